@@ -1,0 +1,76 @@
+// The text console: an 80 x 25 screen model.
+//
+// The model is the truth: every write lands in its cells (a code page 437
+// character and a colour attribute each), inside the current output window,
+// at the cursor. When stdout is a terminal the model is drawn there with ANSI
+// escapes, only the cells that changed and at most about 30 times a second;
+// the last state is always drawn (before a key wait and at the end). Tests
+// read the model as text.
+//
+// Columns and rows count from 1. Cursor positions are relative to the output
+// window; clearing clears only the window. While an I/O error is pending
+// (io_error.h) text output is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+struct Cell {
+  uint8_t ch = ' ';      // code page 437
+  uint8_t attr = 0x07;   // low nibble text colour 0..15, bits 4..6 background 0..7
+  bool operator==(const Cell&) const = default;
+};
+
+// Makes the console ready: whole-screen window, light grey on black, cursor
+// home, screen blank. Draws nothing yet.
+void InitConsole();
+
+void ClrScr();                        // clears the window, cursor to (1, 1)
+void ClrEol();                        // clears from the cursor to the window's right edge
+void GotoXY(int column, int row);     // relative to the window; ignored when outside it
+int WhereX();                         // cursor column, relative to the window
+int WhereY();                         // cursor row, relative to the window
+void Window(int left, int top, int right, int bottom);  // screen coordinates; ignored when invalid
+void TextColor(int colour);           // 0..15
+void TextBackground(int colour);      // 0..7
+void LowVideo();                      // clears the bright bit of the text colour
+
+// Writes bytes at the cursor, the cursor moving on. CR returns to column 1,
+// LF moves down a row (the window scrolls at its bottom), BS moves back one
+// column, BEL rings the bell; every other byte is a code page 437 character.
+// Writing past the window's right edge wraps to the next row.
+void Write(std::string_view text);
+void Write(char ch);
+// A number, right-aligned in width columns (a longer one is written whole).
+void WriteInt(long value, int width = 0);
+// Text right-aligned in width columns.
+void WriteRight(std::string_view text, int width);
+// Write(text) then CR LF.
+void WriteLn(std::string_view text = {});
+
+// Brings the terminal up to date now (no-op when stdout is no terminal).
+void PresentScreen();
+// Draws the last state, restores the terminal's modes and colours and puts
+// its cursor below the screen. Called once at the end of the process.
+void ShutDownConsole();
+
+// --- Reading the model (tests, screen dump).
+Cell CellAt(int column, int row);     // screen coordinates
+// Row text as UTF-8, frame characters as box drawing, trailing blanks removed.
+std::string RowText(int row);
+// The 25 rows, each ending with LF.
+std::string ScreenText();
+// Writes ScreenText() to a file; false when it cannot be written.
+bool DumpScreen(const char* path);
+
+// Unicode text of a code page 437 character as UTF-8.
+std::string_view Cp437ToUtf8(uint8_t ch);
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+// The machine, as the programs see it.
+//
+// Everything the store and the programs need from the operating system goes
+// through one Env: record files, the printer device, the keyboard bytes, the
+// speaker, the clock, drive selection, settings and the end of the process.
+// PosixEnv is the real one; tests install a fake (usually an EnvWrapper around
+// the real one that overrides the one call the test cares about).
+//
+// Error numbers are errno values: 0 means success. Nothing here consults the
+// pending I/O error (io_error.h); the modules above the Env do that.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+struct DateTime {
+  int year = 0;    // four digits
+  int month = 0;   // 1..12
+  int day = 0;     // 1..31
+  int hour = 0;    // 0..23
+  int minute = 0;  // 0..59
+  int second = 0;  // 0..59
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // --- Files. A handle is a small non-negative number owned by the Env.
+
+  // Opens an existing file for reading and writing. Never creates one.
+  virtual int OpenExisting(const char* path, int* handle) = 0;
+  // Creates a file that does not exist yet, for reading and writing. A file
+  // of that name that exists (even one that cannot be opened) is left as it
+  // is and the call fails with EEXIST.
+  virtual int CreateNew(const char* path, int* handle) = 0;
+  // Creates a file for writing, replacing (truncating) one of that name.
+  virtual int CreateOrReplace(const char* path, int* handle) = 0;
+  // Size of the open file in bytes.
+  virtual int FileSize(int handle, int64_t* size) = 0;
+  // Reads up to n bytes at offset; *done is how many arrived (0 at the end).
+  virtual int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) = 0;
+  // Writes n bytes at offset; *done is how many were written.
+  virtual int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) = 0;
+  virtual int Close(int handle) = 0;
+
+  // --- Printer device "LPT1" (STOCK_LPT1). Unbuffered: printer.h buffers.
+  virtual int OpenPrinterDevice() = 0;
+  // Writes all n bytes or fails with an error number.
+  virtual int WritePrinterDevice(const void* bytes, size_t n) = 0;
+  // Closes the device; for a pipe, waits for the command to end.
+  virtual int ClosePrinterDevice() = 0;
+
+  // --- Keyboard: the bytes typed, one at a time.
+  // Next input byte, waiting for it; -1 when input has ended for good.
+  virtual int ReadInputByte() = 0;
+  virtual bool InputIsTerminal() = 0;
+
+  // --- Terminal output, used by the screen renderer and the bell.
+  virtual bool OutputIsTerminal() = 0;
+  virtual void WriteTerminal(const char* bytes, size_t n) = 0;
+  // Puts the terminal into key-at-a-time mode without echo (true) or back
+  // into the mode it had at start (false). No effect when not a terminal.
+  virtual void SetRawInput(bool raw) = 0;
+
+  // --- Speaker (STOCK_SPEAKER=off silences tones and skips waits).
+  virtual void ToneOn(int hz) = 0;
+  virtual void ToneOff() = 0;
+  virtual void WaitMilliseconds(int ms) = 0;
+
+  // --- System facts.
+  virtual DateTime Now() = 0;
+  // Makes drive A, B or C current (STOCK_DRIVE_A/B/C). False, with nothing
+  // changed, when that drive does not exist.
+  virtual bool SelectDrive(char letter) = 0;
+  // Free memory available to the process for the store's buffers.
+  virtual size_t FreeMemory() = 0;
+  // A setting from the environment; nullptr when unset.
+  virtual const char* Setting(const char* name) = 0;
+  // Ends the process. Replaceable so that a fuzzer or a test can survive a
+  // fatal report (it may throw instead of exiting).
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// Forwards every call to another Env; a fake overrides what it needs.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* target) : target_(target) {}
+  Env* target() const { return target_; }
+
+  int OpenExisting(const char* p, int* h) override { return target_->OpenExisting(p, h); }
+  int CreateNew(const char* p, int* h) override { return target_->CreateNew(p, h); }
+  int CreateOrReplace(const char* p, int* h) override { return target_->CreateOrReplace(p, h); }
+  int FileSize(int h, int64_t* s) override { return target_->FileSize(h, s); }
+  int ReadAt(int h, int64_t o, void* b, size_t n, size_t* d) override {
+    return target_->ReadAt(h, o, b, n, d);
+  }
+  int WriteAt(int h, int64_t o, const void* b, size_t n, size_t* d) override {
+    return target_->WriteAt(h, o, b, n, d);
+  }
+  int Close(int h) override { return target_->Close(h); }
+  int OpenPrinterDevice() override { return target_->OpenPrinterDevice(); }
+  int WritePrinterDevice(const void* b, size_t n) override { return target_->WritePrinterDevice(b, n); }
+  int ClosePrinterDevice() override { return target_->ClosePrinterDevice(); }
+  int ReadInputByte() override { return target_->ReadInputByte(); }
+  bool InputIsTerminal() override { return target_->InputIsTerminal(); }
+  bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }
+  void WriteTerminal(const char* b, size_t n) override { target_->WriteTerminal(b, n); }
+  void SetRawInput(bool raw) override { target_->SetRawInput(raw); }
+  void ToneOn(int hz) override { target_->ToneOn(hz); }
+  void ToneOff() override { target_->ToneOff(); }
+  void WaitMilliseconds(int ms) override { target_->WaitMilliseconds(ms); }
+  DateTime Now() override { return target_->Now(); }
+  bool SelectDrive(char letter) override { return target_->SelectDrive(letter); }
+  size_t FreeMemory() override { return target_->FreeMemory(); }
+  const char* Setting(const char* name) override { return target_->Setting(name); }
+  [[noreturn]] void Exit(int code) override { target_->Exit(code); }
+
+ private:
+  Env* target_;
+};
+
+// The real machine (POSIX). One instance for the process.
+Env* DefaultEnv();
+
+// The Env every platform module uses; DefaultEnv() until replaced.
+Env* CurrentEnv();
+// Installs env (nullptr restores the default); returns the one it replaced.
+Env* SetEnv(Env* env);
+
+}  // namespace platform

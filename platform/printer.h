@@ -1,0 +1,27 @@
+// The printer stream "LPT1".
+//
+// Opened once at process start; bytes go out unchanged and in order, through
+// one buffer, so that a report costs a handful of system calls. A device
+// failure (open or write) raises the pending I/O error; from then on printer
+// output is dropped. Buffered bytes are pushed out by FlushPrinter, by the
+// store before it closes a file, and at the end of the process.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// Opens the device named by STOCK_LPT1 (see Env::OpenPrinterDevice).
+void OpenPrinter();
+void PrinterWrite(std::string_view bytes);
+void PrinterWrite(char byte);
+// Delivers buffered bytes to the device now.
+void FlushPrinter();
+// Flushes and closes the device (a pipe's command is waited for).
+void ClosePrinter();
+
+// Number of device writes made so far (for benchmarks).
+size_t PrinterDeviceWrites();
+
+}  // namespace platform

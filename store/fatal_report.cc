@@ -1,0 +1,130 @@
+#include "store/fatal_report.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/env.h"
+#include "platform/io_error.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/system.h"
+#include "store/framed_window.h"
+#include "store/status.h"
+
+namespace store {
+namespace {
+
+constexpr std::string_view kTitle = "Record Store Error";
+constexpr int kWhite = 15;
+constexpr int kBlack = 0;
+
+// Appends to a fixed buffer; the report must work when memory is short.
+class Text {
+ public:
+  void Add(std::string_view s) {
+    size_t n = std::min(s.size(), sizeof buf_ - len_);
+    std::memcpy(buf_ + len_, s.data(), n);
+    len_ += n;
+  }
+  void AddNumber(long v) {
+    char digits[24];
+    int n = std::snprintf(digits, sizeof digits, "%ld", v);
+    Add(std::string_view(digits, static_cast<size_t>(n)));
+  }
+  void Line() { Add("\r\n"); }
+  std::string_view View() const { return {buf_, len_}; }
+  size_t size() const { return len_; }
+
+ private:
+  char buf_[512];
+  size_t len_ = 0;
+};
+
+}  // namespace
+
+void ErrorBeep() { platform::Beep(220, 200); }
+
+bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string_view explanation) {
+  platform::Env* env = platform::CurrentEnv();
+  char path[16];
+  std::snprintf(path, sizeof path, "%.*s", static_cast<int>(kErrorFileName.size()), kErrorFileName.data());
+  int handle = -1;
+  if (env->CreateOrReplace(path, &handle) != 0) return false;
+
+  const platform::DateTime now = platform::Now();
+  Text text;
+  text.Add("Record Store Fatal Error generated at  ");
+  text.AddNumber(now.hour);
+  text.Add(":");
+  text.AddNumber(now.minute);
+  text.Add(":");
+  text.AddNumber(now.second);
+  text.Add(" ");
+  text.AddNumber(now.month);
+  text.Add("/");
+  text.AddNumber(now.day);
+  text.Add("/");
+  text.AddNumber(now.year);
+  text.Line();
+  text.Line();
+  text.Add("Error ");
+  text.AddNumber(StoreIoCode());
+  text.Add(explanation);
+  text.Line();
+  text.Line();
+  if (!fileName.empty()) {
+    text.Add("File: ");
+    text.Add(fileName);
+    text.Line();
+    text.Add("Record: ");
+    text.AddNumber(recordNumber);
+    text.Line();
+  }
+  size_t done = 0;
+  env->WriteAt(handle, 0, text.View().data(), text.size(), &done);
+  env->Close(handle);
+  return true;
+}
+
+void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
+  // The report itself must be seen: an I/O error still pending (a printer
+  // failure behind a damaged index, say) must not swallow its output.
+  platform::TakeIoError();
+  ErrorBeep();
+
+  Text explanation;
+  explanation.Add(": ");
+  explanation.Add(kExplanation);
+  const bool written = WriteErrorFile(fileName, recordNumber, explanation.View());
+
+  Text info;
+  if (written) {
+    info.Add("See ");
+    info.Add(kErrorFileName);
+    info.Add(" for more information");
+  } else {
+    info.Add("Could not create error file ");
+    info.Add(kErrorFileName);
+  }
+
+  FramedWindow window;
+  MakeWindow(window, kTitle, CentredBox(70, 5), kWhite, kBlack, kWhite);
+  platform::GotoXY(2, 2);
+  platform::WriteInt(StoreIoCode());
+  platform::Write(explanation.View());
+  platform::GotoXY(CentreColumn(static_cast<int16_t>(info.size()), 1,
+                                static_cast<int16_t>(window.Inner.Right - window.Inner.Left)),
+                   4);
+  platform::Write(info.View());
+
+  platform::ReadKey();  // any key, or the end of input
+
+  platform::Window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  platform::GotoXY(1, 24);
+  platform::LowVideo();
+  platform::ClrEol();
+  platform::EndProcess(kFatalExitCode);
+}
+
+}  // namespace store

@@ -1,0 +1,38 @@
+// The fatal store report: the one way the store fails once a file is open.
+//
+// It sounds a low beep, writes RECSTOR.ERR in the current directory (lines
+// ending CR LF):
+//
+//   Record Store Fatal Error generated at  14:3:9 11/28/1988
+//
+//   Error 1003: Check the disk and the data files for damage or mismatch.
+//
+//   File: stockdat.dta          (these two only when there is a file name)
+//   Record: 0
+//
+// shows the same code in a framed box on the screen (columns 5-75, rows
+// 18-23), waits for a key (end of input counts as one) and ends the process
+// with exit code 1. Open files are left as they are: the store does not close
+// or save anything after a failure.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace store {
+
+inline constexpr std::string_view kErrorFileName = "RECSTOR.ERR";
+inline constexpr std::string_view kExplanation = "Check the disk and the data files for damage or mismatch.";
+inline constexpr int kFatalExitCode = 1;
+
+// Reads StoreIoCode itself; never returns.
+[[noreturn]] void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber);
+
+// Writes RECSTOR.ERR; false when it cannot be created. Failures while
+// writing or closing are not reported.
+bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string_view explanation);
+
+// 220 Hz for 200 ms.
+void ErrorBeep();
+
+}  // namespace store

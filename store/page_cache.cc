@@ -1,0 +1,122 @@
+#include "store/page_cache.h"
+
+#include <cstring>
+#include <new>
+
+#include "store/status.h"
+#include "store/store_codes.h"
+
+namespace store {
+namespace {
+
+struct Cache {
+  PageBuffer Buffers[kPageCacheSize];          // buffer n is Buffers[n - 1]
+  uint16_t RecencyList[kPageCacheSize];        // least recently used first
+  uint8_t Record[IndexRecordLength(kMaxKeyLength)];  // a page as read, before unpacking
+};
+
+Cache* cache = nullptr;
+uint64_t page_reads = 0;
+
+int32_t GetInt32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+}
+
+[[noreturn]] void Damaged(KeyIndex& index, int32_t pageNumber, StoreCode code) {
+  internal::SetStoreIoCode(code);
+  CheckStoreIo(index, pageNumber);
+  __builtin_unreachable();
+}
+
+}  // namespace
+
+bool SetUpPageCache() {
+  if (cache == nullptr) cache = new (std::nothrow) Cache;
+  if (cache == nullptr) return false;
+  std::memset(static_cast<void*>(cache), 0, sizeof *cache);
+  for (int i = 0; i < kPageCacheSize; ++i) cache->RecencyList[i] = static_cast<uint16_t>(i + 1);
+  return true;
+}
+
+void MarkBufferRecent(int bufferNumber) {
+  uint16_t* list = cache->RecencyList;
+  int j = kPageCacheSize - 1;
+  for (int p = 0; p < kPageCacheSize - 1; ++p) {
+    if (list[p] == bufferNumber) {
+      j = p;
+      break;
+    }
+  }
+  std::memmove(list + j, list + j + 1, (kPageCacheSize - 1 - j) * sizeof *list);
+  list[kPageCacheSize - 1] = static_cast<uint16_t>(bufferNumber);
+}
+
+void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
+  IndexPage& page = buffer.Page;
+  page.ItemCount = record[0];
+  page.FirstChild = GetInt32(record + 1);
+  const int slot = keyLength + 9;
+  const uint8_t* p = record + 5;
+  for (int i = 0; i < kPageItemCapacity; ++i, p += slot) {
+    PageItem& item = page.Items[i];
+    item.RecordNumber = GetInt32(p);
+    item.ChildPage = GetInt32(p + 4);
+    item.Key.Length = p[8];
+    std::memcpy(item.Key.Text, p + 9, static_cast<size_t>(keyLength));
+  }
+}
+
+const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
+  // Page numbers travel as 16-bit values: one outside 1..32767 would wrap
+  // round to another page, so it is refused before it is used.
+  if (pageNumber < 1 || pageNumber > kMaxPageNumber) Damaged(index, pageNumber, kPageNumberOutOfRange);
+
+  int found = 0;
+  for (int n = 1; n <= kPageCacheSize; ++n) {
+    const PageBuffer& b = cache->Buffers[n - 1];
+    if (b.Owner == &index && b.PageNumber == pageNumber) {
+      found = n;
+      break;
+    }
+  }
+
+  if (found == 0) {
+    if (pageNumber >= index.RecordCount) Damaged(index, pageNumber, kPageBeyondEnd);
+    found = cache->RecencyList[0];
+    PageBuffer& b = cache->Buffers[found - 1];
+    b.Owner = nullptr;  // its old page is dropped whatever happens next
+    ReadRecordAt(index, pageNumber, cache->Record);
+    ++page_reads;
+    if (cache->Record[0] > kPageItemCapacity) Damaged(index, pageNumber, kPageItemCountTooLarge);
+    UnpackIndexPage(b, cache->Record, index.KeyLength);
+    for (int i = 0; i < b.Page.ItemCount; ++i) {
+      if (b.Page.Items[i].Key.Length > index.KeyLength) Damaged(index, pageNumber, kKeyLengthTooLarge);
+    }
+    b.Owner = &index;
+    b.PageNumber = pageNumber;
+  }
+
+  MarkBufferRecent(found);
+  return cache->Buffers[found - 1].Page;
+}
+
+void ReleaseIndexPages(KeyIndex& index) {
+  for (PageBuffer& b : cache->Buffers) {
+    if (b.Owner == &index) b.Owner = nullptr;
+  }
+  index.RootPage = index.TreeRoot;
+}
+
+int CachedBuffer(const KeyIndex& index, int32_t pageNumber) {
+  for (int n = 1; n <= kPageCacheSize; ++n) {
+    const PageBuffer& b = cache->Buffers[n - 1];
+    if (b.Owner == &index && b.PageNumber == pageNumber) return n;
+  }
+  return 0;
+}
+
+int RecencyAt(int position) { return cache->RecencyList[position - 1]; }
+
+uint64_t IndexPageReads() { return page_reads; }
+
+}  // namespace store

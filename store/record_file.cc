@@ -1,0 +1,198 @@
+#include "store/record_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/env.h"
+#include "platform/io_error.h"
+#include "platform/printer.h"
+#include "store/fatal_report.h"
+#include "store/status.h"
+#include "store/store_codes.h"
+
+namespace store {
+namespace {
+
+uint8_t* header_scratch = nullptr;
+uint64_t record_reads = 0;
+
+using internal::SetStoreIoCode;
+using internal::SetStoreOk;
+
+void PutInt32(uint8_t* p, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  p[0] = u & 0xFF; p[1] = (u >> 8) & 0xFF; p[2] = (u >> 16) & 0xFF; p[3] = u >> 24;
+}
+int32_t GetInt32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+}
+
+// The header fields go between handle and record as one 14-byte block.
+void FieldsToScratch(const RecordFile& file) {
+  std::memset(header_scratch, 0, kHeaderScratchSize);
+  PutInt32(header_scratch + 0, file.FreeHead);
+  PutInt32(header_scratch + 4, file.FreeCount);
+  PutInt32(header_scratch + 8, file.RootPage);
+  header_scratch[12] = file.RecordLength & 0xFF;
+  header_scratch[13] = file.RecordLength >> 8;
+}
+
+void ClearHandle(RecordFile& file) { std::memset(static_cast<void*>(&file), 0, sizeof file); }
+
+// A file step first takes the pending I/O error: when one is pending (a
+// printer write failed, say) the step is not performed and fails with it.
+// A handle that is not open fails with EBADF, as the platform would.
+int PositionStep(const RecordFile& file) {
+  int pending = platform::TakeIoError();
+  if (pending != 0) return pending;
+  return file.IsOpen ? 0 : EBADF;
+}
+
+uint16_t ErrorCode(int error) {
+  // Error numbers are small; anything that would not fit is still a failure.
+  return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
+}
+
+void CheckDataRecordLength(uint16_t recordLength) {
+  if (recordLength > kMaxDataRecordLength) SetStoreIoCode(kRecordTooLong);
+  if (recordLength < kMinDataRecordLength) SetStoreIoCode(kRecordTooShort);
+}
+
+}  // namespace
+
+namespace internal {
+
+void BindName(RecordFile& file, std::string_view name) {
+  size_t n = 0;
+  while (n < name.size() && n < static_cast<size_t>(kMaxFileNameLength) && name[n] != '\0') ++n;
+  std::memcpy(file.Name, name.data(), n);
+  file.Name[n] = '\0';
+}
+
+uint64_t RecordReads() { return record_reads; }
+
+}  // namespace internal
+
+bool AllocateHeaderScratch() {
+  if (header_scratch == nullptr) header_scratch = new (std::nothrow) uint8_t[kHeaderScratchSize];
+  return header_scratch != nullptr;
+}
+
+void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {
+  if (StoreIoCode() == 0) return;
+  ReportFatalStoreError(file.Name, recordNumber);
+}
+
+void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
+  ++record_reads;
+  // A negative record number names no record; it must not wrap round to one.
+  int error = recordNumber < 0 ? static_cast<int>(kReadShort) : PositionStep(file);
+  SetStoreIoCode(ErrorCode(error));
+  CheckStoreIo(file, recordNumber);
+
+  const int64_t offset = int64_t{recordNumber} * file.RecordLength;
+  size_t done = 0;
+  platform::CurrentEnv()->ReadAt(file.Handle, offset, buffer, file.RecordLength, &done);
+  if (done != file.RecordLength) SetStoreIoCode(kReadShort);
+  CheckStoreIo(file, recordNumber);
+}
+
+void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer) {
+  int error = recordNumber < 0 ? static_cast<int>(kWriteShort) : PositionStep(file);
+  SetStoreIoCode(ErrorCode(error));
+  CheckStoreIo(file, recordNumber);
+
+  const int64_t offset = int64_t{recordNumber} * file.RecordLength;
+  size_t done = 0;
+  platform::CurrentEnv()->WriteAt(file.Handle, offset, buffer, file.RecordLength, &done);
+  if (done != file.RecordLength) SetStoreIoCode(kWriteShort);
+  CheckStoreIo(file, recordNumber);
+}
+
+int32_t UsedRecordCount(const RecordFile& file) {
+  uint32_t used = static_cast<uint32_t>(file.RecordCount) - static_cast<uint32_t>(file.FreeCount) - 1u;
+  return static_cast<int32_t>(used);
+}
+
+void InitHeader(RecordFile& file, uint16_t recordLength) {
+  file.FreeHead = -1;
+  file.RecordLength = recordLength;
+  FieldsToScratch(file);
+  WriteRecordAt(file, 0, header_scratch);
+  file.RecordCount = 1;
+  SetStoreOk(true);
+}
+
+void LoadHeader(RecordFile& file) {
+  // The handle's record length is the unit of transfer the file was opened
+  // with until the header's own value replaces it.
+  const int64_t unit = file.RecordLength;
+  ReadRecordAt(file, 0, header_scratch);
+  file.FreeHead = GetInt32(header_scratch + 0);
+  file.FreeCount = GetInt32(header_scratch + 4);
+  file.RootPage = GetInt32(header_scratch + 8);
+  file.RecordLength = static_cast<uint16_t>(header_scratch[12] | header_scratch[13] << 8);
+  int64_t size = 0;
+  platform::CurrentEnv()->FileSize(file.Handle, &size);
+  const int64_t records = size / unit;
+  file.RecordCount = records > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                                   : static_cast<int32_t>(records);
+}
+
+void SaveHeader(RecordFile& file) {
+  FieldsToScratch(file);
+  WriteRecordAt(file, 0, header_scratch);
+}
+
+void OpenRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength) {
+  ClearHandle(file);
+  internal::BindName(file, name);
+  int error = platform::TakeIoError();
+  if (error == 0) error = platform::CurrentEnv()->OpenExisting(file.Name, &file.Handle);
+  file.IsOpen = error == 0;
+  SetStoreIoCode(error == 0 ? 0 : ErrorCode(error));
+  SetStoreOk(error == 0);
+  if (error != 0) return;
+
+  CheckDataRecordLength(recordLength);
+  CheckStoreIo(file, 0);
+  file.RecordLength = recordLength;  // the length the header read uses
+  LoadHeader(file);
+  if (file.RecordLength != recordLength) {
+    SetStoreIoCode(kRecordLengthMismatch);
+    CheckStoreIo(file, 0);
+  }
+}
+
+void CreateRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength) {
+  ClearHandle(file);
+  SetStoreIoCode(0);
+  internal::BindName(file, name);
+  int error = platform::TakeIoError();
+  if (error == 0) error = platform::CurrentEnv()->CreateNew(file.Name, &file.Handle);
+  file.IsOpen = error == 0;
+  SetStoreOk(error == 0);
+  if (error != 0) return;
+
+  CheckDataRecordLength(recordLength);
+  CheckStoreIo(file, 0);
+  file.RecordLength = recordLength;
+  InitHeader(file, recordLength);
+}
+
+void CloseRecordFile(RecordFile& file) {
+  // What the program printed before closing its files must reach the
+  // printer now, so that a printer failure is reported and not lost.
+  platform::FlushPrinter();
+  SaveHeader(file);
+  int error = platform::TakeIoError();
+  int closed = file.IsOpen ? platform::CurrentEnv()->Close(file.Handle) : EBADF;
+  file.IsOpen = false;
+  if (error == 0) error = closed;
+  SetStoreIoCode(error == 0 ? 0 : ErrorCode(error));
+  CheckStoreIo(file, 0);
+}
+
+}  // namespace store

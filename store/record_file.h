@@ -1,0 +1,94 @@
+// Files of fixed-length records.
+//
+// A record file is a sequence of records of exactly L bytes; record n starts
+// at byte n * L (computed in 64 bits). Record 0 is the header record, all
+// integers little-endian:
+//
+//   bytes 0-3    FreeHead      int32   first free record, -1 when none (carried, never changed)
+//   bytes 4-7    FreeCount     int32   records not in use
+//   bytes 8-11   RootPage      int32   0 in a data file; an index's root page
+//   bytes 12-13  RecordLength  uint16  L, checked on open
+//   bytes 14..   zero          every header write fills them with zeros
+//
+// Records 1, 2, ... belong to the caller. Opening and creating fail softly
+// (StoreOk false, no report) so that a caller can create a missing file; every
+// other failure goes through CheckStoreIo to the fatal report, which ends the
+// program. Nothing here allocates: header records pass through the one
+// HeaderScratch buffer that start-up allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace store {
+
+constexpr uint16_t kMaxDataRecordLength = 1246;
+constexpr uint16_t kMinDataRecordLength = 14;
+constexpr size_t kHeaderScratchSize = 2198;  // the longest record of any store file (an index page of key length 30 is 2189)
+constexpr size_t kHeaderFieldsSize = 14;
+constexpr int kMaxFileNameLength = 66;
+
+struct RecordFile {
+  // The platform file and the name it was opened under (cut to 66 characters).
+  int Handle;
+  bool IsOpen;
+  char Name[kMaxFileNameLength + 1];
+  // Header fields, as on disk.
+  int32_t FreeHead;
+  int32_t FreeCount;
+  int32_t RootPage;
+  uint16_t RecordLength;
+  // Whole records in the file, header included: taken from the file size on
+  // open, 1 after create; held in memory only and not moved by writes.
+  int32_t RecordCount;
+};
+
+// Opens an existing file of records of length L. StoreOk tells whether the
+// platform could open it (StoreIoCode then holds its error number; nothing is
+// reported). An opened file with an unusable L (1000, 1001), a header record
+// that cannot be read whole (100) or a header record length other than L
+// (1003) ends the program.
+void OpenRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength);
+
+// Creates a new file of records of length L holding only its header record.
+// Only a file that does not exist is created: one that exists, even one that
+// cannot be opened, is never emptied. StoreOk tells whether it was created;
+// a failed create leaves StoreIoCode 0.
+void CreateRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength);
+
+// Rewrites the header record (the fields held in the handle, then zeros up to
+// L) and closes the file. Printer output written so far is delivered first,
+// so that a printer failure is reported here rather than lost.
+void CloseRecordFile(RecordFile& file);
+
+// Reads record n into buffer (L bytes). A negative n, or a record that cannot
+// be read whole, ends the program with code 100.
+void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer);
+// Writes record n from buffer (L bytes); may extend the file. Code 101 when it
+// cannot be written whole.
+void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer);
+
+// Records in use: RecordCount - FreeCount - 1, in wrapping 32-bit arithmetic.
+int32_t UsedRecordCount(const RecordFile& file);
+
+// Returns when StoreIoCode is 0; otherwise ends the program through the fatal
+// report with the file's name and the record number.
+void CheckStoreIo(const RecordFile& file, int32_t recordNumber);
+
+// Header record steps, shared with the index files.
+void InitHeader(RecordFile& file, uint16_t recordLength);
+void LoadHeader(RecordFile& file);
+void SaveHeader(RecordFile& file);
+
+// Allocates HeaderScratch once; false when memory is short.
+bool AllocateHeaderScratch();
+
+namespace internal {
+// Binds a cleared handle to its name (cut to 66 characters, up to any NUL).
+void BindName(RecordFile& file, std::string_view name);
+// Counts of record reads from files since start (benchmarks).
+uint64_t RecordReads();
+}  // namespace internal
+
+}  // namespace store

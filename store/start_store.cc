@@ -1,0 +1,22 @@
+#include "store/start_store.h"
+
+#include "platform/system.h"
+#include "store/fatal_report.h"
+#include "store/page_cache.h"
+#include "store/record_file.h"
+#include "store/status.h"
+#include "store/store_codes.h"
+
+namespace store {
+
+void StartStore() {
+  internal::SetStoreOk(true);
+  internal::SetStoreIoCode(0);
+  // A failed allocation counts as too little memory, whatever the total said.
+  if (platform::FreeMemory() < kStoreMemoryNeed || !SetUpPageCache() || !AllocateHeaderScratch()) {
+    internal::SetStoreIoCode(kOutOfMemory);
+    ReportFatalStoreError("", 0);
+  }
+}
+
+}  // namespace store

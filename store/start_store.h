@@ -1,0 +1,18 @@
+// Store start-up: run once at process start, after the console is ready and
+// before the printer stream is opened or any file is touched.
+#pragma once
+
+#include <cstddef>
+
+namespace store {
+
+// Page buffers (29 x 2198), the recency list (29 x 2) and HeaderScratch (2198).
+constexpr size_t kStoreMemoryNeed = 65998;
+
+// Resets StoreOk (true) and StoreIoCode (0) and allocates the store's buffers,
+// which then live until the process ends. Too little memory ends the program
+// through the fatal report with code 1005 and no file name. Running it again
+// (tests, a fuzzer) clears the cache and reuses the buffers.
+void StartStore();
+
+}  // namespace store

@@ -18,6 +18,7 @@ using internal::SetStoreOk;
 void ClearIndex(KeyIndex& index) { std::memset(static_cast<void*>(&index), 0, sizeof index); }
 
 uint16_t ErrorCode(int error) {
+  if (error == 0) return 0;
   return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
 }
 

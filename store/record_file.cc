@@ -52,6 +52,7 @@ int PositionStep(const RecordFile& file) {
 
 uint16_t ErrorCode(int error) {
   // Error numbers are small; anything that would not fit is still a failure.
+  if (error == 0) return 0;
   return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
 }
 

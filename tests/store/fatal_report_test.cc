@@ -1,0 +1,188 @@
+#include "store/fatal_report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/io_error.h"
+#include "store/framed_window.h"
+#include "store/record_file.h"
+#include "store/start_store.h"
+#include "store/status.h"
+#include "store/store_codes.h"
+#include "tests/support/store_fixture.h"
+
+namespace store {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The 25 rows of the screen after a report whose second box row reads
+// message and whose fourth holds info starting at screen column infoColumn.
+std::vector<std::string> ExpectedScreen(const std::string& message, const std::string& info, int infoColumn) {
+  std::vector<std::string> rows(25);
+  const std::string side = "    ║";
+  auto boxRow = [&](int column, const std::string& text) {
+    std::string inside = std::string(column - 6, ' ') + text;
+    return side + inside + std::string(69 - inside.size(), ' ') + "║";
+  };
+  rows[17] = "    ╔" + Repeat("═", 23) + " Record Store Error " + Repeat("═", 26) + "╗";
+  rows[18] = boxRow(6, "");
+  rows[19] = boxRow(8, message);
+  rows[20] = boxRow(6, "");
+  rows[21] = boxRow(infoColumn, info);
+  rows[22] = "    ╚" + Repeat("═", 69) + "╝";
+  return rows;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// Runs the report in a child process exactly as a program would meet it:
+// real end of process, no keys on stdin, the clock pinned.
+class PinnedClock : public platform::EnvWrapper {
+ public:
+  PinnedClock(platform::DateTime now, size_t freeMemory)
+      : EnvWrapper(platform::DefaultEnv()), now_(now), free_(freeMemory) {}
+  platform::DateTime Now() override { return now_; }
+  size_t FreeMemory() override { return free_; }
+
+ private:
+  platform::DateTime now_;
+  size_t free_;
+};
+
+void EnterChild(platform::DateTime now, size_t freeMemory = size_t{1} << 30) {
+  int null = open("/dev/null", O_RDONLY);
+  dup2(null, 0);
+  setenv("STOCK_SPEAKER", "off", 1);
+  setenv("STOCK_SCREEN_DUMP", "screen.txt", 1);
+  static PinnedClock* env = nullptr;
+  env = new PinnedClock(now, freeMemory);
+  platform::SetEnv(env);
+  platform::InitConsole();
+}
+
+class FatalReportDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+  ScratchDir dir;
+};
+
+TEST_F(FatalReportDeathTest, ReadPastTheEndOfTheDataFile) {
+  WriteFile("RECSTOR.ERR", "an old report that must be replaced, not appended to\r\n");
+  EXPECT_EXIT(
+      {
+        EnterChild({1988, 11, 28, 14, 3, 9});
+        StartStore();
+        RecordFile file{};
+        CreateRecordFile(file, "stockdat.dta", 1246);
+        char record[1246];
+        ReadRecordAt(file, 7, record);
+      },
+      ::testing::ExitedWithCode(1), "");
+
+  EXPECT_EQ(ReadFile("RECSTOR.ERR"),
+            "Record Store Fatal Error generated at  14:3:9 11/28/1988\r\n"
+            "\r\n"
+            "Error 100: Check the disk and the data files for damage or mismatch.\r\n"
+            "\r\n"
+            "File: stockdat.dta\r\n"
+            "Record: 7\r\n");
+  EXPECT_EQ(Lines(ReadFile("screen.txt")),
+            ExpectedScreen("100: Check the disk and the data files for damage or mismatch.",
+                           "See RECSTOR.ERR for more information", 21));
+}
+
+TEST_F(FatalReportDeathTest, ShortOfMemoryAtStartUp) {
+  EXPECT_EXIT(
+      {
+        EnterChild({1988, 7, 3, 9, 5, 7}, kStoreMemoryNeed - 1);
+        StartStore();
+      },
+      ::testing::ExitedWithCode(1), "");
+
+  EXPECT_EQ(ReadFile("RECSTOR.ERR"),
+            "Record Store Fatal Error generated at  9:5:7 7/3/1988\r\n"
+            "\r\n"
+            "Error 1005: Check the disk and the data files for damage or mismatch.\r\n"
+            "\r\n");
+}
+
+TEST_F(FatalReportDeathTest, ReportFileThatCannotBeCreated) {
+  ASSERT_EQ(mkdir("RECSTOR.ERR", 0755), 0);
+  EXPECT_EXIT(
+      {
+        EnterChild({2026, 12, 13, 23, 59, 59});
+        StartStore();
+        RecordFile file{};
+        WriteFile("stockdat.dta", std::string(1246, '\0'));  // header says record length 0
+        OpenRecordFile(file, "stockdat.dta", 1246);
+      },
+      ::testing::ExitedWithCode(1), "");
+
+  EXPECT_EQ(Lines(ReadFile("screen.txt")),
+            ExpectedScreen("1003: Check the disk and the data files for damage or mismatch.",
+                           "Could not create error file RECSTOR.ERR", 20));
+}
+
+// The same report in-process, for what a dump cannot show.
+class FatalReportTest : public testing_support::StoreTest {};
+
+TEST_F(FatalReportTest, BeepsLowAndDrawsWhiteOnBlack) {
+  internal::SetStoreIoCode(kReadShort);
+  platform::TextColor(14);
+  platform::TextBackground(1);
+  testing_support::FatalReport r = testing_support::RunExpectingFatal([] { ReportFatalStoreError("x", 1); });
+  ASSERT_TRUE(r.ended);
+  ASSERT_FALSE(env.tones.empty());
+  EXPECT_EQ(env.tones[0].hz, 220);
+  EXPECT_EQ(env.tones[0].waitMs, 200);
+  EXPECT_EQ(env.tones.back().hz, 0) << "the tone is switched off";
+
+  EXPECT_EQ(platform::CellAt(5, 18).attr, 0x0F);   // frame: white on black
+  EXPECT_EQ(platform::CellAt(29, 18).attr, 0x0F);  // title
+  EXPECT_EQ(platform::CellAt(40, 21).attr >> 4, 0) << "the box is cleared to black";
+  EXPECT_EQ(platform::CellAt(8, 20).attr, 0x0F) << "white text";
+  EXPECT_EQ(platform::CellAt(75, 23).ch, 188);
+  EXPECT_EQ(platform::CellAt(1, 24).attr, 0x07) << "row 24 cleared in low intensity";
+}
+
+TEST_F(FatalReportTest, APendingPrinterErrorDoesNotHideTheReport) {
+  internal::SetStoreIoCode(kPageItemCountTooLarge);
+  platform::RaiseIoError(28);
+  testing_support::RunExpectingFatal([] { ReportFatalStoreError("codex.idx", 3); });
+  EXPECT_NE(platform::RowText(20).find("1006: Check the disk"), std::string::npos);
+}
+
+TEST(CentredBoxTest, Geometry) {
+  Rect r = CentredBox(70, 5);
+  EXPECT_EQ(r.Left, 5);
+  EXPECT_EQ(r.Top, 18);
+  EXPECT_EQ(r.Right, 75);
+  EXPECT_EQ(r.Bottom, 23);
+  EXPECT_EQ(CentreColumn(36, 1, 66), 15);
+  EXPECT_EQ(CentreColumn(39, 1, 66), 14);
+  EXPECT_EQ(CentreColumn(20, 5, 75), 25);
+}
+
+}  // namespace
+}  // namespace store

@@ -1,0 +1,114 @@
+#include "store/key_index.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "store/status.h"
+#include "store/store_codes.h"
+#include "tests/support/store_fixture.h"
+
+namespace store {
+namespace {
+
+using testing_support::FileExists;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+std::string NewIndexBytes(uint16_t recordLength) {
+  std::string h(recordLength, '\0');
+  h[0] = h[1] = h[2] = h[3] = '\xFF';
+  h[12] = static_cast<char>(recordLength & 0xFF);
+  h[13] = static_cast<char>(recordLength >> 8);
+  return h;
+}
+
+class KeyIndexTest : public testing_support::StoreTest {
+ protected:
+  KeyIndex index{};
+};
+
+TEST_F(KeyIndexTest, NewIndexFilesAreOneHeaderRecord) {
+  struct Case {
+    const char* name;
+    uint8_t keyLength;
+    size_t size;
+  } cases[] = {{"codex.idx", 9, 1013}, {"descx.idx", 30, 2189}, {"typex.idx", 8, 957}, {"zero.idx", 0, 509}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateKeyIndex(index, c.name, c.keyLength, true);
+    EXPECT_TRUE(StoreOk());
+    EXPECT_EQ(index.TreeRoot, 0);
+    EXPECT_EQ(index.CursorDepth, 0);
+    EXPECT_EQ(index.KeyLength, c.keyLength);
+    EXPECT_TRUE(index.DuplicatesFlag);
+    EXPECT_EQ(index.RecordCount, 1);
+    CloseKeyIndex(index);
+    const std::string bytes = ReadFile(c.name);
+    ASSERT_EQ(bytes.size(), c.size);
+    EXPECT_EQ(bytes, NewIndexBytes(static_cast<uint16_t>(c.size)));
+  }
+  EXPECT_EQ(ReadFile("codex.idx").substr(12, 2), "\xF5\x03");
+}
+
+TEST_F(KeyIndexTest, OpenReadsTheRootAndChecksThePageLength) {
+  CreateKeyIndex(index, "descx.idx", 30, true);
+  CloseKeyIndex(index);
+  CreateKeyIndex(index, "typex.idx", 8, true);
+  CloseKeyIndex(index);
+
+  OpenKeyIndex(index, "descx.idx", 30, false);
+  EXPECT_TRUE(StoreOk());
+  EXPECT_FALSE(index.DuplicatesFlag);
+  CloseKeyIndex(index);
+
+  EXPECT_FATAL(OpenKeyIndex(index, "descx.idx", 9, true), kPageLengthMismatch, "descx.idx", 0);
+  // A 957-byte file read with 2189-byte records: the header is not whole.
+  EXPECT_FATAL(OpenKeyIndex(index, "typex.idx", 30, true), kReadShort, "typex.idx", 0);
+  EXPECT_FATAL(OpenKeyIndex(index, "typex.idx", 31, true), kKeyTooLong, "typex.idx", 0);
+}
+
+TEST_F(KeyIndexTest, OpeningAMissingIndexCreatesNothing) {
+  OpenKeyIndex(index, "codex.idx", 9, true);
+  EXPECT_FALSE(StoreOk());
+  EXPECT_EQ(StoreIoCode(), ENOENT);
+  EXPECT_FALSE(FileExists("codex.idx"));
+}
+
+TEST_F(KeyIndexTest, CreateRefusesLongKeysAfterCreatingTheFile) {
+  EXPECT_FATAL(CreateKeyIndex(index, "long.idx", 31, true), kKeyTooLong, "long.idx", 0);
+  EXPECT_TRUE(FileExists("long.idx"));
+  EXPECT_EQ(ReadFile("long.idx"), "");
+}
+
+TEST_F(KeyIndexTest, CreateNeverReplacesAFileThatExists) {
+  ASSERT_EQ(mkdir("codex.idx", 0755), 0);
+  OpenKeyIndex(index, "codex.idx", 9, true);
+  ASSERT_FALSE(StoreOk());
+  EXPECT_FATAL(CreateKeyIndex(index, "codex.idx", 9, true), EEXIST, "codex.idx", 0);
+  struct stat st;
+  ASSERT_EQ(stat("codex.idx", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(KeyIndexTest, CloseWritesBackTheRootAndZeroesTheRest) {
+  std::string header = NewIndexBytes(957);
+  header[8] = 3;                                   // RootPage 3
+  for (size_t i = 14; i < header.size(); ++i) header[i] = '\x77';
+  const std::string pages(3 * 957, '\0');
+  WriteFile("typex.idx", header + pages);
+
+  OpenKeyIndex(index, "typex.idx", 8, true);
+  ASSERT_TRUE(StoreOk());
+  EXPECT_EQ(index.TreeRoot, 3);
+  EXPECT_EQ(index.RecordCount, 4);
+  CloseKeyIndex(index);
+
+  std::string expected = NewIndexBytes(957);
+  expected[8] = 3;
+  EXPECT_EQ(ReadFile("typex.idx"), expected + pages);
+}
+
+}  // namespace
+}  // namespace store

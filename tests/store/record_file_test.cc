@@ -1,0 +1,236 @@
+#include "store/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/io_error.h"
+#include "store/status.h"
+#include "store/store_codes.h"
+#include "tests/support/store_fixture.h"
+
+namespace store {
+namespace {
+
+using testing_support::FileExists;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+// A header record of length L with the given fields, then zeros.
+std::string Header(uint16_t recordLength, int32_t freeHead = -1, int32_t freeCount = 0, int32_t rootPage = 0,
+                   uint16_t storedLength = 0) {
+  std::string h(recordLength, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(0, static_cast<uint32_t>(freeHead), 4);
+  put(4, static_cast<uint32_t>(freeCount), 4);
+  put(8, static_cast<uint32_t>(rootPage), 4);
+  put(12, storedLength ? storedLength : recordLength, 2);
+  return h;
+}
+
+class RecordFileTest : public testing_support::StoreTest {
+ protected:
+  RecordFile file{};
+};
+
+TEST_F(RecordFileTest, NewDataFileIsOneHeaderRecord) {
+  CreateRecordFile(file, "stockdat.dta", 1246);
+  ASSERT_TRUE(StoreOk());
+  EXPECT_EQ(StoreIoCode(), 0);
+  EXPECT_EQ(file.RecordCount, 1);
+  EXPECT_EQ(UsedRecordCount(file), 0);
+  CloseRecordFile(file);
+
+  std::string bytes = ReadFile("stockdat.dta");
+  ASSERT_EQ(bytes.size(), 1246u);
+  EXPECT_EQ(bytes.substr(0, 14), std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0\xDE\x04", 14));
+  EXPECT_EQ(bytes.substr(14), std::string(1232, '\0'));
+}
+
+TEST_F(RecordFileTest, OpeningAMissingFileFailsSoftlyAndCreatesNothing) {
+  OpenRecordFile(file, "stockdat.dta", 1246);
+  EXPECT_FALSE(StoreOk());
+  EXPECT_EQ(StoreIoCode(), ENOENT);
+  EXPECT_FALSE(FileExists("stockdat.dta"));
+  EXPECT_FALSE(FileExists("RECSTOR.ERR"));
+}
+
+TEST_F(RecordFileTest, CreateNeverEmptiesAnExistingFile) {
+  const std::string kept = Header(1246) + std::string(1246, 'x');
+  WriteFile("stockdat.dta", kept);
+  CreateRecordFile(file, "stockdat.dta", 1246);
+  EXPECT_FALSE(StoreOk());
+  EXPECT_EQ(StoreIoCode(), 0);
+  EXPECT_EQ(ReadFile("stockdat.dta"), kept);
+
+  // A directory of that name cannot be opened, and is not replaced either.
+  ASSERT_EQ(mkdir("codex.dta", 0755), 0);
+  OpenRecordFile(file, "codex.dta", 1246);
+  EXPECT_FALSE(StoreOk());
+  EXPECT_EQ(StoreIoCode(), EISDIR);
+  CreateRecordFile(file, "codex.dta", 1246);
+  EXPECT_FALSE(StoreOk());
+  struct stat st;
+  ASSERT_EQ(stat("codex.dta", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(RecordFileTest, WrittenRecordsCountAfterReopening) {
+  CreateRecordFile(file, "data.dta", 20);
+  char record[20];
+  for (int i = 0; i < 20; ++i) record[i] = static_cast<char>('a' + i);
+  WriteRecordAt(file, 1, record);
+  EXPECT_EQ(file.RecordCount, 1) << "writes do not move the count";
+  CloseRecordFile(file);
+
+  OpenRecordFile(file, "data.dta", 20);
+  ASSERT_TRUE(StoreOk());
+  EXPECT_EQ(file.RecordCount, 2);
+  EXPECT_EQ(UsedRecordCount(file), 1);
+  char back[20] = {};
+  ReadRecordAt(file, 1, back);
+  EXPECT_EQ(std::string(back, 20), std::string(record, 20));
+  CloseRecordFile(file);
+}
+
+TEST_F(RecordFileTest, RecordLengthChecks) {
+  WriteFile("d1246", Header(1246));
+  WriteFile("d14", Header(14));
+  struct Case {
+    const char* name;
+    uint16_t length;
+    uint16_t code;  // 0 = opens
+  } cases[] = {
+      {"d1246", 1246, 0},
+      {"d14", 14, 0},
+      {"d1246", 1245, kRecordLengthMismatch},
+      {"d1246", 20, kRecordLengthMismatch},
+      {"d1246", 1247, kRecordTooLong},  // raised before the header is read
+      {"d1246", 13, kRecordTooShort},
+      {"d14", 0, kRecordTooShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " opened with " + std::to_string(c.length));
+    if (c.code == 0) {
+      OpenRecordFile(file, c.name, c.length);
+      EXPECT_TRUE(StoreOk());
+      EXPECT_EQ(file.RecordLength, c.length);
+      CloseRecordFile(file);
+    } else {
+      EXPECT_FATAL(OpenRecordFile(file, c.name, c.length), c.code, c.name, 0);
+    }
+  }
+}
+
+TEST_F(RecordFileTest, CreateChecksTheLengthAfterCreatingTheFile) {
+  EXPECT_FATAL(CreateRecordFile(file, "big.dta", 1247), kRecordTooLong, "big.dta", 0);
+  EXPECT_EQ(ReadFile("big.dta"), "");
+  EXPECT_FATAL(CreateRecordFile(file, "small.dta", 13), kRecordTooShort, "small.dta", 0);
+}
+
+TEST_F(RecordFileTest, AFileShorterThanOneRecordCannotBeOpened) {
+  WriteFile("empty.dta", "");
+  EXPECT_FATAL(OpenRecordFile(file, "empty.dta", 1246), kReadShort, "empty.dta", 0);
+  WriteFile("short.dta", Header(1246).substr(0, 1245));
+  EXPECT_FATAL(OpenRecordFile(file, "short.dta", 1246), kReadShort, "short.dta", 0);
+}
+
+TEST_F(RecordFileTest, ReadingOutsideTheFileIsFatalWithTheRecordNumber) {
+  WriteFile("stockdat.dta", Header(1246) + std::string(2 * 1246, 'r') + std::string(100, 'p'));
+  OpenRecordFile(file, "stockdat.dta", 1246);
+  ASSERT_TRUE(StoreOk());
+  EXPECT_EQ(file.RecordCount, 3) << "a partial record at the end is not counted";
+  char buffer[1246];
+  ReadRecordAt(file, 2, buffer);
+  EXPECT_FATAL(ReadRecordAt(file, 3, buffer), kReadShort, "stockdat.dta", 3);
+  EXPECT_FATAL(ReadRecordAt(file, 99, buffer), kReadShort, "stockdat.dta", 99);
+  EXPECT_FATAL(ReadRecordAt(file, -1, buffer), kReadShort, "stockdat.dta", -1);
+  EXPECT_FATAL(ReadRecordAt(file, INT32_MIN, buffer), kReadShort, "stockdat.dta", -2147483648);
+}
+
+TEST_F(RecordFileTest, OffsetsDoNotWrapRoundPastFourGigabytes) {
+  // Record 3447100 lies at byte 4295086600; in 32 bits that is byte 119304,
+  // inside record 95. The file is sparse, so this costs no disk.
+  const int32_t far = 3447100;
+  const int64_t offset = int64_t{far} * 1246;
+  WriteFile("big.dta", Header(1246) + std::string(200 * 1246, 'n'));
+  int fd = open("big.dta", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  std::string marker(1246, 'F');
+  ASSERT_EQ(pwrite(fd, marker.data(), marker.size(), offset), 1246);
+  close(fd);
+
+  OpenRecordFile(file, "big.dta", 1246);
+  ASSERT_TRUE(StoreOk());
+  char buffer[1246];
+  ReadRecordAt(file, far, buffer);
+  EXPECT_EQ(std::string(buffer, 1246), marker);
+}
+
+TEST_F(RecordFileTest, CloseRewritesTheHeaderRecord) {
+  std::string header = Header(100, 7, 2, 0);
+  for (size_t i = 14; i < 100; ++i) header[i] = '\x55';
+  WriteFile("data.dta", header + std::string(10 * 100, 'd'));
+  OpenRecordFile(file, "data.dta", 100);
+  ASSERT_TRUE(StoreOk());
+  EXPECT_EQ(file.RecordCount, 11);
+  EXPECT_EQ(file.FreeCount, 2);
+  EXPECT_EQ(UsedRecordCount(file), 8);
+  CloseRecordFile(file);
+
+  const std::string after = ReadFile("data.dta");
+  EXPECT_EQ(after.substr(0, 100), Header(100, 7, 2, 0)) << "FreeHead kept, bytes after 13 zeroed";
+  EXPECT_EQ(after.substr(100), std::string(10 * 100, 'd'));
+}
+
+TEST_F(RecordFileTest, UsedRecordCountWrapsIn32Bits) {
+  WriteFile("data.dta", Header(14, -1, INT32_MIN));
+  OpenRecordFile(file, "data.dta", 14);
+  ASSERT_TRUE(StoreOk());
+  EXPECT_EQ(UsedRecordCount(file), INT32_MIN);  // 1 - INT32_MIN - 1
+  CloseRecordFile(file);
+}
+
+TEST_F(RecordFileTest, APendingIoErrorIsTakenByTheNextFileStep) {
+  WriteFile("stockdat.dta", Header(1246) + std::string(1246, 'r'));
+  OpenRecordFile(file, "stockdat.dta", 1246);
+  ASSERT_TRUE(StoreOk());
+  platform::RaiseIoError(ENOSPC);
+  char buffer[1246];
+  EXPECT_FATAL(ReadRecordAt(file, 1, buffer), ENOSPC, "stockdat.dta", 1);
+  EXPECT_EQ(platform::PendingIoError(), 0);
+
+  platform::RaiseIoError(EPIPE);
+  EXPECT_FATAL(CloseRecordFile(file), EPIPE, "stockdat.dta", 0);
+
+  // An open step takes it too, and reports it softly.
+  platform::RaiseIoError(EIO);
+  OpenRecordFile(file, "stockdat.dta", 1246);
+  EXPECT_FALSE(StoreOk());
+  EXPECT_EQ(StoreIoCode(), EIO);
+}
+
+TEST_F(RecordFileTest, NamesAreCutTo66Characters) {
+  const std::string longName(70, 'n');
+  OpenRecordFile(file, longName, 1246);
+  EXPECT_EQ(std::string(file.Name), longName.substr(0, 66));
+}
+
+TEST_F(RecordFileTest, AFileThatWasNeverOpenedFailsItsFirstStep) {
+  // A data file that could be neither opened nor created: the next step
+  // on it ends the program instead of reading some other file.
+  ASSERT_EQ(mkdir("stockdat.dta", 0755), 0);
+  OpenRecordFile(file, "stockdat.dta", 1246);
+  CreateRecordFile(file, "stockdat.dta", 1246);
+  ASSERT_FALSE(StoreOk());
+  char buffer[1246];
+  EXPECT_FATAL(ReadRecordAt(file, 1, buffer), EBADF, "stockdat.dta", 1);
+}
+
+}  // namespace
+}  // namespace store

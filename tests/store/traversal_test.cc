@@ -1,0 +1,255 @@
+#include "store/traversal.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/key_index.h"
+#include "store/page_cache.h"
+#include "store/status.h"
+#include "store/store_codes.h"
+#include "tests/support/store_fixture.h"
+#include "tools/fixture/index_file.h"
+#include "tools/fixture/index_tree.h"
+
+namespace store {
+namespace {
+
+using Walked = std::vector<std::pair<int32_t, std::string>>;
+
+class TraversalTest : public testing_support::StoreTest {
+ protected:
+  void Open(KeyIndex& index, const std::string& path, int keyLength) {
+    OpenKeyIndex(index, path, static_cast<uint8_t>(keyLength), true);
+    ASSERT_TRUE(StoreOk());
+  }
+
+  // Every entry from the cursor to the end of the walk.
+  Walked WalkToEnd(KeyIndex& index) {
+    Walked out;
+    int32_t record = 0;
+    CountedString<30> key;
+    for (;;) {
+      NextKeyEntry(index, record, key);
+      if (!StoreOk()) return out;
+      out.emplace_back(record, std::string(key.View()));
+    }
+  }
+
+  // The tree of the worked example: root P (pages numbered out of order on
+  // purpose) with FirstChild A and items r1 -> B, r2 -> C; leaves A {a1, a2},
+  // B {b1}, C {c1, c2}.
+  void WriteExample(const std::string& path) {
+    const int P = 3, A = 1, B = 4, C = 2;
+    std::vector<fixture::IndexPage> pages = {
+        {P, std::nullopt, A, {{101, B, "r1"}, {102, C, "r2"}}},
+        {A, std::nullopt, 0, {{1, 0, "a1"}, {2, 0, "a2"}}},
+        {B, std::nullopt, 0, {{11, 0, "b1"}}},
+        {C, std::nullopt, 0, {{21, 0, "c1"}, {22, 0, "c2"}}},
+    };
+    fixture::HeaderFields header;
+    header.RootPage = P;
+    fixture::WriteIndexFile(path, 8, pages, header);
+  }
+
+  KeyIndex index{};
+};
+
+TEST_F(TraversalTest, WorkedExample) {
+  WriteExample("typex.idx");
+  Open(index, "typex.idx", 8);
+  // Cursor path after each call: (page, item) per level.
+  const std::vector<std::pair<std::string, std::vector<CursorStep>>> expected = {
+      {"a1", {{3, 0}, {1, 1}}}, {"a2", {{3, 0}, {1, 2}}}, {"r1", {{3, 1}}},         {"b1", {{3, 1}, {4, 1}}},
+      {"r2", {{3, 2}}},         {"c1", {{3, 2}, {2, 1}}}, {"c2", {{3, 2}, {2, 2}}},
+  };
+  int32_t record = -5;
+  CountedString<8> key;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, path] : expected) {
+      SCOPED_TRACE(name);
+      NextKeyEntry(index, record, key);
+      ASSERT_TRUE(StoreOk());
+      EXPECT_EQ(key.View(), name);
+      ASSERT_EQ(index.CursorDepth, static_cast<int32_t>(path.size()));
+      for (size_t d = 0; d < path.size(); ++d) {
+        EXPECT_EQ(index.CursorPath[d].PageNumber, path[d].PageNumber);
+        EXPECT_EQ(index.CursorPath[d].ItemIndex, path[d].ItemIndex);
+      }
+    }
+    // The end: outputs untouched, cursor reset, and the next call starts over.
+    NextKeyEntry(index, record, key);
+    EXPECT_FALSE(StoreOk());
+    EXPECT_EQ(record, 22);
+    EXPECT_EQ(key.View(), "c2");
+    EXPECT_EQ(index.CursorDepth, 0);
+  }
+}
+
+TEST_F(TraversalTest, EmptyIndexesEndAtOnce) {
+  CreateKeyIndex(index, "empty.idx", 9, true);
+  CloseKeyIndex(index);
+  Open(index, "empty.idx", 9);
+  const uint64_t before = IndexPageReads();
+  int32_t record = 77;
+  CountedString<9> key;
+  key.Assign("old");
+  NextKeyEntry(index, record, key);
+  EXPECT_FALSE(StoreOk());
+  EXPECT_EQ(record, 77);
+  EXPECT_EQ(key.View(), "old");
+  EXPECT_EQ(IndexPageReads(), before) << "an empty index reads no page";
+
+  // A root page with no items and no child is empty as well.
+  std::vector<fixture::IndexPage> pages = {{1, std::nullopt, 0, {}}};
+  fixture::HeaderFields header;
+  header.RootPage = 1;
+  fixture::WriteIndexFile("hollow.idx", 9, pages, header);
+  KeyIndex hollow{};
+  Open(hollow, "hollow.idx", 9);
+  NextKeyEntry(hollow, record, key);
+  EXPECT_FALSE(StoreOk());
+  EXPECT_EQ(record, 77);
+}
+
+TEST_F(TraversalTest, TwoIndexesWalkedInAlternation) {
+  WriteExample("one.idx");
+  std::vector<fixture::Entry> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back({"e" + std::to_string(i), i});
+  fixture::TreeOptions options;
+  options.MaxItems = 10;
+  fixture::WriteIndexTree("two.idx", 30, entries, options);
+
+  KeyIndex two{};
+  Open(index, "one.idx", 8);
+  Open(two, "two.idx", 30);
+  Walked first, second;
+  int32_t record;
+  CountedString<30> key;
+  for (bool more1 = true, more2 = true; more1 || more2;) {
+    if (more1) {
+      NextKeyEntry(index, record, key);
+      more1 = StoreOk();
+      if (more1) first.emplace_back(record, std::string(key.View()));
+    }
+    if (more2) {
+      NextKeyEntry(two, record, key);
+      more2 = StoreOk();
+      if (more2) second.emplace_back(record, std::string(key.View()));
+    }
+  }
+  EXPECT_EQ(first, (Walked{{1, "a1"}, {2, "a2"}, {101, "r1"}, {11, "b1"}, {102, "r2"}, {21, "c1"}, {22, "c2"}}));
+  ASSERT_EQ(second.size(), 300u);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(second[i], std::make_pair(i, "e" + std::to_string(i)));
+}
+
+struct TreeCase {
+  const char* name;
+  int entries;
+  int depth;
+  int maxItems;
+  fixture::Spread spread;
+  bool balanced;
+  fixture::PageOrder order;
+  bool equalKeys;
+  // Page reads beyond one per page. In a full three-level tree the 57 leaves
+  // under one second-level page pass through the 29 buffers and push the
+  // root out, so the root is read again once per second-level page.
+  int extraReads = 0;
+};
+
+class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface<TreeCase> {};
+
+// Every entry comes back once, in tree order, and every page is read from
+// its file exactly once per walk.
+TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
+  const TreeCase& c = GetParam();
+  std::vector<fixture::Entry> entries;
+  entries.reserve(static_cast<size_t>(c.entries));
+  for (int i = 0; i < c.entries; ++i)
+    entries.push_back({c.equalKeys ? std::string("SAME") : std::to_string(1000000 + i), 2 * i + 1});
+  fixture::TreeOptions options;
+  options.Depth = c.depth;
+  options.MaxItems = c.maxItems;
+  options.Fill = c.spread;
+  options.Balanced = c.balanced;
+  options.Order = c.order;
+  options.Seed = 42;
+  const fixture::TreeShape shape = fixture::WriteIndexTree("tree.idx", 9, entries, options);
+  Open(index, "tree.idx", 9);
+
+  for (int round = 0; round < 2; ++round) {
+    const uint64_t before = IndexPageReads();
+    int32_t record = 0;
+    CountedString<9> key;
+    int n = 0;
+    for (;; ++n) {
+      NextKeyEntry(index, record, key);
+      if (!StoreOk()) break;
+      ASSERT_LT(n, c.entries);
+      ASSERT_EQ(record, entries[n].RecordNumber);
+      ASSERT_EQ(key.View(), entries[n].Key);
+    }
+    EXPECT_EQ(n, c.entries);
+    if (round == 0) EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount + c.extraReads));
+  }
+}
+
+using fixture::PageOrder;
+using fixture::Spread;
+INSTANTIATE_TEST_SUITE_P(
+    Trees, BuiltTreeWalk,
+    ::testing::Values(TreeCase{"OneEntry", 1, 1, 56, Spread::Packed, true, PageOrder::Sequential, false},
+                      TreeCase{"FullRoot", 56, 1, 56, Spread::Packed, true, PageOrder::Sequential, false},
+                      TreeCase{"TwoLevelsThin", 3, 2, 56, Spread::Even, true, PageOrder::Reversed, false},
+                      TreeCase{"TwoLevelsFull", 3248, 2, 56, Spread::Packed, true, PageOrder::Shuffled, false},
+                      TreeCase{"ThreeLevelsNearlyEmpty", 7, 3, 1, Spread::Even, true, PageOrder::Shuffled, false},
+                      TreeCase{"ThreeLevelsHalf", 20000, 3, 56, Spread::Even, true, PageOrder::Shuffled, false},
+                      TreeCase{"Unbalanced", 100, 3, 12, Spread::Packed, false, PageOrder::Reversed, false},
+                      TreeCase{"EqualKeys", 999, 3, 9, Spread::Even, true, PageOrder::Sequential, true},
+                      TreeCase{"Largest", 185192, 3, 56, Spread::Packed, true, PageOrder::Shuffled, false, 57}),
+    [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TraversalTest, DamagedTreesEndTheWalk) {
+  std::vector<fixture::Entry> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back({std::to_string(i), i});
+  fixture::TreeOptions deep;
+  deep.Depth = 4;
+  deep.MaxItems = 1;
+  deep.Fill = fixture::Spread::Even;
+  const fixture::TreeShape shape = fixture::WriteIndexTree("deep.idx", 9, std::span(entries.data(), 15), deep);
+  ASSERT_EQ(shape.Depth, 4);
+  Open(index, "deep.idx", 9);
+  int32_t record;
+  CountedString<9> key;
+  // The first descent meets the fourth level: root 1, then 2, 3, 4.
+  EXPECT_FATAL(NextKeyEntry(index, record, key), kTreeTooDeep, "deep.idx", 4);
+
+  struct Case {
+    const char* name;
+    int32_t root;
+    std::vector<fixture::IndexPage> pages;
+    uint16_t code;
+    int32_t record;
+  } cases[] = {
+      {"page that is its own child", 1, {{1, std::nullopt, 1, {{1, 0, "a"}}}}, kTreeTooDeep, 1},
+      {"cycle of two pages", 1, {{1, std::nullopt, 2, {{1, 0, "a"}}}, {2, std::nullopt, 1, {{2, 0, "b"}}}}, kTreeTooDeep, 2},
+      {"child past the end", 1, {{1, std::nullopt, 0, {{1, 9, "a"}}}}, kPageBeyondEnd, 9},
+      {"root past the end", 5, {{1, std::nullopt, 0, {{1, 0, "a"}}}}, kPageBeyondEnd, 5},
+      {"child beyond 16 bits", 1, {{1, std::nullopt, 0, {{1, 65537, "a"}}}}, kPageNumberOutOfRange, 65537},
+      {"negative root", -3, {{1, std::nullopt, 0, {{1, 0, "a"}}}}, kPageNumberOutOfRange, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartStore();  // a fatal report leaves the cache as it was; each case starts afresh
+    fixture::HeaderFields header;
+    header.RootPage = c.root;
+    fixture::WriteIndexFile("bad.idx", 9, c.pages, header);
+    KeyIndex bad{};
+    Open(bad, "bad.idx", 9);
+    EXPECT_FATAL(WalkToEnd(bad), c.code, "bad.idx", c.record);
+  }
+}
+
+}  // namespace
+}  // namespace store

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace platform {
 
@@ -116,7 +117,10 @@ class EnvWrapper : public Env {
   bool SelectDrive(char letter) override { return target_->SelectDrive(letter); }
   size_t FreeMemory() override { return target_->FreeMemory(); }
   const char* Setting(const char* name) override { return target_->Setting(name); }
-  [[noreturn]] void Exit(int code) override { target_->Exit(code); }
+  [[noreturn]] void Exit(int code) override {
+    target_->Exit(code);
+    std::abort();  // the compiler does not trust [[noreturn]] through a virtual call
+  }
 
  private:
   Env* target_;

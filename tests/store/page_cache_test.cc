@@ -21,8 +21,8 @@ void WritePages(const std::string& path, int keyLength, int count) {
 
 class PageCacheTest : public testing_support::StoreTest {
  protected:
-  void Open(KeyIndex& index, const std::string& path, int keyLength = 9) {
-    OpenKeyIndex(index, path, static_cast<uint8_t>(keyLength), true);
+  void Open(KeyIndex& handle, const std::string& path, int keyLength = 9) {
+    OpenKeyIndex(handle, path, static_cast<uint8_t>(keyLength), true);
     ASSERT_TRUE(StoreOk());
   }
   KeyIndex index{};

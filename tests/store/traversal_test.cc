@@ -19,18 +19,18 @@ using Walked = std::vector<std::pair<int32_t, std::string>>;
 
 class TraversalTest : public testing_support::StoreTest {
  protected:
-  void Open(KeyIndex& index, const std::string& path, int keyLength) {
-    OpenKeyIndex(index, path, static_cast<uint8_t>(keyLength), true);
+  void Open(KeyIndex& handle, const std::string& path, int keyLength) {
+    OpenKeyIndex(handle, path, static_cast<uint8_t>(keyLength), true);
     ASSERT_TRUE(StoreOk());
   }
 
   // Every entry from the cursor to the end of the walk.
-  Walked WalkToEnd(KeyIndex& index) {
+  Walked WalkToEnd(KeyIndex& handle) {
     Walked out;
     int32_t record = 0;
     CountedString<30> key;
     for (;;) {
-      NextKeyEntry(index, record, key);
+      NextKeyEntry(handle, record, key);
       if (!StoreOk()) return out;
       out.emplace_back(record, std::string(key.View()));
     }
@@ -158,6 +158,8 @@ struct TreeCase {
   int extraReads = 0;
 };
 
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+
 class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface<TreeCase> {};
 
 // Every entry comes back once, in tree order, and every page is read from
@@ -191,7 +193,9 @@ TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
       ASSERT_EQ(key.View(), entries[n].Key);
     }
     EXPECT_EQ(n, c.entries);
-    if (round == 0) EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount + c.extraReads));
+    if (round == 0) {
+      EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount + c.extraReads));
+    }
   }
 }
 
@@ -208,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeCase{"Unbalanced", 100, 3, 12, Spread::Packed, false, PageOrder::Reversed, false},
                       TreeCase{"EqualKeys", 999, 3, 9, Spread::Even, true, PageOrder::Sequential, true},
                       TreeCase{"Largest", 185192, 3, 56, Spread::Packed, true, PageOrder::Shuffled, false, 57}),
-    [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TreeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TraversalTest, DamagedTreesEndTheWalk) {
   std::vector<fixture::Entry> entries;

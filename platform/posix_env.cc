@@ -1,0 +1,174 @@
+#include "platform/posix_env.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal_mode.h"
+
+namespace platform {
+namespace {
+
+int OpenFile(const char* path, int flags, int* handle) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  *handle = fd;
+  return 0;
+}
+
+}  // namespace
+
+PosixEnv::PosixEnv()
+    : input_is_terminal_(isatty(STDIN_FILENO) == 1),
+      output_is_terminal_(isatty(STDOUT_FILENO) == 1) {}
+
+int PosixEnv::OpenExisting(const char* path, int* handle) {
+  return OpenFile(path, O_RDWR, handle);
+}
+
+int PosixEnv::CreateNew(const char* path, int* handle) {
+  return OpenFile(path, O_RDWR | O_CREAT | O_EXCL, handle);
+}
+
+int PosixEnv::CreateOrReplace(const char* path, int* handle) {
+  return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
+}
+
+int PosixEnv::FileSize(int handle, int64_t* size) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return errno;
+  *size = st.st_size;
+  return 0;
+}
+
+int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
+  auto* bytes = static_cast<char*>(buf);
+  *done = 0;
+  while (*done < n) {
+    ssize_t got = ::pread(handle, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    *done += static_cast<size_t>(got);
+  }
+  return 0;
+}
+
+int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {
+  const auto* bytes = static_cast<const char*>(buf);
+  *done = 0;
+  while (*done < n) {
+    ssize_t put = ::pwrite(handle, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    *done += static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+int PosixEnv::Close(int handle) {
+  // Linux releases the descriptor even when close is interrupted; retrying
+  // could close a descriptor opened meanwhile.
+  if (::close(handle) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+int PosixEnv::ReadInputByte() {
+  while (input_next_ == input_end_) {
+    if (input_ended_) return -1;
+    ssize_t got = ::read(STDIN_FILENO, input_, sizeof input_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      input_ended_ = true;
+      return -1;
+    }
+    input_next_ = 0;
+    input_end_ = static_cast<size_t>(got);
+  }
+  return input_[input_next_++];
+}
+
+void PosixEnv::WriteTerminal(const char* bytes, size_t n) {
+  GuardTerminalAgainstSignals();
+  while (n > 0) {
+    ssize_t put = ::write(STDOUT_FILENO, bytes, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;  // a terminal that went away: nothing useful to do
+    }
+    bytes += put;
+    n -= static_cast<size_t>(put);
+  }
+}
+
+void PosixEnv::SetRawInput(bool raw) {
+  if (input_is_terminal_) SetTerminalRawInput(raw);
+}
+
+bool PosixEnv::SpeakerSilenced() {
+  const char* speaker = Setting("STOCK_SPEAKER");
+  return speaker != nullptr && std::strcmp(speaker, "off") == 0;
+}
+
+void PosixEnv::ToneOn(int hz) {
+  // A terminal has one sound, its bell; whatever is not a terminal has none.
+  if (SpeakerSilenced() || !output_is_terminal_) return;
+  WriteTerminal("\a", 1);
+}
+
+void PosixEnv::WaitMilliseconds(int ms) {
+  if (ms <= 0 || SpeakerSilenced()) return;
+  struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+DateTime PosixEnv::Now() {
+  // time() and localtime_r, so that a pinned clock (faketime) pins the reports.
+  time_t now = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+bool PosixEnv::SelectDrive(char letter) {
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (upper != 'A' && upper != 'B' && upper != 'C') return false;
+  char name[] = "STOCK_DRIVE_?";
+  name[sizeof name - 2] = upper;
+  const char* directory = Setting(name);
+  if (directory == nullptr || directory[0] == '\0') return false;
+  return ::chdir(directory) == 0;
+}
+
+size_t PosixEnv::FreeMemory() {
+  long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return SIZE_MAX / 2;
+  return static_cast<size_t>(pages) * static_cast<size_t>(page_size);
+}
+
+const char* PosixEnv::Setting(const char* name) { return std::getenv(name); }
+
+void PosixEnv::Exit(int code) {
+  // _exit: static destructors must not run after the end was put on screen.
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+}  // namespace platform

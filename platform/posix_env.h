@@ -1,0 +1,70 @@
+// The real machine: POSIX calls behind the Env interface.
+//
+// Handles are file descriptors. The printer device, the terminal state and
+// the buffered keyboard bytes belong to the one PosixEnv of the process
+// (DefaultEnv()); a second instance would fight over them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/env.h"
+
+namespace platform {
+
+class PosixEnv : public Env {
+ public:
+  PosixEnv();
+
+  int OpenExisting(const char* path, int* handle) override;
+  int CreateNew(const char* path, int* handle) override;
+  int CreateOrReplace(const char* path, int* handle) override;
+  int FileSize(int handle, int64_t* size) override;
+  int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) override;
+  int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) override;
+  int Close(int handle) override;
+
+  // STOCK_LPT1: "|command" pipes to /bin/sh -c command; any other value is a
+  // file or device; unset (or empty), LPT1.PRN in the current directory.
+  int OpenPrinterDevice() override;
+  int WritePrinterDevice(const void* bytes, size_t n) override;
+  int ClosePrinterDevice() override;
+
+  int ReadInputByte() override;
+  bool InputIsTerminal() override { return input_is_terminal_; }
+
+  bool OutputIsTerminal() override { return output_is_terminal_; }
+  void WriteTerminal(const char* bytes, size_t n) override;
+  void SetRawInput(bool raw) override;
+
+  void ToneOn(int hz) override;
+  void ToneOff() override {}
+  void WaitMilliseconds(int ms) override;
+
+  DateTime Now() override;
+  bool SelectDrive(char letter) override;
+  size_t FreeMemory() override;
+  const char* Setting(const char* name) override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  bool SpeakerSilenced();
+  int OpenPrinterPipe(const char* command);
+
+  bool input_is_terminal_;
+  bool output_is_terminal_;
+
+  int printer_fd_ = -1;
+  pid_t printer_child_ = -1;
+
+  // Keyboard bytes are read in chunks; a terminal in key-at-a-time mode hands
+  // over only what was typed, so this never waits for more than one key.
+  unsigned char input_[256];
+  size_t input_next_ = 0;
+  size_t input_end_ = 0;
+  bool input_ended_ = false;
+};
+
+}  // namespace platform

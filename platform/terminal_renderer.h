@@ -1,0 +1,48 @@
+// Draws a ScreenModel on an ANSI terminal.
+//
+// It remembers what the terminal shows (the front buffer) and sends only the
+// cells that differ, each run of them with one cursor move and a colour
+// change only where the colour changes, all in one write.
+#pragma once
+
+#include <string>
+
+#include "platform/env.h"
+#include "platform/screen_model.h"
+
+namespace platform {
+
+class TerminalRenderer {
+ public:
+  // Forgets what the terminal shows: the next Present clears it and draws
+  // every cell.
+  void Restart();
+  // Brings the terminal up to the model and puts its cursor at the model's.
+  void Present(const ScreenModel& model, Env* env);
+  // Plain colours, visible cursor, terminal cursor on the line after the
+  // model's last non-blank row, so that the shell prompt does not land on
+  // the picture. Call after a final Present.
+  void Finish(const ScreenModel& model, Env* env);
+
+ private:
+  void MoveTo(int x, int y);
+  void SetColours(uint8_t attr);
+  void AppendNumber(int n);
+
+  Cell front_[kScreenRows][kScreenColumns];
+  bool front_known_ = false;
+  // Where the terminal's cursor is and which colours it writes with, when
+  // known (-1 when not).
+  int term_x_ = -1;
+  int term_y_ = -1;
+  int term_attr_ = -1;
+  std::string out_;
+};
+
+// ANSI colour number (0..7) of a PC colour (0..7): the PC counts blue, green,
+// red as bits 0, 1, 2; ANSI counts red, green, blue.
+constexpr int AnsiColour(int pc_colour) {
+  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
+}
+
+}  // namespace platform

@@ -1,0 +1,254 @@
+// The screen model: what writing, moving, windows, clearing and colours do to
+// the cells, read back as text.
+#include "platform/console.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/io_error.h"
+#include "tests/platform/fake_env.h"
+#include "tests/platform/scratch_dir.h"
+
+namespace platform::testing {
+namespace {
+
+using ConsoleTest = FakeEnvTest;
+
+std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+struct WriteCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> rows;  // rows 1.. as text
+  int x, y;                       // cursor afterwards
+};
+
+TEST_F(ConsoleTest, BytesWrittenAtTheCursor) {
+  const WriteCase cases[] = {
+      {"plain", "AB", {"AB"}, 3, 1},
+      {"CR returns to column 1", "AB\rC", {"CB"}, 2, 1},
+      {"LF moves down only", "AB\nC", {"AB", "  C"}, 4, 2},
+      {"BS moves back without erasing", "AB\bC", {"AC"}, 3, 1},
+      {"BS stops at column 1", "\b\bA", {"A"}, 2, 1},
+      {"bell takes no cell", "A\aB", {"AB"}, 3, 1},
+      {"last column wraps at once", Repeat('x', 80), {Repeat('x', 80), ""}, 1, 2},
+      {"wrap continues on the next row", Repeat('x', 80) + "yz", {Repeat('x', 80), "yz"}, 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitConsole();
+    Write(c.bytes);
+    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(RowText(static_cast<int>(i) + 1), c.rows[i]);
+    EXPECT_EQ(WhereX(), c.x);
+    EXPECT_EQ(WhereY(), c.y);
+  }
+}
+
+TEST_F(ConsoleTest, LineFeedAtTheBottomScrollsOnlyTheWindow) {
+  for (int row = 1; row <= 8; ++row) {
+    GotoXY(1, row);
+    Write("row" + std::to_string(row));
+  }
+  TextBackground(1);
+  Window(11, 5, 20, 7);
+  Write("a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(RowText(4), "row4");
+  EXPECT_EQ(RowText(5), "row5      b");
+  EXPECT_EQ(RowText(6), "row6      c");
+  EXPECT_EQ(RowText(7), "row7      d");
+  EXPECT_EQ(RowText(8), "row8");
+  EXPECT_EQ(WhereY(), 3);
+  // The row scrolled in has the background of the moment.
+  EXPECT_EQ(CellAt(15, 7), (Cell{' ', 0x17}));
+  EXPECT_EQ(CellAt(21, 7), (Cell{' ', 0x07}));
+}
+
+TEST_F(ConsoleTest, WritingTheBottomRightCellScrolls) {
+  GotoXY(1, 1);
+  Write("top");
+  GotoXY(80, 25);
+  Write('Z');
+  EXPECT_EQ(RowText(1), "");
+  EXPECT_EQ(RowText(24), Repeat(' ', 79) + "Z");
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 25);
+}
+
+TEST_F(ConsoleTest, ClrScrFillsTheWindowWithTheCurrentColoursAndHomes) {
+  Write(Repeat('#', 80 * 6));
+  TextColor(14);
+  TextBackground(4);
+  Window(3, 2, 6, 4);
+  GotoXY(2, 2);
+  ClrScr();
+  EXPECT_EQ(RowText(1), Repeat('#', 80));
+  for (int row = 2; row <= 4; ++row) EXPECT_EQ(RowText(row), "##    " + Repeat('#', 74));
+  EXPECT_EQ(CellAt(3, 2), (Cell{' ', 0x4E}));
+  EXPECT_EQ(CellAt(7, 2), (Cell{'#', 0x07}));
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 1);
+}
+
+TEST_F(ConsoleTest, ClrEolClearsToTheWindowEdgeAndKeepsTheCursor) {
+  Write(Repeat('#', 80));
+  GotoXY(5, 1);
+  ClrEol();
+  EXPECT_EQ(RowText(1), "####");
+  GotoXY(1, 2);
+  Write(Repeat('#', 80));
+  Window(11, 2, 20, 3);
+  GotoXY(4, 1);
+  ClrEol();
+  EXPECT_EQ(RowText(2), Repeat('#', 13) + Repeat(' ', 7) + Repeat('#', 60));
+  EXPECT_EQ(WhereX(), 4);
+  EXPECT_EQ(WhereY(), 1);
+}
+
+TEST_F(ConsoleTest, GotoXYIsRelativeToTheWindowAndIgnoredOutsideIt) {
+  Window(11, 5, 20, 7);
+  GotoXY(3, 2);
+  Write('*');
+  EXPECT_EQ(CellAt(13, 6).ch, '*');
+  const int outside[][2] = {{0, 1}, {1, 0}, {11, 1}, {1, 4}, {-1, -1}};
+  for (const auto& p : outside) {
+    GotoXY(2, 2);
+    GotoXY(p[0], p[1]);
+    EXPECT_EQ(WhereX(), 2) << p[0] << "," << p[1];
+    EXPECT_EQ(WhereY(), 2) << p[0] << "," << p[1];
+  }
+  GotoXY(10, 3);
+  EXPECT_EQ(WhereX(), 10);
+  EXPECT_EQ(WhereY(), 3);
+}
+
+TEST_F(ConsoleTest, InvalidWindowsAreIgnored) {
+  Window(11, 5, 20, 7);
+  GotoXY(2, 2);
+  const int invalid[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25},
+                            {1, 1, 80, 26}, {6, 1, 5, 25},  {1, 6, 80, 5}};
+  for (const auto& w : invalid) Window(w[0], w[1], w[2], w[3]);
+  EXPECT_EQ(WhereX(), 2);
+  EXPECT_EQ(WhereY(), 2);
+  Write('*');
+  EXPECT_EQ(CellAt(12, 6).ch, '*');
+}
+
+TEST_F(ConsoleTest, WindowHomesTheCursor) {
+  GotoXY(30, 10);
+  Window(5, 3, 6, 4);
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 1);
+  Write('*');
+  EXPECT_EQ(CellAt(5, 3).ch, '*');
+}
+
+TEST_F(ConsoleTest, ColoursSetTheAttributeOfWhatIsWritten) {
+  struct Case {
+    const char* name;
+    void (*set)();
+    uint8_t attr;
+  };
+  const Case cases[] = {
+      {"start", [] {}, 0x07},
+      {"text colour", [] { TextColor(14); }, 0x0E},
+      {"background", [] { TextBackground(4); }, 0x47},
+      {"both", [] { TextBackground(1); TextColor(15); }, 0x1F},
+      {"low video clears the bright bit", [] { TextColor(15); LowVideo(); }, 0x07},
+      {"low video leaves a dark colour", [] { TextColor(4); LowVideo(); }, 0x04},
+      {"low video keeps the background", [] { TextBackground(2); TextColor(9); LowVideo(); }, 0x21},
+      {"background has three bits", [] { TextBackground(9); }, 0x17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitConsole();
+    c.set();
+    Write('x');
+    EXPECT_EQ(CellAt(1, 1), (Cell{'x', c.attr}));
+  }
+}
+
+TEST_F(ConsoleTest, NumbersAndTextRightAligned) {
+  struct Case {
+    long value;
+    int width;
+    const char* text;
+  };
+  const Case numbers[] = {{42, 5, "   42"}, {-7, 3, " -7"}, {123456, 3, "123456"}, {0, 0, "0"},
+                          {-2147483648L, 1, "-2147483648"}};
+  for (const auto& c : numbers) {
+    InitConsole();
+    WriteInt(c.value, c.width);
+    EXPECT_EQ(RowText(1), c.text);
+  }
+  InitConsole();
+  WriteRight("ab", 4);
+  Write('|');
+  WriteRight("longer", 2);
+  EXPECT_EQ(RowText(1), "  ab|longer");
+}
+
+TEST_F(ConsoleTest, WriteLnEndsTheLine) {
+  Window(3, 1, 80, 25);
+  WriteLn("one");
+  WriteLn();
+  Write("two");
+  EXPECT_EQ(RowText(1), "  one");
+  EXPECT_EQ(RowText(2), "");
+  EXPECT_EQ(RowText(3), "  two");
+}
+
+TEST_F(ConsoleTest, FrameCharactersReadAsBoxDrawing) {
+  const char top[] = {'\xC9', '\xCD', '\xCD', '\xCD', '\xBB', 0};
+  const char side[] = {'\xBA', ' ', ' ', ' ', '\xBA', 0};
+  const char bottom[] = {'\xC8', '\xCD', '\xCD', '\xCD', '\xBC', 0};
+  GotoXY(3, 2);
+  Write(top);
+  GotoXY(3, 3);
+  Write(side);
+  GotoXY(3, 4);
+  Write(bottom);
+  EXPECT_EQ(RowText(2), "  ╔═══╗");
+  EXPECT_EQ(RowText(3), "  ║   ║");
+  EXPECT_EQ(RowText(4), "  ╚═══╝");
+}
+
+TEST_F(ConsoleTest, ScreenTextIsTwentyFiveTrimmedLines) {
+  Write("first  ");
+  GotoXY(80, 2);
+  Write('\xC9');  // wraps; the cursor is on row 3
+  GotoXY(1, 25);
+  Write("last");
+  std::string expected = "first\n" + Repeat(' ', 79) + "╔\n" + Repeat('\n', 22) + "last\n";
+  EXPECT_EQ(ScreenText(), expected);
+
+  ScratchDir dir;
+  ASSERT_TRUE(DumpScreen(dir.File("screen.txt").c_str()));
+  EXPECT_EQ(ReadFile(dir.File("screen.txt")), expected);
+  EXPECT_FALSE(DumpScreen(dir.File("missing/screen.txt").c_str()));
+}
+
+TEST_F(ConsoleTest, PendingIoErrorDropsTextButNotMoves) {
+  Write("keep");
+  RaiseIoError(EIO);
+  Write("lost");
+  Write('x');
+  WriteInt(12, 4);
+  WriteRight("r", 3);
+  WriteLn("line");
+  GotoXY(1, 1);
+  ClrEol();
+  ClrScr();
+  GotoXY(7, 3);
+  TextColor(12);
+  EXPECT_EQ(ScreenText(), "keep\n" + Repeat('\n', 24));
+  EXPECT_EQ(WhereX(), 7);
+  EXPECT_EQ(WhereY(), 3);
+  TakeIoError();
+  Write('y');
+  EXPECT_EQ(CellAt(7, 3), (Cell{'y', 0x0C}));
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -1,0 +1,122 @@
+// Keys and lines from scripted input bytes, and the echo of a line on the
+// screen model.
+#include "platform/keyboard.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "tests/platform/fake_env.h"
+
+namespace platform::testing {
+namespace {
+
+using KeyboardTest = FakeEnvTest;
+
+TEST_F(KeyboardTest, ReadKeyTakesOneByteAndReportsTheEnd) {
+  env_.input = std::string("a\r\x1b\xff", 4);
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), '\r');
+  EXPECT_EQ(ReadKey(), 0x1b);
+  EXPECT_EQ(ReadKey(), 0xff);
+  EXPECT_EQ(ReadKey(), kEndOfInput);
+  EXPECT_EQ(ReadKey(), kEndOfInput);
+  EXPECT_EQ(RowText(1), "");  // no echo
+}
+
+struct LineCase {
+  const char* name;
+  std::string input;
+  size_t capacity;
+  std::string text;
+  bool ended;
+  int next_key;  // what the following ReadKey returns
+};
+
+TEST_F(KeyboardTest, ReadLineFromInputBytes) {
+  const LineCase cases[] = {
+      {"LF ends the line", "12\nx", 16, "12", false, 'x'},
+      {"CR before LF is dropped", "12\r\nx", 16, "12", false, 'x'},
+      {"empty line", "\nx", 16, "", false, 'x'},
+      {"end of input ends the line", "12", 16, "12", true, kEndOfInput},
+      {"no input at all", "", 16, "", true, kEndOfInput},
+      {"backspace takes back a character", "abc\bd\n", 16, "abd", false, kEndOfInput},
+      {"delete works as backspace", "ab\x7f\x7f\x7f" "c\n", 16, "c", false, kEndOfInput},
+      {"the rest of a long line is dropped", "abcdef\nx", 4, "abc", false, 'x'},
+      {"backspace over dropped characters", "abcde\b\b\bX\n", 4, "abX", false, kEndOfInput},
+      {"room for the terminator only", "abc\n", 1, "", false, kEndOfInput},
+      {"control bytes are no text", "a\tb\x1b" "c\n", 16, "abc", false, kEndOfInput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.input = c.input;
+    env_.next_input = 0;
+    char text[16];
+    std::fill(std::begin(text), std::end(text), '#');
+    bool ended = !c.ended;
+    size_t length = ReadLine(text, c.capacity, &ended);
+    EXPECT_EQ(length, c.text.size());
+    EXPECT_EQ(std::string(text), c.text);
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(ReadKey(), c.next_key);
+  }
+}
+
+TEST_F(KeyboardTest, ATerminalEndsALineWithCrAndIsPutIntoKeyMode) {
+  env_.input_terminal = true;
+  env_.input = "hi\rk";
+  char text[8];
+  EXPECT_EQ(ReadLine(text, sizeof text), 2u);
+  EXPECT_STREQ(text, "hi");
+  EXPECT_EQ(env_.events.front(), "raw on");
+  EXPECT_EQ(ReadKey(), 'k');
+}
+
+TEST_F(KeyboardTest, StdinThatIsNoTerminalKeepsItsMode) {
+  env_.input = "k";
+  ReadKey();
+  EXPECT_EQ(env_.Count("raw on"), 0);
+}
+
+TEST_F(KeyboardTest, TheLineIsEchoedAtTheCursor) {
+  const struct {
+    const char* name;
+    const char* shown;  // at column 5 of row 3; the line is read from column 6
+    std::string input;
+    const char* row;
+  } cases[] = {
+      {"typed", ">", "50\n", "    >50"},
+      {"taken back", ">", "501\b\b\n", "    >5"},
+      {"over what was there", "> 100", "7\n", "    >7100"},
+      {"beyond capacity not shown", ">", "123456789\n", "    >1234"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitConsole();
+    GotoXY(5, 3);
+    Write(c.shown);
+    GotoXY(6, 3);
+    env_.input = c.input;
+    env_.next_input = 0;
+    char text[5];
+    ReadLine(text, sizeof text);
+    EXPECT_EQ(RowText(3), c.row);
+    // Enter moves to the start of the next line.
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 4);
+  }
+}
+
+TEST_F(KeyboardTest, BackspaceTakesBackAcrossAWrappedLine) {
+  Window(1, 1, 3, 25);
+  env_.input = "abcd\b\b\n";
+  char text[16];
+  ReadLine(text, sizeof text);
+  EXPECT_STREQ(text, "ab");
+  EXPECT_EQ(RowText(1), "ab");
+  EXPECT_EQ(RowText(2), "");
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -1,0 +1,89 @@
+// Record-file operations of the real machine, as the store relies on them.
+#include "platform/env.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/scratch_dir.h"
+
+namespace platform::testing {
+namespace {
+
+class PosixFileTest : public ::testing::Test {
+ protected:
+  Env* env_ = DefaultEnv();
+  ScratchDir dir_;
+};
+
+TEST_F(PosixFileTest, OpeningAndCreatingReportErrnoValues) {
+  const std::string existing = dir_.File("existing");
+  WriteFile(existing, "kept");
+  struct Case {
+    const char* name;
+    int (Env::*open)(const char*, int*);
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {"open a missing file", &Env::OpenExisting, dir_.File("missing"), ENOENT},
+      {"open a directory", &Env::OpenExisting, dir_.path(), EISDIR},
+      {"create one that exists", &Env::CreateNew, existing, EEXIST},
+      {"create in a missing directory", &Env::CreateNew, dir_.File("no/file"), ENOENT},
+      {"replace a directory", &Env::CreateOrReplace, dir_.path(), EISDIR},
+      {"open an existing file", &Env::OpenExisting, existing, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int handle = -1;
+    EXPECT_EQ((env_->*c.open)(c.path.c_str(), &handle), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(env_->Close(handle), 0);
+    }
+  }
+  EXPECT_EQ(ReadFile(existing), "kept");
+}
+
+TEST_F(PosixFileTest, RecordsAtOffsetsAndAShortReadAtTheEnd) {
+  const std::string path = dir_.File("records");
+  int handle = -1;
+  ASSERT_EQ(env_->CreateNew(path.c_str(), &handle), 0);
+  size_t done = 0;
+  EXPECT_EQ(env_->WriteAt(handle, 10, "second", 6, &done), 0);
+  EXPECT_EQ(done, 6u);
+  EXPECT_EQ(env_->WriteAt(handle, 0, "first", 5, &done), 0);
+  int64_t size = 0;
+  EXPECT_EQ(env_->FileSize(handle, &size), 0);
+  EXPECT_EQ(size, 16);
+
+  char buf[32] = {};
+  EXPECT_EQ(env_->ReadAt(handle, 10, buf, sizeof buf, &done), 0);
+  EXPECT_EQ(std::string(buf, done), "second");
+  EXPECT_EQ(env_->ReadAt(handle, 16, buf, sizeof buf, &done), 0);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(env_->ReadAt(handle, 0, buf, 7, &done), 0);
+  EXPECT_EQ(std::string(buf, done), std::string("first\0\0", 7));
+  EXPECT_EQ(env_->Close(handle), 0);
+
+  ASSERT_EQ(env_->CreateOrReplace(path.c_str(), &handle), 0);
+  EXPECT_EQ(env_->FileSize(handle, &size), 0);
+  EXPECT_EQ(size, 0);
+  // Opened for writing only.
+  EXPECT_EQ(env_->ReadAt(handle, 0, buf, 1, &done), EBADF);
+  EXPECT_EQ(env_->Close(handle), 0);
+}
+
+TEST_F(PosixFileTest, HandlesDoNotLeakIntoCommands) {
+  int handle = -1;
+  ASSERT_EQ(env_->CreateNew(dir_.File("f").c_str(), &handle), 0);
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(handle);
+  const std::string command = "test -e " + fd_path;
+  // The shell is a new process: the record file's descriptor is closed in it.
+  EXPECT_NE(system(command.c_str()), 0);
+  EXPECT_EQ(env_->Close(handle), 0);
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -1,0 +1,138 @@
+// The printer stream over a recording device: buffering, and what a device
+// failure does to the rest of the output.
+#include "platform/printer.h"
+
+#include <cerrno>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/io_error.h"
+#include "tests/platform/fake_env.h"
+
+namespace platform::testing {
+namespace {
+
+constexpr size_t kBuffer = 64 * 1024;
+
+using PrinterTest = FakeEnvTest;
+
+TEST_F(PrinterTest, SmallWritesLeaveInOneDeviceWrite) {
+  OpenPrinter();
+  const size_t before = PrinterDeviceWrites();
+  std::string expected;
+  for (int line = 0; line < 500; ++line) {
+    std::string text = "item " + std::to_string(line);
+    PrinterWrite(text);
+    PrinterWrite('\r');
+    PrinterWrite('\n');
+    expected += text + "\r\n";
+  }
+  EXPECT_EQ(env_.Count("printer write"), 0);
+  FlushPrinter();
+  FlushPrinter();  // nothing left: no empty write
+  EXPECT_EQ(env_.printed, expected);
+  EXPECT_EQ(PrinterDeviceWrites() - before, 1u);
+  EXPECT_EQ(env_.Count("printer write"), 1);
+}
+
+TEST_F(PrinterTest, AFullBufferGoesOutAndBytesKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    size_t piece;
+    size_t pieces;
+    int writes_before_close;
+  };
+  const Case cases[] = {
+      {"pieces that fill the buffer exactly", 1024, 64, 0},
+      {"one byte too many", 1, kBuffer + 1, 1},
+      {"pieces that straddle the end", 1000, 70, 1},
+      {"one piece larger than the buffer", 3 * kBuffer + 5, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.printed.clear();
+    env_.events.clear();
+    OpenPrinter();
+    std::string expected;
+    for (size_t i = 0; i < c.pieces; ++i) {
+      std::string piece(c.piece, static_cast<char>('a' + i % 26));
+      if (c.piece == 1) PrinterWrite(piece[0]);
+      else PrinterWrite(piece);
+      expected += piece;
+    }
+    EXPECT_EQ(env_.Count("printer write"), c.writes_before_close);
+    ClosePrinter();
+    EXPECT_EQ(env_.printed, expected);
+    EXPECT_EQ(env_.Count("printer close"), 1);
+  }
+}
+
+TEST_F(PrinterTest, FailedOpenRaisesTheErrorAndDropsOutput) {
+  env_.printer_open_error = EACCES;
+  OpenPrinter();
+  EXPECT_EQ(PendingIoError(), EACCES);
+  TakeIoError();
+  PrinterWrite("lost");
+  FlushPrinter();
+  ClosePrinter();
+  EXPECT_EQ(env_.Count("printer write"), 0);
+  EXPECT_EQ(env_.Count("printer close"), 0);  // nothing was opened
+  EXPECT_EQ(PendingIoError(), 0);
+}
+
+TEST_F(PrinterTest, FailedWriteRaisesItsErrorAndDropsTheRest) {
+  for (int error : {EIO, ENOSPC, EPIPE}) {
+    SCOPED_TRACE(error);
+    env_.events.clear();
+    env_.printer_write_error = error;
+    OpenPrinter();
+    PrinterWrite("first");
+    FlushPrinter();
+    EXPECT_EQ(PendingIoError(), error);
+    // The store takes the error; what is printed after it is lost all the same.
+    EXPECT_EQ(TakeIoError(), error);
+    env_.printer_write_error = 0;
+    PrinterWrite("second");
+    FlushPrinter();
+    ClosePrinter();
+    EXPECT_EQ(env_.Count("printer write"), 1);
+    EXPECT_EQ(env_.printed, "");
+    EXPECT_EQ(PendingIoError(), 0);
+  }
+}
+
+TEST_F(PrinterTest, PrinterFailureSilencesTheConsoleUntilTaken) {
+  env_.printer_write_error = EIO;
+  OpenPrinter();
+  PrinterWrite("page");
+  FlushPrinter();
+  Write("not shown");
+  EXPECT_EQ(RowText(1), "");
+  TakeIoError();
+  Write("shown");
+  EXPECT_EQ(RowText(1), "shown");
+}
+
+TEST_F(PrinterTest, PendingErrorFromElsewhereDropsPrinterOutput) {
+  OpenPrinter();
+  RaiseIoError(EIO);
+  PrinterWrite("dropped");
+  TakeIoError();
+  PrinterWrite("kept");
+  ClosePrinter();
+  EXPECT_EQ(env_.printed, "kept");
+}
+
+TEST_F(PrinterTest, ClosingTwiceClosesTheDeviceOnce) {
+  OpenPrinter();
+  PrinterWrite("x");
+  ClosePrinter();
+  ClosePrinter();
+  EXPECT_EQ(env_.printed, "x");
+  EXPECT_EQ(env_.Count("printer close"), 1);
+}
+
+}  // namespace
+}  // namespace platform::testing

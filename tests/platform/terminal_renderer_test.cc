@@ -1,0 +1,265 @@
+// Drawing the screen model on a terminal: only what changed, in the PC's
+// colours, and the terminal left tidy at the end.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "tests/platform/fake_env.h"
+
+namespace platform::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::EndsWith;
+
+// Just enough of an ANSI terminal to replay what the renderer sends: cursor
+// moves, clear, colours, and UTF-8 glyphs.
+class VirtualTerminal {
+ public:
+  VirtualTerminal() {
+    for (auto& row : glyphs_) row.fill(" ");
+    for (auto& row : sgr_) row.fill("");
+  }
+
+  void Feed(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b) {
+        size_t end = bytes.find_first_of("HJmlh", i + 2);
+        ASSERT_NE(end, std::string::npos);
+        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+      } else if (c == '\r') {
+        x_ = 0;
+        ++i;
+      } else if (c == '\n') {
+        ++y_;
+        ++i;
+      } else {
+        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ASSERT_LT(x_, kScreenColumns);
+        ASSERT_LT(y_, kScreenRows);
+        glyphs_[y_][x_] = bytes.substr(i, length);
+        sgr_[y_][x_] = colours_;
+        ++x_;
+        i += length;
+      }
+    }
+  }
+
+  std::string RowText(int row) const {
+    std::string text;
+    for (const auto& glyph : glyphs_[row - 1]) text += glyph;
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  const std::string& Sgr(int column, int row) const { return sgr_[row - 1][column - 1]; }
+  int cursor_column() const { return x_ + 1; }
+  int cursor_row() const { return y_ + 1; }
+
+ private:
+  void Control(const std::string& params, char final) {
+    if (final == 'H') {
+      int row = 1, column = 1;
+      sscanf(params.c_str(), "%d;%d", &row, &column);
+      y_ = row - 1;
+      x_ = column - 1;
+    } else if (final == 'J') {
+      for (auto& row : glyphs_) row.fill(" ");
+    } else if (final == 'm') {
+      colours_ = params;
+    }
+  }
+
+  std::array<std::array<std::string, kScreenColumns>, kScreenRows> glyphs_;
+  std::array<std::array<std::string, kScreenColumns>, kScreenRows> sgr_;
+  std::string colours_;
+  int x_ = 0, y_ = 0;
+};
+
+std::string ExpectedSgr(uint8_t attr) {
+  // ANSI numbers of the PC colours black, blue, green, cyan, red, magenta,
+  // brown, light grey.
+  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  return std::to_string((fg < 8 ? 30 : 90) + kAnsi[fg & 7]) + ";" + std::to_string(40 + kAnsi[bg]);
+}
+
+class TerminalRendererTest : public FakeEnvTest {
+ protected:
+  void SetUp() override {
+    env_.output_terminal = true;
+    FakeEnvTest::SetUp();
+  }
+  // Whatever reached the terminal since the last call.
+  std::string Drawn() {
+    std::string drawn = env_.terminal;
+    env_.terminal.clear();
+    return drawn;
+  }
+};
+
+TEST_F(TerminalRendererTest, NothingIsDrawnWhenStdoutIsNoTerminal) {
+  env_.output_terminal = false;
+  InitConsole();
+  Write("text");
+  ClrScr();
+  PresentScreen();
+  EXPECT_EQ(ReadKey(), kEndOfInput);
+  ShutDownConsole();
+  EXPECT_EQ(env_.terminal, "");
+  EXPECT_EQ(env_.Count("raw off"), 1);
+}
+
+TEST_F(TerminalRendererTest, FirstPictureClearsTheScreenAndDrawsEveryCell) {
+  Write("Hi");
+  PresentScreen();
+  std::string drawn = Drawn();
+  EXPECT_THAT(drawn, HasSubstr("\x1b[2J"));
+  EXPECT_THAT(drawn, Not(HasSubstr("\x1b[?1049h")));  // the main screen, not the alternate one
+  EXPECT_THAT(drawn, HasSubstr("Hi"));
+  EXPECT_THAT(drawn, HasSubstr("\x1b[37;40m"));
+  EXPECT_GE(drawn.size(), 80u * 25u);
+  EXPECT_THAT(drawn, HasSubstr("\x1b[1;3H"));  // the cursor where the model has it
+}
+
+// Each step is presented on its own, so that the throttle cannot split or
+// merge what a step draws.
+TEST_F(TerminalRendererTest, LaterPicturesCarryOnlyTheChanges) {
+  PresentScreen();
+  Drawn();
+  PresentScreen();
+  EXPECT_EQ(Drawn(), "");
+
+  GotoXY(40, 12);
+  PresentScreen();
+  EXPECT_EQ(Drawn(), "\x1b[12;40H");
+  Write('\xC9');
+  PresentScreen();
+  EXPECT_EQ(Drawn(), "\x1b[?25l╔\x1b[?25h");
+
+  // The same character again changes no cell; only the cursor moves.
+  GotoXY(40, 12);
+  PresentScreen();
+  EXPECT_EQ(Drawn(), "\x1b[12;40H");
+  Write('\xC9');
+  PresentScreen();
+  EXPECT_EQ(Drawn(), "\x1b[12;41H");
+
+  GotoXY(1, 1);
+  PresentScreen();
+  Drawn();
+  TextColor(14);
+  GotoXY(3, 5);
+  Write("ab");
+  PresentScreen();
+  std::string drawn = Drawn();
+  EXPECT_THAT(drawn, HasSubstr("\x1b[5;3H"));
+  EXPECT_THAT(drawn, HasSubstr("\x1b[93;40mab"));
+  EXPECT_LT(drawn.size(), 40u);
+}
+
+// Whatever the sequence of changes and however the throttle cut it into
+// pictures, the terminal ends up showing the model, in its colours.
+TEST_F(TerminalRendererTest, TheTerminalShowsTheModel) {
+  Write("start");
+  PresentScreen();
+  for (int i = 0; i < 30; ++i) {
+    TextColor(i % 16);
+    TextBackground(i % 8);
+    Write("line " + std::to_string(i) + " \xC9\xCD\xBB\r\n");
+    if (i % 7 == 0) PresentScreen();
+  }
+  Window(70, 3, 80, 6);
+  Write(std::string(50, '\xB1'));  // wraps through the last column
+  Window(1, 1, 80, 25);
+  GotoXY(80, 1);
+  Write('!');
+  GotoXY(10, 10);
+  ClrEol();
+  PresentScreen();
+
+  VirtualTerminal terminal;
+  terminal.Feed(env_.terminal);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(terminal.RowText(row), RowText(row)) << "row " << row;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      ASSERT_EQ(terminal.Sgr(column, row), ExpectedSgr(CellAt(column, row).attr))
+          << column << "," << row;
+    }
+  }
+  EXPECT_EQ(terminal.cursor_column(), WhereX());
+  EXPECT_EQ(terminal.cursor_row(), WhereY());
+}
+
+TEST_F(TerminalRendererTest, PcColoursBecomeAnsiColours) {
+  struct Case {
+    int text, background;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0, 0, "\x1b[30;40m"},  {1, 0, "\x1b[34;40m"},  {2, 0, "\x1b[32;40m"},  {3, 0, "\x1b[36;40m"},
+      {4, 0, "\x1b[31;40m"},  {5, 0, "\x1b[35;40m"},  {6, 0, "\x1b[33;40m"},  {7, 0, "\x1b[37;40m"},
+      {8, 0, "\x1b[90;40m"},  {9, 0, "\x1b[94;40m"},  {10, 0, "\x1b[92;40m"}, {11, 0, "\x1b[96;40m"},
+      {12, 0, "\x1b[91;40m"}, {13, 0, "\x1b[95;40m"}, {14, 0, "\x1b[93;40m"}, {15, 0, "\x1b[97;40m"},
+      {7, 1, "\x1b[37;44m"},  {7, 2, "\x1b[37;42m"},  {7, 3, "\x1b[37;46m"},  {7, 4, "\x1b[37;41m"},
+      {7, 5, "\x1b[37;45m"},  {7, 6, "\x1b[37;43m"},  {15, 7, "\x1b[97;47m"},
+  };
+  PresentScreen();
+  for (const auto& c : cases) {
+    Drawn();
+    GotoXY(1, 1);
+    TextColor(c.text);
+    TextBackground(c.background);
+    Write('x');
+    PresentScreen();
+    EXPECT_THAT(Drawn(), HasSubstr(std::string(c.sgr) + "x")) << c.text << " on " << c.background;
+  }
+}
+
+TEST_F(TerminalRendererTest, ShutDownLeavesTheTerminalBelowThePicture) {
+  GotoXY(1, 3);
+  Write("last row with text");
+  GotoXY(5, 10);
+  TextBackground(0);
+  ShutDownConsole();
+  std::string drawn = Drawn();
+  VirtualTerminal terminal;  // the final picture comes first
+  terminal.Feed(drawn);
+  EXPECT_EQ(terminal.RowText(3), "last row with text");
+  EXPECT_THAT(drawn, HasSubstr("\x1b[0m\x1b[?25h"));
+  EXPECT_THAT(drawn, EndsWith("\x1b[3;1H\r\n"));
+  EXPECT_EQ(env_.events.back(), "raw off");
+
+  ShutDownConsole();
+  EXPECT_EQ(Drawn(), "");
+}
+
+TEST_F(TerminalRendererTest, ColouredBlankRowsCountAsPicture) {
+  Window(1, 5, 80, 6);
+  TextBackground(1);
+  ClrScr();
+  ShutDownConsole();
+  EXPECT_THAT(Drawn(), EndsWith("\x1b[6;1H\r\n"));
+}
+
+TEST_F(TerminalRendererTest, TheScreenIsUpToDateBeforeAKeyIsAwaited) {
+  env_.input = "k";
+  Write("Press a key");
+  ReadKey();
+  ASSERT_EQ(env_.terminal_at_each_read.size(), 1u);
+  VirtualTerminal terminal;
+  terminal.Feed(env_.terminal_at_each_read[0]);
+  EXPECT_EQ(terminal.RowText(1), "Press a key");
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -1,0 +1,121 @@
+#include "tools/fixture/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/tools/scratch_dir.h"
+
+namespace fixture {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using fixture_test::ReadFileBytes;
+using fixture_test::ScratchDir;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(RecordFileTest, NewStockDataFileIsOneHeaderRecord) {
+  ScratchDir dir;
+  WriteRecordFile(dir.Path("stockdat.dta"), 1246, {});
+  EXPECT_EQ(ReadFileBytes(dir.Path("stockdat.dta")),
+            Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xDE, 0x04}, Bytes(1232, 0)}));
+}
+
+TEST(RecordFileTest, DataRecordsFollowTheHeaderInOrder) {
+  ScratchDir dir;
+  const std::vector<Record> records = {Record(20, 0x11), Record(20, 0x22), Record(20, 0x33)};
+  WriteRecordFile(dir.Path("data"), 20, records);
+  const Bytes file = ReadFileBytes(dir.Path("data"));
+  ASSERT_EQ(file.size(), 80u);
+  for (size_t n = 1; n <= 3; ++n) {
+    EXPECT_EQ(Bytes(file.begin() + n * 20, file.begin() + (n + 1) * 20), records[n - 1]) << n;
+  }
+}
+
+struct HeaderCase {
+  const char* name;
+  HeaderFields fields;
+  Bytes expected;  // the whole header record of a file of 20-byte records
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordFileHeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(RecordFileHeaderTest, WritesEachFieldAsGiven) {
+  ScratchDir dir;
+  WriteRecordFile(dir.Path("data"), 20, {}, GetParam().fields);
+  EXPECT_EQ(ReadFileBytes(dir.Path("data")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RecordFileHeaderTest,
+    testing::Values(
+        HeaderCase{"Defaults", {}, Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), {20, 0}, Bytes(6, 0)})},
+        HeaderCase{"FreeChain",
+                   {.FreeHead = 9, .FreeCount = 2},
+                   Concat({{9, 0, 0, 0, 2, 0, 0, 0}, Bytes(4, 0), {20, 0}, Bytes(6, 0)})},
+        HeaderCase{"RootPage",
+                   {.RootPage = 0x01020304},
+                   Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(4, 0), {4, 3, 2, 1, 20, 0}, Bytes(6, 0)})},
+        HeaderCase{"MismatchedRecordLength",
+                   {.RecordLength = 1246},
+                   Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), {0xDE, 0x04}, Bytes(6, 0)})},
+        HeaderCase{"JunkAfterTheFields",
+                   {.TailFill = 0xAA},
+                   Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), {20, 0}, Bytes(6, 0xAA)})}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RecordFileTest, RefusesRecordsThatDoNotFitAndWritesNothing) {
+  ScratchDir dir;
+  EXPECT_THROW(WriteRecordFile(dir.Path("short"), 13, {}), std::invalid_argument);
+  const std::vector<Record> uneven = {Record(20), Record(19)};
+  EXPECT_THROW(WriteRecordFile(dir.Path("uneven"), 20, uneven), std::invalid_argument);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("short")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("uneven")));
+}
+
+struct CountedStringCase {
+  const char* name;
+  size_t capacity;
+  std::string text;
+  uint8_t pad;
+  Bytes expected;  // the field, between two untouched 0xEE bytes
+};
+
+void PrintTo(const CountedStringCase& c, std::ostream* os) { *os << c.name; }
+
+class PutCountedStringTest : public testing::TestWithParam<CountedStringCase> {};
+
+TEST_P(PutCountedStringTest, WritesLengthTextAndPadding) {
+  const CountedStringCase& c = GetParam();
+  Bytes record(c.capacity + 3, 0xEE);
+  PutCountedString(record, 1, c.capacity, c.text, c.pad);
+  EXPECT_EQ(record, Concat({{0xEE}, c.expected, {0xEE}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PutCountedStringTest,
+    testing::Values(
+        CountedStringCase{"Short", 9, "ABC", 0, {3, 'A', 'B', 'C', 0, 0, 0, 0, 0, 0}},
+        CountedStringCase{"Full", 3, "Tki", 0, {3, 'T', 'k', 'i'}},
+        CountedStringCase{"Empty", 2, "", 0, {0, 0, 0}},
+        CountedStringCase{"BlankPadded", 4, "kg", ' ', {2, 'k', 'g', ' ', ' '}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PutCountedStringTest, RefusesTextOrFieldThatDoesNotFit) {
+  Bytes record(12);
+  EXPECT_THROW(PutCountedString(record, 0, 3, "Tkio"), std::invalid_argument);
+  EXPECT_THROW(PutCountedString(record, 2, 10, "x"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace fixture

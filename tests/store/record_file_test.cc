@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/io_error.h"
+#include "platform/printer.h"
 #include "store/status.h"
 #include "store/store_codes.h"
 #include "tests/support/store_fixture.h"
@@ -213,6 +215,20 @@ TEST_F(RecordFileTest, APendingIoErrorIsTakenByTheNextFileStep) {
   OpenRecordFile(file, "stockdat.dta", 1246);
   EXPECT_FALSE(StoreOk());
   EXPECT_EQ(StoreIoCode(), EIO);
+}
+
+TEST_F(RecordFileTest, AFullPrinterIsReportedWhenTheFilesClose) {
+  // The printer's bytes wait in a buffer; closing a file delivers them first,
+  // so the failure is reported by the close instead of being lost.
+  setenv("STOCK_LPT1", "/dev/full", 1);
+  platform::OpenPrinter();
+  unsetenv("STOCK_LPT1");
+  platform::PrinterWrite("a line for the printer\r\n");
+  CreateRecordFile(file, "stockdat.dta", 1246);
+  ASSERT_EQ(platform::PendingIoError(), 0);
+  EXPECT_FATAL(CloseRecordFile(file), ENOSPC, "stockdat.dta", 0);
+  platform::ClosePrinter();
+  platform::TakeIoError();
 }
 
 TEST_F(RecordFileTest, NamesAreCutTo66Characters) {

@@ -1,0 +1,114 @@
+// quendix: the inventory listing. One printed line and one short beep per
+// stock item, in the order of the index the user picks with a key: T (type),
+// C (code) or D (description).
+#include <cstdio>
+
+#include "listing/listing_pages.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/speaker.h"
+#include "platform/system.h"
+#include "stock/drive_argument.h"
+#include "stock/stock_files.h"
+#include "store/start_store.h"
+#include "store/status.h"
+#include "store/traversal.h"
+
+namespace listing {
+namespace {
+
+constexpr stock::UsageLines kUsage = {
+    "Usage:   QUENDIX <follow by drive letter where you keep your data>",
+    "Example: type in       QUENDIX C <return>",
+    "Meaning: Start the program and use data file from drive C",
+    "Example: type in       QUENDIX B <return>",
+    "Meaning: Start the program and use data file from drive B",
+};
+
+// Ending without a choice is no failure of the store: the files are closed
+// as at a normal end, and the exit code tells a script that nothing was listed.
+constexpr int kNoChoiceExitCode = 2;
+
+char IndexChoice = 0;
+
+void ReadNextByChoice() {
+  switch (IndexChoice) {
+    case 'T': stock::ReadNextByType(); break;
+    case 'C': stock::ReadNextByCode(); break;
+    case 'D': stock::ReadNextByDescription(); break;
+    default: break;
+  }
+}
+
+char ChooseIndex() {
+  for (;;) {
+    const int key = platform::ReadKey();
+    switch (key) {
+      case 'T': case 't': return 'T';
+      case 'C': case 'c': return 'C';
+      case 'D': case 'd': return 'D';
+      case platform::kEndOfInput: return 0;
+      default: break;  // any other key is ignored, without a sound
+    }
+  }
+}
+
+void ShowBanner() {
+  platform::Write("Date:");
+  platform::WriteRight(ReportDate.View(), 8);
+  platform::WriteLn();
+  platform::WriteLn("                  Inventory Listing Report ");
+  platform::WriteLn("            Korvane stock system - listing by type, code or description");
+  platform::WriteLn();
+  platform::WriteLn();
+  platform::WriteLn("             Please turn on your printer .........");
+  platform::WriteLn("             Index by type, code, or desc press (T,C or D)");
+}
+
+[[noreturn]] void Run() {
+  stock::SelectDataDrive(kUsage);
+  LinesOnPage = 0;
+  ListingPage = 1;
+  stock::OpenStockData();
+  stock::OpenStockIndexes();
+  platform::ClrScr();
+  ReportDate = DateText();
+  ShowBanner();
+
+  IndexChoice = ChooseIndex();
+  if (IndexChoice == 0) {
+    std::fputs("quendix: no index chosen (input ended)\n", stderr);
+    stock::CloseStockFiles();
+    platform::EndProcess(kNoChoiceExitCode);
+  }
+
+  store::ResetKeyCursor(stock::TypeIndex);
+  store::ResetKeyCursor(stock::CodeIndex);
+  store::ResetKeyCursor(stock::DescriptionIndex);
+  platform::WriteLn("Printing.... in processs .... wait...");
+  PrintListingHeader();
+
+  ReadNextByChoice();
+  double onHand = stock::OnHandTotal(stock::CurrentStock);
+  while (store::StoreOk()) {
+    PrintStockLine(stock::CurrentStock, onHand);
+    platform::Beep(200, 20);
+    ReadNextByChoice();
+    onHand = stock::OnHandTotal(stock::CurrentStock);
+  }
+  PrintClosingRule();
+  stock::CloseStockFiles();
+  platform::EndProcess(0);
+}
+
+}  // namespace
+}  // namespace listing
+
+int main(int argc, char** argv) {
+  platform::SetCommandLine(argc, argv);
+  platform::InitConsole();
+  store::StartStore();
+  platform::OpenPrinter();
+  listing::Run();
+}

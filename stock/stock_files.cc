@@ -1,0 +1,77 @@
+#include "stock/stock_files.h"
+
+#include <cerrno>
+
+#include "store/status.h"
+#include "store/traversal.h"
+
+namespace stock {
+
+StockRecord CurrentStock;
+int32_t CurrentRecordNumber = 0;
+store::RecordFile StockData{};
+store::KeyIndex CodeIndex{};
+store::KeyIndex DescriptionIndex{};
+store::KeyIndex TypeIndex{};
+store::CountedString<9> CodeKey;
+store::CountedString<30> DescriptionKey;
+store::CountedString<8> TypeKey;
+
+namespace {
+
+constexpr bool kDuplicateKeys = true;
+
+// After a failed open: a file that is absent may be created; any other
+// failure is reported with the open's own error number, so that a file which
+// exists is never replaced by an empty one.
+bool MayCreate(const store::RecordFile& file) {
+  if (store::StoreIoCode() == ENOENT) return true;
+  store::CheckStoreIo(file, 0);
+  return false;
+}
+
+void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
+  store::OpenKeyIndex(index, name, keyLength, kDuplicateKeys);
+  if (!store::StoreOk() && MayCreate(index)) store::CreateKeyIndex(index, name, keyLength, kDuplicateKeys);
+}
+
+}  // namespace
+
+void OpenStockData() {
+  store::OpenRecordFile(StockData, "stockdat.dta", kStockRecordLength);
+  if (!store::StoreOk() && MayCreate(StockData)) store::CreateRecordFile(StockData, "stockdat.dta", kStockRecordLength);
+}
+
+void OpenStockIndexes() {
+  OpenIndex(CodeIndex, "codex.idx", 9);
+  OpenIndex(DescriptionIndex, "descx.idx", 30);
+  OpenIndex(TypeIndex, "typex.idx", 8);
+}
+
+void ReadFoundStock() {
+  if (store::StoreOk()) store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
+}
+
+void ReadNextByCode() {
+  store::NextKeyEntry(CodeIndex, CurrentRecordNumber, CodeKey);
+  ReadFoundStock();
+}
+
+void ReadNextByDescription() {
+  store::NextKeyEntry(DescriptionIndex, CurrentRecordNumber, DescriptionKey);
+  ReadFoundStock();
+}
+
+void ReadNextByType() {
+  store::NextKeyEntry(TypeIndex, CurrentRecordNumber, TypeKey);
+  ReadFoundStock();
+}
+
+void CloseStockFiles() {
+  store::CloseRecordFile(StockData);
+  store::CloseKeyIndex(CodeIndex);
+  store::CloseKeyIndex(DescriptionIndex);
+  store::CloseKeyIndex(TypeIndex);
+}
+
+}  // namespace stock

@@ -1,0 +1,54 @@
+// The stock file set: the data file and its three indexes, always together.
+//
+//   stockdat.dta  StockRecord records (1246 bytes)
+//   codex.idx     by Code, key length 9
+//   descx.idx     by Description, key length 30
+//   typex.idx     by Type, key length 8
+//
+// The names carry no directory: the files are opened in the current
+// directory, which the drive argument may have changed at start. Opening is
+// open-or-create, file by file and without a message, but only a file that
+// is absent is created: one that exists and cannot be opened (no permission,
+// a directory of that name) ends the program through the fatal report with
+// the open's error number, and is left untouched.
+//
+// A walk: ResetKeyCursor on the index, then the same read-next step until
+// StoreOk is false; each step puts the next item in key order into
+// CurrentStock. At the end CurrentStock keeps the last item read.
+#pragma once
+
+#include <cstdint>
+
+#include "stock/stock_record.h"
+#include "store/counted_string.h"
+#include "store/key_index.h"
+#include "store/record_file.h"
+
+namespace stock {
+
+// The set's state, one for the process. Programs read it; the steps below
+// change it. Before the first step that finds an entry it is all zeros.
+extern StockRecord CurrentStock;
+extern int32_t CurrentRecordNumber;
+extern store::RecordFile StockData;
+extern store::KeyIndex CodeIndex;
+extern store::KeyIndex DescriptionIndex;
+extern store::KeyIndex TypeIndex;
+extern store::CountedString<9> CodeKey;
+extern store::CountedString<30> DescriptionKey;
+extern store::CountedString<8> TypeKey;
+
+void OpenStockData();
+void OpenStockIndexes();
+
+void ReadNextByCode();
+void ReadNextByDescription();
+void ReadNextByType();
+// Reads record CurrentRecordNumber into CurrentStock when StoreOk.
+void ReadFoundStock();
+
+// Rewrites each file's header record and closes it: data file, then the
+// code, description and type indexes.
+void CloseStockFiles();
+
+}  // namespace stock

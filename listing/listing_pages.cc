@@ -1,6 +1,5 @@
 #include "listing/listing_pages.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "platform/printer.h"
@@ -25,25 +24,9 @@ constexpr std::string_view kRule = "--------------------------------------------
 constexpr std::string_view kDoubleWidthOn = "\x1bW\x01";
 constexpr std::string_view kDoubleWidthOff = std::string_view("\x1bW\x00", 3);
 
-void Pad(int blanks) {
-  for (; blanks > 0; --blanks) platform::PrinterWrite(' ');
-}
-
-void PrintRight(std::string_view text, int width) {
-  Pad(width - static_cast<int>(text.size()));
-  platform::PrinterWrite(text);
-}
-
-void PrintLeft(std::string_view text, int width) {
-  platform::PrinterWrite(text);
-  Pad(width - static_cast<int>(text.size()));
-}
-
 void PrintPageLabel() {
-  char digits[8];
-  auto end = std::to_chars(digits, digits + sizeof digits, ListingPage).ptr;
   platform::PrinterWrite(kPageLabel);
-  PrintRight(std::string_view(digits, static_cast<size_t>(end - digits)), 5);
+  platform::PrinterWriteInt(ListingPage, 5);
   platform::PrinterWrite('\n');
 }
 
@@ -66,7 +49,7 @@ store::CountedString<8> DateText() {
 }
 
 void PrintListingHeader() {
-  PrintRight(ReportDate.View(), 8);
+  platform::PrinterWriteRight(ReportDate.View(), 8);
   platform::PrinterWrite("\r\n");
   platform::PrinterWrite(kDoubleWidthOn);
   platform::PrinterWrite(kTitle);
@@ -77,14 +60,14 @@ void PrintListingHeader() {
 }
 
 void PrintStockLine(const stock::StockRecord& item, double onHand) {
-  PrintRight(item.Code(), 9);
+  platform::PrinterWriteRight(item.Code(), 9);
   platform::PrinterWrite("  ");
-  PrintLeft(item.Description(), 30);
-  PrintRight(item.Type(), 8);
+  platform::PrinterWriteLeft(item.Description(), 30);
+  platform::PrinterWriteRight(item.Type(), 8);
   platform::PrinterWrite(' ');
   platform::PrinterWrite(stock::FormatQty(onHand, 13).View());
   platform::PrinterWrite(' ');
-  PrintRight(item.Unit(), 5);
+  platform::PrinterWriteRight(item.Unit(), 5);
   platform::PrinterWrite('\n');
 
   if (++LinesOnPage == kLinesPerPage) {

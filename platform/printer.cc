@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "platform/env.h"
@@ -59,6 +60,22 @@ void PrinterWrite(char byte) {
   } else {
     PrinterWrite(std::string_view(&byte, 1));
   }
+}
+
+void PrinterWriteRight(std::string_view text, int width) {
+  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) PrinterWrite(' ');
+  PrinterWrite(text);
+}
+
+void PrinterWriteLeft(std::string_view text, int width) {
+  PrinterWrite(text);
+  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) PrinterWrite(' ');
+}
+
+void PrinterWriteInt(long value, int width) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  PrinterWriteRight(std::string_view(digits, static_cast<size_t>(end - digits)), width);
 }
 
 void FlushPrinter() {

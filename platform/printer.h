@@ -16,6 +16,12 @@ namespace platform {
 void OpenPrinter();
 void PrinterWrite(std::string_view bytes);
 void PrinterWrite(char byte);
+// Fixed-width fields: text right-aligned (blanks on the left) or left-aligned
+// (blanks after it) in width columns; a longer text is written whole.
+void PrinterWriteRight(std::string_view text, int width);
+void PrinterWriteLeft(std::string_view text, int width);
+// A whole number in decimal, right-aligned in width columns (0: no fill).
+void PrinterWriteInt(long value, int width = 0);
 // Delivers buffered bytes to the device now.
 void FlushPrinter();
 // Flushes and closes the device (a pipe's command is waited for).

@@ -1,0 +1,79 @@
+#include "physical/item_lines.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "physical/report_totals.h"
+#include "platform/printer.h"
+#include "stock/format_qty.h"
+#include "stock/stock_files.h"
+
+namespace physical {
+namespace {
+
+constexpr std::string_view kAdjustmentLabel = "     Net Adjustment qty:";
+constexpr int kQuantityWidth = 10;
+
+// Each block is as wide with its zero mark as with a value: the gap plus ten.
+struct QuantityBlock {
+  std::string_view zeroMark;
+  int gap;
+};
+constexpr QuantityBlock kBegin{"       --  ", 1};
+constexpr QuantityBlock kNetRecvd{"        --   ", 3};
+constexpr QuantityBlock kNetDist{"     --     ", 2};
+constexpr QuantityBlock kRetDist{"       --    ", 3};
+constexpr QuantityBlock kRetRecv{"      --     ", 3};
+constexpr QuantityBlock kOnHand{"         --   ", 4};
+
+void PrintBlock(const QuantityBlock& block, bool isZero, double value) {
+  if (isZero) {
+    platform::PrinterWrite(block.zeroMark);
+    return;
+  }
+  for (int i = 0; i < block.gap; ++i) platform::PrinterWrite(' ');
+  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
+}
+
+void PrintBlock(const QuantityBlock& block, const stock::Real48& q) { PrintBlock(block, q.IsZero(), q.Value()); }
+
+}  // namespace
+
+bool HasAdjustMovement(const stock::StockRecord& item) {
+  for (int i = 1; i <= stock::kMovementCodeCount; ++i) {
+    const std::string_view code = item.MovementCode(i);
+    if (code == "Tko" || code == "Tki") return true;
+  }
+  return false;
+}
+
+void PrintItemLines() {
+  const stock::StockRecord& item = stock::CurrentStock;
+  const bool adjusted = HasAdjustMovement(item);
+
+  platform::PrinterWriteLeft(item.Code(), 9);
+  platform::PrinterWrite(' ');
+  platform::PrinterWriteLeft(item.Description(), 30);
+  PrintBlock(kBegin, item.BeginQty());
+  PrintBlock(kNetRecvd, item.NetRecvdQty());
+  PrintBlock(kNetDist, item.NetDistQty());
+  PrintBlock(kRetDist, item.RetDistQty());
+  PrintBlock(kRetRecv, item.RetRecvQty());
+  // A sum of parts is zero as the record's zero is: +0, never a negative zero.
+  PrintBlock(kOnHand, ItemOnHand == 0 && !std::signbit(ItemOnHand), ItemOnHand);
+  platform::PrinterWrite("   ");
+  platform::PrinterWrite(item.Unit());
+  platform::PrinterWrite("\r\r\n");
+
+  if (adjusted) {
+    platform::PrinterWrite(item.Code());
+    platform::PrinterWrite(kAdjustmentLabel);
+    platform::PrinterWrite(stock::FormatQty(item.NetAdjustQty().Value(), kQuantityWidth).View());
+    platform::PrinterWrite(' ');
+    platform::PrinterWrite(item.Unit());
+    platform::PrinterWrite("\r\n");
+    TotalAdjustQty += item.NetAdjustQty().Value();
+  }
+}
+
+}  // namespace physical

@@ -1,0 +1,135 @@
+// physical: the physical inventory report. Every stock item in type order,
+// grouped by type, with group footers, a grand total and the total
+// adjustment quantity, on the printer in condensed print; the screen shows
+// the page-length question and the progress of the print.
+#include <cstdint>
+
+#include "physical/item_lines.h"
+#include "physical/number_field.h"
+#include "physical/report_pages.h"
+#include "physical/report_totals.h"
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+#include "stock/drive_argument.h"
+#include "stock/stock_files.h"
+#include "store/counted_string.h"
+#include "store/record_file.h"
+#include "store/start_store.h"
+#include "store/status.h"
+#include "store/traversal.h"
+
+namespace physical {
+namespace {
+
+constexpr stock::UsageLines kUsage = {
+    "Usage:  PHYSICAL <follow by drive letter where you keep your data>",
+    "Example: type in       PHYSICAL C <return>",
+    "Meaning: Start the program from drive C",
+    "Example: type in       PHYSICAL B <return>",
+    "Meaning: Start the program from drive B",
+};
+
+constexpr std::string_view kCondensedOn = "\x1b\x0f";
+constexpr std::string_view kLineSpacing8 = "\x1b\x41\x08";
+constexpr char kFormFeed = '\f';
+constexpr int kValueColumn = 42;
+
+// The report's state, one for the run.
+int16_t LinesPerPage = 100;  // LineCount at which a page breaks
+int16_t LineCount = 1;       // +1 per item, +3 per group change, 0 after a break
+int16_t ReportPage = 1;
+store::CountedString<8> CurrentGroup;
+// Shown after "Current Record in Print:": how far the print has come.
+int32_t ItemsPrinted = 0;
+
+void ShowScreen() {
+  platform::ClrScr();
+  platform::WriteLn("      Korvane Physical Inventory Report Ver. 1.00");
+  platform::Write("      Korvane stock system - physical count sheets for the stock room");
+  const char* labels[] = {
+      "Enter No. of Line per printed page:", "            Current  Line in Print:",
+      "            Current  Page in Print:", "            Current Group in Print:",
+      "           Current Record in Print:",
+  };
+  for (int i = 0; i < 5; ++i) {
+    platform::GotoXY(5, 5 + i);
+    platform::Write(labels[i]);
+  }
+}
+
+void ShowItemProgress() {
+  platform::GotoXY(kValueColumn, 6);
+  platform::WriteInt(LineCount, 5);
+  platform::GotoXY(kValueColumn, 7);
+  platform::WriteInt(ReportPage, 5);
+  platform::GotoXY(kValueColumn, 8);
+  platform::WriteRight(stock::CurrentStock.Type(), 8);
+  platform::GotoXY(kValueColumn, 9);
+  platform::WriteInt(ItemsPrinted, 5);
+  platform::GotoXY(1, 24);
+  platform::WriteInt(LineCount, 5);
+}
+
+void PrintReportBody() {
+  ClearGrandTotals();
+  ClearGroupTotals();
+  store::ResetKeyCursor(stock::TypeIndex);
+  stock::ReadNextByType();
+  CurrentGroup.Assign(stock::CurrentStock.Type());
+  while (store::StoreOk()) {
+    AccumulateItem();
+    PrintItemLines();
+    ++ItemsPrinted;
+    ShowItemProgress();
+    ++LineCount;
+    if (LineCount >= LinesPerPage) {
+      LineCount = 0;
+      platform::PrinterWrite(kFormFeed);
+      ++ReportPage;
+      PrintPageHeader(ReportPage);
+    }
+    stock::ReadNextByType();
+    if (store::StoreOk() && stock::CurrentStock.Type() != CurrentGroup.View()) {
+      LineCount += 3;
+      PrintGroupFooter(CurrentGroup.View());
+      ClearGroupTotals();
+      CurrentGroup.Assign(stock::CurrentStock.Type());
+    }
+  }
+  PrintGroupFooter(CurrentGroup.View());
+}
+
+[[noreturn]] void Run() {
+  platform::ClrScr();
+  stock::SelectDataDrive(kUsage);
+  ShowScreen();
+  LinesPerPage = 100;
+  ReadNumberField(kValueColumn, 5, 4, LinesPerPage);
+  LineCount = 1;
+  ReportPage = 1;
+  stock::OpenStockData();
+  stock::OpenStockIndexes();
+  platform::PrinterWrite(kCondensedOn);
+  PrintPageHeader(ReportPage);
+  if (store::UsedRecordCount(stock::StockData) != 0) {
+    platform::PrinterWrite(kCondensedOn);
+    platform::PrinterWrite(kLineSpacing8);
+    PrintReportBody();
+    PrintGrandTotal();
+  }
+  platform::PrinterWrite("\r\n\r\n\r\n");
+  stock::CloseStockFiles();
+  platform::EndProcess(0);
+}
+
+}  // namespace
+}  // namespace physical
+
+int main(int argc, char** argv) {
+  platform::SetCommandLine(argc, argv);
+  platform::InitConsole();
+  store::StartStore();
+  platform::OpenPrinter();
+  physical::Run();
+}

@@ -1,0 +1,92 @@
+#include "physical/report_pages.h"
+
+#include "physical/report_totals.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+#include "stock/format_qty.h"
+
+namespace physical {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kCompanyLine = "                                        Your Company name here ";
+constexpr std::string_view kPageLabel = "                 Page:";
+constexpr std::string_view kTitle = "                                    Physical Inventory Report";
+constexpr std::string_view kDateLabel = "Date:";
+constexpr std::string_view kColumnHeader[] = {
+    "Code#           Description                Begining    Net Recvd    Net Dist.    Ret.Dist     Ret.Recv ",
+    "   Net Onhand   Unit"};
+constexpr std::string_view kGroupLabel = "Group:              ";
+constexpr std::string_view kGroupGap = "         ";
+constexpr std::string_view kGrandTotalLabel = "Grand Totl:                          ";
+constexpr std::string_view kAdjustmentTotalLabel = "Total Adjustment Quantity:";
+constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr int kQuantityWidth = 10;
+
+void PrintRule(char c, int first, int second) {
+  for (int i = 0; i < first + second; ++i) platform::PrinterWrite(c);
+  platform::PrinterWrite(kLineEnd);
+}
+
+void PrintHyphenRule() { PrintRule('-', 104, 20); }
+
+// The six totals after a 37-character label, each behind its gap, so that
+// they fall in the grid's value columns.
+void PrintTotals(const QuantityTotals& t) {
+  const struct {
+    int gap;
+    double value;
+  } columns[] = {{4, t.Begin}, {3, t.NetRecvd}, {2, t.NetDist}, {3, t.RetDist}, {3, t.RetRecv}, {4, t.OnHand}};
+  for (const auto& c : columns) {
+    for (int i = 0; i < c.gap; ++i) platform::PrinterWrite(' ');
+    platform::PrinterWrite(stock::FormatQty(c.value, kQuantityWidth).View());
+  }
+  platform::PrinterWrite(kLineEnd);
+}
+
+}  // namespace
+
+void PrintHeaderDate() {
+  const platform::DateTime today = platform::Now();
+  platform::PrinterWriteInt(today.day);
+  if (today.month >= 1 && today.month <= 12) platform::PrinterWrite(kMonths[today.month - 1]);
+  platform::PrinterWriteInt(today.year);
+  platform::PrinterWrite(kLineEnd);
+}
+
+void PrintPageHeader(int16_t page) {
+  platform::PrinterWrite(kCompanyLine);
+  platform::PrinterWrite(kPageLabel);
+  platform::PrinterWriteInt(page);
+  platform::PrinterWrite(kLineEnd);
+  platform::PrinterWrite(kTitle);
+  platform::PrinterWrite(kLineEnd);
+  platform::PrinterWrite(kDateLabel);
+  PrintHeaderDate();
+  PrintHyphenRule();
+  for (std::string_view piece : kColumnHeader) platform::PrinterWrite(piece);
+  platform::PrinterWrite(kLineEnd);
+  PrintHyphenRule();
+}
+
+void PrintGroupFooter(std::string_view group) {
+  PrintHyphenRule();
+  platform::PrinterWrite(kGroupLabel);
+  platform::PrinterWriteLeft(group, 8);
+  platform::PrinterWrite(kGroupGap);
+  PrintTotals(GroupTotals);
+  PrintHyphenRule();
+  ClearGroupTotals();
+}
+
+void PrintGrandTotal() {
+  platform::PrinterWrite(kGrandTotalLabel);
+  PrintTotals(GrandTotals);
+  PrintRule('=', 106, 18);
+  platform::PrinterWrite(kAdjustmentTotalLabel);
+  platform::PrinterWrite(stock::FormatQty(TotalAdjustQty, kQuantityWidth).View());
+  platform::PrinterWrite(kLineEnd);
+}
+
+}  // namespace physical

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, if missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev)
+packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev faketime)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,238 @@
+#include "tools/stockgen/insertion_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/tools/index_reader.h"
+#include "tests/tools/scratch_dir.h"
+#include "tests/tools/stockgen/index_check.h"
+
+namespace stockgen {
+namespace {
+
+using fixture_test::IndexBytes;
+using fixture_test::KeyedRecord;
+using fixture_test::ReadFileBytes;
+using fixture_test::ScratchDir;
+using stockgen_test::EachRecordOnce;
+using stockgen_test::GrownTreeOfDepth;
+using stockgen_test::InKeyOrder;
+using stockgen_test::ReadIndexFile;
+using stockgen_test::UnsignedBefore;
+
+// Keys for records 1..n.
+using KeyStream = std::function<std::vector<std::string>(int n)>;
+
+std::vector<std::string> Ascending(int n) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) keys.push_back(std::to_string(100000 + i));
+  return keys;
+}
+
+std::vector<std::string> Descending(int n) {
+  std::vector<std::string> keys = Ascending(n);
+  std::reverse(keys.begin(), keys.end());
+  return keys;
+}
+
+std::vector<std::string> AllEqual(int n) { return std::vector<std::string>(n, "SAME"); }
+
+std::vector<std::string> FewDistinct(int n) {
+  const std::string choices[] = {"PAINT", "TOOLS", "HARDWARE", "hardware", ""};
+  std::mt19937 engine(5);
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) keys.push_back(choices[engine() % 5]);
+  return keys;
+}
+
+// Short keys over a few bytes on both sides of 0x80, so that many are proper
+// prefixes of others and signed and unsigned order disagree.
+std::vector<std::string> HighBytes(int n) {
+  const char alphabet[] = {'A', 'B', '\x7F', '\x80', '\xAB', '\xFF'};
+  std::mt19937 engine(11);
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) {
+    std::string key(engine() % 4, ' ');
+    for (char& c : key) c = alphabet[engine() % 6];
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+InsertionTree Grow(int key_length, const std::vector<std::string>& keys) {
+  InsertionTree tree(key_length);
+  for (size_t i = 0; i < keys.size(); ++i) tree.Insert(keys[i], static_cast<int32_t>(i) + 1);
+  return tree;
+}
+
+// first..last, counting down when last is smaller.
+std::vector<int32_t> Records(int32_t first, int32_t last) {
+  const int32_t step = first <= last ? 1 : -1;
+  std::vector<int32_t> records;
+  for (int32_t r = first; r != last + step; r += step) records.push_back(r);
+  return records;
+}
+
+std::vector<int32_t> RecordsOfPage(const IndexBytes& index, int32_t page) {
+  std::vector<int32_t> records;
+  for (const auto& item : index.Page(page).Items) records.push_back(item.RecordNumber);
+  return records;
+}
+
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+struct SplitCase {
+  const char* name;
+  KeyStream keys;
+  int count;
+  int32_t root_page;
+  int32_t page_count;
+  int depth;
+  // Record numbers of chosen pages, in slot order.
+  std::map<int32_t, std::vector<int32_t>> pages;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitTest : public testing::TestWithParam<SplitCase> {};
+
+// Counts worked out by hand: after the first split the right-hand leaf takes
+// 29 more inserts to split again, and the root, gaining one item per split,
+// reaches 57 at the 57th split, after 57 + 56 * 29 = 1681 inserts. Before
+// that there are 57 leaves under the root; the root's split adds its right
+// half and a new root.
+const SplitCase kSplitCases[] = {
+    {"FirstLeafFull", Ascending, 56, 1, 1, 1, {{1, Records(1, 56)}}},
+    {"AscendingSplit",
+     Ascending,
+     57,
+     3,
+     3,
+     2,
+     {{1, Records(1, 28)}, {2, Records(30, 57)}, {3, {29}}}},
+    {"DescendingSplit",
+     Descending,
+     57,
+     3,
+     3,
+     2,
+     {{1, Records(57, 30)}, {2, Records(28, 1)}, {3, {29}}}},
+    {"EqualKeysSplitLikeAscending",
+     AllEqual,
+     57,
+     3,
+     3,
+     2,
+     {{1, Records(1, 28)}, {2, Records(30, 57)}, {3, {29}}}},
+    {"RootFullBeforeItSplits", Ascending, 1680, 3, 58, 2, {}},
+    {"RootSplitAddsALevel", Ascending, 1681, 61, 61, 3, {}},
+};
+
+TEST_P(SplitTest, GivesThePagesWorkedOutByHand) {
+  const SplitCase& c = GetParam();
+  const InsertionTree tree = Grow(9, c.keys(c.count));
+  EXPECT_EQ(tree.RootPage(), c.root_page);
+  EXPECT_EQ(tree.PageCount(), c.page_count);
+  EXPECT_EQ(tree.Depth(), c.depth);
+
+  ScratchDir dir;
+  tree.Write(dir.Path("index"));
+  const IndexBytes index(ReadFileBytes(dir.Path("index")), 9);
+  EXPECT_EQ(index.RootPage(), c.root_page);
+  for (const auto& [page, records] : c.pages)
+    EXPECT_EQ(RecordsOfPage(index, page), records) << "page " << page;
+  if (c.pages.count(3) && c.pages.at(3).size() == 1) {
+    EXPECT_EQ(index.Page(3).FirstChild, 1);
+    EXPECT_EQ(index.Page(3).Items[0].ChildPage, 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inserts, SplitTest, testing::ValuesIn(kSplitCases), CaseName<SplitCase>);
+
+struct StreamCase {
+  const char* name;
+  KeyStream keys;
+  int count;
+  int key_length;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamTest : public testing::TestWithParam<StreamCase> {};
+
+const StreamCase kStreamCases[] = {
+    {"Ascending", Ascending, 5000, 9},
+    {"Descending", Descending, 5000, 9},
+    {"AllEqual", AllEqual, 3000, 8},
+    {"FewDistinct", FewDistinct, 4000, 8},
+    {"HighBytesAndPrefixes", HighBytes, 6000, 3},
+    {"EmptyKeysOnly", [](int n) { return std::vector<std::string>(n, ""); }, 500, 0},
+};
+
+// The walk of the written file must be exactly the entries sorted by key,
+// equal keys in insertion order, in a tree shaped as insertion leaves it.
+TEST_P(StreamTest, WalksInKeyOrderThroughAGrownTree) {
+  const StreamCase& c = GetParam();
+  const std::vector<std::string> keys = c.keys(c.count);
+  const InsertionTree tree = Grow(c.key_length, keys);
+
+  ScratchDir dir;
+  tree.Write(dir.Path("index"));
+  const auto index = ReadIndexFile(dir.Path("index"), c.key_length);
+
+  std::vector<KeyedRecord> expected;
+  for (size_t i = 0; i < keys.size(); ++i)
+    expected.emplace_back(keys[i], static_cast<int32_t>(i) + 1);
+  std::stable_sort(
+      expected.begin(), expected.end(),
+      [](const KeyedRecord& a, const KeyedRecord& b) { return UnsignedBefore(a.first, b.first); });
+  EXPECT_TRUE(index.Walk.Entries == expected);
+  EXPECT_TRUE(InKeyOrder(index.Walk));
+  EXPECT_TRUE(EachRecordOnce(index.Walk, c.count));
+  EXPECT_TRUE(GrownTreeOfDepth(index, tree.Depth()));
+
+  // Every page written is part of the tree, and the header is a fresh one.
+  const size_t page_length = 5 + 56 * static_cast<size_t>(c.key_length + 9);
+  EXPECT_EQ(index.Size, (static_cast<size_t>(tree.PageCount()) + 1) * page_length);
+  EXPECT_EQ(index.Walk.ItemCounts.size(), static_cast<size_t>(tree.PageCount()));
+  EXPECT_EQ(index.RootPage, tree.RootPage());
+  EXPECT_EQ(index.FreeHead, -1);
+  EXPECT_EQ(index.FreeCount, 0);
+  EXPECT_EQ(index.RecordLength, static_cast<int>(page_length));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StreamTest, testing::ValuesIn(kStreamCases), CaseName<StreamCase>);
+
+TEST(InsertionTreeTest, EmptyTreeWritesANewEmptyIndex) {
+  ScratchDir dir;
+  InsertionTree(8).Write(dir.Path("index"));
+  std::vector<uint8_t> expected(957, 0);
+  std::fill_n(expected.begin(), 4, 0xFF);
+  expected[12] = 0xBD;
+  expected[13] = 0x03;
+  EXPECT_EQ(ReadFileBytes(dir.Path("index")), expected);
+}
+
+TEST(InsertionTreeTest, RefusesKeysLongerThanTheKeyLengthAndBadKeyLengths) {
+  InsertionTree tree(8);
+  EXPECT_THROW(tree.Insert("TOOLONGKEY", 1), std::invalid_argument);
+  EXPECT_EQ(tree.EntryCount(), 0);
+  EXPECT_THROW(InsertionTree(31), std::invalid_argument);
+  EXPECT_THROW(InsertionTree(-1), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace stockgen

@@ -1,0 +1,51 @@
+#include "tools/stockgen/packed_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/tools/scratch_dir.h"
+#include "tests/tools/stockgen/index_check.h"
+#include "tools/stockgen/depth_limit.h"
+#include "tools/stockgen/item_generator.h"
+#include "tools/stockgen/stock_file_set.h"
+
+namespace stockgen {
+namespace {
+
+using fixture_test::ScratchDir;
+using stockgen_test::EachRecordOnce;
+using stockgen_test::InKeyOrder;
+using stockgen_test::ReadIndexFile;
+
+// The largest database the readers can follow: three levels of pages that
+// are all full, 1 + 57 + 57 * 57 of them.
+TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
+  const auto items = GenerateItems(kMostItems);
+  ScratchDir dir;
+  for (const StockIndex& stock_index : StockIndexes()) {
+    SCOPED_TRACE(std::string(stock_index.FileName));
+    const std::string path = dir.Path(std::string(stock_index.FileName));
+    const fixture::TreeShape shape = WritePackedIndex(path, stock_index, items);
+    EXPECT_EQ(shape.Depth, 3);
+    EXPECT_EQ(shape.PageCount, 3307);
+
+    const auto index = ReadIndexFile(path, stock_index.KeyLength);
+    EXPECT_EQ(index.Walk.LeafDepths, std::set<int>{3});
+    EXPECT_EQ(index.Walk.ItemCounts.size(), 3307u);
+    int not_full = 0;
+    for (const auto& [page, count] : index.Walk.ItemCounts) not_full += count != 56;
+    EXPECT_EQ(not_full, 0);
+    EXPECT_TRUE(InKeyOrder(index.Walk));
+    EXPECT_TRUE(EachRecordOnce(index.Walk, kMostItems));
+    for (const auto& [key, record] : index.Walk.Entries) {
+      if (key != stock_index.KeyOf(items[record - 1])) {
+        ADD_FAILURE() << "record " << record << " paired with \"" << key << "\"";
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stockgen

@@ -1,0 +1,156 @@
+#include "tools/stockgen/stock_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/tools/scratch_dir.h"
+#include "tests/tools/stockgen/index_check.h"
+#include "tools/stockgen/depth_limit.h"
+#include "tools/stockgen/inserted_indexes.h"
+#include "tools/stockgen/item_generator.h"
+
+namespace stockgen {
+namespace {
+
+using fixture_test::ReadFileBytes;
+using fixture_test::ScratchDir;
+using stockgen_test::EachRecordOnce;
+using stockgen_test::GrownTreeOfDepth;
+using stockgen_test::InKeyOrder;
+using stockgen_test::ReadIndexFile;
+
+constexpr size_t kRecord = 1246;
+
+// The key fields of a data record, read at the offsets of the record format
+// itself rather than through the generator's layout constants.
+struct KeyField {
+  const char* index;
+  int key_length;
+  size_t offset;
+};
+constexpr KeyField kKeyFields[] = {
+    {"codex.idx", 9, 2}, {"descx.idx", 30, 12}, {"typex.idx", 8, 43}};
+
+std::string FieldText(const std::vector<uint8_t>& data, int32_t record, size_t offset) {
+  const uint8_t* field = &data[static_cast<size_t>(record) * kRecord + offset];
+  return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+}
+
+using Database = std::tuple<int /*items*/, uint64_t /*seed*/>;
+
+class InsertedDatabaseTest : public testing::TestWithParam<Database> {};
+
+// Every index is a grown tree over all N records, and pairs record r with
+// exactly the text that record r holds in the index's field.
+TEST_P(InsertedDatabaseTest, IndexesAreGrownTreesOverTheDataRecords) {
+  const auto [count, seed] = GetParam();
+  ScratchDir dir;
+  const auto items = GenerateItems(count, seed);
+  const StockFilesSummary summary = WriteStockFiles(dir.Path("db"), items, IndexBuild::Inserted);
+  EXPECT_EQ(summary.ItemCount, count);
+
+  const std::vector<uint8_t> data = ReadFileBytes(dir.Path("db/stockdat.dta"));
+  ASSERT_EQ(data.size(), (static_cast<size_t>(count) + 1) * kRecord);
+  std::vector<uint8_t> header(kRecord, 0);
+  std::fill_n(header.begin(), 4, 0xFF);
+  header[12] = 0xDE;
+  header[13] = 0x04;
+  EXPECT_TRUE(std::equal(header.begin(), header.end(), data.begin())) << "data header record";
+
+  ASSERT_EQ(summary.Indexes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const KeyField& field = kKeyFields[i];
+    SCOPED_TRACE(field.index);
+    const auto index = ReadIndexFile(dir.Path(std::string("db/") + field.index), field.key_length);
+    EXPECT_EQ(summary.Indexes[i].FileName, field.index);
+    EXPECT_TRUE(EachRecordOnce(index.Walk, count));
+    EXPECT_TRUE(InKeyOrder(index.Walk));
+    EXPECT_TRUE(GrownTreeOfDepth(index, summary.Indexes[i].Depth));
+    EXPECT_LE(summary.Indexes[i].Depth, 3);
+    EXPECT_EQ(static_cast<int32_t>(index.Walk.ItemCounts.size()), summary.Indexes[i].PageCount);
+    EXPECT_EQ(index.FreeHead, -1);
+    EXPECT_EQ(index.FreeCount, 0);
+    int mismatches = 0;
+    for (const auto& [key, record] : index.Walk.Entries) {
+      if (record >= 1 && record <= count && FieldText(data, record, field.offset) != key &&
+          ++mismatches <= 3) {
+        ADD_FAILURE() << "record " << record << " holds \"" << FieldText(data, record, field.offset)
+                      << "\", the index pairs it with \"" << key << "\"";
+      }
+    }
+  }
+}
+
+// From nothing, through the first split, to three levels in the type index.
+INSTANTIATE_TEST_SUITE_P(Sizes, InsertedDatabaseTest,
+                         testing::Combine(testing::Values(0, 1, 57, 300, 2500, 12000),
+                                          testing::Values(kDefaultSeed, 7, 424242)));
+
+class SameSeedTest : public testing::TestWithParam<IndexBuild> {};
+
+TEST_P(SameSeedTest, GivesTheSameBytesAndAnotherSeedDoesNot) {
+  ScratchDir dir;
+  WriteStockFiles(dir.Path("a"), GenerateItems(700, 99), GetParam());
+  WriteStockFiles(dir.Path("b"), GenerateItems(700, 99), GetParam());
+  WriteStockFiles(dir.Path("c"), GenerateItems(700, 100), GetParam());
+  for (const char* file : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+    const auto a = ReadFileBytes(dir.Path(std::string("a/") + file));
+    EXPECT_FALSE(a.empty()) << file;
+    EXPECT_EQ(a, ReadFileBytes(dir.Path(std::string("b/") + file))) << file;
+    EXPECT_NE(a, ReadFileBytes(dir.Path(std::string("c/") + file))) << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SameSeedTest,
+                         testing::Values(IndexBuild::Inserted, IndexBuild::Packed));
+
+// Growing indexes cannot hold the largest database in three levels. The
+// refusal names the most leading items that do fit, which is exact: one more
+// item gives some index a fourth level.
+TEST(TooDeepTest, RefusalNamesTheLargestCountThatFits) {
+  const auto items = GenerateItems(kMostItems);
+  int64_t largest = 0;
+  try {
+    BuildInsertedIndexes(items);
+    FAIL() << "no refusal";
+  } catch (const TooDeepError& e) {
+    largest = e.LargestItemCount();
+    EXPECT_NE(std::string(e.what()).find("--full"), std::string::npos) << e.what();
+  }
+  ASSERT_GT(largest, 0);
+  ASSERT_LT(largest, kMostItems);
+
+  const std::span<const StockItem> all(items);
+  int deepest = 0;
+  for (const auto& tree : BuildInsertedIndexes(all.first(static_cast<size_t>(largest)))) {
+    deepest = std::max(deepest, tree.Depth());
+  }
+  EXPECT_EQ(deepest, 3);
+  EXPECT_THROW(BuildInsertedIndexes(all.first(static_cast<size_t>(largest) + 1)), TooDeepError);
+
+  // Refused before anything is written: an existing database stays as it was.
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("db"));
+  std::ofstream(dir.Path("db/stockdat.dta")) << "old";
+  EXPECT_THROW(WriteStockFiles(dir.Path("db"), all.first(static_cast<size_t>(largest) + 1),
+                               IndexBuild::Inserted),
+               TooDeepError);
+  EXPECT_EQ(ReadFileBytes(dir.Path("db/stockdat.dta")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("db/codex.idx")));
+}
+
+TEST(TooDeepTest, MoreItemsThanThreeFullLevelsAreRefusedEvenPacked) {
+  ScratchDir dir;
+  const std::vector<StockItem> items(kMostItems + 1);
+  EXPECT_THROW(WriteStockFiles(dir.Path("db"), items, IndexBuild::Packed), TooDeepError);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("db")));
+}
+
+}  // namespace
+}  // namespace stockgen

@@ -1,0 +1,70 @@
+#include "tools/stockgen/command_line.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <type_traits>
+
+#include "tools/stockgen/depth_limit.h"
+
+namespace stockgen {
+namespace {
+
+template <typename Number>
+Number ParseNumber(std::string_view option, std::string_view text, Number most) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool negative = std::is_signed_v<Number> && value < Number{0};
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || negative ||
+      value > most) {
+    throw std::invalid_argument(std::string(option) + ": \"" + std::string(text) +
+                                "\" is not a number from 0 to " + std::to_string(most));
+  }
+  return value;
+}
+
+}  // namespace
+
+Options ParseCommandLine(std::span<const std::string_view> args) {
+  Options options;
+  bool have_directory = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    auto value_of = [&](std::string_view option) {
+      if (i + 1 == args.size()) throw std::invalid_argument(std::string(option) + " needs a value");
+      return args[++i];
+    };
+    if (arg == "-h" || arg == "--help") {
+      options.Help = true;
+      return options;
+    } else if (arg == "-n") {
+      options.ItemCount = ParseNumber<int64_t>(arg, value_of(arg), kMostItems);
+    } else if (arg == "--seed") {
+      options.Seed = ParseNumber<uint64_t>(arg, value_of(arg), UINT64_MAX);
+    } else if (arg == "--full") {
+      options.Full = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw std::invalid_argument("unknown option " + std::string(arg));
+    } else if (have_directory) {
+      throw std::invalid_argument("one directory only, not also " + std::string(arg));
+    } else {
+      options.Directory = std::string(arg);
+      have_directory = true;
+    }
+  }
+  if (!have_directory) throw std::invalid_argument("no directory given");
+  return options;
+}
+
+std::string_view UsageText() {
+  return "usage: stockgen [-n N] [--seed S] [--full] DIR\n"
+         "Writes a sample stock database into DIR (created if needed): stockdat.dta\n"
+         "and the indexes codex.idx, descx.idx and typex.idx, replacing those files.\n"
+         "  -n N       number of stock items, 0 to 185192 (default 300)\n"
+         "  --seed S   the same seed gives the same files (default 1988)\n"
+         "  --full     pack every index page full, as a fresh rebuild leaves them;\n"
+         "             without it the indexes are grown one item at a time, which\n"
+         "             fits fewer items in the three levels the reports follow\n"
+         "  -h, --help this text\n";
+}
+
+}  // namespace stockgen

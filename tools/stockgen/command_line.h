@@ -1,0 +1,32 @@
+// The command line of stockgen:
+//
+//   stockgen [-n N] [--seed S] [--full] DIR
+//   stockgen -h | --help
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/stockgen/item_generator.h"
+
+namespace stockgen {
+
+struct Options {
+  int64_t ItemCount = 300;  // 0..kMostItems
+  uint64_t Seed = kDefaultSeed;
+  bool Full = false;  // pack every index instead of growing it
+  bool Help = false;  // nothing else is looked at when set
+  std::string Directory;
+};
+
+// `args` leaves out the program name. Throws std::invalid_argument with a
+// one-line message for an unknown option, a missing or extra operand, or a
+// count or seed that is not a number in range.
+Options ParseCommandLine(std::span<const std::string_view> args);
+
+// The text -h prints, ending in a newline.
+std::string_view UsageText();
+
+}  // namespace stockgen

@@ -1,0 +1,40 @@
+// How deep an index may grow. The report programs keep a cursor path of three
+// pages, so a fourth level would be unreadable to them.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace stockgen {
+
+inline constexpr int kReaderDepth = 3;
+
+// Three levels of full pages: 56 + 57 * 56 + 57 * 57 * 56 = 57^3 - 1.
+inline constexpr int64_t kMostItems = 185192;
+
+// Refuses a database whose indexes would need more than three levels, and
+// tells the largest item count that would still fit.
+class TooDeepError : public std::runtime_error {
+ public:
+  TooDeepError(const std::string& what, int64_t largest_item_count)
+      : std::runtime_error(what), largest_item_count_(largest_item_count) {}
+
+  int64_t LargestItemCount() const { return largest_item_count_; }
+
+ private:
+  int64_t largest_item_count_;
+};
+
+// Throws TooDeepError for more items than three levels of full pages hold,
+// however the indexes are built.
+inline void CheckItemCount(int64_t count) {
+  if (count > kMostItems) {
+    throw TooDeepError(
+        std::to_string(count) + " items need more than the " + std::to_string(kReaderDepth) +
+            " index levels the reports follow, which hold at most " + std::to_string(kMostItems),
+        kMostItems);
+  }
+}
+
+}  // namespace stockgen

@@ -1,0 +1,102 @@
+#include "tools/stockgen/insertion_tree.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "tools/fixture/header_record.h"
+#include "tools/fixture/index_format.h"
+#include "tools/fixture/page_image.h"
+#include "tools/fixture/record_writer.h"
+#include "tools/stockgen/key_order.h"
+
+namespace stockgen {
+namespace {
+
+constexpr size_t kMaxItems = fixture::kPageItemCapacity;
+constexpr size_t kHalf = kMaxItems / 2;
+
+}  // namespace
+
+InsertionTree::InsertionTree(int key_length) : key_length_(key_length) {
+  if (key_length < 0 || key_length > fixture::kMaxKeyLength) {
+    throw std::invalid_argument("key length " + std::to_string(key_length) + " outside 0..30");
+  }
+}
+
+int32_t InsertionTree::AddPage(Page page) {
+  pages_.push_back(std::move(page));
+  return PageCount();
+}
+
+void InsertionTree::Insert(std::string_view key, int32_t record_number) {
+  if (key.size() > static_cast<size_t>(key_length_)) {
+    throw std::invalid_argument("key \"" + std::string(key) + "\" longer than " +
+                                std::to_string(key_length_));
+  }
+  ++entries_;
+  Item carry{std::string(key), record_number, 0};
+  if (root_ == 0) {
+    root_ = AddPage({0, {std::move(carry)}});
+    depth_ = 1;
+    return;
+  }
+
+  // The way down: at each page the first item whose key is greater than the
+  // new one, and the child before it.
+  struct Step {
+    int32_t Page;
+    size_t Position;
+  };
+  std::vector<Step> path;
+  for (int32_t number = root_; number != 0;) {
+    const Page& page = PageAt(number);
+    const auto after = std::upper_bound(
+        page.Items.begin(), page.Items.end(), key,
+        [](std::string_view k, const Item& item) { return KeyBefore(k, item.Key); });
+    const auto position = static_cast<size_t>(after - page.Items.begin());
+    path.push_back({number, position});
+    number = position == 0 ? page.FirstChild : page.Items[position - 1].ChildPage;
+  }
+
+  // Insert at the leaf; while a page overflows, split it and carry its middle
+  // item up to the place the way down passed through in the parent.
+  while (!path.empty()) {
+    const Step step = path.back();
+    path.pop_back();
+    std::vector<Item>& items = PageAt(step.Page).Items;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(step.Position), std::move(carry));
+    if (items.size() <= kMaxItems) return;
+
+    Page right;
+    right.FirstChild = items[kHalf].ChildPage;
+    right.Items.assign(std::make_move_iterator(items.begin() + kHalf + 1),
+                       std::make_move_iterator(items.end()));
+    carry = std::move(items[kHalf]);
+    items.resize(kHalf);
+    carry.ChildPage = AddPage(std::move(right));  // `items` is not used past this point
+  }
+  root_ = AddPage({root_, {std::move(carry)}});
+  ++depth_;
+}
+
+void InsertionTree::Write(const std::string& path) const {
+  const uint16_t record_length = fixture::IndexRecordLength(key_length_);
+  fixture::internal::RecordWriter out(path, record_length);
+  out.Write(0, fixture::MakeHeaderRecord(record_length, {}, root_));
+  fixture::PageImage image(key_length_);
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    const Page& page = pages_[i];
+    image.Clear();
+    image.SetItemCount(static_cast<uint8_t>(page.Items.size()));
+    image.SetFirstChild(page.FirstChild);
+    for (size_t slot = 0; slot < page.Items.size(); ++slot) {
+      const Item& item = page.Items[slot];
+      image.SetItem(static_cast<int>(slot) + 1, item.RecordNumber, item.ChildPage, item.Key);
+    }
+    out.Write(static_cast<int64_t>(i) + 1, image.Bytes());
+  }
+  out.Close();
+}
+
+}  // namespace stockgen

@@ -1,0 +1,42 @@
+// stockgen: writes a realistic sample stock database for the report programs.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/stockgen/command_line.h"
+#include "tools/stockgen/item_generator.h"
+#include "tools/stockgen/stock_files.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  stockgen::Options options;
+  try {
+    options = stockgen::ParseCommandLine(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stockgen: %s\n%s", e.what(), std::string(stockgen::UsageText()).c_str());
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(std::string(stockgen::UsageText()).c_str(), stdout);
+    return 0;
+  }
+  try {
+    const auto items = stockgen::GenerateItems(options.ItemCount, options.Seed);
+    const auto summary = stockgen::WriteStockFiles(
+        options.Directory, items,
+        options.Full ? stockgen::IndexBuild::Packed : stockgen::IndexBuild::Inserted);
+    std::string line = "stockgen: " + std::to_string(summary.ItemCount) + " items in " +
+                       options.Directory + (options.Full ? " (packed)" : "");
+    for (const auto& index : summary.Indexes) {
+      line += "; " + std::string(index.FileName) + " " + std::to_string(index.PageCount) +
+              " pages, depth " + std::to_string(index.Depth);
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stockgen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

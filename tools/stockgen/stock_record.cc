@@ -1,0 +1,41 @@
+#include "tools/stockgen/stock_record.h"
+
+#include <algorithm>
+
+#include "tools/fixture/real48.h"
+#include "tools/fixture/record_file.h"
+
+namespace stockgen {
+namespace {
+
+void PutQty(StockRecordBytes& record, size_t offset, Hundredths value) {
+  const fixture::Real48 bytes = fixture::EncodeReal48(static_cast<double>(value) / 100.0);
+  std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+}  // namespace
+
+StockRecordBytes EncodeStockRecord(const StockItem& item) {
+  using namespace layout;
+  StockRecordBytes record{};
+  fixture::PutCountedString(record, kCodeOffset, kCodeCapacity, item.Code);
+  fixture::PutCountedString(record, kDescriptionOffset, kDescriptionCapacity, item.Description);
+  fixture::PutCountedString(record, kTypeOffset, kTypeCapacity, item.Type);
+  fixture::PutCountedString(record, kUnitOffset, kUnitCapacity, item.Unit);
+  for (int slot = 1; slot <= kMovementSlots; ++slot) {
+    fixture::PutCountedString(record, MovementOffset(slot), kMovementCapacity,
+                              MovementText(item.Movements[slot - 1]));
+  }
+  for (int part = 1; part <= kOnHandParts; ++part) {
+    PutQty(record, OnHandPartOffset(part), item.OnHandParts[part - 1]);
+  }
+  PutQty(record, kRetRecvQtyOffset, item.RetRecvQty);
+  PutQty(record, kNetRecvdQtyOffset, item.NetRecvdQty);
+  PutQty(record, kNetDistQtyOffset, item.NetDistQty);
+  PutQty(record, kRetDistQtyOffset, item.RetDistQty);
+  PutQty(record, kNetAdjustQtyOffset, item.NetAdjustQty);
+  PutQty(record, kBeginQtyOffset, item.BeginQty);
+  return record;
+}
+
+}  // namespace stockgen

@@ -29,4 +29,4 @@ echo "Printed $(wc -c <"$printed") bytes to $printed; the first lines as plain t
 echo
 # Printer control codes dropped: ESC W n, ESC SI, ESC A n, SI, DC2, CR; a form feed shows as a line.
 LC_ALL=C sed -e 's/\x1bW.//g; s/\x1b\x0f//g; s/\x1bA.//g; s/\x0f//g; s/\x12//g; s/\r//g; s/\x0c/\n---- page break ----\n/g' \
-  "$printed" | head -n 30
+  "$printed" | iconv -f CP437 -t UTF-8 | head -n 30

@@ -1,0 +1,10 @@
+// The libFuzzer entry point: one input, one database.
+#include <cstddef>
+#include <cstdint>
+
+#include "tests/fuzz/stock_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::RunStockImage(data, size);
+  return 0;
+}

@@ -1,0 +1,70 @@
+// Every input the fuzzer ever found a fault with is kept in regressions/ and
+// replayed here; under the sanitizer build a fault that comes back fails
+// loudly. Each must end normally or in the fatal report, never otherwise.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "store/store_codes.h"
+#include "tests/fuzz/stock_image.h"
+#include "tools/fixture/index_tree.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FuzzRegressions, EveryKeptInputEndsCleanly) {
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(STOCK_FUZZ_REGRESSIONS)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<uint8_t> input = ReadAll(entry.path());
+    fuzzing::RunStockImage(input.data(), input.size());
+    ++replayed;
+  }
+  SUCCEED() << replayed << " inputs replayed";
+}
+
+TEST(StockImage, EmptyInputCreatesAnEmptyDatabase) {
+  EXPECT_EQ(fuzzing::RunStockImage(nullptr, 0), 0);
+}
+
+// A header record of a new file of length L, root page as given.
+std::vector<uint8_t> Header(uint16_t length, uint8_t rootPage = 0, uint16_t stored = 0) {
+  std::vector<uint8_t> h(length, 0);
+  if (stored != 0) length = stored;
+  h[0] = h[1] = h[2] = h[3] = 0xFF;
+  h[8] = rootPage;
+  h[12] = length & 0xFF;
+  h[13] = length >> 8;
+  return h;
+}
+
+TEST(StockImage, DamagedFilesEndInTheReport) {
+  const auto data = Header(1246), codes = Header(1013), descriptions = Header(2189);
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint8_t>> files;
+    int outcome;
+  } cases[] = {
+      {"sound and empty", {data, codes, descriptions, Header(957)}, 0},
+      {"indexes missing: created", {data}, 0},
+      {"type index root past its end", {data, codes, descriptions, Header(957, 9)}, store::kPageBeyondEnd},
+      {"code index shorter than its header", {data, {}}, store::kReadShort},
+      {"data file of another record length", {Header(1246, 0, 1000)}, store::kRecordLengthMismatch},
+      {"data file shorter than its header", {Header(1000)}, store::kReadShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> image = fuzzing::PackStockImage(c.files);
+    EXPECT_EQ(fuzzing::RunStockImage(image.data(), image.size()), c.outcome);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// One input, the four stock files: what the fuzzer and its regression cases
+// run. The input is split into stockdat.dta, codex.idx, descx.idx and
+// typex.idx, in that order, each as a 3-byte little-endian length and that
+// many bytes (cut short where the input ends; a file the input does not
+// reach is absent). Then, in memory, everything the programs do with a
+// database: open or create the four files, walk each index reading every
+// record it names and formatting its quantities, and close them. A fatal
+// report ends the run, not the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzzing {
+
+inline constexpr const char* kStockFileNames[] = {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
+
+// How a run ended: 0 for a normal end, else the fatal report's store code.
+int RunStockImage(const uint8_t* data, size_t size);
+
+// The input that holds these four files (for making seeds).
+std::vector<uint8_t> PackStockImage(const std::vector<std::vector<uint8_t>>& files);
+
+}  // namespace fuzzing

@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Set-up, build and every test.
+# Set-up, build and every test: first the normal build (build/), then the
+# whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/), whose programs the end-to-end tests then run.
+#   tools/run-tests.sh             both
+#   tools/run-tests.sh --quick     the normal build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/build.sh
-cd build
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+(cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+[ "${1:-}" = "--quick" ] && exit 0
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCK_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-asan && ctest --output-on-failure -j "$(nproc)" --timeout 600)

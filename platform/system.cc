@@ -15,6 +15,7 @@ const char* first_argument = "";
 // The working directory at start: a relative dump path names a file there,
 // whichever drive the program made current meanwhile.
 std::string start_directory;
+EndReport end_report = nullptr;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -41,6 +42,8 @@ DateTime Now() { return CurrentEnv()->Now(); }
 
 size_t FreeMemory() { return CurrentEnv()->FreeMemory(); }
 
+void SetEndReport(EndReport report) { end_report = report; }
+
 void EndProcess(int code) {
   // Each step may run again if a test's Exit throws and the process goes on
   // to end a second time: the printer and the console remember that they
@@ -55,6 +58,7 @@ void EndProcess(int code) {
       DumpScreen(dump);
     }
   }
+  if (end_report != nullptr) end_report();
   env->Exit(code);
   std::abort();  // an Exit that returns breaks its contract
 }

@@ -20,7 +20,12 @@ size_t FreeMemory();
 
 // Ends the process: the printer is flushed and closed, the screen drawn for
 // the last time and the terminal restored, the screen model written to
-// STOCK_SCREEN_DUMP when that is set, then Env::Exit(code).
+// STOCK_SCREEN_DUMP when that is set, the end report (if any) run, then
+// Env::Exit(code).
 [[noreturn]] void EndProcess(int code);
+
+// A function EndProcess runs last, e.g. to print counters (one at a time).
+using EndReport = void (*)();
+void SetEndReport(EndReport report);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -17,6 +18,27 @@ namespace {
 
 uint8_t* header_scratch = nullptr;
 uint64_t record_reads = 0;
+
+// Reads per file, for the counters; a handful of files at most.
+struct FileReads {
+  char name[kMaxFileNameLength + 1];
+  uint64_t reads;
+};
+FileReads file_reads[8];
+int files_counted = 0;
+
+void CountRead(const RecordFile& file) {
+  for (int i = 0; i < files_counted; ++i) {
+    if (std::strcmp(file_reads[i].name, file.Name) == 0) {
+      ++file_reads[i].reads;
+      return;
+    }
+  }
+  if (files_counted == static_cast<int>(std::size(file_reads))) return;
+  FileReads& f = file_reads[files_counted++];
+  std::memcpy(f.name, file.Name, sizeof f.name);
+  f.reads = 1;
+}
 
 using internal::SetStoreIoCode;
 using internal::SetStoreOk;
@@ -74,6 +96,10 @@ void BindName(RecordFile& file, std::string_view name) {
 
 uint64_t RecordReads() { return record_reads; }
 
+void VisitRecordReads(void (*visit)(const char* name, uint64_t reads)) {
+  for (int i = 0; i < files_counted; ++i) visit(file_reads[i].name, file_reads[i].reads);
+}
+
 }  // namespace internal
 
 bool AllocateHeaderScratch() {
@@ -88,6 +114,7 @@ void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {
 
 void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
   ++record_reads;
+  if (recordNumber > 0) CountRead(file);
   // A negative record number names no record; it must not wrap round to one.
   int error = recordNumber < 0 ? static_cast<int>(kReadShort) : PositionStep(file);
   SetStoreIoCode(ErrorCode(error));

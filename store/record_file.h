@@ -87,8 +87,11 @@ bool AllocateHeaderScratch();
 namespace internal {
 // Binds a cleared handle to its name (cut to 66 characters, up to any NUL).
 void BindName(RecordFile& file, std::string_view name);
-// Counts of record reads from files since start (benchmarks).
+// Record reads from files since start, header records included.
 uint64_t RecordReads();
+// Reads of records 1, 2, ... per file name (data records, index pages), in
+// the order the files were first read: visit(name, reads) for each.
+void VisitRecordReads(void (*visit)(const char* name, uint64_t reads));
 }  // namespace internal
 
 }  // namespace store

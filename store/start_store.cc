@@ -1,6 +1,7 @@
 #include "store/start_store.h"
 
 #include "platform/system.h"
+#include "store/counters.h"
 #include "store/fatal_report.h"
 #include "store/page_cache.h"
 #include "store/record_file.h"
@@ -17,6 +18,7 @@ void StartStore() {
     internal::SetStoreIoCode(kOutOfMemory);
     ReportFatalStoreError("", 0);
   }
+  EnableCountersIfAsked();
 }
 
 }  // namespace store

@@ -1,0 +1,34 @@
+#include "store/counters.h"
+
+#include <sys/resource.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/env.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+#include "store/record_file.h"
+
+namespace store {
+namespace {
+
+void PrintReads(const char* name, uint64_t reads) { std::fprintf(stderr, " %s %" PRIu64 ";", name, reads); }
+
+void PrintCounters() {
+  std::fprintf(stderr, "counters: records read");
+  internal::VisitRecordReads(PrintReads);
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, " printer writes %zu; peak memory %ld KiB\n", platform::PrinterDeviceWrites(),
+               usage.ru_maxrss);
+}
+
+}  // namespace
+
+void EnableCountersIfAsked() {
+  const char* asked = platform::CurrentEnv()->Setting("STOCK_COUNTERS");
+  if (asked != nullptr && asked[0] != '\0') platform::SetEndReport(PrintCounters);
+}
+
+}  // namespace store

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The benchmark: quendix by T, C and D and physical at 100 lines per page on
+# the largest database the format allows (185,192 items, every index page
+# full, three levels) and on a small one (1,000 items), each timed as a whole
+# process against the floor (bench/floor: the same records read in the same
+# order, the same number of printed bytes, nothing else). Headless, speaker
+# off, printer to a file; physical also under a terminal (script).
+#   bench/run.sh [RUNS]     default 5 runs after one warm-up
+# The databases are generated once into build/bench-data and kept.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-5}"
+
+tools/build.sh >/dev/null
+if ! command -v hyperfine >/dev/null; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq && $sudo apt-get install -y -qq hyperfine >/dev/null
+fi
+
+data="$PWD/build/bench-data"
+work="$data/work"
+mkdir -p "$work"
+make_db() {  # name, stockgen options
+  local dir="$data/$1"; shift
+  [ -f "$dir/.done" ] && return
+  rm -rf "$dir"
+  build/bin/stockgen "$@" "$dir" 2>/dev/null
+  touch "$dir/.done"
+}
+make_db largest --full -n 185192
+make_db small -n 1000
+
+bin="$PWD/build/bin"
+printf 'T' >"$work/key-T"; printf 'C' >"$work/key-C"; printf 'D' >"$work/key-D"; printf '\n' >"$work/key-100"
+
+# name | program | keys | index walked | key length
+cases=(
+  "quendix T|quendix|key-T|typex.idx|8"
+  "quendix C|quendix|key-C|codex.idx|9"
+  "quendix D|quendix|key-D|descx.idx|30"
+  "physical 100|physical|key-100|typex.idx|8"
+)
+
+median() {  # the median of hyperfine's CSV export, in seconds
+  awk -F, 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == "median") m = i} NR == 2 {printf "%.3f", $m}' "$1"
+}
+
+printf '%s cores; %s runs each, median seconds\n\n' "$(nproc)" "$runs"
+printf '%-9s %-13s %8s %8s %6s  %s\n' database program time floor ratio counters
+for db in largest small; do
+  dir="$data/$db"
+  for c in "${cases[@]}"; do
+    IFS='|' read -r name program keys index keylen <<<"$c"
+    env_run="STOCK_DRIVE_C=$dir STOCK_SPEAKER=off STOCK_LPT1=$work/out.prn"
+    counters=$(env $env_run STOCK_COUNTERS=1 "$bin/$program" C <"$work/$keys" 2>&1 >/dev/null | sed 's/^counters: //')
+    printed=$(stat -c %s "$work/out.prn")
+    hyperfine --runs "$runs" --warmup 1 --export-csv "$work/p.csv" \
+      "env $env_run $bin/$program C < $work/$keys" >/dev/null 2>&1
+    hyperfine --runs "$runs" --warmup 1 --export-csv "$work/f.csv" \
+      "$bin/floor $dir $index $keylen $printed $work/floor.prn" >/dev/null 2>&1
+    p=$(median "$work/p.csv"); f=$(median "$work/f.csv")
+    printf '%-9s %-13s %8s %8s %6.2f  %s\n' "$db" "$name" "$p" "$f" "$(awk -v a="$p" -v b="$f" 'BEGIN {print a / b}')" "$counters"
+  done
+done
+
+# physical with a terminal attached: the screen is drawn as it prints.
+dir="$data/largest"
+env_run="STOCK_DRIVE_C=$dir STOCK_SPEAKER=off STOCK_LPT1=$work/out.prn"
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/h.csv" \
+  "env $env_run $bin/physical C < $work/key-100" >/dev/null 2>&1
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/t.csv" \
+  "script -qec 'env $env_run $bin/physical C < $work/key-100' /dev/null" >/dev/null 2>&1
+h=$(median "$work/h.csv"); t=$(median "$work/t.csv")
+printf '\nphysical 100 on the largest database: headless %s s, with a terminal %s s, ratio %.2f\n' \
+  "$h" "$t" "$(awk -v a="$t" -v b="$h" 'BEGIN {print a / b}')"

@@ -26,15 +26,27 @@ struct FileReads {
 };
 FileReads file_reads[8];
 int files_counted = 0;
+// Reads come in long runs on one handle: the name is looked up only when the
+// handle changes, or when a handle is bound to a name anew.
+const RecordFile* last_file = nullptr;
+int last_slot = -1;
 
 void CountRead(const RecordFile& file) {
+  if (&file == last_file && last_slot >= 0) {
+    ++file_reads[last_slot].reads;
+    return;
+  }
+  last_file = &file;
+  last_slot = -1;
   for (int i = 0; i < files_counted; ++i) {
     if (std::strcmp(file_reads[i].name, file.Name) == 0) {
       ++file_reads[i].reads;
+      last_slot = i;
       return;
     }
   }
   if (files_counted == static_cast<int>(std::size(file_reads))) return;
+  last_slot = files_counted;
   FileReads& f = file_reads[files_counted++];
   std::memcpy(f.name, file.Name, sizeof f.name);
   f.reads = 1;
@@ -88,6 +100,7 @@ void CheckDataRecordLength(uint16_t recordLength) {
 namespace internal {
 
 void BindName(RecordFile& file, std::string_view name) {
+  last_file = nullptr;
   size_t n = 0;
   while (n < name.size() && n < static_cast<size_t>(kMaxFileNameLength) && name[n] != '\0') ++n;
   std::memcpy(file.Name, name.data(), n);

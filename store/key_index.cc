@@ -1,10 +1,7 @@
 #include "store/key_index.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include "platform/env.h"
-#include "platform/io_error.h"
 #include "store/page_cache.h"
 #include "store/status.h"
 #include "store/store_codes.h"
@@ -17,21 +14,13 @@ using internal::SetStoreOk;
 
 void ClearIndex(KeyIndex& index) { std::memset(static_cast<void*>(&index), 0, sizeof index); }
 
-uint16_t ErrorCode(int error) {
-  if (error == 0) return 0;
-  return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
-}
-
 }  // namespace
 
 void CreateKeyIndex(KeyIndex& index, std::string_view name, uint8_t keyLength, bool duplicates) {
   ClearIndex(index);
   internal::BindName(index, name);
   const uint16_t recordLength = IndexRecordLength(keyLength);
-  int error = platform::TakeIoError();
-  if (error == 0) error = platform::CurrentEnv()->CreateNew(index.Name, &index.Handle);
-  index.IsOpen = error == 0;
-  SetStoreIoCode(error == 0 ? 0 : ErrorCode(error));
+  SetStoreIoCode(internal::StoreCodeOf(internal::OpenFileStep(index, true)));
   if (keyLength > kMaxKeyLength) SetStoreIoCode(kKeyTooLong);
   CheckStoreIo(index, 0);
   index.RecordLength = recordLength;
@@ -44,10 +33,8 @@ void OpenKeyIndex(KeyIndex& index, std::string_view name, uint8_t keyLength, boo
   ClearIndex(index);
   internal::BindName(index, name);
   const uint16_t recordLength = IndexRecordLength(keyLength);
-  int error = platform::TakeIoError();
-  if (error == 0) error = platform::CurrentEnv()->OpenExisting(index.Name, &index.Handle);
-  index.IsOpen = error == 0;
-  SetStoreIoCode(error == 0 ? 0 : ErrorCode(error));
+  const int error = internal::OpenFileStep(index, false);
+  SetStoreIoCode(internal::StoreCodeOf(error));
   SetStoreOk(error == 0);
   if (error != 0) return;
 

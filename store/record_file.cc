@@ -84,11 +84,6 @@ int PositionStep(const RecordFile& file) {
   return file.IsOpen ? 0 : EBADF;
 }
 
-uint16_t ErrorCode(int error) {
-  // Error numbers are small; anything that would not fit is still a failure.
-  if (error == 0) return 0;
-  return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
-}
 
 void CheckDataRecordLength(uint16_t recordLength) {
   if (recordLength > kMaxDataRecordLength) SetStoreIoCode(kRecordTooLong);
@@ -105,6 +100,22 @@ void BindName(RecordFile& file, std::string_view name) {
   while (n < name.size() && n < static_cast<size_t>(kMaxFileNameLength) && name[n] != '\0') ++n;
   std::memcpy(file.Name, name.data(), n);
   file.Name[n] = '\0';
+}
+
+int OpenFileStep(RecordFile& file, bool createNew) {
+  int error = platform::TakeIoError();
+  if (error == 0) {
+    platform::Env* env = platform::CurrentEnv();
+    error = createNew ? env->CreateNew(file.Name, &file.Handle) : env->OpenExisting(file.Name, &file.Handle);
+  }
+  file.IsOpen = error == 0;
+  return error;
+}
+
+uint16_t StoreCodeOf(int error) {
+  // Error numbers are small; anything that would not fit is still a failure.
+  if (error == 0) return 0;
+  return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
 }
 
 uint64_t RecordReads() { return record_reads; }
@@ -130,7 +141,7 @@ void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
   if (recordNumber > 0) CountRead(file);
   // A negative record number names no record; it must not wrap round to one.
   int error = recordNumber < 0 ? static_cast<int>(kReadShort) : PositionStep(file);
-  SetStoreIoCode(ErrorCode(error));
+  SetStoreIoCode(internal::StoreCodeOf(error));
   CheckStoreIo(file, recordNumber);
 
   const int64_t offset = int64_t{recordNumber} * file.RecordLength;
@@ -142,7 +153,7 @@ void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
 
 void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer) {
   int error = recordNumber < 0 ? static_cast<int>(kWriteShort) : PositionStep(file);
-  SetStoreIoCode(ErrorCode(error));
+  SetStoreIoCode(internal::StoreCodeOf(error));
   CheckStoreIo(file, recordNumber);
 
   const int64_t offset = int64_t{recordNumber} * file.RecordLength;
@@ -190,10 +201,8 @@ void SaveHeader(RecordFile& file) {
 void OpenRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength) {
   ClearHandle(file);
   internal::BindName(file, name);
-  int error = platform::TakeIoError();
-  if (error == 0) error = platform::CurrentEnv()->OpenExisting(file.Name, &file.Handle);
-  file.IsOpen = error == 0;
-  SetStoreIoCode(error == 0 ? 0 : ErrorCode(error));
+  const int error = internal::OpenFileStep(file, false);
+  SetStoreIoCode(internal::StoreCodeOf(error));
   SetStoreOk(error == 0);
   if (error != 0) return;
 
@@ -211,9 +220,7 @@ void CreateRecordFile(RecordFile& file, std::string_view name, uint16_t recordLe
   ClearHandle(file);
   SetStoreIoCode(0);
   internal::BindName(file, name);
-  int error = platform::TakeIoError();
-  if (error == 0) error = platform::CurrentEnv()->CreateNew(file.Name, &file.Handle);
-  file.IsOpen = error == 0;
+  const int error = internal::OpenFileStep(file, true);
   SetStoreOk(error == 0);
   if (error != 0) return;
 
@@ -232,7 +239,7 @@ void CloseRecordFile(RecordFile& file) {
   int closed = file.IsOpen ? platform::CurrentEnv()->Close(file.Handle) : EBADF;
   file.IsOpen = false;
   if (error == 0) error = closed;
-  SetStoreIoCode(error == 0 ? 0 : ErrorCode(error));
+  SetStoreIoCode(internal::StoreCodeOf(error));
   CheckStoreIo(file, 0);
 }
 

@@ -87,6 +87,12 @@ bool AllocateHeaderScratch();
 namespace internal {
 // Binds a cleared handle to its name (cut to 66 characters, up to any NUL).
 void BindName(RecordFile& file, std::string_view name);
+// Opens the handle's file (an existing one, or a new one that must not
+// exist yet); a pending I/O error is taken as the result instead. Returns
+// the error number, 0 when the handle is open.
+int OpenFileStep(RecordFile& file, bool createNew);
+// The StoreIoCode of an error number.
+uint16_t StoreCodeOf(int error);
 // Record reads from files since start, header records included.
 uint64_t RecordReads();
 // Reads of records 1, 2, ... per file name (data records, index pages), in

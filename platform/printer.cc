@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 
@@ -20,6 +21,10 @@ size_t device_writes = 0;
 
 void Deliver(const char* bytes, size_t n) {
   ++device_writes;
+  // A printer that is busy holds the program in this write for as long as
+  // it likes: the screen must show the progress made up to here meanwhile,
+  // not wait for a next change that comes only after the write.
+  PresentScreen();
   int error = CurrentEnv()->WritePrinterDevice(bytes, n);
   if (error != 0) {
     RaiseIoError(error);

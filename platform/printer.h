@@ -4,7 +4,9 @@
 // one buffer, so that a report costs a handful of system calls. A device
 // failure (open or write) raises the pending I/O error; from then on printer
 // output is dropped. Buffered bytes are pushed out by FlushPrinter, by the
-// store before it closes a file, and at the end of the process.
+// store before it closes a file, and at the end of the process. The screen is
+// brought up to date before each device write, which may wait on a busy
+// printer.
 #pragma once
 
 #include <cstddef>

@@ -40,7 +40,10 @@ void SetTerminalRawInput(bool raw) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) raw_now = 1;
+    // Marked first: a signal between the switch and the mark must still
+    // find the terminal to restore.
+    raw_now = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0) raw_now = 0;
   } else {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
     raw_now = 0;

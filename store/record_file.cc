@@ -103,11 +103,16 @@ void BindName(RecordFile& file, std::string_view name) {
 }
 
 int OpenFileStep(RecordFile& file, bool createNew) {
-  int error = platform::TakeIoError();
-  if (error == 0) {
-    platform::Env* env = platform::CurrentEnv();
-    error = createNew ? env->CreateNew(file.Name, &file.Handle) : env->OpenExisting(file.Name, &file.Handle);
+  // An error left pending by another device (the printer could not be
+  // opened, say) is no answer about this file: were it taken as the open's
+  // own failure, a missing printer directory would read as a missing stock
+  // file. It ends the program here, reported on this file.
+  if (const int pending = platform::TakeIoError(); pending != 0) {
+    SetStoreIoCode(StoreCodeOf(pending));
+    CheckStoreIo(file, 0);
   }
+  platform::Env* env = platform::CurrentEnv();
+  const int error = createNew ? env->CreateNew(file.Name, &file.Handle) : env->OpenExisting(file.Name, &file.Handle);
   file.IsOpen = error == 0;
   return error;
 }

@@ -88,8 +88,8 @@ namespace internal {
 // Binds a cleared handle to its name (cut to 66 characters, up to any NUL).
 void BindName(RecordFile& file, std::string_view name);
 // Opens the handle's file (an existing one, or a new one that must not
-// exist yet); a pending I/O error is taken as the result instead. Returns
-// the error number, 0 when the handle is open.
+// exist yet). Returns the error number, 0 when the handle is open. An I/O
+// error still pending from another device ends the program instead.
 int OpenFileStep(RecordFile& file, bool createNew);
 // The StoreIoCode of an error number.
 uint16_t StoreCodeOf(int error);

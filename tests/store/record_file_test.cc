@@ -210,11 +210,13 @@ TEST_F(RecordFileTest, APendingIoErrorIsTakenByTheNextFileStep) {
   platform::RaiseIoError(EPIPE);
   EXPECT_FATAL(CloseRecordFile(file), EPIPE, "stockdat.dta", 0);
 
-  // An open step takes it too, and reports it softly.
+  // An open step takes it too, and reports it: it is no answer about this
+  // file, and must not make an existing file look absent.
+  platform::RaiseIoError(ENOENT);
+  EXPECT_FATAL(OpenRecordFile(file, "stockdat.dta", 1246), ENOENT, "stockdat.dta", 0);
   platform::RaiseIoError(EIO);
-  OpenRecordFile(file, "stockdat.dta", 1246);
-  EXPECT_FALSE(StoreOk());
-  EXPECT_EQ(StoreIoCode(), EIO);
+  EXPECT_FATAL(CreateRecordFile(file, "other.dta", 1246), EIO, "other.dta", 0);
+  EXPECT_FALSE(testing_support::FileExists("other.dta"));
 }
 
 TEST_F(RecordFileTest, AFullPrinterIsReportedWhenTheFilesClose) {

@@ -1,0 +1,165 @@
+// Files in the way: a stock file that exists but cannot be opened, and a
+// report file that cannot be created. Only an absent stock file is made
+// anew; one that is there and refuses the open ends the run in the fatal
+// report with the open's error number, and is left exactly as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fatal_report_expect.h"
+#include "tests/faults/fault_run.h"
+#include "tests/faults/stock_database.h"
+#include "tests/support/test_env.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Block {
+  Directory,     // a directory of the file's name, with something in it
+  NoPermission,  // the file with no read or write permission
+};
+
+struct BlockedRun {
+  Program Report;
+  StockFile File;
+  Block How;
+};
+
+void PrintTo(const BlockedRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.File.Name; }
+
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+class BlockedStockFileTest : public FaultTest, public testing::WithParamInterface<BlockedRun> {
+ protected:
+  // Makes the next run that of the user nobody, with the stock files and
+  // both directories open to it; false when there is no way to do that.
+  bool RunAsNobody() {
+    if (::access(kSetpriv, X_OK) != 0) return false;
+    runAs_ = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    fs::permissions(scratch_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(drive_, fs::perms::all);
+    fs::permissions(work_, fs::perms::all);
+    for (const StockFile& f : kStockFiles) {
+      fs::permissions(drive_ + "/" + f.Name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::group_write | fs::perms::others_read |
+                                                 fs::perms::others_write);
+    }
+    printerFile_ = work_ + "/printer.out";
+    screenFile_ = work_ + "/screen.txt";
+    return true;
+  }
+};
+
+TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
+  const auto [program, blocked, how] = GetParam();
+  WriteSmallDatabase(drive_, 3);
+  if (how == Block::NoPermission && ::geteuid() == 0) {
+    // Permissions do not bind the superuser: the program runs as nobody.
+    if (!RunAsNobody()) GTEST_SKIP() << "running as root, and " << kSetpriv << " is not installed";
+  }
+  const std::string path = drive_ + "/" + blocked.Name;
+  int code = 0;
+  if (how == Block::Directory) {
+    fs::remove(path);
+    fs::create_directory(path);
+    testing_support::WriteFile(path + "/kept", "contents");
+    code = EISDIR;
+  } else {
+    code = EACCES;
+  }
+  const Snapshot before = TakeSnapshot(drive_);
+  if (how == Block::NoPermission) {
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  }
+
+  const FaultRun run = Run(program);
+
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  if (how == Block::Directory) {
+    EXPECT_TRUE(S_ISDIR(after.st_mode));
+    EXPECT_EQ(testing_support::ReadFile(path + "/kept"), "contents");
+    ExpectStockFiles(drive_, before, Headers::Untouched, blocked.Name);
+  } else {
+    EXPECT_EQ(after.st_mode & 07777, 0u);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ExpectStockFiles(drive_, before, Headers::Untouched);
+  }
+  EXPECT_TRUE(EndedInFatalReport(run));
+  ExpectErrorFile(ErrorFilePath(), code, blocked.Name, 0);
+  ExpectErrorBox(run.Screen, code, InfoLine::ReportWritten);
+}
+
+std::vector<BlockedRun> AllBlockedRuns() {
+  std::vector<BlockedRun> runs;
+  for (const Program& program : kPrograms) {
+    for (Block how : {Block::Directory, Block::NoPermission}) {
+      for (const StockFile& file : kStockFiles) runs.push_back({program, file, how});
+    }
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BlockedStockFileTest, testing::ValuesIn(AllBlockedRuns()),
+                         [](const testing::TestParamInfo<BlockedRun>& p) {
+                           std::string file = p.param.File.Name;
+                           file[file.find('.')] = '_';
+                           return std::string(p.param.Report.Name) + "_" + file +
+                                  (p.param.How == Block::Directory ? "_Directory" : "_NoPermission");
+                         });
+
+// --- the report file
+
+enum class Fault {
+  DataRecordMissing,  // the type index names a record past the end of the data
+  PrinterFull,        // the printer is /dev/full
+};
+
+struct ErrorFileRun {
+  Program Report;
+  Fault What;
+};
+
+void PrintTo(const ErrorFileRun& r, std::ostream* os) { *os << r.Report.Name; }
+
+class ErrorFileBlockedTest : public FaultTest, public testing::WithParamInterface<ErrorFileRun> {};
+
+TEST_P(ErrorFileBlockedTest, BoxSaysTheReportCouldNotBeCreated) {
+  const auto [program, fault] = GetParam();
+  WriteDataFile(drive_, NumberedRecords(2));
+  WriteIndexes(drive_, fault == Fault::DataRecordMissing ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2});
+  // The report file is written in the drive's directory, the current one
+  // once the drive is selected.
+  fs::create_directory(ErrorFilePath());
+  const Snapshot before = TakeSnapshot(drive_);
+
+  const FaultRun run = fault == Fault::DataRecordMissing ? Run(program) : Run(program, "/dev/full");
+
+  EXPECT_TRUE(EndedInFatalReport(run));
+  const int code = fault == Fault::DataRecordMissing ? 100 : ENOSPC;
+  ExpectErrorBox(run.Screen, code, InfoLine::ReportNotCreated);
+  EXPECT_TRUE(fs::is_directory(ErrorFilePath()));
+  EXPECT_TRUE(fs::is_empty(ErrorFilePath()));
+  EXPECT_FALSE(testing_support::FileExists(work_ + "/RECSTOR.ERR"));
+  ExpectStockFiles(drive_, before, Headers::Untouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ErrorFileBlockedTest,
+                         testing::Values(ErrorFileRun{kQuendix, Fault::DataRecordMissing},
+                                         ErrorFileRun{kPhysical, Fault::DataRecordMissing},
+                                         ErrorFileRun{kQuendix, Fault::PrinterFull},
+                                         ErrorFileRun{kPhysical, Fault::PrinterFull}),
+                         [](const testing::TestParamInfo<ErrorFileRun>& p) {
+                           return std::string(p.param.Report.Name) +
+                                  (p.param.What == Fault::DataRecordMissing ? "_DataRecordMissing" : "_PrinterFull");
+                         });
+
+}  // namespace
+}  // namespace faults

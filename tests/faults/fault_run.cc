@@ -1,0 +1,44 @@
+#include "tests/faults/fault_run.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace faults {
+
+void FaultTest::SetUp() {
+  std::filesystem::create_directory(drive_);
+  std::filesystem::create_directory(work_);
+}
+
+FaultRun FaultTest::Run(const Program& program, const std::string& printer,
+                        std::vector<std::pair<std::string, std::string>> env) {
+  ::unlink(screenFile_.c_str());
+  testing_support::RunOptions options;
+  std::string path = program.Path;
+  if (!runAs_.empty()) {
+    path = runAs_.front();
+    options.Args.assign(runAs_.begin() + 1, runAs_.end());
+    options.Args.push_back(program.Path);
+  }
+  options.Args.push_back("C");
+  options.Input = program.Keys;
+  options.WorkingDirectory = work_;
+  options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", printer}, {"STOCK_SCREEN_DUMP", screenFile_}};
+  options.Env.insert(options.Env.end(), env.begin(), env.end());
+  FaultRun run;
+  // The printer is not read back: it may be a device such as /dev/full.
+  run.Process = testing_support::RunProgram(path, options);
+  const std::string screen = testing_support::ReadFile(screenFile_);
+  size_t start = 0;
+  for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+    run.Screen.push_back(screen.substr(start, end - start));
+  return run;
+}
+
+::testing::AssertionResult EndedInFatalReport(const FaultRun& run) {
+  if (run.Process.Exited(1)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected exit 1 after a fatal report, got " << run.Process.Describe();
+}
+
+}  // namespace faults

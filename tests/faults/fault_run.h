@@ -1,0 +1,62 @@
+// Running a report program against a database in a drive directory of its
+// own, with the screen dumped to a file, as the fault tests need it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+
+namespace faults {
+
+// A program and the keys that take it through its questions to the walk:
+// quendix lists by type, physical keeps the offered page length. Both walk
+// typex.idx.
+struct Program {
+  const char* Name;
+  const char* Path;
+  const char* Keys;
+};
+
+inline const Program kQuendix{"quendix", STOCK_BIN_DIR "/quendix", "T"};
+inline const Program kPhysical{"physical", STOCK_BIN_DIR "/physical", "\n"};
+inline const Program kPrograms[] = {kQuendix, kPhysical};
+
+inline void PrintTo(const Program& p, std::ostream* os) { *os << p.Name; }
+
+struct FaultRun {
+  testing_support::RunResult Process;
+  std::vector<std::string> Screen;  // the dumped rows, 25 when a dump was written
+};
+
+class FaultTest : public testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Runs `program` as "program C" in work_, drive C being drive_, with the
+  // printer at `printer` (a path or "|command") and the screen dumped.
+  FaultRun Run(const Program& program, const std::string& printer,
+               std::vector<std::pair<std::string, std::string>> env = {});
+  // The same with the printer in a file of the scratch directory.
+  FaultRun Run(const Program& program) { return Run(program, printerFile_); }
+
+  std::string ErrorFilePath() const { return drive_ + "/RECSTOR.ERR"; }
+
+  testing_support::ScratchDir scratch_;
+  const std::string drive_ = scratch_ / "drivec";
+  const std::string work_ = scratch_ / "work";
+  std::string printerFile_ = scratch_ / "printer.out";
+  std::string screenFile_ = scratch_ / "screen.txt";
+  // A command that runs the program, e.g. as another user; empty: none.
+  std::vector<std::string> runAs_;
+};
+
+// The end of a run that met a fatal store error: exit code 1 and no signal.
+::testing::AssertionResult EndedInFatalReport(const FaultRun& run);
+
+}  // namespace faults

@@ -1,0 +1,153 @@
+// A printer that fails: a full device, or a printing command that exits
+// without reading. The program does not notice where it writes; the error
+// waits until the next step on a stock file, which takes it as its own, and
+// the program ends in the fatal report with that error number and the name
+// of the file of that step. No stock file changes: the close that pushes out
+// the last printer bytes fails before it writes its header.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fatal_report_expect.h"
+#include "tests/faults/fault_run.h"
+#include "tests/faults/stock_database.h"
+
+namespace faults {
+namespace {
+
+enum class Size {
+  // Three items: all printing stays in the printer's buffer until the data
+  // file is closed, so the close of stockdat.dta takes the error.
+  Small,
+  // 3000 items: the printing passes the printer's buffer and two pipe
+  // buffers, so a write fails during the walk, and one that meets a pipe
+  // nobody reads cannot get through before its reader is gone.
+  Large,
+};
+
+struct PrinterCase {
+  const char* Name;
+  const char* Printer;
+  Size Database;
+  int Code;
+};
+
+const PrinterCase kPrinterCases[] = {
+    {"FullDeviceSmallReport", "/dev/full", Size::Small, ENOSPC},
+    {"FullDeviceLargeReport", "/dev/full", Size::Large, ENOSPC},
+    {"CommandThatExitsAtOnce", "|true", Size::Large, EPIPE},
+    {"CommandThatClosesItsInput", "|exec 0<&-", Size::Large, EPIPE},
+};
+
+struct PrinterRun {
+  Program Report;
+  PrinterCase Printer;
+};
+
+void PrintTo(const PrinterRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.Printer.Name; }
+
+class PrinterFaultTest : public FaultTest, public testing::WithParamInterface<PrinterRun> {};
+
+TEST_P(PrinterFaultTest, NextStockFileStepTakesThePrinterErrorIntoTheFatalReport) {
+  const PrinterCase& printer = GetParam().Printer;
+  if (printer.Database == Size::Small) {
+    WriteSmallDatabase(drive_, 3);
+  } else {
+    GenerateDatabase(drive_, 3000);
+  }
+  const Snapshot before = TakeSnapshot(drive_);
+
+  const FaultRun run = Run(GetParam().Report, printer.Printer);
+
+  // A pipe that breaks must not kill the program with SIGPIPE.
+  EXPECT_TRUE(EndedInFatalReport(run));
+  if (printer.Database == Size::Small) {
+    ExpectErrorFile(ErrorFilePath(), printer.Code, kData.Name, 0);
+  } else {
+    // Which file's step comes next depends on where the walk stands when a
+    // write fails: a data record read or an index page read.
+    const std::optional<ErrorFile> report = ReadErrorFile(ErrorFilePath());
+    ASSERT_TRUE(report.has_value()) << "no RECSTOR.ERR";
+    ASSERT_EQ(report->Malformed, "");
+    EXPECT_EQ(report->Code, printer.Code);
+    EXPECT_THAT(report->File, testing::AnyOf(kData.Name, kCodes.Name, kDescriptions.Name, kTypes.Name));
+    EXPECT_GE(report->Record, 0);
+  }
+  ExpectErrorBox(run.Screen, printer.Code, InfoLine::ReportWritten);
+  ExpectStockFiles(drive_, before, Headers::Untouched);
+}
+
+std::vector<PrinterRun> AllPrinterRuns() {
+  std::vector<PrinterRun> runs;
+  for (const Program& program : kPrograms) {
+    for (const PrinterCase& printer : kPrinterCases) runs.push_back({program, printer});
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, testing::ValuesIn(AllPrinterRuns()),
+                         [](const testing::TestParamInfo<PrinterRun>& p) {
+                           return std::string(p.param.Report.Name) + "_" + p.param.Printer.Name;
+                         });
+
+// --- a printer that cannot be opened
+
+// The printer is opened at start, before anything else; its error waits for
+// the first step on a stock file, the open of stockdat.dta, which takes it as
+// its own. That the data file is there and sound changes nothing: its open
+// reports the printer's error.
+struct UnopenedCase {
+  const char* Name;
+  const char* Printer;  // under the scratch directory
+  int Code;
+};
+
+struct UnopenedRun {
+  Program Report;
+  UnopenedCase Printer;
+};
+
+void PrintTo(const UnopenedRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.Printer.Name; }
+
+class UnopenedPrinterTest : public FaultTest, public testing::WithParamInterface<UnopenedRun> {};
+
+TEST_P(UnopenedPrinterTest, OpenOfTheDataFileTakesThePrinterError) {
+  const UnopenedCase& printer = GetParam().Printer;
+  std::filesystem::create_directory(scratch_ / "printer.dir");
+  WriteSmallDatabase(drive_, 3);
+  const Snapshot before = TakeSnapshot(drive_);
+
+  const FaultRun run = Run(GetParam().Report, scratch_ / printer.Printer);
+
+  EXPECT_TRUE(EndedInFatalReport(run));
+  ExpectErrorFile(ErrorFilePath(), printer.Code, kData.Name, 0);
+  ExpectErrorBox(run.Screen, printer.Code, InfoLine::ReportWritten);
+  ExpectStockFiles(drive_, before, Headers::Untouched);
+}
+
+std::vector<UnopenedRun> UnopenedRuns(const UnopenedCase& printer) {
+  std::vector<UnopenedRun> runs;
+  for (const Program& program : kPrograms) runs.push_back({program, printer});
+  return runs;
+}
+
+std::string UnopenedRunName(const testing::TestParamInfo<UnopenedRun>& p) {
+  return std::string(p.param.Report.Name) + "_" + p.param.Printer.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, UnopenedPrinterTest,
+                         testing::ValuesIn(UnopenedRuns({"Directory", "printer.dir", EISDIR})), UnopenedRunName);
+
+// A printer path in a directory that does not exist: the open of
+// stockdat.dta meets the printer's ENOENT and must report it, not take the
+// data file for absent.
+INSTANTIATE_TEST_SUITE_P(MissingDirectory, UnopenedPrinterTest,
+                         testing::ValuesIn(UnopenedRuns({"InMissingDirectory", "missing/printer.out", ENOENT})),
+                         UnopenedRunName);
+
+}  // namespace
+}  // namespace faults

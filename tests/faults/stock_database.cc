@@ -1,0 +1,100 @@
+#include "tests/faults/stock_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+#include "tools/fixture/index_tree.h"
+#include "tools/fixture/real48.h"
+
+namespace faults {
+
+fixture::Record StockRecord(const std::string& code, const std::string& description, const std::string& type,
+                            double onHand) {
+  fixture::Record r(kStockRecordLength, 0);
+  fixture::PutCountedString(r, 2, 9, code);
+  fixture::PutCountedString(r, 12, 30, description);
+  fixture::PutCountedString(r, 43, 8, type);
+  fixture::PutCountedString(r, 52, 12, "EA");
+  const fixture::Real48 part = fixture::EncodeReal48(onHand);
+  std::copy(part.begin(), part.end(), r.begin() + 978);
+  return r;
+}
+
+std::vector<fixture::Record> NumberedRecords(int count) {
+  std::vector<fixture::Record> records;
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    records.push_back(StockRecord("S" + n, "Item number " + n, "T1", i));
+  }
+  return records;
+}
+
+void WriteDataFile(const std::string& dir, const std::vector<fixture::Record>& records,
+                   const fixture::HeaderFields& header) {
+  fixture::WriteRecordFile(dir + "/" + kData.Name, kStockRecordLength, records, header);
+}
+
+void WriteIndexes(const std::string& dir, const std::vector<int32_t>& recordNumbers) {
+  for (const StockFile& index : {kCodes, kDescriptions, kTypes}) {
+    std::vector<fixture::Entry> entries;
+    for (int32_t record : recordNumbers) entries.push_back({"K" + std::to_string(record), record});
+    fixture::WriteIndexTree(dir + "/" + index.Name, index.KeyLength, entries, {.Header = kUsedHeader});
+  }
+}
+
+void WriteSmallDatabase(const std::string& dir, int count) {
+  WriteDataFile(dir, NumberedRecords(count));
+  std::vector<int32_t> records;
+  for (int32_t i = 1; i <= count; ++i) records.push_back(i);
+  WriteIndexes(dir, records);
+}
+
+void GenerateDatabase(const std::string& dir, int count) {
+  testing_support::RunOptions options;
+  options.Args = {"-n", std::to_string(count), dir};
+  const testing_support::RunResult made = testing_support::RunProgram(STOCK_BIN_DIR "/stockgen", options);
+  if (!made.Exited(0)) throw std::runtime_error("stockgen failed: " + made.Describe());
+}
+
+Snapshot TakeSnapshot(const std::string& dir) {
+  Snapshot files;
+  for (const StockFile& f : kStockFiles) files.push_back(testing_support::ReadFile(dir + "/" + f.Name));
+  return files;
+}
+
+std::string AfterHeaderRewrite(std::string bytes, uint16_t recordLength) {
+  const size_t end = std::min<size_t>(recordLength, bytes.size());
+  if (end > fixture::kHeaderFieldBytes)
+    std::fill(bytes.begin() + fixture::kHeaderFieldBytes, bytes.begin() + end, '\0');
+  return bytes;
+}
+
+namespace {
+
+// Where two byte strings first differ, for a failure message that does not
+// print megabytes.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  return "sizes " + std::to_string(actual.size()) + " (actual) and " + std::to_string(expected.size()) +
+         " (expected), first difference at byte " + std::to_string(a - actual.begin());
+}
+
+}  // namespace
+
+void ExpectStockFiles(const std::string& dir, const Snapshot& before, Headers headers, const std::string& except) {
+  const Snapshot after = TakeSnapshot(dir);
+  for (size_t i = 0; i < std::size(kStockFiles); ++i) {
+    const StockFile& f = kStockFiles[i];
+    if (f.Name == except) continue;
+    ASSERT_FALSE(before[i].empty()) << f.Name << ": no snapshot";
+    const std::string expected =
+        headers == Headers::Rewritten ? AfterHeaderRewrite(before[i], f.RecordLength) : before[i];
+    EXPECT_TRUE(after[i] == expected) << f.Name << " changed: " << FirstDifference(after[i], expected);
+  }
+}
+
+}  // namespace faults

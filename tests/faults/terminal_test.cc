@@ -1,0 +1,233 @@
+// The programs at a real terminal: however a run ends (normally, in the
+// fatal report, or stopped by Ctrl-C or SIGTERM at the prompt or in the
+// middle of printing), the terminal is left as the user had it: echo and
+// line editing back on, colours reset and the cursor shown. And while a
+// printer that takes nothing more holds a report up, the terminal shows how
+// far the print has come.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fault_run.h"
+#include "tests/faults/pty_session.h"
+#include "tests/faults/stock_database.h"
+
+namespace faults {
+namespace {
+
+// Keys that take a program past its question at a terminal: Enter is CR.
+std::string TerminalKeys(const Program& program) { return std::string(program.Keys) == "\n" ? "\r" : program.Keys; }
+
+// The output's last word on colours is a reset (ESC [0m) and on the cursor
+// a show (ESC [?25h): nothing that sets a colour or hides the cursor comes
+// after them.
+testing::AssertionResult LeavesTheTerminalPlain(const std::string& output) {
+  size_t lastColour = std::string::npos, lastReset = std::string::npos;
+  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    size_t end = at + 2;
+    while (end < output.size() && (std::isdigit(static_cast<unsigned char>(output[end])) || output[end] == ';')) ++end;
+    if (end >= output.size() || output[end] != 'm') continue;
+    const std::string parameters = output.substr(at + 2, end - at - 2);
+    if (parameters == "0" || parameters.empty()) {
+      lastReset = at;
+    } else {
+      lastColour = at;
+    }
+  }
+  const size_t hidden = output.rfind("\x1b[?25l");
+  const size_t shown = output.rfind("\x1b[?25h");
+  const std::string tail = output.substr(output.size() > 200 ? output.size() - 200 : 0);
+  if (lastReset == std::string::npos || (lastColour != std::string::npos && lastColour > lastReset)) {
+    return testing::AssertionFailure() << "colours are not reset at the end; output ends with: "
+                                       << testing::PrintToString(tail);
+  }
+  if (shown == std::string::npos || (hidden != std::string::npos && hidden > shown)) {
+    return testing::AssertionFailure() << "the cursor is not shown at the end; output ends with: "
+                                       << testing::PrintToString(tail);
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ModesRestored(const struct termios& modes) {
+  if ((modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ICANON) != 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "echo " << ((modes.c_lflag & ECHO) != 0 ? "on" : "off") << ", line editing "
+                                     << ((modes.c_lflag & ICANON) != 0 ? "on" : "off");
+}
+
+std::string DescribeStatus(int status) {
+  if (status < 0) return "still running, killed by the test";
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// Whether terminal output shows a report in progress: quendix's line that
+// it prints, physical's count of lines in row 24, written only after an
+// item has been printed.
+bool ShowsPrinting(const Program& program, const std::string& output) {
+  if (std::string(program.Name) == "quendix")
+    return output.find("Printing.... in processs .... wait...") != std::string::npos;
+  return output.find("\x1b[24;") != std::string::npos;
+}
+
+class TerminalTest : public FaultTest {
+ protected:
+  PtySession::Options SessionFor(const Program& program, const std::string& printer) {
+    PtySession::Options options;
+    options.Program = program.Path;
+    options.Args = {"C"};
+    options.WorkingDirectory = work_;
+    options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", printer}, {"STOCK_SPEAKER", "off"}};
+    return options;
+  }
+};
+
+// --- stopped by a signal
+
+enum class Stop {
+  CtrlC,    // the interrupt key typed at the terminal
+  SigTerm,  // kill -TERM
+};
+
+enum class Stage {
+  AtThePrompt,    // waiting for the index key or the page length
+  WhilePrinting,  // its printer output has begun and cannot all get through
+  AtTheErrorBox,  // a missing data record: the error box waits for a key
+};
+
+struct StopCase {
+  Program Report;
+  Stop How;
+  Stage When;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.Report.Name; }
+
+class StoppedAtTheTerminalTest : public TerminalTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
+  const auto [program, how, when] = GetParam();
+  if (when == Stage::AtTheErrorBox) {
+    WriteDataFile(drive_, NumberedRecords(3));
+    WriteIndexes(drive_, {1, 2, 7});
+  } else {
+    GenerateDatabase(drive_, 3000);
+  }
+  // The printer is a pipe that the test holds open and never reads: once
+  // it is full the program waits in its printing for as long as it takes.
+  const std::string fifo = scratch_ / "printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int printer = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(printer, 0);
+
+  PtySession session(SessionFor(program, fifo));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
+      << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
+  if (when == Stage::WhilePrinting) {
+    const size_t typedAt = session.Output().size();
+    session.Type(TerminalKeys(program));
+    ASSERT_TRUE(session.WaitUntil([&] {
+      pollfd fd{printer, POLLIN, 0};
+      return ::poll(&fd, 1, 0) == 1;
+    })) << "nothing was printed";
+    // A printer that takes no more holds the program in its write; the
+    // screen must show how far the print has come, not what it showed at
+    // the key press.
+    EXPECT_TRUE(session.WaitUntil([&] { return ShowsPrinting(program, session.Output().substr(typedAt)); }))
+        << "the screen was not brought up to date before the printer stalled; output since the key: "
+        << testing::PrintToString(session.Output().substr(typedAt));
+  }
+  if (when == Stage::AtTheErrorBox) {
+    session.Type(TerminalKeys(program));
+    ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find("Record Store Error") != std::string::npos; }))
+        << "no error box was drawn";
+  }
+  const int signal = how == Stop::CtrlC ? SIGINT : SIGTERM;
+  if (how == Stop::CtrlC) {
+    session.Type("\x03");
+  } else {
+    session.Signal(SIGTERM);
+  }
+  const int status = session.WaitForEnd();
+  ::close(printer);
+
+  ASSERT_GE(status, 0) << "the program did not end";
+  EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || (WIFEXITED(status) && WEXITSTATUS(status) != 0))
+      << DescribeStatus(status);
+  EXPECT_TRUE(ModesRestored(session.Modes()));
+  EXPECT_TRUE(LeavesTheTerminalPlain(session.Output()));
+}
+
+std::vector<StopCase> AllStopCases() {
+  std::vector<StopCase> cases;
+  for (const Program& program : kPrograms) {
+    for (Stage when : {Stage::AtThePrompt, Stage::WhilePrinting, Stage::AtTheErrorBox}) {
+      for (Stop how : {Stop::CtrlC, Stop::SigTerm}) cases.push_back({program, how, when});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedAtTheTerminalTest, testing::ValuesIn(AllStopCases()),
+                         [](const testing::TestParamInfo<StopCase>& p) {
+                           return std::string(p.param.Report.Name) +
+                                  (p.param.When == Stage::AtThePrompt     ? "_AtThePrompt"
+                                   : p.param.When == Stage::WhilePrinting ? "_WhilePrinting"
+                                                                          : "_AtTheErrorBox") +
+                                  (p.param.How == Stop::CtrlC ? "_CtrlC" : "_SigTerm");
+                         });
+
+// --- ending by itself
+
+enum class End {
+  Normal,       // the report printed, the files closed: exit 0
+  FatalReport,  // a missing data record: the error box, a key, exit 1
+};
+
+struct EndCase {
+  Program Report;
+  End How;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.Report.Name; }
+
+class EndAtTheTerminalTest : public TerminalTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndAtTheTerminalTest, EndsWithTheTerminalRestored) {
+  const auto [program, how] = GetParam();
+  WriteDataFile(drive_, NumberedRecords(3));
+  WriteIndexes(drive_, how == End::Normal ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2, 7});
+
+  PtySession session(SessionFor(program, printerFile_));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
+      << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
+  // Typed ahead: the key that closes the error box waits until it is asked for.
+  session.Type(TerminalKeys(program) + (how == End::FatalReport ? "x" : ""));
+  const int status = session.WaitForEnd();
+
+  ASSERT_GE(status, 0) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (how == End::Normal ? 0 : 1)) << DescribeStatus(status);
+  EXPECT_TRUE(ModesRestored(session.Modes()));
+  EXPECT_TRUE(LeavesTheTerminalPlain(session.Output()));
+  if (how == End::FatalReport) {
+    EXPECT_NE(session.Output().find("Record Store Error"), std::string::npos) << "no error box was drawn";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndAtTheTerminalTest,
+                         testing::Values(EndCase{kQuendix, End::Normal}, EndCase{kPhysical, End::Normal},
+                                         EndCase{kQuendix, End::FatalReport}, EndCase{kPhysical, End::FatalReport}),
+                         [](const testing::TestParamInfo<EndCase>& p) {
+                           return std::string(p.param.Report.Name) +
+                                  (p.param.How == End::Normal ? "_Normal" : "_FatalReport");
+                         });
+
+}  // namespace
+}  // namespace faults

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "listing/listing_pages.h"
+#include "physical/item_lines.h"
+#include "physical/report_pages.h"
+#include "physical/report_totals.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
-#include "stock/format_qty.h"
 #include "stock/stock_files.h"
 #include "store/start_store.h"
 #include "store/status.h"
@@ -15,16 +18,17 @@
 namespace fuzzing {
 namespace {
 
-void FormatQuantities(const stock::StockRecord& item) {
-  const stock::Real48 fields[] = {item.BeginQty(), item.NetRecvdQty(), item.NetDistQty(),
-                                  item.RetDistQty(), item.RetRecvQty(), item.NetAdjustQty()};
-  for (const stock::Real48& q : fields) stock::FormatQty(q.Value(), 10);
-  stock::FormatQty(stock::OnHandTotal(item), 13);
+// Each item as both reports print it: whatever a record holds, its lines
+// must come out without a fault.
+void PrintItem() {
+  listing::PrintStockLine(stock::CurrentStock, stock::OnHandTotal(stock::CurrentStock));
+  physical::AccumulateItem();
+  physical::PrintItemLines();
 }
 
 void Walk(store::KeyIndex& index, void (*readNext)()) {
   store::ResetKeyCursor(index);
-  for (readNext(); store::StoreOk(); readNext()) FormatQuantities(stock::CurrentStock);
+  for (readNext(); store::StoreOk(); readNext()) PrintItem();
 }
 
 }  // namespace
@@ -63,7 +67,11 @@ int RunStockImage(const uint8_t* data, size_t size) {
     stock::OpenStockData();
     stock::OpenStockIndexes();
     store::UsedRecordCount(stock::StockData);
+    physical::ClearGrandTotals();
+    physical::ClearGroupTotals();
     Walk(stock::TypeIndex, stock::ReadNextByType);
+    physical::PrintGroupFooter(stock::CurrentStock.Type());
+    physical::PrintGrandTotal();
     Walk(stock::CodeIndex, stock::ReadNextByCode);
     Walk(stock::DescriptionIndex, stock::ReadNextByDescription);
     stock::CloseStockFiles();

@@ -4,7 +4,7 @@
 // many bytes (cut short where the input ends; a file the input does not
 // reach is absent). Then, in memory, everything the programs do with a
 // database: open or create the four files, walk each index reading every
-// record it names and formatting its quantities, and close them. A fatal
+// record it names and printing it as both reports do, and close them. A fatal
 // report ends the run, not the process.
 #pragma once
 

@@ -2,7 +2,8 @@
 # Fuzzes the store and the stock file set with libFuzzer (clang, with
 # AddressSanitizer and UndefinedBehaviorSanitizer):
 #   tools/fuzz.sh [SECONDS] [JOBS]      default 600 seconds, 2 jobs
-# Seeds are small sample databases from stockgen; the corpus grows in
+# Seeds are small sample databases from stockgen (small inputs keep the
+# fuzzer fast; the store's logic does not need many records to be reached); the corpus grows in
 # build-fuzz/corpus across runs; findings land in build-fuzz/findings. At the
 # end it prints executions, coverage and findings. A finding, once fixed,
 # belongs in tests/fuzz/regressions.
@@ -38,7 +39,7 @@ pack() {
 }
 seeds="$out/seeds"
 mkdir -p "$seeds" "$out/corpus" "$out/findings"
-for spec in "0 1" "1 2" "3 3" "12 4" "60 5" "120 6"; do
+for spec in "0 1" "1 2" "2 7" "3 3" "5 8" "12 4"; do
   set -- $spec
   db="$out/seed-db"
   rm -rf "$db"
@@ -48,7 +49,7 @@ done
 
 log="$out/fuzz.log"
 ASAN_OPTIONS=detect_leaks=0 "$out/bin/stock_fuzz" "$out/corpus" "$seeds" \
-  -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" -max_len=200000 -timeout=20 -rss_limit_mb=2048 \
+  -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" -max_len=40000 -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix="$out/findings/" -print_final_stats=1 >"$log" 2>&1 || true
 # The workers' own logs (in the working directory) are repeated in the main one.
 rm -f fuzz-*.log

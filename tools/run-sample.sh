@@ -3,7 +3,8 @@
 #   tools/run-sample.sh            the inventory listing (quendix), by type
 #   tools/run-sample.sh physical   the physical inventory report
 # The sample (300 items) is generated into build/sample/db; the printed
-# output goes to a file in build/sample, whose first lines are shown as text.
+# output goes to a file in build/sample, previewed there as a PDF, and its
+# first lines are shown as text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program="${1:-quendix}"
@@ -25,8 +26,8 @@ printf '%s' "$keys" | STOCK_DRIVE_C="$sample/db" STOCK_SPEAKER=off STOCK_LPT1="$
 echo "The screen at the end ($sample/$program.screen.txt):"
 sed -e '/^$/d' "$sample/$program.screen.txt"
 echo
-echo "Printed $(wc -c <"$printed") bytes to $printed; the first lines as plain text:"
+build/bin/lptview --pdf "$sample/$program.pdf" "$printed" 2>/dev/null
+echo "Printed $(wc -c <"$printed") bytes to $printed"
+echo "(as a printer would print it: $sample/$program.pdf); the first lines as plain text:"
 echo
-# Printer control codes dropped: ESC W n, ESC SI, ESC A n, SI, DC2, CR; a form feed shows as a line.
-LC_ALL=C sed -e 's/\x1bW.//g; s/\x1b\x0f//g; s/\x1bA.//g; s/\x0f//g; s/\x12//g; s/\r//g; s/\x0c/\n---- page break ----\n/g' \
-  "$printed" | iconv -f CP437 -t UTF-8 | head -n 30
+{ build/bin/lptview --text "$printed" || true; } | head -n 30

@@ -1,0 +1,45 @@
+// Running lptview and the PDF tools as a user would, for the program tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace lptview_test {
+
+inline const std::string kLptview = STOCK_BIN_DIR "/lptview";
+
+// The full path of `tool` found on PATH, or "" when it is not installed.
+std::string FindOnPath(const std::string& tool);
+
+// lptview with `args`, `input` on standard input.
+testing_support::RunResult RunLptview(std::vector<std::string> args, const std::string& input = "");
+
+// The page count pdfinfo reports, or -1 when it fails.
+int PdfPageCount(const std::string& pdf);
+
+// The text of each page as `pdftotext -layout` lays it out.
+std::vector<std::string> PdfPageTexts(const std::string& pdf);
+
+// The lines of `text` (each ended by LF).
+std::vector<std::string> SplitLines(const std::string& text);
+
+// The sheets of lptview's text form: its lines, split at the form feed lines.
+std::vector<std::vector<std::string>> TextSheets(const std::string& text);
+
+// Whitespace-separated words.
+std::vector<std::string> Words(const std::string& text);
+
+}  // namespace lptview_test
+
+// Skips the test when pdfinfo or pdftotext is missing (tools/setup.sh installs them).
+#define SKIP_WITHOUT_PDF_TOOLS()                                                     \
+  do {                                                                               \
+    if (lptview_test::FindOnPath("pdfinfo").empty() ||                              \
+        lptview_test::FindOnPath("pdftotext").empty()) {                            \
+      GTEST_SKIP() << "pdfinfo or pdftotext missing: install poppler-utils";         \
+    }                                                                                \
+  } while (false)

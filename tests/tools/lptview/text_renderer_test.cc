@@ -1,0 +1,74 @@
+// The text form of sheets built by hand: one column per character whatever
+// its pitch, gaps as blanks, struck-over cells keeping the first character.
+#include "tools/lptview/text_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lptview::Document;
+using lptview::PrintedLine;
+using lptview::RenderText;
+using lptview::RunStyle;
+using lptview::Sheet;
+using lptview::TextRun;
+
+constexpr int kPica = 108;
+constexpr int kCondensed = 63;
+constexpr int kWide = 216;
+
+TextRun Placed(int x, int advance, std::u32string text) {
+  return TextRun{x, RunStyle{advance}, std::move(text)};
+}
+
+struct TextCase {
+  const char* name;
+  std::vector<TextRun> runs;  // on one line
+  std::string text;           // without the line end
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class LineTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(LineTextTest, LaysCharactersOnColumns) {
+  EXPECT_EQ(lptview::LineText(PrintedLine{0, GetParam().runs}), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineTextTest,
+    testing::Values(
+        TextCase{"OneRun", {Placed(0, kPica, U"Total")}, "Total"},
+        TextCase{"IndentedRun", {Placed(3 * kPica, kPica, U"A")}, "   A"},
+        TextCase{"GapBetweenRuns", {Placed(0, kPica, U"A"), Placed(5 * kPica, kPica, U"B")}, "A    B"},
+        TextCase{"CondensedGap",
+                 {Placed(0, kCondensed, U"A"), Placed(10 * kCondensed, kCondensed, U"B")},
+                 "A         B"},
+        TextCase{"MixedPitches",
+                 {Placed(0, kWide, U"AB"), Placed(2 * kWide, kPica, U"CD"),
+                  Placed(2 * kWide + 2 * kPica, kCondensed, U"EF")},
+                 "ABCDEF"},
+        TextCase{"PrintedOutOfOrder", {Placed(2 * kPica, kPica, U"C"), Placed(0, kPica, U"AB")}, "ABC"},
+        TextCase{"StruckOverKeepsTheFirst", {Placed(0, kPica, U"ABC"), Placed(kPica, kPica, U"_")}, "ABC"},
+        TextCase{"StruckOverFillsABlank",
+                 {Placed(0, kPica, U"A C"), Placed(kPica, kPica, U"B")},
+                 "ABC"},
+        TextCase{"TrailingBlanksStay", {Placed(0, kPica, U"A  ")}, "A  "},
+        TextCase{"CodePage437Glyphs", {Placed(0, kPica, U"╔═╗ ½")}, "╔═╗ ½"}),
+    [](const testing::TestParamInfo<TextCase>& p) { return p.param.name; });
+
+TEST(RenderTextTest, EmptyLinesAndSheetBreaks) {
+  Document document;
+  document.Sheets.push_back(
+      Sheet{{PrintedLine{0, {Placed(0, kPica, U"A")}}, PrintedLine{180, {}},
+             PrintedLine{360, {Placed(0, kPica, U"B")}}}});
+  document.Sheets.push_back(Sheet{});
+  document.Sheets.push_back(Sheet{{PrintedLine{0, {Placed(0, kPica, U"C")}}}});
+  EXPECT_EQ(RenderText(document), "A\n\nB\n\f\n\f\nC\n");
+}
+
+}  // namespace

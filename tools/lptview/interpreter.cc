@@ -1,0 +1,209 @@
+#include "tools/lptview/interpreter.h"
+
+#include <optional>
+#include <string>
+
+#include "tools/lptview/cp437.h"
+#include "tools/lptview/page_builder.h"
+#include "tools/lptview/printer_state.h"
+#include "tools/lptview/skipped_codes.h"
+#include "tools/lptview/stream_reader.h"
+
+namespace lptview {
+
+namespace {
+
+// The usual meaning of control bytes the preview does not act on.
+std::string ControlReason(uint8_t code) {
+  switch (code) {
+    case 0x00: return "null";
+    case 0x07: return "bell";
+    case 0x11: return "select printer";
+    case 0x13: return "deselect printer";
+    case 0x18: return "cancel line";
+    case 0x7F: return "delete character";
+    default: return "control code";
+  }
+}
+
+// ESC W, ESC 4 and the like take 0 or 1, as a byte or as the digit.
+std::optional<bool> Switch(uint8_t n) {
+  if (n == 0 || n == '0') return false;
+  if (n == 1 || n == '1') return true;
+  return std::nullopt;
+}
+
+class Interpreter {
+ public:
+  explicit Interpreter(const Paper& paper) : paper_(paper), page_(paper.Height) {}
+
+  Document Run(std::string_view stream) {
+    StreamReader reader(stream);
+    Piece piece;
+    while (reader.Next(piece)) {
+      switch (piece.Type) {
+        case Piece::Kind::Printable:
+          PrintCharacter(Cp437ToUnicode(piece.Code));
+          break;
+        case Piece::Kind::Control:
+          Control(piece.Code);
+          break;
+        case Piece::Kind::Escape:
+          if (piece.Command->Rendered) {
+            Escape(piece.Code, piece.Parameters);
+          } else {
+            skipped_.Add(EscapeName(piece), piece.Command->Description);
+          }
+          break;
+        case Piece::Kind::UnknownEscape:
+          skipped_.Add(EscapeName(piece), "unknown");
+          break;
+        case Piece::Kind::CutOff:
+          skipped_.Add(piece.HasCode ? EscapeName(piece) : "ESC", "cut off by the end of the input");
+          break;
+      }
+    }
+    return Document{page_.Finish(), skipped_.Codes()};
+  }
+
+ private:
+  static std::string EscapeName(const Piece& piece) {
+    std::string name = "ESC " + ByteName(piece.Code);
+    if (piece.Code == '(' && !piece.Parameters.empty()) {
+      name += " " + ByteName(static_cast<uint8_t>(piece.Parameters[0]));
+    }
+    return name;
+  }
+
+  void PrintCharacter(char32_t c) {
+    const int width = state_.CellWidth();
+    if (page_.X() > 0 && page_.X() + width > paper_.CarriageWidth) LineEnd();
+    page_.Print(c, state_.Style(), state_.LineSpacing);
+  }
+
+  void LineEnd() {
+    page_.Feed(state_.LineSpacing);
+    page_.MoveTo(0);
+    state_.WideLine = false;
+  }
+
+  void Tab() {
+    for (int stop : state_.TabStops) {
+      if (stop > page_.X()) {
+        page_.MoveTo(stop);
+        return;
+      }
+    }
+  }
+
+  void Control(uint8_t code) {
+    switch (code) {
+      case 0x08:  // BS
+        page_.MoveTo(page_.X() - state_.CellWidth());
+        return;
+      case 0x09:  // HT
+        Tab();
+        return;
+      case 0x0A:  // LF
+      case 0x0B:  // VT, with no vertical tabs kept
+        LineEnd();
+        return;
+      case 0x0C:  // FF
+        page_.FormFeed();
+        page_.MoveTo(0);
+        state_.WideLine = false;
+        return;
+      case 0x0D:  // CR
+        page_.MoveTo(0);
+        return;
+      case 0x0E:  // SO
+        state_.WideLine = true;
+        return;
+      case 0x0F:  // SI
+        state_.Condensed = true;
+        return;
+      case 0x12:  // DC2
+        state_.Condensed = false;
+        return;
+      case 0x14:  // DC4
+        state_.WideLine = false;
+        return;
+      default:
+        skipped_.Add(ByteName(code), ControlReason(code));
+        return;
+    }
+  }
+
+  void SetSwitch(bool& setting, uint8_t n) {
+    if (const auto on = Switch(n)) setting = *on;
+  }
+
+  void MasterSelect(uint8_t n) {
+    state_.CharacterPitch = (n & 0x01) ? Pitch::Elite : Pitch::Pica;
+    state_.Condensed = (n & 0x04) != 0;
+    state_.Emphasized = (n & 0x08) != 0;
+    state_.DoubleStrike = (n & 0x10) != 0;
+    state_.Wide = (n & 0x20) != 0;
+    state_.Italic = (n & 0x40) != 0;
+    state_.Underline = (n & 0x80) != 0;
+  }
+
+  void SetTabs(std::string_view columns) {
+    state_.TabStops.clear();
+    for (char c : columns) {
+      const int column = static_cast<uint8_t>(c);
+      if (column == 0) break;
+      const int x = column * state_.BaseCellWidth();
+      if (state_.TabStops.empty() || x > state_.TabStops.back()) state_.TabStops.push_back(x);
+    }
+  }
+
+  void Escape(uint8_t code, std::string_view parameters) {
+    const uint8_t n = parameters.empty() ? 0 : static_cast<uint8_t>(parameters[0]);
+    switch (code) {
+      case 0x0E: state_.WideLine = true; break;
+      case 0x0F: state_.Condensed = true; break;
+      case '!': MasterSelect(n); break;
+      case '-':
+        if (n == 2 || n == '2') {
+          state_.Underline = true;  // double underline, shown as single
+        } else {
+          SetSwitch(state_.Underline, n);
+        }
+        break;
+      case '+': state_.LineSpacing = n * kUnitsPerInch / 360; break;
+      case '0': state_.LineSpacing = kUnitsPerInch / 8; break;
+      case '1': state_.LineSpacing = kUnitsPerInch * 7 / 72; break;
+      case '2': state_.LineSpacing = kUnitsPerInch / 6; break;
+      case '3': state_.LineSpacing = n * kUnitsPerInch / 216; break;
+      case '4': state_.Italic = true; break;
+      case '5': state_.Italic = false; break;
+      case '@': state_ = PrinterState{}; break;
+      case 'A': state_.LineSpacing = n * kUnitsPerInch / 72; break;
+      case 'D': SetTabs(parameters); break;
+      case 'E': state_.Emphasized = true; break;
+      case 'F': state_.Emphasized = false; break;
+      case 'G': state_.DoubleStrike = true; break;
+      case 'H': state_.DoubleStrike = false; break;
+      case 'J': page_.Feed(n * kUnitsPerInch / 216); break;
+      case 'M': state_.CharacterPitch = Pitch::Elite; break;
+      case 'P': state_.CharacterPitch = Pitch::Pica; break;
+      case 'W': SetSwitch(state_.Wide, n); break;
+      case 'g': state_.CharacterPitch = Pitch::Fifteen; break;
+      default: break;
+    }
+  }
+
+  const Paper& paper_;
+  PageBuilder page_;
+  PrinterState state_;
+  SkippedCodes skipped_;
+};
+
+}  // namespace
+
+Document Interpret(std::string_view stream, const Paper& paper) {
+  return Interpreter(paper).Run(stream);
+}
+
+}  // namespace lptview

@@ -1,0 +1,41 @@
+#include "tools/lptview/printer_state.h"
+
+namespace lptview {
+
+namespace {
+
+constexpr int kPicaCell = kUnitsPerInch / 10;
+constexpr int kEliteCell = kUnitsPerInch / 12;
+constexpr int kFifteenCell = kUnitsPerInch / 15;
+constexpr int kCondensedPicaCell = kUnitsPerInch * 21 / 360;  // 17.14 per inch
+constexpr int kCondensedEliteCell = kUnitsPerInch / 20;
+
+}  // namespace
+
+int PrinterState::BaseCellWidth() const {
+  switch (CharacterPitch) {
+    case Pitch::Pica:
+      return Condensed ? kCondensedPicaCell : kPicaCell;
+    case Pitch::Elite:
+      return Condensed ? kCondensedEliteCell : kEliteCell;
+    case Pitch::Fifteen:
+      return kFifteenCell;
+  }
+  return kPicaCell;
+}
+
+int PrinterState::CellWidth() const {
+  return (Wide || WideLine) ? 2 * BaseCellWidth() : BaseCellWidth();
+}
+
+RunStyle PrinterState::Style() const {
+  return RunStyle{CellWidth(), Emphasized || DoubleStrike, Italic, Underline};
+}
+
+std::vector<int> PrinterState::DefaultTabStops() {
+  std::vector<int> stops;
+  for (int x = 8 * kPicaCell; x < 8 * kUnitsPerInch; x += 8 * kPicaCell) stops.push_back(x);
+  return stops;
+}
+
+}  // namespace lptview

@@ -1,0 +1,23 @@
+// Draws one sheet with cairo, in points from the sheet's top left corner:
+// every run in DejaVu Sans Mono stretched or squeezed to its cell width (as a
+// dot-matrix head widens and narrows the same character matrix), bold and
+// italic from the font's faces, underline as a line under the cells.
+#pragma once
+
+#include <cairo.h>
+
+#include "tools/lptview/page_model.h"
+#include "tools/lptview/paper.h"
+
+namespace lptview {
+
+inline constexpr const char* kFontFamily = "DejaVu Sans Mono";
+
+// Character height: capitals are about 7/72 inch tall, as on a 9-pin head.
+inline constexpr double kFontHeightPoints = 9.0;
+// From the top of a line (where the head's top pin is) down to the baseline.
+inline constexpr double kBaselinePoints = 7.0;
+
+void PaintSheet(cairo_t* cr, const Paper& paper, const Sheet& sheet);
+
+}  // namespace lptview

@@ -28,6 +28,29 @@ int32_t GetInt32(const uint8_t* p) {
   __builtin_unreachable();
 }
 
+// Whether buffer b holds a page on the cursor path of the index being
+// walked: the walk comes back to those pages when it climbs.
+bool OnCursorPath(const PageBuffer& b, const KeyIndex& index) {
+  if (b.Owner != &index) return false;
+  for (int level = 0; level < index.CursorDepth && level < kMaxTreeDepth; ++level) {
+    if (index.CursorPath[level].PageNumber == b.PageNumber) return true;
+  }
+  return false;
+}
+
+// The buffer a miss reuses: the least recently used one, passing over the
+// (at most three) that hold the fetching index's cursor path. Without that,
+// the 57 leaves below one second-level page of a full tree would push the
+// root out of the 29 buffers, and the walk would read it again for every
+// second-level page.
+int Victim(const KeyIndex& index) {
+  for (int position = 0; position < kPageCacheSize; ++position) {
+    const int n = cache->RecencyList[position];
+    if (!OnCursorPath(cache->Buffers[n - 1], index)) return n;
+  }
+  return cache->RecencyList[0];
+}
+
 }  // namespace
 
 bool SetUpPageCache() {
@@ -82,7 +105,7 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
 
   if (found == 0) {
     if (pageNumber >= index.RecordCount) Damaged(index, pageNumber, kPageBeyondEnd);
-    found = cache->RecencyList[0];
+    found = Victim(index);
     PageBuffer& b = cache->Buffers[found - 1];
     b.Owner = nullptr;  // its old page is dropped whatever happens next
     ReadRecordAt(index, pageNumber, cache->Record);

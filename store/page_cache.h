@@ -2,7 +2,9 @@
 //
 // A page is found by a linear scan of the buffers for its owner (the index
 // handle's address) and page number; a miss reuses the least recently used
-// buffer, whichever index it belonged to, even when another is free. Pages
+// buffer, whichever index it belonged to, even when another is free, except
+// that the pages on the fetching index's cursor path are passed over: a walk
+// then reads every page of its index once. Pages
 // are unpacked on read into one item form with key capacity 30, so item i of
 // any index is reached by position alone. Pages are never changed in memory,
 // so nothing is ever written back.

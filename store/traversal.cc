@@ -33,6 +33,8 @@ void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, uint8_t* length, char*
       SetStoreIoCode(kTreeTooDeep);
       CheckStoreIo(index, next);
     }
+    // The path so far stays in the cache while the pages below are read.
+    index.CursorDepth = depth;
     ++depth;
     path[depth - 1] = CursorStep{next, 0};
     page = &FetchIndexPage(index, next);

@@ -60,6 +60,27 @@ TEST_F(PageCacheTest, BuffersAreReusedLeastRecentlyUsedFirst) {
   EXPECT_EQ(RecencyAt(29), 3);
 }
 
+TEST_F(PageCacheTest, AMissPassesOverTheFetchingIndexsCursorPath) {
+  // While a walk reads the leaves below a page, the pages above them must
+  // stay: the walk climbs back through them.
+  WritePages("codex.idx", 9, 40);
+  Open(index, "codex.idx");
+  for (int p = 1; p <= 29; ++p) FetchIndexPage(index, p);
+  index.CursorDepth = 2;
+  index.CursorPath[0] = {1, 3};
+  index.CursorPath[1] = {2, 0};
+  FetchIndexPage(index, 30);
+  EXPECT_EQ(CachedBuffer(index, 30), 3) << "buffers 1 and 2 hold the path";
+  EXPECT_EQ(CachedBuffer(index, 1), 1);
+  EXPECT_EQ(CachedBuffer(index, 2), 2);
+
+  // Another index's miss takes the least recently used buffer as ever.
+  WritePages("other.idx", 9, 3);
+  Open(other, "other.idx");
+  FetchIndexPage(other, 1);
+  EXPECT_EQ(CachedBuffer(other, 1), 1);
+}
+
 TEST_F(PageCacheTest, IndexesNeverSharePages) {
   WritePages("codex.idx", 9, 6);
   WritePages("copy.idx", 9, 6);

@@ -152,10 +152,6 @@ struct TreeCase {
   bool balanced;
   fixture::PageOrder order;
   bool equalKeys;
-  // Page reads beyond one per page. In a full three-level tree the 57 leaves
-  // under one second-level page pass through the 29 buffers and push the
-  // root out, so the root is read again once per second-level page.
-  int extraReads = 0;
 };
 
 void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
@@ -194,7 +190,7 @@ TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
     }
     EXPECT_EQ(n, c.entries);
     if (round == 0) {
-      EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount + c.extraReads));
+      EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount));
     }
   }
 }
@@ -211,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeCase{"ThreeLevelsHalf", 20000, 3, 56, Spread::Even, true, PageOrder::Shuffled, false},
                       TreeCase{"Unbalanced", 100, 3, 12, Spread::Packed, false, PageOrder::Reversed, false},
                       TreeCase{"EqualKeys", 999, 3, 9, Spread::Even, true, PageOrder::Sequential, true},
-                      TreeCase{"Largest", 185192, 3, 56, Spread::Packed, true, PageOrder::Shuffled, false, 57}),
+                      TreeCase{"Largest", 185192, 3, 56, Spread::Packed, true, PageOrder::Shuffled, false}),
     [](const ::testing::TestParamInfo<TreeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TraversalTest, DamagedTreesEndTheWalk) {

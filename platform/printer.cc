@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -67,14 +68,20 @@ void PrinterWrite(char byte) {
   }
 }
 
+void PrinterWriteBlanks(int count) {
+  static constexpr char kBlanks[] = "                                                                ";
+  constexpr int kRun = sizeof kBlanks - 1;
+  for (; count > 0; count -= kRun) PrinterWrite(std::string_view(kBlanks, static_cast<size_t>(std::min(count, kRun))));
+}
+
 void PrinterWriteRight(std::string_view text, int width) {
-  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) PrinterWrite(' ');
+  PrinterWriteBlanks(width - static_cast<int>(text.size()));
   PrinterWrite(text);
 }
 
 void PrinterWriteLeft(std::string_view text, int width) {
   PrinterWrite(text);
-  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) PrinterWrite(' ');
+  PrinterWriteBlanks(width - static_cast<int>(text.size()));
 }
 
 void PrinterWriteInt(long value, int width) {

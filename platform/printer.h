@@ -18,6 +18,8 @@ namespace platform {
 void OpenPrinter();
 void PrinterWrite(std::string_view bytes);
 void PrinterWrite(char byte);
+// count blanks (none when count is 0 or less).
+void PrinterWriteBlanks(int count);
 // Fixed-width fields: text right-aligned (blanks on the left) or left-aligned
 // (blanks after it) in width columns; a longer text is written whole.
 void PrinterWriteRight(std::string_view text, int width);

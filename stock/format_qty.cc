@@ -1,6 +1,7 @@
 #include "stock/format_qty.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,23 +13,46 @@ namespace {
 using u128 = unsigned __int128;
 
 constexpr int kSignificantDigits = 11;
+constexpr uint64_t kLowest = 10'000'000'000;        // 10^10: the smallest 11-digit number
+constexpr uint64_t kBeyond = 100'000'000'000;       // 10^11
 
-u128 Pow10(int n) {
+// base^n; callers keep it below 2^128 (10^25 at most here).
+constexpr u128 Pow(uint64_t base, int n) {
   u128 p = 1;
-  while (n-- > 0) p *= 10;
+  while (n-- > 0) p *= base;
   return p;
 }
 
 // Decimal digits of n into out (no terminator); returns how many.
-size_t Digits(u128 n, char* out) {
-  char rev[48];
+size_t Digits(uint64_t n, char* out) {
+  char reversed[24];
   size_t len = 0;
   do {
-    rev[len++] = static_cast<char>('0' + static_cast<int>(n % 10));
+    reversed[len++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  for (size_t i = 0; i < len; ++i) out[i] = rev[len - 1 - i];
+  for (size_t i = 0; i < len; ++i) out[i] = reversed[len - 1 - i];
   return len;
+}
+
+// x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded
+// half up. Exact: for q <= 0 a product and a shift, for q > 0 a division.
+void Scale(uint64_t mantissa, int e2, int q, u128* whole, u128* rounded) {
+  if (q <= 0) {
+    const u128 product = mantissa * Pow(5, -q);  // 10^-q = 5^-q * 2^-q
+    const int shift = e2 - q;
+    if (shift >= 0) {
+      *whole = *rounded = product << shift;
+    } else {
+      *whole = product >> -shift;
+      *rounded = (product + (u128{1} << (-shift - 1))) >> -shift;
+    }
+    return;
+  }
+  const u128 num = u128{mantissa} << (e2 > 0 ? e2 : 0);
+  const u128 den = (u128{1} << (e2 < 0 ? -e2 : 0)) * Pow(10, q);
+  *whole = num / den;
+  *rounded = (2 * num + den) / (2 * den);
 }
 
 // The digits of |v| rounded to 11 significant digits and then to the
@@ -49,40 +73,36 @@ size_t HundredthsDigits(double magnitude, char* out) {
     return n;
   }
 
-  // magnitude = mantissa * 2^exponent exactly.
-  int binaryExponent;
-  const double fraction = std::frexp(magnitude, &binaryExponent);
-  const u128 mantissa = static_cast<u128>(std::ldexp(fraction, 53));
-  const int e2 = binaryExponent - 53;
+  // magnitude = mantissa * 2^e2 exactly; it is a normal double here.
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+  const int e2 = biased - 1075;
 
-  // Scale to 11 significant digits: x = magnitude / 10^q lies in [10^10, 10^11).
-  int k = static_cast<int>(std::floor(std::log10(magnitude)));
-  u128 num, den;
+  // Scale to 11 significant digits: magnitude / 10^q in [10^10, 10^11). The
+  // decimal exponent k starts from the binary one (log10 2 ~ 1233 / 4096)
+  // and is put right by the exact test.
+  int k = ((biased - 1023) * 1233) >> 12;
+  u128 whole, significant;
   for (;;) {
-    const int q = k - (kSignificantDigits - 1);
-    num = mantissa << (e2 > 0 ? e2 : 0);
-    den = u128{1} << (e2 < 0 ? -e2 : 0);
-    if (q < 0) num *= Pow10(-q);
-    if (q > 0) den *= Pow10(q);
-    const u128 whole = num / den;
-    if (whole < Pow10(kSignificantDigits - 1)) {
+    Scale(mantissa, e2, k - (kSignificantDigits - 1), &whole, &significant);
+    if (whole < kLowest) {
       --k;
-    } else if (whole >= Pow10(kSignificantDigits)) {
+    } else if (whole >= kBeyond) {
       ++k;
     } else {
       break;
     }
   }
   const int q = k - (kSignificantDigits - 1);
-  const u128 significant = (2 * num + den) / (2 * den);  // halves away from zero
 
   if (q >= -2) {
-    size_t n = Digits(significant, out);
+    size_t n = Digits(static_cast<uint64_t>(significant), out);
     for (int i = 0; i < q + 2; ++i) out[n++] = '0';
     return n;
   }
-  const u128 divisor = Pow10(-2 - q);
-  return Digits((2 * significant + divisor) / (2 * divisor), out);
+  const uint64_t divisor = static_cast<uint64_t>(Pow(10, -2 - q));
+  return Digits((2 * static_cast<uint64_t>(significant) + divisor) / (2 * divisor), out);
 }
 
 }  // namespace

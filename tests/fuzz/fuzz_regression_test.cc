@@ -1,11 +1,12 @@
-// Every input the fuzzer ever found a fault with is kept in regressions/ and
-// replayed here; under the sanitizer build a fault that comes back fails
-// loudly. Each must end normally or in the fatal report, never otherwise.
+// The inputs kept in regressions/ are replayed here: the fuzzer's findings,
+// and for each way a run can end the smallest input that ends so. Under the
+// sanitizer build a fault that comes back fails loudly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "store/store_codes.h"
@@ -19,16 +20,22 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(FuzzRegressions, EveryKeptInputEndsCleanly) {
+TEST(FuzzRegressions, EveryKeptInputEndsAsItsNameSays) {
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(STOCK_FUZZ_REGRESSIONS)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name == "README.md") continue;
+    SCOPED_TRACE(name);
     const std::vector<uint8_t> input = ReadAll(entry.path());
-    fuzzing::RunStockImage(input.data(), input.size());
+    const int outcome = fuzzing::RunStockImage(input.data(), input.size());
+    // "ends-1007-tree-too-deep" must end with store code 1007; a kept
+    // finding only has to end at all, normally or in the report.
+    if (name.rfind("ends-", 0) == 0) {
+      EXPECT_EQ(outcome, std::stoi(name.substr(5))) << name;
+    }
     ++replayed;
   }
-  SUCCEED() << replayed << " inputs replayed";
+  EXPECT_GT(replayed, 0);
 }
 
 TEST(StockImage, EmptyInputCreatesAnEmptyDatabase) {

@@ -39,8 +39,8 @@ pack() {
 }
 seeds="$out/seeds"
 mkdir -p "$seeds" "$out/corpus" "$out/findings"
-for spec in "0 1" "1 2" "2 7" "3 3" "5 8" "12 4"; do
-  set -- $spec
+for pair in "0 1" "1 2" "2 7" "3 3" "5 8" "12 4"; do
+  set -- $pair
   db="$out/seed-db"
   rm -rf "$db"
   build/bin/stockgen -n "$1" --seed "$2" "$db" 2>/dev/null

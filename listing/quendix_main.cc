@@ -98,6 +98,9 @@ void ShowBanner() {
     onHand = stock::OnHandTotal(stock::CurrentStock);
   }
   PrintClosingRule();
+  // A printing command's failure is known only once it has ended: the
+  // printer is closed first, so that the files' close reports it.
+  platform::ClosePrinter();
   stock::CloseStockFiles();
   platform::EndProcess(0);
 }

@@ -119,6 +119,9 @@ void PrintReportBody() {
     PrintGrandTotal();
   }
   platform::PrinterWrite("\r\n\r\n\r\n");
+  // A printing command's failure is known only once it has ended: the
+  // printer is closed first, so that the files' close reports it.
+  platform::ClosePrinter();
   stock::CloseStockFiles();
   platform::EndProcess(0);
 }

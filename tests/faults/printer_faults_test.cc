@@ -41,6 +41,9 @@ const PrinterCase kPrinterCases[] = {
     {"FullDeviceLargeReport", "/dev/full", Size::Large, ENOSPC},
     {"CommandThatExitsAtOnce", "|true", Size::Large, EPIPE},
     {"CommandThatClosesItsInput", "|exec 0<&-", Size::Large, EPIPE},
+    // Reads everything and then fails, as a print spooler that cannot queue
+    // the job would: known only when it ends, reported by the files' close.
+    {"CommandThatFails", "|cat >/dev/null; exit 3", Size::Small, EIO},
 };
 
 struct PrinterRun {

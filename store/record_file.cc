@@ -17,7 +17,6 @@ namespace store {
 namespace {
 
 uint8_t* header_scratch = nullptr;
-uint64_t record_reads = 0;
 
 // Reads per file, for the counters; a handful of files at most.
 struct FileReads {
@@ -123,8 +122,6 @@ uint16_t StoreCodeOf(int error) {
   return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
 }
 
-uint64_t RecordReads() { return record_reads; }
-
 void VisitRecordReads(void (*visit)(const char* name, uint64_t reads)) {
   for (int i = 0; i < files_counted; ++i) visit(file_reads[i].name, file_reads[i].reads);
 }
@@ -142,7 +139,6 @@ void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {
 }
 
 void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
-  ++record_reads;
   if (recordNumber > 0) CountRead(file);
   // A negative record number names no record; it must not wrap round to one.
   int error = recordNumber < 0 ? static_cast<int>(kReadShort) : PositionStep(file);

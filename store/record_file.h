@@ -93,8 +93,6 @@ void BindName(RecordFile& file, std::string_view name);
 int OpenFileStep(RecordFile& file, bool createNew);
 // The StoreIoCode of an error number.
 uint16_t StoreCodeOf(int error);
-// Record reads from files since start, header records included.
-uint64_t RecordReads();
 // Reads of records 1, 2, ... per file name (data records, index pages), in
 // the order the files were first read: visit(name, reads) for each.
 void VisitRecordReads(void (*visit)(const char* name, uint64_t reads));

@@ -20,19 +20,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/index_page.h"
 #include "store/record_file.h"
 
 namespace store {
 
-constexpr int kMaxKeyLength = 30;
-constexpr int kPageItemCapacity = 56;
+constexpr int kMaxKeyLength = format::kMaxKeyLength;
+constexpr int kPageItemCapacity = format::kPageItemCapacity;
 constexpr int kPageCacheSize = 29;
-constexpr int kMaxTreeDepth = 3;
-constexpr int32_t kMaxPageNumber = 32767;  // page numbers travel as 16-bit values
+constexpr int kMaxTreeDepth = format::kMaxTreeDepth;
+constexpr int32_t kMaxPageNumber = format::kMaxPageNumber;
 
-constexpr uint16_t IndexRecordLength(int keyLength) {
-  return static_cast<uint16_t>((keyLength + 9) * kPageItemCapacity + 5);
-}
+using format::IndexRecordLength;
 
 struct CursorStep {
   int32_t PageNumber;

@@ -18,10 +18,6 @@ struct Cache {
 Cache* cache = nullptr;
 uint64_t page_reads = 0;
 
-int32_t GetInt32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-}
-
 [[noreturn]] void Damaged(KeyIndex& index, int32_t pageNumber, StoreCode code) {
   internal::SetStoreIoCode(code);
   CheckStoreIo(index, pageNumber);
@@ -76,16 +72,15 @@ void MarkBufferRecent(int bufferNumber) {
 
 void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
   IndexPage& page = buffer.Page;
-  page.ItemCount = record[0];
-  page.FirstChild = GetInt32(record + 1);
-  const int slot = keyLength + 9;
-  const uint8_t* p = record + 5;
-  for (int i = 0; i < kPageItemCapacity; ++i, p += slot) {
-    PageItem& item = page.Items[i];
-    item.RecordNumber = GetInt32(p);
-    item.ChildPage = GetInt32(p + 4);
-    item.Key.Length = p[8];
-    std::memcpy(item.Key.Text, p + 9, static_cast<size_t>(keyLength));
+  const format::PageRecord raw(record, keyLength);
+  page.ItemCount = raw.ItemCount();
+  page.FirstChild = raw.FirstChild();
+  for (int i = 1; i <= kPageItemCapacity; ++i) {
+    PageItem& item = page.Items[i - 1];
+    item.RecordNumber = raw.RecordNumber(i);
+    item.ChildPage = raw.ChildPage(i);
+    item.Key.Length = raw.KeyLengthByte(i);
+    std::memcpy(item.Key.Text, raw.KeyBytes(i), static_cast<size_t>(keyLength));
   }
 }
 
@@ -110,11 +105,10 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
     b.Owner = nullptr;  // its old page is dropped whatever happens next
     ReadRecordAt(index, pageNumber, cache->Record);
     ++page_reads;
-    if (cache->Record[0] > kPageItemCapacity) Damaged(index, pageNumber, kPageItemCountTooLarge);
+    const format::PageCheck check = format::CheckPageRecord({cache->Record, index.KeyLength}, index.KeyLength);
+    if (check.Fault == format::PageFault::kItemCountTooLarge) Damaged(index, pageNumber, kPageItemCountTooLarge);
+    if (check.Fault == format::PageFault::kKeyLengthTooLarge) Damaged(index, pageNumber, kKeyLengthTooLarge);
     UnpackIndexPage(b, cache->Record, index.KeyLength);
-    for (int i = 0; i < b.Page.ItemCount; ++i) {
-      if (b.Page.Items[i].Key.Length > index.KeyLength) Damaged(index, pageNumber, kKeyLengthTooLarge);
-    }
     b.Owner = &index;
     b.PageNumber = pageNumber;
   }

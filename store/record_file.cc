@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "format/header_record.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/printer.h"
@@ -54,22 +55,10 @@ void CountRead(const RecordFile& file) {
 using internal::SetStoreIoCode;
 using internal::SetStoreOk;
 
-void PutInt32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  p[0] = u & 0xFF; p[1] = (u >> 8) & 0xFF; p[2] = (u >> 16) & 0xFF; p[3] = u >> 24;
-}
-int32_t GetInt32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-}
-
 // The header fields go between handle and record as one 14-byte block.
 void FieldsToScratch(const RecordFile& file) {
-  std::memset(header_scratch, 0, kHeaderScratchSize);
-  PutInt32(header_scratch + 0, file.FreeHead);
-  PutInt32(header_scratch + 4, file.FreeCount);
-  PutInt32(header_scratch + 8, file.RootPage);
-  header_scratch[12] = file.RecordLength & 0xFF;
-  header_scratch[13] = file.RecordLength >> 8;
+  const format::HeaderRecord header{file.FreeHead, file.FreeCount, file.RootPage, file.RecordLength};
+  format::EncodeHeader(header, header_scratch, kHeaderScratchSize);
 }
 
 void ClearHandle(RecordFile& file) { std::memset(static_cast<void*>(&file), 0, sizeof file); }
@@ -183,10 +172,11 @@ void LoadHeader(RecordFile& file) {
   // with until the header's own value replaces it.
   const int64_t unit = file.RecordLength;
   ReadRecordAt(file, 0, header_scratch);
-  file.FreeHead = GetInt32(header_scratch + 0);
-  file.FreeCount = GetInt32(header_scratch + 4);
-  file.RootPage = GetInt32(header_scratch + 8);
-  file.RecordLength = static_cast<uint16_t>(header_scratch[12] | header_scratch[13] << 8);
+  const format::HeaderRecord header = format::DecodeHeader(header_scratch);
+  file.FreeHead = header.FreeHead;
+  file.FreeCount = header.FreeCount;
+  file.RootPage = header.RootPage;
+  file.RecordLength = header.RecordLength;
   int64_t size = 0;
   platform::CurrentEnv()->FileSize(file.Handle, &size);
   const int64_t records = size / unit;

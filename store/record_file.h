@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/header_record.h"
+
 namespace store {
 
 constexpr uint16_t kMaxDataRecordLength = 1246;
 constexpr uint16_t kMinDataRecordLength = 14;
 constexpr size_t kHeaderScratchSize = 2198;  // the longest record of any store file (an index page of key length 30 is 2189)
-constexpr size_t kHeaderFieldsSize = 14;
+constexpr size_t kHeaderFieldsSize = format::kHeaderFieldsSize;
 constexpr int kMaxFileNameLength = 66;
 
 struct RecordFile {

@@ -1,6 +1,8 @@
 #include "tools/stockgen/data_file.h"
 
-#include "tools/fixture/header_record.h"
+#include <vector>
+
+#include "format/header_record.h"
 #include "tools/fixture/record_writer.h"
 #include "tools/stockgen/stock_layout.h"
 #include "tools/stockgen/stock_record.h"
@@ -9,7 +11,9 @@ namespace stockgen {
 
 void WriteStockDataFile(const std::string& path, std::span<const StockItem> items) {
   fixture::internal::RecordWriter out(path, layout::kRecordLength);
-  out.Write(0, fixture::MakeHeaderRecord(layout::kRecordLength, {}));
+  std::vector<uint8_t> header(layout::kRecordLength);
+  format::EncodeHeader(format::NewHeader(layout::kRecordLength), header.data(), header.size());
+  out.Write(0, header);
   for (size_t i = 0; i < items.size(); ++i) {
     out.Write(static_cast<int64_t>(i) + 1, EncodeStockRecord(items[i]));
   }

@@ -4,22 +4,22 @@
 #include <stdexcept>
 #include <utility>
 
-#include "tools/fixture/header_record.h"
-#include "tools/fixture/index_format.h"
-#include "tools/fixture/page_image.h"
+#include <vector>
+
+#include "format/header_record.h"
+#include "format/index_page.h"
 #include "tools/fixture/record_writer.h"
-#include "tools/stockgen/key_order.h"
 
 namespace stockgen {
 namespace {
 
-constexpr size_t kMaxItems = fixture::kPageItemCapacity;
+constexpr size_t kMaxItems = format::kPageItemCapacity;
 constexpr size_t kHalf = kMaxItems / 2;
 
 }  // namespace
 
 InsertionTree::InsertionTree(int key_length) : key_length_(key_length) {
-  if (key_length < 0 || key_length > fixture::kMaxKeyLength) {
+  if (key_length < 0 || key_length > format::kMaxKeyLength) {
     throw std::invalid_argument("key length " + std::to_string(key_length) + " outside 0..30");
   }
 }
@@ -53,7 +53,7 @@ void InsertionTree::Insert(std::string_view key, int32_t record_number) {
     const Page& page = PageAt(number);
     const auto after = std::upper_bound(
         page.Items.begin(), page.Items.end(), key,
-        [](std::string_view k, const Item& item) { return KeyBefore(k, item.Key); });
+        [](std::string_view k, const Item& item) { return format::KeyBefore(k, item.Key); });
     const auto position = static_cast<size_t>(after - page.Items.begin());
     path.push_back({number, position});
     number = position == 0 ? page.FirstChild : page.Items[position - 1].ChildPage;
@@ -81,10 +81,14 @@ void InsertionTree::Insert(std::string_view key, int32_t record_number) {
 }
 
 void InsertionTree::Write(const std::string& path) const {
-  const uint16_t record_length = fixture::IndexRecordLength(key_length_);
+  const uint16_t record_length = format::IndexRecordLength(key_length_);
   fixture::internal::RecordWriter out(path, record_length);
-  out.Write(0, fixture::MakeHeaderRecord(record_length, {}, root_));
-  fixture::PageImage image(key_length_);
+  std::vector<uint8_t> header(record_length);
+  format::HeaderRecord fields = format::NewHeader(record_length);
+  fields.RootPage = root_;
+  format::EncodeHeader(fields, header.data(), header.size());
+  out.Write(0, header);
+  format::PageImage image(key_length_);
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& page = pages_[i];
     image.Clear();

@@ -1,11 +1,12 @@
-// An index bulk-loaded from its entries in key order, every page as full as
-// the count allows: a freshly rebuilt index rather than a grown one.
+// An index bulk-loaded from its entries in key order, as a rebuild writes it
+// (format/tree_writer.h): leaves at one depth, pages as full as the count
+// allows while every page but the root keeps 28.
 #pragma once
 
 #include <span>
 #include <string>
 
-#include "tools/fixture/index_tree.h"
+#include "format/tree_writer.h"
 #include "tools/stockgen/stock_file_set.h"
 #include "tools/stockgen/stock_item.h"
 
@@ -14,8 +15,8 @@ namespace stockgen {
 // Writes `path` (created or replaced) as `index` over `items`, entry r for
 // items[r-1], equal keys in record order. With kMostItems items every page of
 // the three levels holds 56. Throws TooDeepError above kMostItems items,
-// before writing anything.
-fixture::TreeShape WritePackedIndex(const std::string& path, const StockIndex& index,
+// before writing anything; std::runtime_error when the file cannot be written.
+format::TreeShape WritePackedIndex(const std::string& path, const StockIndex& index,
                                     std::span<const StockItem> items);
 
 }  // namespace stockgen

@@ -31,7 +31,7 @@ StockFilesSummary WriteStockFiles(const std::filesystem::path& dir,
       index.PageCount = trees[i].PageCount();
       index.Depth = trees[i].Depth();
     } else {
-      const fixture::TreeShape shape = WritePackedIndex(path, indexes[i], items);
+      const format::TreeShape shape = WritePackedIndex(path, indexes[i], items);
       index.PageCount = shape.PageCount;
       index.Depth = shape.Depth;
     }

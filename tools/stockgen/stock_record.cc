@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "tools/fixture/real48.h"
+#include "format/real48.h"
 #include "tools/fixture/record_file.h"
 
 namespace stockgen {
 namespace {
 
 void PutQty(StockRecordBytes& record, size_t offset, Hundredths value) {
-  const fixture::Real48 bytes = fixture::EncodeReal48(static_cast<double>(value) / 100.0);
+  // Hundredths of any 64-bit count are far inside Real48's range.
+  const format::Real48Bytes bytes = format::EncodeReal48(static_cast<double>(value) / 100.0).value();
   std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 

@@ -26,7 +26,7 @@ TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
   for (const StockIndex& stock_index : StockIndexes()) {
     SCOPED_TRACE(std::string(stock_index.FileName));
     const std::string path = dir.Path(std::string(stock_index.FileName));
-    const fixture::TreeShape shape = WritePackedIndex(path, stock_index, items);
+    const format::TreeShape shape = WritePackedIndex(path, stock_index, items);
     EXPECT_EQ(shape.Depth, 3);
     EXPECT_EQ(shape.PageCount, 3307);
 

@@ -1,0 +1,200 @@
+#include "tools/stockdb/check.h"
+
+#include <cstring>
+#include <string>
+
+#include "format/index_page.h"
+#include "format/stock_layout.h"
+#include "tools/stockdb/text.h"
+
+namespace stockdb {
+namespace {
+
+namespace layout = format::stock_layout;
+
+// Checks each entry of one index against the data file as the walk meets it.
+class EntryCheck : public WalkVisitor {
+ public:
+  EntryCheck(const Database& db, int index, const FreeChain& dataFree, IndexCheck& out, Findings& findings)
+      : data_(db.Data()), spec_(*db.Index(index).Spec), file_(1 + index), dataFree_(dataFree), out_(out),
+        findings_(findings), dataUsable_(db.Data().Usable()) {
+    if (dataUsable_) out_.Named.assign(static_cast<size_t>(data_.RecordCount), false);
+  }
+
+  int64_t Errors = 0;
+
+  void Entry(const WalkEntry& e) override {
+    if (!dataUsable_) return;
+    const int32_t r = e.RecordNumber;
+    if (r < 1 || r >= data_.RecordCount) {
+      Error(e, "record-range",
+            "names record " + std::to_string(r) + ", which the data file does not have (records 1.." +
+                std::to_string(data_.RecordCount - 1) + ")");
+      return;
+    }
+    const auto slot = static_cast<size_t>(r);
+    if (out_.Named[slot]) {
+      Error(e, "named-twice", "names record " + std::to_string(r) + " a second time");
+    } else {
+      out_.Named[slot] = true;
+      ++out_.NamedCount;
+    }
+    if (!dataFree_.Free.empty() && dataFree_.Free[slot]) {
+      Error(e, "free-record-named", "names record " + std::to_string(r) + ", which is on the data file's free chain");
+    }
+    const std::string_view field = layout::CountedText(data_.Record(r), spec_.FieldOffset);
+    if (field != e.Key) {
+      Error(e, "key-mismatch",
+            "key " + Quoted(e.Key) + " names record " + std::to_string(r) + ", whose " +
+                std::string(spec_.FieldName) + " is " + Quoted(field));
+    }
+  }
+
+ private:
+  void Error(const WalkEntry& e, std::string_view kind, std::string message) {
+    findings_.Error(file_, kind, Where::kPage, e.Page, e.Item, std::move(message));
+    ++Errors;
+  }
+
+  const StockFile& data_;
+  const StockFileSpec& spec_;
+  int file_;
+  const FreeChain& dataFree_;
+  IndexCheck& out_;
+  Findings& findings_;
+  bool dataUsable_;
+};
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+void CrossCheck(const Database& db, CheckResult& result) {
+  const StockFile& data = db.Data();
+  Findings& found = result.Found;
+  if (!data.Usable()) return;
+  const FreeChain& free = result.Free[kDataFile];
+  const int64_t used = data.UsedRecords();
+  for (int i = 0; i < kIndexCount; ++i) {
+    const IndexCheck& index = result.Indexes[static_cast<size_t>(i)];
+    if (!index.Walk.Walked) continue;
+    if (index.Walk.Entries != used) {
+      found.Error(1 + i, "entry-count", Where::kFile, 0, 0,
+                  "holds " + std::to_string(index.Walk.Entries) + " entries, but the data file has " +
+                      std::to_string(used) + " records in use");
+    }
+  }
+  for (int64_t r = 1; r < data.RecordCount; ++r) {
+    const auto slot = static_cast<size_t>(r);
+    int naming = 0, walked = 0, first = -1;
+    for (int i = 0; i < kIndexCount; ++i) {
+      const IndexCheck& index = result.Indexes[static_cast<size_t>(i)];
+      if (!index.Walk.Walked) continue;
+      ++walked;
+      if (index.Named[slot]) {
+        ++naming;
+        if (first < 0) first = i;
+      }
+    }
+    if (naming == 0) {
+      if (walked > 0 && !(free.Free.size() > slot && free.Free[slot])) {
+        found.Warning(kDataFile, "unnamed-record", Where::kRecord, r, 0,
+                      "is named by no index and is not on the free chain");
+      }
+      continue;
+    }
+    if (naming == walked) continue;
+    for (int i = 0; i < kIndexCount; ++i) {
+      const IndexCheck& index = result.Indexes[static_cast<size_t>(i)];
+      if (!index.Walk.Walked || index.Named[slot]) continue;
+      found.Error(1 + i, "record-missing", Where::kRecord, r, 0,
+                  "has no entry here, though " + std::string(db.Index(first).Spec->Name) + " names it");
+    }
+  }
+}
+
+void CheckPages(const Database& db, CheckResult& result) {
+  for (int i = 0; i < kIndexCount; ++i) {
+    const StockFile& file = db.Index(i);
+    const IndexCheck& index = result.Indexes[static_cast<size_t>(i)];
+    const FreeChain& free = result.Free[static_cast<size_t>(1 + i)];
+    if (!index.Walk.Walked) continue;
+    for (int64_t page = 1; page < file.RecordCount; ++page) {
+      const auto slot = static_cast<size_t>(page);
+      const bool isFree = free.Free.size() > slot && free.Free[slot];
+      const bool reached = index.Walk.Reached[slot];
+      if (reached && isFree) {
+        result.Found.Error(1 + i, "free-page-in-tree", Where::kPage, page, 0,
+                           "is in the tree and on the free chain: the next insert would overwrite it");
+      } else if (!reached && !isFree) {
+        result.Found.Warning(1 + i, "unreached-page", Where::kPage, page, 0,
+                             "is reached from no root and is not on the free chain");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void CheckHeader(const StockFile& file, int fileNumber, Findings& found) {
+  if (!file.Present) {
+    found.Error(fileNumber, "missing", Where::kFile, 0, 0,
+                "cannot be opened: " + ErrorText(file.OpenError) +
+                    (file.IsIndex() ? " (the reports would create it empty and print nothing)" : ""));
+    return;
+  }
+  const uint64_t size = file.Image.Size();
+  if (!file.HasHeader) {
+    found.Error(fileNumber, "short-file", Where::kFile, 0, 0,
+                std::to_string(size) + " bytes, shorter than one record of " + std::to_string(file.RecordLength));
+    return;
+  }
+  const format::HeaderRecord& h = file.Header;
+  if (h.RecordLength != file.RecordLength) {
+    std::string message;
+    if (file.IsIndex()) {
+      message = "the header names pages of " + std::to_string(h.RecordLength) + " bytes, not the " +
+                std::to_string(file.RecordLength) + " of key length " + std::to_string(file.Spec->KeyLength);
+      const int k = format::KeyLengthOfRecord(h.RecordLength);
+      if (k >= 0) message += " (they belong to key length " + std::to_string(k) + ": another index's file?)";
+    } else {
+      message = "the header names records of " + std::to_string(h.RecordLength) +
+                " bytes, not 1246: this is not a stock data file";
+    }
+    found.Error(fileNumber, "record-length", Where::kHeader, 0, 0, message + "; nothing more is read from it");
+    return;
+  }
+  if (const uint64_t rest = size % file.RecordLength; rest != 0) {
+    found.Warning(fileNumber, "partial-record", Where::kFile, 0, 0,
+                  "ends in " + std::to_string(rest) + " bytes that make no whole record; they are not read");
+  }
+  if (h.FreeCount < 0 || h.FreeCount > file.RecordCount - 1) {
+    found.Error(fileNumber, "free-count", Where::kHeader, 0, 0,
+                "FreeCount " + std::to_string(h.FreeCount) + " is not within 0.." +
+                    std::to_string(file.RecordCount - 1) + ", the records the file has");
+  }
+  if (!file.IsIndex() && h.RootPage != 0) {
+    found.Warning(fileNumber, "root-page", Where::kHeader, 0, 0,
+                  "RootPage is " + std::to_string(h.RootPage) + "; a data file keeps 0 there");
+  }
+}
+
+CheckResult CheckDatabase(const Database& db, int perKindLimit) {
+  CheckResult result(perKindLimit);
+  for (int f = 0; f < 4; ++f) {
+    CheckHeader(db.Files[static_cast<size_t>(f)], f, result.Found);
+    result.Free[static_cast<size_t>(f)] = FollowFreeChain(db.Files[static_cast<size_t>(f)], f, result.Found);
+  }
+  for (int i = 0; i < kIndexCount; ++i) {
+    IndexCheck& index = result.Indexes[static_cast<size_t>(i)];
+    const int64_t errorsBefore = result.Found.Errors(1 + i);
+    EntryCheck entries(db, i, result.Free[kDataFile], index, result.Found);
+    index.Walk = WalkIndex(db, i, entries, result.Found);
+    index.Intact = index.Walk.Walked && result.Found.Errors(1 + i) == errorsBefore && db.Data().Usable();
+    // The header's own faults (FreeCount) leave the tree as trustworthy as
+    // it is: only the walk and the entries decide.
+  }
+  CrossCheck(db, result);
+  CheckPages(db, result);
+  return result;
+}
+
+}  // namespace stockdb

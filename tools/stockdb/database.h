@@ -1,0 +1,83 @@
+// A stock database as stockdb reads it: the four files of one directory,
+// each read-only, with its header decoded and nothing trusted yet.
+//
+//   stockdat.dta  stock records of 1246 bytes
+//   codex.idx     by Code, key length 9
+//   descx.idx     by Description, key length 30
+//   typex.idx     by Type, key length 8
+//
+// Each key is its field's whole text: the key length is the field's capacity.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "format/header_record.h"
+#include "tools/stockdb/file_image.h"
+
+namespace stockdb {
+
+struct StockFileSpec {
+  std::string_view Name;       // "codex.idx"
+  int KeyLength;               // -1 for the data file
+  size_t FieldOffset;          // the field an index is keyed on
+  std::string_view FieldName;  // "Code"
+  std::string_view IndexName;  // "code", as --index and --order name it
+};
+
+inline constexpr int kDataFile = 0;
+inline constexpr int kIndexCount = 3;
+// The data file, then the code, description and type indexes.
+std::span<const StockFileSpec, 4> StockFileSpecs();
+
+struct StockFile {
+  const StockFileSpec* Spec = nullptr;
+  std::string Path;
+  bool Present = false;
+  int OpenError = 0;  // errno of a failed open
+  FileImage Image;
+  bool HasHeader = false;  // the file holds at least one whole record
+  format::HeaderRecord Header;
+  uint16_t RecordLength = 0;  // the length the file must have: 1246, or 56k + 509
+  int64_t RecordCount = 0;    // whole records of that length, the header included
+
+  bool IsIndex() const { return Spec->KeyLength >= 0; }
+  // Present, with a header naming the record length the file must have:
+  // its records mean what the format says.
+  bool Usable() const { return HasHeader && Header.RecordLength == RecordLength; }
+  // Record n (0 = the header), or nullptr when the file has no such record.
+  const uint8_t* Record(int64_t n) const {
+    if (n < 0 || n >= RecordCount) return nullptr;
+    return Image.At(static_cast<uint64_t>(n) * RecordLength, RecordLength);
+  }
+  // Records in use as the header counts them: RecordCount - FreeCount - 1.
+  int64_t UsedRecords() const { return RecordCount - Header.FreeCount - 1; }
+};
+
+struct Database {
+  std::string Directory;
+  std::array<StockFile, 4> Files;
+
+  StockFile& Data() { return Files[kDataFile]; }
+  const StockFile& Data() const { return Files[kDataFile]; }
+  // i = 0..2: code, description, type.
+  StockFile& Index(int i) { return Files[static_cast<size_t>(1 + i)]; }
+  const StockFile& Index(int i) const { return Files[static_cast<size_t>(1 + i)]; }
+};
+
+// Opens the four files of `directory`; a file that cannot be opened is left
+// not Present with its error number.
+Database OpenDatabase(const std::string& directory);
+
+// A database over bytes the caller holds, in the order of StockFileSpecs();
+// an empty span stands for a missing file.
+Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4> files);
+
+// The index of an --index/--order name ("code", "description", "type"), -1
+// when there is none.
+int IndexByName(std::string_view name);
+
+}  // namespace stockdb

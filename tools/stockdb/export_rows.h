@@ -1,0 +1,83 @@
+// What the export formats share: the fields of a stock record as the export
+// writes them, and the writer each format feeds one row at a time.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "format/real48.h"
+#include "format/stock_layout.h"
+
+namespace stockdb::export_rows {
+
+namespace layout = format::stock_layout;
+
+struct QuantityColumn {
+  std::string_view Name;
+  size_t Offset;
+};
+
+// The quantities between unit and on_hand, in column order.
+inline constexpr QuantityColumn kQuantityColumns[] = {
+    {"begin", layout::kBeginQtyOffset},
+    {"net_received", layout::kNetRecvdQtyOffset},
+    {"net_distributed", layout::kNetDistQtyOffset},
+    {"returned_distributed", layout::kRetDistQtyOffset},
+    {"returned_received", layout::kRetRecvQtyOffset},
+    {"net_adjustment", layout::kNetAdjustQtyOffset},
+};
+
+inline double Quantity(const uint8_t* record, size_t offset) { return format::DecodeReal48(record + offset); }
+
+inline double OnHandPart(const uint8_t* record, int part) {
+  return Quantity(record, layout::OnHandPartOffset(part));
+}
+
+// Summed in part order from +0.0, as the reports add them, so that the total
+// carries the same rounding the reports print.
+inline double OnHand(const uint8_t* record) {
+  double sum = 0.0;
+  for (int part = 1; part <= layout::kOnHandPartCount; ++part) sum += OnHandPart(record, part);
+  return sum;
+}
+
+inline std::string_view MovementCode(const uint8_t* record, int slot) {
+  return layout::CountedText(record, layout::MovementCodeOffset(slot));
+}
+
+// The shortest decimal that reads back as the same double; "-0" for a
+// negative zero. Real48 holds no NaN or infinity, so this is always a valid
+// CSV field and JSON number.
+inline void AppendNumber(std::string& out, double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+inline void AppendInteger(std::string& out, int64_t value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+class RowWriter {
+ public:
+  virtual ~RowWriter() = default;
+  // False when the row could not be written; the writer has said why.
+  virtual bool Row(int64_t record, const uint8_t* bytes) = 0;
+  // Completes the output. False when that failed; the writer has said why.
+  virtual bool Finish() = 0;
+};
+
+// A new SQLite database at `path` (an empty file the caller made), named
+// `shownName` in messages. Nullptr, after saying why on `err`, when it
+// cannot be set up.
+std::unique_ptr<RowWriter> OpenSqliteWriter(const std::string& path, const std::string& shownName, bool raw,
+                                            std::FILE* err);
+
+}  // namespace stockdb::export_rows

@@ -1,0 +1,49 @@
+// The bytes of one stock file, read-only, as one span: a private read-only
+// mapping of the file, or bytes the caller holds (the fuzz target's).
+//
+// stockdb reads every record and page of a database, in the order of its
+// indexes; through a mapping that is a memory access each instead of a
+// system call. A file that cannot be mapped (a pipe, a file system that
+// refuses) is read into memory instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace stockdb {
+
+class FileImage {
+ public:
+  FileImage() = default;
+  ~FileImage();
+  FileImage(FileImage&& other) noexcept;
+  FileImage& operator=(FileImage&& other) noexcept;
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+
+  // Opens `path` for reading. On failure returns false with the error
+  // number in *error (ENOENT for a missing file, EISDIR for a directory).
+  bool Open(const std::string& path, int* error);
+
+  // Bytes the caller keeps alive for as long as the image is used.
+  static FileImage FromMemory(std::span<const uint8_t> bytes);
+
+  uint64_t Size() const { return size_; }
+  // The `length` bytes at `offset`, or nullptr when they are not all there.
+  const uint8_t* At(uint64_t offset, uint64_t length) const {
+    if (offset > size_ || length > size_ - offset) return nullptr;
+    return data_ + offset;
+  }
+
+ private:
+  void Release();
+
+  const uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;
+  void* mapping_ = nullptr;  // owned mapping, or
+  uint8_t* copy_ = nullptr;  // owned copy, or neither (borrowed bytes)
+};
+
+}  // namespace stockdb

@@ -1,0 +1,129 @@
+#include "tools/stockdb/findings.h"
+
+#include "tools/stockdb/database.h"
+#include "tools/stockdb/json_text.h"
+
+namespace stockdb {
+namespace {
+
+std::string Count(int64_t n, std::string_view one) {
+  return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
+}
+
+std::string_view LevelName(Severity level) { return level == Severity::kError ? "error" : "warning"; }
+
+}  // namespace
+
+void Findings::Add(Finding finding) {
+  (finding.Level == Severity::kError ? errors_ : warnings_)[finding.File]++;
+  if (limit_ > 0) {
+    KindCount* seen = nullptr;
+    for (KindCount& k : counts_) {
+      if (k.File == finding.File && k.Kind == finding.Kind) seen = &k;
+    }
+    if (seen == nullptr) seen = &counts_.emplace_back(KindCount{finding.File, finding.Kind, 0});
+    if (++seen->Count > limit_) {
+      for (LeftOut& left : omitted_) {
+        if (left.File == finding.File && left.Kind == finding.Kind) {
+          ++left.Count;
+          return;
+        }
+      }
+      omitted_.push_back({finding.File, finding.Kind, finding.Level, 1});
+      return;
+    }
+  }
+  kept_.push_back(std::move(finding));
+}
+
+std::string FormatFinding(const Finding& f) {
+  std::string line(StockFileSpecs()[f.File].Name);
+  switch (f.At) {
+    case Where::kFile: break;
+    case Where::kHeader: line += ": header"; break;
+    case Where::kPage:
+      line += ": page " + std::to_string(f.Number);
+      if (f.Item > 0) line += ", item " + std::to_string(f.Item);
+      break;
+    case Where::kRecord: line += ": record " + std::to_string(f.Number); break;
+  }
+  line += ": ";
+  line += LevelName(f.Level);
+  line += ": ";
+  line += f.Message;
+  return line;
+}
+
+void PrintFindings(const Findings& findings, std::FILE* out) {
+  for (const Finding& f : findings.Kept()) std::fprintf(out, "%s\n", FormatFinding(f).c_str());
+  for (const auto& left : findings.Omitted()) {
+    std::fprintf(out, "%s: %s: %s more like the above (%s); --all lists them\n",
+                 std::string(StockFileSpecs()[left.File].Name).c_str(), std::string(LevelName(left.Level)).c_str(),
+                 std::to_string(left.Count).c_str(), std::string(left.Kind).c_str());
+  }
+}
+
+std::string SummaryLine(const Findings& findings) {
+  std::string line;
+  for (int file = 0; file < 4; ++file) {
+    if (file > 0) line += "; ";
+    line += std::string(StockFileSpecs()[file].Name) + " " + Count(findings.Errors(file), "error") + ", " +
+            Count(findings.Warnings(file), "warning");
+  }
+  return line;
+}
+
+std::string FindingsJson(const Findings& findings, std::string_view directory) {
+  std::string out = "{\"database\":";
+  AppendJsonString(out, directory);
+  out += ",\"errors\":" + std::to_string(findings.TotalErrors());
+  out += ",\"warnings\":" + std::to_string(findings.TotalWarnings());
+  out += ",\"files\":{";
+  for (int file = 0; file < 4; ++file) {
+    if (file > 0) out += ',';
+    AppendJsonString(out, StockFileSpecs()[file].Name);
+    out += ":{\"errors\":" + std::to_string(findings.Errors(file)) +
+           ",\"warnings\":" + std::to_string(findings.Warnings(file)) + "}";
+  }
+  out += "},\"findings\":[";
+  bool first = true;
+  for (const Finding& f : findings.Kept()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"file\":";
+    AppendJsonString(out, StockFileSpecs()[f.File].Name);
+    out += ",\"severity\":";
+    AppendJsonString(out, LevelName(f.Level));
+    out += ",\"kind\":";
+    AppendJsonString(out, f.Kind);
+    switch (f.At) {
+      case Where::kFile: break;
+      case Where::kHeader: out += ",\"header\":true"; break;
+      case Where::kPage:
+        out += ",\"page\":" + std::to_string(f.Number);
+        if (f.Item > 0) out += ",\"item\":" + std::to_string(f.Item);
+        break;
+      case Where::kRecord: out += ",\"record\":" + std::to_string(f.Number); break;
+    }
+    out += ",\"message\":";
+    AppendJsonString(out, f.Message);
+    out += '}';
+  }
+  out += "],\"left_out\":[";
+  first = true;
+  for (const auto& left : findings.Omitted()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"file\":";
+    AppendJsonString(out, StockFileSpecs()[left.File].Name);
+    out += ",\"severity\":";
+    AppendJsonString(out, LevelName(left.Level));
+    out += ",\"kind\":";
+    AppendJsonString(out, left.Kind);
+    out += ",\"count\":" + std::to_string(left.Count) + "}";
+  }
+  out += "]}\n";
+  return out;
+}
+
+}  // namespace stockdb

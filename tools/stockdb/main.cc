@@ -1,0 +1,286 @@
+// stockdb: checks, repairs and exports a stock database.
+//
+//   stockdb info DIR [--json]
+//   stockdb check DIR [--json] [--all]
+//   stockdb rebuild DIR [--index code|description|type|all] [--records all|free-chain] [--force]
+//   stockdb export DIR [--order code|description|type|record] [--format csv|json|sqlite]
+//                      [--output FILE] [--raw] [--force]
+//
+// Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/stockdb/check.h"
+#include "tools/stockdb/database.h"
+#include "tools/stockdb/export.h"
+#include "tools/stockdb/info.h"
+#include "tools/stockdb/rebuild.h"
+
+namespace {
+
+using stockdb::Database;
+
+constexpr const char* kVersion = "stockdb 1.0\n";
+
+constexpr const char* kUsage =
+    "Usage: stockdb COMMAND DIR [OPTION]...\n"
+    "Check, repair and export the stock database in DIR (stockdat.dta, codex.idx,\n"
+    "descx.idx and typex.idx).\n"
+    "\n"
+    "Commands:\n"
+    "  info      what the headers say and how the indexes are shaped\n"
+    "  check     read everything and name every fault\n"
+    "  rebuild   write indexes anew from the data file\n"
+    "  export    every stock item as CSV, JSON Lines or a SQLite database\n"
+    "\n"
+    "  stockdb COMMAND --help   the options of one command\n"
+    "  stockdb --version        the version\n"
+    "\n"
+    "Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.\n";
+
+constexpr const char* kInfoUsage =
+    "Usage: stockdb info DIR [--json]\n"
+    "For each of the four files: size, record length, records, FreeHead, FreeCount\n"
+    "and used records; for each index also key length, root page, depth, pages,\n"
+    "entries and how full its pages are.\n"
+    "\n"
+    "  --json   one JSON object on standard output\n";
+
+constexpr const char* kCheckUsage =
+    "Usage: stockdb check DIR [--json] [--all]\n"
+    "Reads every header, page and record once and names every fault, one line each\n"
+    "on standard error (FILE: WHERE: error|warning: WHAT), then a line of counts per\n"
+    "file. Errors make a report stop or print wrongly, or a maintaining program's\n"
+    "look-ups miss; warnings are allowed by the format but worth knowing.\n"
+    "Exit status 0 without errors (warnings or not), 1 with one.\n"
+    "\n"
+    "  --json   the findings as one JSON object on standard output\n"
+    "  --all    every finding; otherwise 20 of a kind per file, then a count\n";
+
+constexpr const char* kRebuildUsage =
+    "Usage: stockdb rebuild DIR [--index code|description|type|all]\n"
+    "                           [--records all|free-chain] [--force]\n"
+    "Writes indexes anew from the data file: keys from the records' fields, equal\n"
+    "keys in record order, every page but the root 28 to 56 items full. The data\n"
+    "file is only read. The new index is written beside the old one and flushed,\n"
+    "the old one kept as NAME.bak, and then the new one renamed into place; a\n"
+    "failure on the way leaves the old index as it was.\n"
+    "\n"
+    "  --index NAME     the index to rebuild (default all)\n"
+    "  --records SET    the records in use: by default those the intact indexes\n"
+    "                   name where they agree; 'all' every record of the data file,\n"
+    "                   'free-chain' every record not on its free chain\n"
+    "  --force          replace an existing NAME.bak\n";
+
+constexpr const char* kExportUsage =
+    "Usage: stockdb export DIR [--order code|description|type|record]\n"
+    "                          [--format csv|json|sqlite] [--output FILE] [--raw] [--force]\n"
+    "Every stock item with every field the reports know: record number, code,\n"
+    "description, type, unit, the six quantities, the on-hand total and its ten\n"
+    "parts, and the thirty movement codes. Texts in UTF-8, quantities as the\n"
+    "shortest decimal that reads back as the same value.\n"
+    "\n"
+    "  --order ORDER    walk that index (default code); 'record' takes the records\n"
+    "                   the indexes name in record order\n"
+    "  --format FORMAT  csv (RFC 4180, a header line; the default), json (JSON\n"
+    "                   Lines), or sqlite (a database file; needs --output)\n"
+    "  --output FILE    write FILE instead of standard output\n"
+    "  --raw            add each record's 1246 bytes (base64; a BLOB in SQLite)\n"
+    "  --force          replace an existing FILE\n";
+
+int UsageError(const std::string& message, const char* usage) {
+  std::fprintf(stderr, "stockdb: %s\n%s", message.c_str(), usage);
+  return 2;
+}
+
+// The command's arguments: one operand (DIR) and options, some with a value
+// (--opt VALUE or --opt=VALUE).
+struct Arguments {
+  std::string Directory;
+  std::vector<std::pair<std::string, std::string>> Options;
+  bool Help = false;
+};
+
+std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const std::vector<std::string_view>& valued,
+                               const std::vector<std::string_view>& flags, const char* usage, int* status) {
+  Arguments parsed;
+  bool haveDirectory = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      parsed.Help = true;
+      return parsed;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::string name(arg), value;
+      const size_t equals = name.find('=');
+      if (equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        name.resize(equals);
+      }
+      bool isValued = false, isFlag = false;
+      for (auto v : valued) isValued |= v == name;
+      for (auto f : flags) isFlag |= f == name;
+      if (isValued) {
+        if (equals == std::string::npos) {
+          if (i + 1 == args.size()) {
+            *status = UsageError(name + " needs a value", usage);
+            return std::nullopt;
+          }
+          value = std::string(args[++i]);
+        }
+      } else if (!isFlag || equals != std::string::npos) {
+        *status = UsageError("unknown option " + std::string(arg), usage);
+        return std::nullopt;
+      }
+      parsed.Options.emplace_back(name, value);
+      continue;
+    }
+    if (haveDirectory) {
+      *status = UsageError("one directory only: " + std::string(arg), usage);
+      return std::nullopt;
+    }
+    parsed.Directory = std::string(arg);
+    haveDirectory = true;
+  }
+  if (!haveDirectory) {
+    *status = UsageError("which database? name its directory", usage);
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+bool Has(const Arguments& a, std::string_view name) {
+  for (const auto& [n, v] : a.Options) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> Value(const Arguments& a, std::string_view name) {
+  std::optional<std::string> value;
+  for (const auto& [n, v] : a.Options) {
+    if (n == name) value = v;
+  }
+  return value;
+}
+
+// A directory that does not exist is a wrong command line, not a finding.
+bool DirectoryExists(const std::string& directory, const char* usage, int* status) {
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  *status = UsageError(directory + " is not a directory that can be read", usage);
+  return false;
+}
+
+int Info(const std::vector<std::string_view>& args) {
+  int status = 0;
+  const auto a = Parse(args, {}, {"--json"}, kInfoUsage, &status);
+  if (!a) return status;
+  if (a->Help) return std::fputs(kInfoUsage, stdout), 0;
+  if (!DirectoryExists(a->Directory, kInfoUsage, &status)) return status;
+  const Database db = stockdb::OpenDatabase(a->Directory);
+  return stockdb::RunInfo(db, Has(*a, "--json"), stdout, stderr);
+}
+
+int Check(const std::vector<std::string_view>& args) {
+  int status = 0;
+  const auto a = Parse(args, {}, {"--json", "--all"}, kCheckUsage, &status);
+  if (!a) return status;
+  if (a->Help) return std::fputs(kCheckUsage, stdout), 0;
+  if (!DirectoryExists(a->Directory, kCheckUsage, &status)) return status;
+  const Database db = stockdb::OpenDatabase(a->Directory);
+  const stockdb::CheckResult result = stockdb::CheckDatabase(db, Has(*a, "--all") ? 0 : 20);
+  if (Has(*a, "--json")) {
+    std::fputs(stockdb::FindingsJson(result.Found, a->Directory).c_str(), stdout);
+  } else {
+    stockdb::PrintFindings(result.Found, stderr);
+    std::fprintf(stderr, "stockdb check: %s\n", stockdb::SummaryLine(result.Found).c_str());
+  }
+  return result.Found.TotalErrors() == 0 ? 0 : 1;
+}
+
+int Rebuild(const std::vector<std::string_view>& args) {
+  int status = 0;
+  const auto a = Parse(args, {"--index", "--records"}, {"--force"}, kRebuildUsage, &status);
+  if (!a) return status;
+  if (a->Help) return std::fputs(kRebuildUsage, stdout), 0;
+  stockdb::RebuildOptions options;
+  if (const auto index = Value(*a, "--index"); index && *index != "all") {
+    const int i = stockdb::IndexByName(*index);
+    if (i < 0) return UsageError("--index takes code, description, type or all, not " + *index, kRebuildUsage);
+    for (int j = 0; j < stockdb::kIndexCount; ++j) options.Indexes[j] = j == i;
+  }
+  if (const auto records = Value(*a, "--records")) {
+    if (*records == "all") {
+      options.Records = stockdb::RecordSource::kAll;
+    } else if (*records == "free-chain") {
+      options.Records = stockdb::RecordSource::kFreeChain;
+    } else {
+      return UsageError("--records takes all or free-chain, not " + *records, kRebuildUsage);
+    }
+  }
+  options.Force = Has(*a, "--force");
+  if (!DirectoryExists(a->Directory, kRebuildUsage, &status)) return status;
+  return stockdb::RunRebuild(a->Directory, options, stdout, stderr);
+}
+
+int Export(const std::vector<std::string_view>& args) {
+  int status = 0;
+  const auto a = Parse(args, {"--order", "--format", "--output", "-o"}, {"--raw", "--force"}, kExportUsage, &status);
+  if (!a) return status;
+  if (a->Help) return std::fputs(kExportUsage, stdout), 0;
+  stockdb::ExportOptions options;
+  if (const auto order = Value(*a, "--order"); order && *order != "code") {
+    if (*order == "record") {
+      options.Order = stockdb::kRecordOrder;
+    } else if (const int i = stockdb::IndexByName(*order); i >= 0) {
+      options.Order = i;
+    } else {
+      return UsageError("--order takes code, description, type or record, not " + *order, kExportUsage);
+    }
+  }
+  if (const auto format = Value(*a, "--format")) {
+    if (*format == "csv") {
+      options.Format = stockdb::ExportFormat::kCsv;
+    } else if (*format == "json") {
+      options.Format = stockdb::ExportFormat::kJson;
+    } else if (*format == "sqlite") {
+      options.Format = stockdb::ExportFormat::kSqlite;
+    } else {
+      return UsageError("--format takes csv, json or sqlite, not " + *format, kExportUsage);
+    }
+  }
+  if (const auto output = Value(*a, "--output")) options.Output = *output;
+  if (const auto output = Value(*a, "-o")) options.Output = *output;
+  if (options.Output == "-") options.Output.clear();
+  if (options.Format == stockdb::ExportFormat::kSqlite && options.Output.empty()) {
+    return UsageError("a SQLite database is a file: name it with --output", kExportUsage);
+  }
+  options.Raw = Has(*a, "--raw");
+  options.Force = Has(*a, "--force");
+  if (!DirectoryExists(a->Directory, kExportUsage, &status)) return status;
+  const Database db = stockdb::OpenDatabase(a->Directory);
+  return stockdb::RunExport(db, options, stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return UsageError("which command?", kUsage);
+  const std::string_view command = args[0];
+  const std::vector<std::string_view> rest(args.begin() + 1, args.end());
+  if (command == "-h" || command == "--help" || command == "help") return std::fputs(kUsage, stdout), 0;
+  if (command == "--version") return std::fputs(kVersion, stdout), 0;
+  if (command == "info") return Info(rest);
+  if (command == "check") return Check(rest);
+  if (command == "rebuild") return Rebuild(rest);
+  if (command == "export") return Export(rest);
+  return UsageError("unknown command " + std::string(command), kUsage);
+}

@@ -1,0 +1,342 @@
+#include "tools/stockdb/rebuild.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "format/header_record.h"
+#include "format/index_page.h"
+#include "format/stock_layout.h"
+#include "format/tree_writer.h"
+#include "tools/stockdb/check.h"
+
+namespace stockdb {
+namespace {
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool Exists(const std::string& path, struct stat* st = nullptr) {
+  struct stat local {};
+  return ::lstat(path.c_str(), st != nullptr ? st : &local) == 0;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset) {
+  while (length > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, length, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    length -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+class FileSink : public format::PageSink {
+ public:
+  FileSink(int fd, uint16_t recordLength) : fd_(fd), recordLength_(recordLength) {}
+  bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override {
+    if (WriteAll(fd_, record.data(), record.size(), static_cast<off_t>(pageNumber) * recordLength_)) return true;
+    error_ = errno;
+    return false;
+  }
+  int Error() const { return error_; }
+
+ private:
+  int fd_;
+  uint16_t recordLength_;
+  int error_ = 0;
+};
+
+// Copies `from` to a new file `to` and flushes it: the way to keep the old
+// index where the file system has no hard links.
+bool CopyFile(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int outFd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (outFd < 0) {
+    const int e = errno;
+    ::close(in);
+    errno = e;
+    return false;
+  }
+  std::vector<uint8_t> buffer(1 << 16);
+  off_t offset = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (!WriteAll(outFd, buffer.data(), static_cast<size_t>(n), offset)) {
+      ok = false;
+      break;
+    }
+    offset += n;
+  }
+  const int e = errno;
+  struct stat st {};
+  if (ok && ::fstat(in, &st) == 0) ::fchmod(outFd, st.st_mode & 07777);
+  if (ok && ::fsync(outFd) != 0) ok = false;
+  if (::close(outFd) != 0) ok = false;
+  ::close(in);
+  if (!ok) {
+    ::unlink(to.c_str());
+    errno = e != 0 ? e : EIO;
+  }
+  return ok;
+}
+
+void SyncDirectory(const std::string& directory) {
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+struct Written {
+  std::string TemporaryPath;
+  format::TreeShape Shape;
+};
+
+class Rebuilder {
+ public:
+  Rebuilder(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err)
+      : directory_(directory), options_(options), out_(out), err_(err) {}
+
+  int Run() {
+    db_ = OpenDatabase(directory_);
+    const StockFile& data = db_.Data();
+    if (!data.Usable()) {
+      Findings found;
+      CheckHeader(data, kDataFile, found);
+      for (const Finding& f : found.Kept()) Say(FormatFinding(f));
+      Say(data.Path + ": the indexes are built from the data file, which must be readable and sound");
+      return 1;
+    }
+    if (!ChooseRecords()) return 1;
+    for (int i = 0; i < kIndexCount; ++i) {
+      if (!options_.Indexes[i]) continue;
+      const std::string backup = db_.Index(i).Path + ".bak";
+      if (!options_.Force && Exists(backup)) {
+        Say(backup + " exists, from an earlier rebuild: move it away, or say --force to replace it; nothing was changed");
+        return 1;
+      }
+    }
+    for (int i = 0; i < kIndexCount; ++i) {
+      if (options_.Indexes[i] && !RebuildIndex(i)) return 1;
+    }
+    return Verify();
+  }
+
+ private:
+  void Say(const std::string& line) { std::fprintf(err_, "stockdb rebuild: %s\n", line.c_str()); }
+
+  bool ChooseRecords() {
+    const StockFile& data = db_.Data();
+    const auto count = static_cast<size_t>(data.RecordCount);
+    check_ = std::make_unique<CheckResult>(CheckDatabase(db_, 20));
+    switch (options_.Records) {
+      case RecordSource::kAll:
+        inUse_.assign(count, true);
+        break;
+      case RecordSource::kFreeChain: {
+        const FreeChain& free = check_->Free[kDataFile];
+        if (!free.Sound) {
+          Say(data.Path + ": its free chain leaves the file, loops, or does not hold FreeCount records "
+                          "(stockdb check names the fault), so it cannot tell which records are free; "
+                          "--records all takes every record");
+          return false;
+        }
+        inUse_.resize(count);
+        for (size_t r = 0; r < count; ++r) inUse_[r] = !free.Free[r];
+        break;
+      }
+      case RecordSource::kIntactIndexes: {
+        int first = -1;
+        std::string damaged;
+        for (int i = 0; i < kIndexCount; ++i) {
+          const IndexCheck& index = check_->Indexes[static_cast<size_t>(i)];
+          if (!index.Intact) {
+            damaged += (damaged.empty() ? "" : ", ") + std::string(db_.Index(i).Spec->Name);
+            continue;
+          }
+          if (first < 0) {
+            first = i;
+            continue;
+          }
+          const auto& a = check_->Indexes[static_cast<size_t>(first)].Named;
+          if (index.Named != a) {
+            size_t r = 1;
+            while (r < a.size() && a[r] == index.Named[r]) ++r;
+            Say(std::string(db_.Index(first).Spec->Name) + " and " + std::string(db_.Index(i).Spec->Name) +
+                " are both intact but do not name the same records (record " + std::to_string(r) +
+                " is in one only), so they cannot tell which records are in use; --records free-chain takes "
+                "every record not on the data file's free chain, --records all every record");
+            return false;
+          }
+        }
+        if (first < 0) {
+          Say("no index is intact (" + damaged +
+              ": stockdb check names the faults), so none can tell which records are in use; "
+              "--records free-chain takes every record not on the data file's free chain, --records all every record");
+          return false;
+        }
+        inUse_ = check_->Indexes[static_cast<size_t>(first)].Named;
+        break;
+      }
+    }
+    if (!inUse_.empty()) inUse_[0] = false;  // the header record
+    inUseCount_ = std::count(inUse_.begin(), inUse_.end(), true);
+    if (inUseCount_ > format::MostEntries(format::kMaxTreeDepth)) {
+      Say(std::to_string(inUseCount_) + " records are more than the " +
+          std::to_string(format::MostEntries(format::kMaxTreeDepth)) +
+          " that three index levels hold, the most the reports follow");
+      return false;
+    }
+    return true;
+  }
+
+  bool RebuildIndex(int i) {
+    const StockFile& file = db_.Index(i);
+    const int k = file.Spec->KeyLength;
+    std::vector<format::TreeEntry> entries;
+    entries.reserve(static_cast<size_t>(inUseCount_));
+    for (int64_t r = 1; r < db_.Data().RecordCount; ++r) {
+      if (!inUse_[static_cast<size_t>(r)]) continue;
+      std::string_view key = format::stock_layout::CountedText(db_.Data().Record(r), file.Spec->FieldOffset);
+      if (key.size() > static_cast<size_t>(k)) key = key.substr(0, static_cast<size_t>(k));
+      entries.push_back({key, static_cast<int32_t>(r)});
+    }
+    // Stable: equal keys stay in record order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const format::TreeEntry& a, const format::TreeEntry& b) { return format::KeyBefore(a.Key, b.Key); });
+
+    Written written;
+    if (!WriteNewIndex(file, entries, written)) return false;
+    if (options_.AfterWrite) options_.AfterWrite(written.TemporaryPath);
+
+    const std::string backup = file.Path + ".bak";
+    const bool hadOld = Exists(file.Path);
+    if (hadOld) {
+      if (options_.Force) ::unlink(backup.c_str());
+      if (::link(file.Path.c_str(), backup.c_str()) != 0 && !CopyFile(file.Path, backup)) {
+        const int e = errno;
+        ::unlink(written.TemporaryPath.c_str());
+        Say("cannot keep the old index as " + backup + ": " + ErrorText(e) + "; " + file.Path + " is unchanged");
+        return false;
+      }
+    }
+    if (::rename(written.TemporaryPath.c_str(), file.Path.c_str()) != 0) {
+      const int e = errno;
+      ::unlink(written.TemporaryPath.c_str());
+      Say("cannot put the new index in place of " + file.Path + ": " + ErrorText(e) + "; it is unchanged");
+      return false;
+    }
+    SyncDirectory(directory_);
+    std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
+                 file.Path.c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
+                 written.Shape.Depth, written.Shape.RootPage,
+                 hadOld ? ("; the old index is kept as " + backup).c_str() : "");
+    expected_[i] = static_cast<int64_t>(entries.size());
+    return true;
+  }
+
+  bool WriteNewIndex(const StockFile& file, std::span<const format::TreeEntry> entries, Written& written) {
+    std::string name(file.Spec->Name);
+    std::string pattern = (directory_.empty() ? "" : directory_ + "/") + "." + name + ".rebuild-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+      Say("cannot create a new index beside " + file.Path + ": " + ErrorText(errno) + "; it is unchanged");
+      return false;
+    }
+    written.TemporaryPath = pattern;
+    const auto fail = [&](int e) {
+      ::close(fd);
+      ::unlink(pattern.c_str());
+      Say("cannot write the new index " + pattern + ": " + ErrorText(e) + "; " + file.Path + " is unchanged");
+      return false;
+    };
+
+    const uint16_t recordLength = format::IndexRecordLength(file.Spec->KeyLength);
+    FileSink sink(fd, recordLength);
+    const format::TreeResult result = format::WriteTree(file.Spec->KeyLength, entries, sink);
+    if (result.Error == format::TreeError::kWriteFailed) return fail(sink.Error());
+    if (result.Error != format::TreeError::kNone) return fail(EINVAL);
+    std::vector<uint8_t> header(recordLength);
+    format::HeaderRecord fields = format::NewHeader(recordLength);
+    fields.RootPage = result.Shape.RootPage;
+    format::EncodeHeader(fields, header.data(), header.size());
+    if (!WriteAll(fd, header.data(), header.size(), 0)) return fail(errno);
+
+    // The new file takes the old one's permissions and owner; a new index
+    // gets what a newly created file would.
+    struct stat old {};
+    if (::stat(file.Path.c_str(), &old) == 0) {
+      ::fchmod(fd, old.st_mode & 07777);
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Only the owner's own files can be given away; keep ours.
+      }
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+      const int e = errno;
+      ::unlink(pattern.c_str());
+      Say("cannot write the new index " + pattern + ": " + ErrorText(e) + "; " + file.Path + " is unchanged");
+      return false;
+    }
+    written.Shape = result.Shape;
+    return true;
+  }
+
+  // Reads the result back as check does.
+  int Verify() {
+    const Database db = OpenDatabase(directory_);
+    const CheckResult again = CheckDatabase(db, 20);
+    int status = 0;
+    for (int i = 0; i < kIndexCount; ++i) {
+      if (!options_.Indexes[i]) continue;
+      const IndexCheck& index = again.Indexes[static_cast<size_t>(i)];
+      if (!index.Intact || index.Walk.Entries != expected_[i]) {
+        Say(db.Index(i).Path + ": the new index does not check clean; stockdb check names the faults");
+        status = 1;
+      }
+    }
+    return status;
+  }
+
+  std::string directory_;
+  const RebuildOptions& options_;
+  std::FILE* out_;
+  std::FILE* err_;
+  Database db_;
+  std::unique_ptr<CheckResult> check_;
+  std::vector<bool> inUse_;
+  int64_t inUseCount_ = 0;
+  int64_t expected_[3] = {};
+};
+
+}  // namespace
+
+int RunRebuild(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err) {
+  return Rebuilder(directory, options, out, err).Run();
+}
+
+}  // namespace stockdb

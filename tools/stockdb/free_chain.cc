@@ -32,7 +32,7 @@ FreeChain FollowFreeChain(const StockFile& file, int fileNumber, Findings& findi
     next = format::GetInt32(file.Record(next));
   }
   if (chain.Length != file.Header.FreeCount) {
-    findings.Warning(fileNumber, "free-count", Where::kHeader, 0, 0,
+    findings.Warning(fileNumber, "free-chain-length", Where::kHeader, 0, 0,
                      "the free chain holds " + std::to_string(chain.Length) + " records, FreeCount says " +
                          std::to_string(file.Header.FreeCount));
     return chain;

@@ -73,3 +73,28 @@ hyperfine --runs "$runs" --warmup 1 --export-csv "$work/t.csv" \
 h=$(median "$work/h.csv"); t=$(median "$work/t.csv")
 printf '\nphysical 100 on the largest database: headless %s s, with a terminal %s s, ratio %.2f\n' \
   "$h" "$t" "$(awk -v a="$t" -v b="$h" 'BEGIN {print a / b}')"
+
+# stockdb on the same two databases: check, and export as CSV and as SQLite,
+# each against quendix by code in the same run (it reads every page of one
+# index and every record once, as check does for three indexes).
+printf '\nstockdb, median seconds; ratio to quendix C on the same database\n\n'
+printf '%-9s %-22s %8s %6s  %s\n' database command time ratio counters
+for db in largest small; do
+  dir="$data/$db"
+  env_run="STOCK_DRIVE_C=$dir STOCK_SPEAKER=off STOCK_LPT1=$work/out.prn"
+  hyperfine --runs "$runs" --warmup 1 --export-csv "$work/q.csv" \
+    "env $env_run $bin/quendix C < $work/key-C" >/dev/null 2>&1
+  q=$(median "$work/q.csv")
+  for c in "check|check $dir" \
+           "export --format csv|export $dir --format csv --output $work/out.csv" \
+           "export --format sqlite|export $dir --format sqlite --output $work/out.db"; do
+    IFS='|' read -r name command <<<"$c"
+    rm -f "$work/out.csv" "$work/out.db"
+    counters=$(STOCK_COUNTERS=1 $bin/stockdb $command 2>&1 >/dev/null | grep '^counters:' | sed 's/^counters: //')
+    hyperfine --runs "$runs" --warmup 1 --export-csv "$work/s.csv" \
+      --prepare "rm -f $work/out.csv $work/out.db" "$bin/stockdb $command" >/dev/null 2>&1
+    s=$(median "$work/s.csv")
+    printf '%-9s %-22s %8s %6.2f  %s\n' "$db" "$name" "$s" "$(awk -v a="$s" -v b="$q" 'BEGIN {print a / b}')" "$counters"
+  done
+  printf '%-9s %-22s %8s\n' "$db" "(quendix C)" "$q"
+done

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -269,10 +270,8 @@ int Export(const std::vector<std::string_view>& args) {
   return stockdb::RunExport(db, options, stderr);
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("which command?", kUsage);
   const std::string_view command = args[0];
   const std::vector<std::string_view> rest(args.begin() + 1, args.end());
@@ -283,4 +282,29 @@ int main(int argc, char** argv) {
   if (command == "rebuild") return Rebuild(rest);
   if (command == "export") return Export(rest);
   return UsageError("unknown command " + std::string(command), kUsage);
+}
+
+// STOCK_COUNTERS=1, as for the report programs: the peak resident memory, and
+// the part of it that is the process's own. The rest is pages of the mapped
+// stock files, which are the page cache's and cost no memory of their own.
+void PrintCounters() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return;
+  long peak = -1, own = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    std::sscanf(line, "VmHWM: %ld kB", &peak);
+    std::sscanf(line, "RssAnon: %ld kB", &own);
+  }
+  std::fclose(status);
+  std::fprintf(stderr, "counters: peak memory %ld KiB; private memory %ld KiB\n", peak, own);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Dispatch(std::vector<std::string_view>(argv + 1, argv + argc));
+  const char* counters = std::getenv("STOCK_COUNTERS");
+  if (counters != nullptr && *counters != '\0') PrintCounters();
+  return status;
 }

@@ -42,7 +42,10 @@ class EntryCheck : public WalkVisitor {
     if (!dataFree_.Free.empty() && dataFree_.Free[slot]) {
       Error(e, "free-record-named", "names record " + std::to_string(r) + ", which is on the data file's free chain");
     }
-    const std::string_view field = layout::CountedText(data_.Record(r), spec_.FieldOffset);
+    // A key holds k characters at most: a length byte above the field's
+    // capacity is the record's own fault, reported once for the record.
+    std::string_view field = layout::CountedText(data_.Record(r), spec_.FieldOffset);
+    if (field.size() > static_cast<size_t>(spec_.KeyLength)) field = field.substr(0, static_cast<size_t>(spec_.KeyLength));
     if (field != e.Key) {
       Error(e, "key-mismatch",
             "key " + Quoted(e.Key) + " names record " + std::to_string(r) + ", whose " +
@@ -66,6 +69,21 @@ class EntryCheck : public WalkVisitor {
 };
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+// The keyed fields of a record in use: a length byte above the capacity makes
+// the reports print bytes of the next field (or beyond) as its text.
+void CheckFieldLengths(const StockFile& data, int64_t r, Findings& found) {
+  const uint8_t* record = data.Record(r);
+  for (int i = 0; i < kIndexCount; ++i) {
+    const StockFileSpec& spec = StockFileSpecs()[static_cast<size_t>(1 + i)];
+    const uint8_t length = record[spec.FieldOffset];
+    if (length > spec.KeyLength) {
+      found.Error(kDataFile, "field-length", Where::kRecord, r, 0,
+                  std::string(spec.FieldName) + "'s length byte " + std::to_string(length) + " is above its capacity " +
+                      std::to_string(spec.KeyLength));
+    }
+  }
+}
 
 void CrossCheck(const Database& db, CheckResult& result) {
   const StockFile& data = db.Data();
@@ -101,6 +119,7 @@ void CrossCheck(const Database& db, CheckResult& result) {
       }
       continue;
     }
+    CheckFieldLengths(data, r, found);
     if (naming == walked) continue;
     for (int i = 0; i < kIndexCount; ++i) {
       const IndexCheck& index = result.Indexes[static_cast<size_t>(i)];

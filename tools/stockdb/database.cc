@@ -33,17 +33,24 @@ void Describe(StockFile& file) {
 
 std::span<const StockFileSpec, 4> StockFileSpecs() { return std::span<const StockFileSpec, 4>(kSpecs); }
 
+StockFile OpenStockFile(const std::string& path, int fileNumber) {
+  StockFile file;
+  file.Spec = &kSpecs[fileNumber];
+  file.Path = path;
+  int error = 0;
+  file.Present = file.Image.Open(file.Path, &error);
+  file.OpenError = file.Present ? 0 : error;
+  Describe(file);
+  return file;
+}
+
 Database OpenDatabase(const std::string& directory) {
   Database db;
   db.Directory = directory;
   for (size_t i = 0; i < 4; ++i) {
     StockFile& file = db.Files[i];
-    file.Spec = &kSpecs[i];
-    file.Path = directory.empty() ? std::string(kSpecs[i].Name) : directory + "/" + std::string(kSpecs[i].Name);
-    int error = 0;
-    file.Present = file.Image.Open(file.Path, &error);
-    file.OpenError = file.Present ? 0 : error;
-    Describe(file);
+    file = OpenStockFile(directory.empty() ? std::string(kSpecs[i].Name) : directory + "/" + std::string(kSpecs[i].Name),
+                         static_cast<int>(i));
   }
   return db;
 }

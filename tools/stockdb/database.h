@@ -68,6 +68,10 @@ struct Database {
   const StockFile& Index(int i) const { return Files[static_cast<size_t>(1 + i)]; }
 };
 
+// Opens one file as the file `fileNumber` (0..3) of a database, under any
+// name: a new index before it takes the place of the old one.
+StockFile OpenStockFile(const std::string& path, int fileNumber);
+
 // Opens the four files of `directory`; a file that cannot be opened is left
 // not Present with its error number.
 Database OpenDatabase(const std::string& directory);

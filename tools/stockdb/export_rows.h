@@ -34,9 +34,7 @@ inline constexpr QuantityColumn kQuantityColumns[] = {
 
 inline double Quantity(const uint8_t* record, size_t offset) { return format::DecodeReal48(record + offset); }
 
-inline double OnHandPart(const uint8_t* record, int part) {
-  return Quantity(record, layout::OnHandPartOffset(part));
-}
+inline double OnHandPart(const uint8_t* record, int part) { return Quantity(record, layout::OnHandPartOffset(part)); }
 
 // Summed in part order from +0.0, as the reports add them, so that the total
 // carries the same rounding the reports print.

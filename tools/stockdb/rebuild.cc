@@ -16,6 +16,7 @@
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
 #include "tools/stockdb/check.h"
+#include "tools/stockdb/index_walk.h"
 
 namespace stockdb {
 namespace {
@@ -227,6 +228,12 @@ class Rebuilder {
 
     Written written;
     if (!WriteNewIndex(file, entries, written)) return false;
+    if (!ReadsBackAsWritten(i, written.TemporaryPath, entries)) {
+      ::unlink(written.TemporaryPath.c_str());
+      Say("the new index " + written.TemporaryPath + " does not read back as written; " + file.Path +
+          " is unchanged");
+      return false;
+    }
     if (options_.AfterWrite) options_.AfterWrite(written.TemporaryPath);
 
     const std::string backup = file.Path + ".bak";
@@ -251,7 +258,6 @@ class Rebuilder {
                  file.Path.c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
                  written.Shape.Depth, written.Shape.RootPage,
                  hadOld ? ("; the old index is kept as " + backup).c_str() : "");
-    expected_[i] = static_cast<int64_t>(entries.size());
     return true;
   }
 
@@ -306,20 +312,45 @@ class Rebuilder {
     return true;
   }
 
-  // Reads the result back as check does.
+  // The new file, walked as check walks an index, holds exactly the entries
+  // given, in their order, in a sound tree: only then may it replace the old.
+  bool ReadsBackAsWritten(int i, const std::string& path, std::span<const format::TreeEntry> entries) {
+    class Expect : public WalkVisitor {
+     public:
+      explicit Expect(std::span<const format::TreeEntry> expected) : expected_(expected) {}
+      void Entry(const WalkEntry& e) override {
+        if (next_ >= expected_.size() || e.RecordNumber != expected_[next_].RecordNumber ||
+            e.Key != expected_[next_].Key) {
+          same_ = false;
+        }
+        ++next_;
+      }
+      bool All() const { return same_ && next_ == expected_.size(); }
+
+     private:
+      std::span<const format::TreeEntry> expected_;
+      size_t next_ = 0;
+      bool same_ = true;
+    };
+    Database probe;
+    probe.Files[static_cast<size_t>(1 + i)] = OpenStockFile(path, 1 + i);
+    const StockFile& file = probe.Index(i);
+    if (!file.Usable() || file.Header.FreeHead != format::kNoFreeRecord || file.Header.FreeCount != 0) return false;
+    Expect expect(entries);
+    Findings found;
+    const WalkResult walk = WalkIndex(probe, i, expect, found);
+    return walk.Walked && found.TotalErrors() == 0 && found.TotalWarnings() == 0 && expect.All();
+  }
+
+  // The database as check now finds it.
   int Verify() {
     const Database db = OpenDatabase(directory_);
     const CheckResult again = CheckDatabase(db, 20);
-    int status = 0;
-    for (int i = 0; i < kIndexCount; ++i) {
-      if (!options_.Indexes[i]) continue;
-      const IndexCheck& index = again.Indexes[static_cast<size_t>(i)];
-      if (!index.Intact || index.Walk.Entries != expected_[i]) {
-        Say(db.Index(i).Path + ": the new index does not check clean; stockdb check names the faults");
-        status = 1;
-      }
-    }
-    return status;
+    std::fprintf(out_, "stockdb check: %s\n", SummaryLine(again.Found).c_str());
+    if (again.Found.TotalErrors() == 0) return 0;
+    Say("the new indexes are in place, but the database still has errors; stockdb check " + directory_ +
+        " names them");
+    return 1;
   }
 
   std::string directory_;
@@ -330,7 +361,6 @@ class Rebuilder {
   std::unique_ptr<CheckResult> check_;
   std::vector<bool> inUse_;
   int64_t inUseCount_ = 0;
-  int64_t expected_[3] = {};
 };
 
 }  // namespace

@@ -222,6 +222,7 @@ const DamageCase kDamageCases[] = {
      },
      {{"typex.idx", "free-record-named", E},
       {"typex.idx", "entry-count", E},
+      {"stockdat.dta", "field-length", E},  // the chain's link overlaps Code's length byte
       {"codex.idx", "record-missing", E},
       {"descx.idx", "record-missing", E}},
      "free-record-named", Where::kPage, 3, 29},
@@ -334,6 +335,16 @@ TEST_F(CheckTest, ManyFindingsOfAKindAreCountedPastTheLimit) {
   ASSERT_EQ(limited.Found.Omitted().size(), 1u);
   EXPECT_EQ(limited.Found.Omitted()[0].Count, 8);
   EXPECT_EQ(limited.Found.Errors(3), Check().Found.Errors(3));
+}
+
+TEST_F(CheckTest, LengthByteAboveItsFieldIsTheRecordsFault) {
+  data_[6][kDescriptionAt] = 31;  // record 7: the reports would print the Type's bytes as well
+  WriteData();
+  const CheckResult result = Check();
+  // The key "D007" is not the field's first 30 characters either, which a
+  // rebuild would take.
+  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "field-length", E}, {"descx.idx", "key-mismatch", E}}));
+  EXPECT_EQ(FindingOf(result, "field-length").Number, 7);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 // apart, and raw holds its bytes.
 #include <sqlite3.h>
 
+#include <cmath>
+#include <iterator>
 #include <string>
 
 #include "tools/stockdb/export_rows.h"
@@ -61,7 +63,8 @@ class SqliteWriter final : public RowWriter {
   }
 
   bool Open(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
       return Fail("cannot open it as a SQLite database");
     }
     // The file is new and under a temporary name until it is complete, so a
@@ -95,14 +98,20 @@ class SqliteWriter final : public RowWriter {
     for (const QuantityColumn& q : kQuantityColumns) {
       sqlite3_bind_double(insertStock_, column++, Quantity(bytes, q.Offset));
     }
-    sqlite3_bind_double(insertStock_, column++, OnHand(bytes));
+    double parts[layout::kOnHandPartCount];
+    double onHand = 0.0;  // as OnHand adds them, without decoding each part twice
+    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+      parts[part - 1] = OnHandPart(bytes, part);
+      onHand += parts[part - 1];
+    }
+    sqlite3_bind_double(insertStock_, column++, onHand);
     if (raw_) {
       sqlite3_bind_blob(insertStock_, column++, bytes, static_cast<int>(layout::kRecordLength), SQLITE_STATIC);
     }
     if (!Step(insertStock_)) return false;
 
     for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      const double value = OnHandPart(bytes, part);
+      const double value = parts[part - 1];
       if (value == 0.0 && !std::signbit(value)) continue;
       sqlite3_bind_int64(insertPart_, 1, record);
       sqlite3_bind_int(insertPart_, 2, part);
@@ -160,9 +169,12 @@ class SqliteWriter final : public RowWriter {
   }
 
   bool Step(sqlite3_stmt* statement) {
-    const int rc = sqlite3_step(statement);
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+      Fail("SQLite could not store a row");
+      sqlite3_reset(statement);
+      return false;
+    }
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) return Fail("SQLite could not store a row");
     return true;
   }
 

@@ -6,5 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::RunStockImage(data, size);
+  fuzzing::RunStockDbImage(data, size);
   return 0;
 }

@@ -30,8 +30,14 @@ TEST(FuzzRegressions, EveryKeptInputEndsAsItsNameSays) {
     const int outcome = fuzzing::RunStockImage(input.data(), input.size());
     // "ends-1007-tree-too-deep" must end with store code 1007; a kept
     // finding only has to end at all, normally or in the report.
+    // stockdb must come to an end on the same input, and where the programs
+    // met a fault, check finds an error.
+    const int checked = fuzzing::RunStockDbImage(input.data(), input.size());
     if (name.rfind("ends-", 0) == 0) {
       EXPECT_EQ(outcome, std::stoi(name.substr(5))) << name;
+      if (outcome != 0) {
+        EXPECT_EQ(checked, 1) << name;
+      }
     }
     ++replayed;
   }

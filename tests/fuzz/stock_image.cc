@@ -1,6 +1,12 @@
 #include "tests/fuzz/stock_image.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <span>
 
 #include "listing/listing_pages.h"
 #include "physical/item_lines.h"
@@ -14,6 +20,9 @@
 #include "store/status.h"
 #include "store/traversal.h"
 #include "tests/support/memory_env.h"
+#include "tools/stockdb/check.h"
+#include "tools/stockdb/database.h"
+#include "tools/stockdb/export.h"
 
 namespace fuzzing {
 namespace {
@@ -45,17 +54,33 @@ std::vector<uint8_t> PackStockImage(const std::vector<std::vector<uint8_t>>& fil
   return image;
 }
 
-int RunStockImage(const uint8_t* data, size_t size) {
-  static testing_support::MemoryEnv env;
-  env.files.clear();
+namespace {
+
+// The four files' bytes in the input, in place; an empty span for a file
+// the input does not reach.
+std::array<std::span<const uint8_t>, 4> SplitImage(const uint8_t* data, size_t size) {
+  std::array<std::span<const uint8_t>, 4> files{};
   size_t at = 0;
-  for (const char* name : kStockFileNames) {
+  for (auto& file : files) {
     if (size - at < 3) break;
     size_t n = data[at] | size_t{data[at + 1]} << 8 | size_t{data[at + 2]} << 16;
     at += 3;
     n = std::min(n, size - at);
-    env.files[name].assign(data + at, data + at + n);
+    file = {data + at, n};
     at += n;
+  }
+  return files;
+}
+
+}  // namespace
+
+int RunStockImage(const uint8_t* data, size_t size) {
+  static testing_support::MemoryEnv env;
+  env.files.clear();
+  const auto files = SplitImage(data, size);
+  for (size_t i = 0; i < files.size(); ++i) {
+    // A file the input reaches exists, even when it is empty.
+    if (files[i].data() != nullptr) env.files[kStockFileNames[i]].assign(files[i].begin(), files[i].end());
   }
 
   platform::Env* previous = platform::SetEnv(&env);
@@ -80,6 +105,25 @@ int RunStockImage(const uint8_t* data, size_t size) {
   }
   platform::SetEnv(previous);
   return outcome;
+}
+
+int RunStockDbImage(const uint8_t* data, size_t size) {
+  static const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  static std::FILE* const err = std::fopen("/dev/null", "w");
+  const auto files = SplitImage(data, size);
+  const stockdb::Database db = stockdb::DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4>(files));
+  const stockdb::CheckResult check = stockdb::CheckDatabase(db, 20);
+  for (const int order : {0, 1, 2, stockdb::kRecordOrder}) {
+    for (const auto format : {stockdb::ExportFormat::kCsv, stockdb::ExportFormat::kJson}) {
+      stockdb::ExportOptions options;
+      options.Format = format;
+      options.Order = order;
+      options.Raw = order == stockdb::kRecordOrder;
+      options.StandardOutput = sink;
+      stockdb::RunExport(db, options, err);
+    }
+  }
+  return check.Found.TotalErrors() == 0 ? 0 : 1;
 }
 
 }  // namespace fuzzing

@@ -20,6 +20,11 @@ inline constexpr const char* kStockFileNames[] = {"stockdat.dta", "codex.idx", "
 // How a run ended: 0 for a normal end, else the fatal report's store code.
 int RunStockImage(const uint8_t* data, size_t size);
 
+// The same four files through stockdb: check, then export in each order as
+// CSV and as JSON (thrown away). Returns check's exit code: 0 without
+// errors, 1 with one. Any input must come to an end, with findings.
+int RunStockDbImage(const uint8_t* data, size_t size);
+
 // The input that holds these four files (for making seeds).
 std::vector<uint8_t> PackStockImage(const std::vector<std::vector<uint8_t>>& files);
 

@@ -61,7 +61,7 @@ Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4> files) 
     StockFile& file = db.Files[i];
     file.Spec = &kSpecs[i];
     file.Path = std::string(kSpecs[i].Name);
-    file.Present = !files[i].empty();
+    file.Present = files[i].data() != nullptr;
     file.OpenError = file.Present ? 0 : ENOENT;
     if (file.Present) file.Image = FileImage::FromMemory(files[i]);
     Describe(file);

@@ -77,7 +77,7 @@ StockFile OpenStockFile(const std::string& path, int fileNumber);
 Database OpenDatabase(const std::string& directory);
 
 // A database over bytes the caller holds, in the order of StockFileSpecs();
-// an empty span stands for a missing file.
+// a span without data stands for a missing file.
 Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4> files);
 
 // The index of an --index/--order name ("code", "description", "type"), -1

@@ -49,10 +49,10 @@ std::string WhyUnusable(const StockFile& file) {
 class Destination {
  public:
   Destination(const ExportOptions& options, std::FILE* err)
-      : output_(options.Output), force_(options.Force), err_(err) {}
+      : output_(options.Output), stdout_(options.StandardOutput), force_(options.Force), err_(err) {}
 
   ~Destination() {
-    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+    if (fd_ >= 0 && !ToStdout()) ::close(fd_);
     if (!temp_.empty()) ::unlink(temp_.c_str());
   }
   Destination(const Destination&) = delete;
@@ -87,7 +87,7 @@ class Destination {
   bool Create() {
     if (ToStdout()) {
       std::fflush(stdout);
-      fd_ = STDOUT_FILENO;
+      fd_ = stdout_;
       return true;
     }
     const size_t slash = output_.rfind('/');
@@ -179,6 +179,7 @@ class Destination {
   }
 
   std::string output_;
+  int stdout_;
   bool force_;
   std::FILE* err_;
   std::string directory_;

@@ -29,6 +29,7 @@ struct ExportOptions {
   int Order = 0;              // index 0..2 (code, description, type), or kRecordOrder
   bool Raw = false;           // add each record's bytes (base64 in CSV and JSON, a BLOB in SQLite)
   std::string Output;         // empty: standard output (not for SQLite)
+  int StandardOutput = 1;     // the descriptor standard output stands for (the fuzz target's /dev/null)
   bool Force = false;         // replace an existing output file
 };
 

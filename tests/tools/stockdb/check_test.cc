@@ -241,7 +241,7 @@ TEST_P(DamageTest, NamesTheFaultWithItsConsequencesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Check, DamageTest, testing::ValuesIn(kDamageCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(CheckTest, TreeDeeperThanThreeLevels) {
   std::vector<fixture::Entry> entries;
@@ -253,7 +253,9 @@ TEST_F(CheckTest, TreeDeeperThanThreeLevels) {
   EXPECT_EQ(deep.Level, Severity::kError);
   // Only the depth is wrong; small pages are warnings.
   for (const auto& [file, kind, level] : Kinds(result)) {
-    if (level == Severity::kError) EXPECT_EQ(kind, "too-deep");
+    if (level == Severity::kError) {
+      EXPECT_EQ(kind, "too-deep");
+    }
   }
   EXPECT_FALSE(result.Indexes[2].Intact);
 }

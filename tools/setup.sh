@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev faketime
-          pkg-config libcairo2-dev fonts-dejavu-core poppler-utils)
+          pkg-config libcairo2-dev fonts-dejavu-core poppler-utils libsqlite3-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -69,14 +69,12 @@ class SqliteWriter final : public RowWriter {
     }
     // The file is new and under a temporary name until it is complete, so a
     // crash part-way loses nothing a journal or a sync would have saved.
-    if (!Exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
-              " PRAGMA cache_size = -65536;") ||
+    if (!Exec("PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+              " PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;") ||
         !Exec("BEGIN") || !Exec(Schema(raw_).c_str())) {
       return false;
     }
-    return Prepare(InsertStock(raw_).c_str(), &insertStock_) &&
-           Prepare("INSERT INTO on_hand_part VALUES (?, ?, ?)", &insertPart_) &&
-           Prepare("INSERT INTO movement_code VALUES (?, ?, ?)", &insertCode_);
+    return Prepare(InsertStock(raw_).c_str(), &insertStock_);
   }
 
   bool Row(int64_t record, const uint8_t* bytes) override {
@@ -110,23 +108,45 @@ class SqliteWriter final : public RowWriter {
     }
     if (!Step(insertStock_)) return false;
 
+    // An item's detail rows go in with one statement: the statement's own
+    // cost, not the row's, is most of what a small row costs.
+    int used[layout::kMovementCodeCount];
+    int count = 0;
     for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
       const double value = parts[part - 1];
-      if (value == 0.0 && !std::signbit(value)) continue;
-      sqlite3_bind_int64(insertPart_, 1, record);
-      sqlite3_bind_int(insertPart_, 2, part);
-      sqlite3_bind_double(insertPart_, 3, value);
-      if (!Step(insertPart_)) return false;
+      if (value != 0.0 || std::signbit(value)) used[count++] = part;
     }
+    if (count > 0) {
+      sqlite3_stmt* insert = Detail(insertParts_, "on_hand_part", count);
+      if (insert == nullptr) return false;
+      for (int i = 0; i < count; ++i) {
+        sqlite3_bind_int64(insert, 3 * i + 1, record);
+        sqlite3_bind_int(insert, 3 * i + 2, used[i]);
+        sqlite3_bind_double(insert, 3 * i + 3, parts[used[i] - 1]);
+      }
+      if (!Step(insert)) return false;
+    }
+    count = 0;
+    code_.clear();
+    size_t codeEnds[layout::kMovementCodeCount];
     for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
       const std::string_view code = MovementCode(bytes, slot);
       if (code.empty()) continue;
-      code_.clear();
       AppendCp437AsUtf8(code_, code);
-      sqlite3_bind_int64(insertCode_, 1, record);
-      sqlite3_bind_int(insertCode_, 2, slot);
-      sqlite3_bind_text(insertCode_, 3, code_.data(), static_cast<int>(code_.size()), SQLITE_STATIC);
-      if (!Step(insertCode_)) return false;
+      codeEnds[count] = code_.size();
+      used[count++] = slot;
+    }
+    if (count > 0) {
+      sqlite3_stmt* insert = Detail(insertCodes_, "movement_code", count);
+      if (insert == nullptr) return false;
+      size_t start = 0;
+      for (int i = 0; i < count; ++i) {
+        sqlite3_bind_int64(insert, 3 * i + 1, record);
+        sqlite3_bind_int(insert, 3 * i + 2, used[i]);
+        sqlite3_bind_text(insert, 3 * i + 3, code_.data() + start, static_cast<int>(codeEnds[i] - start), SQLITE_STATIC);
+        start = codeEnds[i];
+      }
+      if (!Step(insert)) return false;
     }
     return true;
   }
@@ -178,10 +198,26 @@ class SqliteWriter final : public RowWriter {
     return true;
   }
 
+  // The statement that inserts `rows` rows into `table`, prepared on first use.
+  template <size_t N>
+  sqlite3_stmt* Detail(sqlite3_stmt* (&statements)[N], const char* table, int rows) {
+    sqlite3_stmt*& statement = statements[rows - 1];
+    if (statement != nullptr) return statement;
+    std::string sql = std::string("INSERT INTO ") + table + " VALUES (?, ?, ?)";
+    for (int i = 1; i < rows; ++i) sql += ", (?, ?, ?)";
+    return Prepare(sql.c_str(), &statement) ? statement : nullptr;
+  }
+
   void Finalize() {
-    for (sqlite3_stmt** statement : {&insertStock_, &insertPart_, &insertCode_}) {
-      sqlite3_finalize(*statement);
-      *statement = nullptr;
+    sqlite3_finalize(insertStock_);
+    insertStock_ = nullptr;
+    for (sqlite3_stmt*& statement : insertParts_) {
+      sqlite3_finalize(statement);
+      statement = nullptr;
+    }
+    for (sqlite3_stmt*& statement : insertCodes_) {
+      sqlite3_finalize(statement);
+      statement = nullptr;
     }
   }
 
@@ -190,8 +226,8 @@ class SqliteWriter final : public RowWriter {
   std::FILE* err_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insertStock_ = nullptr;
-  sqlite3_stmt* insertPart_ = nullptr;
-  sqlite3_stmt* insertCode_ = nullptr;
+  sqlite3_stmt* insertParts_[layout::kOnHandPartCount] = {};    // by the number of rows
+  sqlite3_stmt* insertCodes_[layout::kMovementCodeCount] = {};
   std::string text_;  // the four texts of the row, one after another
   std::string code_;
 };

@@ -139,12 +139,12 @@ class SqliteWriter final : public RowWriter {
     if (count > 0) {
       sqlite3_stmt* insert = Detail(insertCodes_, "movement_code", count);
       if (insert == nullptr) return false;
-      size_t start = 0;
+      size_t from = 0;
       for (int i = 0; i < count; ++i) {
         sqlite3_bind_int64(insert, 3 * i + 1, record);
         sqlite3_bind_int(insert, 3 * i + 2, used[i]);
-        sqlite3_bind_text(insert, 3 * i + 3, code_.data() + start, static_cast<int>(codeEnds[i] - start), SQLITE_STATIC);
-        start = codeEnds[i];
+        sqlite3_bind_text(insert, 3 * i + 3, code_.data() + from, static_cast<int>(codeEnds[i] - from), SQLITE_STATIC);
+        from = codeEnds[i];
       }
       if (!Step(insert)) return false;
     }

@@ -32,7 +32,7 @@ constexpr int kItems = 57;  // a root of one item over two pages of 28
 constexpr size_t kCodeAt = 2, kDescriptionAt = 12, kTypeAt = 43;
 
 std::string Key(char field, int r) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%c%03d", field, r);
   return text;
 }

@@ -210,19 +210,22 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
   return records;
 }
 
+// The columns before the on-hand parts, in CSV and JSON alike.
+const std::vector<std::string> kLeadingColumns = {"record",
+                                                  "code",
+                                                  "description",
+                                                  "type",
+                                                  "unit",
+                                                  "begin",
+                                                  "net_received",
+                                                  "net_distributed",
+                                                  "returned_distributed",
+                                                  "returned_received",
+                                                  "net_adjustment",
+                                                  "on_hand"};
+
 std::vector<std::string> CsvHeader(bool raw) {
-  std::vector<std::string> names = {"record",
-                                    "code",
-                                    "description",
-                                    "type",
-                                    "unit",
-                                    "begin",
-                                    "net_received",
-                                    "net_distributed",
-                                    "returned_distributed",
-                                    "returned_received",
-                                    "net_adjustment",
-                                    "on_hand"};
+  std::vector<std::string> names = kLeadingColumns;
   for (int i = 1; i <= kParts; ++i) names.push_back("on_hand_" + std::to_string(i));
   for (int i = 1; i <= kSlots; ++i) names.push_back("movement_" + std::to_string(i));
   if (raw) names.push_back("raw");
@@ -355,20 +358,12 @@ std::vector<Row> ReadJsonLines(const std::string& path, bool raw) {
   const std::string text = ReadText(path);
   std::vector<Row> rows;
   EXPECT_TRUE(text.empty() || text.back() == '\n') << "the last line has no line end";
-  static const std::vector<std::string> kNames = {"record",
-                                                  "code",
-                                                  "description",
-                                                  "type",
-                                                  "unit",
-                                                  "begin",
-                                                  "net_received",
-                                                  "net_distributed",
-                                                  "returned_distributed",
-                                                  "returned_received",
-                                                  "net_adjustment",
-                                                  "on_hand",
-                                                  "on_hand_parts",
-                                                  "movement_codes"};
+  static const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names = kLeadingColumns;
+    names.push_back("on_hand_parts");
+    names.push_back("movement_codes");
+    return names;
+  }();
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     Json object;

@@ -26,7 +26,7 @@ namespace {
 
 using stockdb::Database;
 
-constexpr const char* kVersion = "stockdb 1.0\n";
+constexpr const char* kVersion = "stockdb " STOCK_VERSION "\n";
 
 constexpr const char* kUsage =
     "Usage: stockdb COMMAND DIR [OPTION]...\n"

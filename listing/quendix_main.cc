@@ -2,6 +2,7 @@
 // stock item, in the order of the index the user picks with a key: T (type),
 // C (code) or D (description).
 #include <cstdio>
+#include <string>
 
 #include "listing/listing_pages.h"
 #include "platform/console.h"
@@ -10,6 +11,7 @@
 #include "platform/speaker.h"
 #include "platform/system.h"
 #include "stock/drive_argument.h"
+#include "stock/program_options.h"
 #include "stock/stock_files.h"
 #include "store/start_store.h"
 #include "store/status.h"
@@ -106,9 +108,33 @@ void ShowBanner() {
 }
 
 }  // namespace
+
+std::string Help() {
+  return std::string(
+             "Usage: quendix DRIVE\n"
+             "Prints the inventory listing of the stock database on DRIVE (A, B or C, either\n"
+             "case): code, description, type, on-hand quantity and unit of every item, one\n"
+             "line each, 55 lines to a page, in the order of the index chosen with a key.\n"
+             "Without DRIVE it shows how to call it and ends.\n"
+             "\n"
+             "Keys, once the banner is shown:\n"
+             "  T  by type    C  by code    D  by description    (other keys are ignored)\n"
+             "\n"
+             "Options:\n"
+             "  --help     this text\n"
+             "  --version  the version\n"
+             "\n") +
+         std::string(stock::kEnvironmentHelp) +
+         "\n"
+         "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
+         "box and RECSTOR.ERR); 2 input ended before an index was chosen, or an unknown\n"
+         "option.\n";
+}
+
 }  // namespace listing
 
 int main(int argc, char** argv) {
+  if (const auto answered = stock::AnswerOption(argc, argv, "quendix", listing::Help)) return *answered;
   platform::SetCommandLine(argc, argv);
   platform::InitConsole();
   store::StartStore();

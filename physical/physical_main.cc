@@ -3,6 +3,7 @@
 // adjustment quantity, on the printer in condensed print; the screen shows
 // the page-length question and the progress of the print.
 #include <cstdint>
+#include <string>
 
 #include "physical/item_lines.h"
 #include "physical/number_field.h"
@@ -12,6 +13,7 @@
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "stock/drive_argument.h"
+#include "stock/program_options.h"
 #include "stock/stock_files.h"
 #include "store/counted_string.h"
 #include "store/record_file.h"
@@ -127,9 +129,36 @@ void PrintReportBody() {
 }
 
 }  // namespace
+std::string Help() {
+  return std::string(
+             "Usage: physical DRIVE\n"
+             "Prints the physical inventory report of the stock database on DRIVE (A, B or\n"
+             "C, either case): every item in type order, grouped by type, with its\n"
+             "beginning, received, distributed and returned quantities, on-hand quantity\n"
+             "and unit, a line for its net adjustment after a stock take (Tki, Tko), a\n"
+             "footer of totals per type, a grand total and the total adjustment quantity,\n"
+             "in condensed print (124 columns). Without DRIVE it shows how to call it and\n"
+             "ends.\n"
+             "\n"
+             "Keys: it asks for the number of lines per printed page, offering 100. Enter\n"
+             "keeps the value shown; a whole number from -32768 to 32767 replaces it ($1E is\n"
+             "hexadecimal for 30); anything else beeps and is asked again; end of input\n"
+             "keeps the value shown.\n"
+             "\n"
+             "Options:\n"
+             "  --help     this text\n"
+             "  --version  the version\n"
+             "\n") +
+         std::string(stock::kEnvironmentHelp) +
+         "\n"
+         "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
+         "box and RECSTOR.ERR); 2 an unknown option.\n";
+}
+
 }  // namespace physical
 
 int main(int argc, char** argv) {
+  if (const auto answered = stock::AnswerOption(argc, argv, "physical", physical::Help)) return *answered;
   platform::SetCommandLine(argc, argv);
   platform::InitConsole();
   store::StartStore();

@@ -14,10 +14,13 @@ case "$program" in
   *) echo "usage: $0 [quendix|physical]" >&2; exit 2 ;;
 esac
 
-tools/build.sh >/dev/null
+# Only what the sample runs is built (the tests take minutes more).
+tools/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target quendix physical stockgen lptview >/dev/null
 sample="$PWD/build/sample"
 mkdir -p "$sample/db"
-build/bin/stockgen -n 300 "$sample/db" 2>/dev/null
+build/bin/stockgen --force -n 300 "$sample/db" 2>/dev/null
 
 printed="$sample/$program.prn"
 printf '%s' "$keys" | STOCK_DRIVE_C="$sample/db" STOCK_SPEAKER=off STOCK_LPT1="$printed" \

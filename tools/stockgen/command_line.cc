@@ -36,6 +36,11 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     if (arg == "-h" || arg == "--help") {
       options.Help = true;
       return options;
+    } else if (arg == "--version") {
+      options.Version = true;
+      return options;
+    } else if (arg == "--force") {
+      options.Force = true;
     } else if (arg == "-n") {
       options.ItemCount = ParseNumber<int64_t>(arg, value_of(arg), kMostItems);
     } else if (arg == "--seed") {
@@ -56,15 +61,17 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string_view UsageText() {
-  return "usage: stockgen [-n N] [--seed S] [--full] DIR\n"
+  return "usage: stockgen [-n N] [--seed S] [--full] [--force] DIR\n"
          "Writes a sample stock database into DIR (created if needed): stockdat.dta\n"
-         "and the indexes codex.idx, descx.idx and typex.idx, replacing those files.\n"
+         "and the indexes codex.idx, descx.idx and typex.idx.\n"
          "  -n N       number of stock items, 0 to 185192 (default 300)\n"
          "  --seed S   the same seed gives the same files (default 1988)\n"
          "  --full     pack every index page full, as a fresh rebuild leaves them;\n"
          "             without it the indexes are grown one item at a time, which\n"
          "             fits fewer items in the three levels the reports follow\n"
-         "  -h, --help this text\n";
+         "  --force    replace a database that is already in DIR\n"
+         "  -h, --help this text\n"
+         "  --version  the version\n";
 }
 
 }  // namespace stockgen

@@ -1,7 +1,7 @@
 // The command line of stockgen:
 //
-//   stockgen [-n N] [--seed S] [--full] DIR
-//   stockgen -h | --help
+//   stockgen [-n N] [--seed S] [--full] [--force] DIR
+//   stockgen -h | --help | --version
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,9 @@ struct Options {
   int64_t ItemCount = 300;  // 0..kMostItems
   uint64_t Seed = kDefaultSeed;
   bool Full = false;  // pack every index instead of growing it
-  bool Help = false;  // nothing else is looked at when set
+  bool Force = false;    // replace the files of a database already in the directory
+  bool Help = false;     // nothing else is looked at when set
+  bool Version = false;  // likewise
   std::string Directory;
 };
 

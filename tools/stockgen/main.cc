@@ -1,6 +1,7 @@
 // stockgen: writes a realistic sample stock database for the report programs.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,22 @@ int main(int argc, char** argv) {
   if (options.Help) {
     std::fputs(std::string(stockgen::UsageText()).c_str(), stdout);
     return 0;
+  }
+  if (options.Version) {
+    std::puts("stockgen " STOCK_VERSION);
+    return 0;
+  }
+  // A database is somebody's data: it is replaced only when asked to.
+  if (!options.Force) {
+    for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+      const std::filesystem::path path = std::filesystem::path(options.Directory) / name;
+      std::error_code error;
+      if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        std::fprintf(stderr, "stockgen: %s exists; --force replaces the database in %s\n", path.c_str(),
+                     options.Directory.c_str());
+        return 1;
+      }
+    }
   }
   try {
     const auto items = stockgen::GenerateItems(options.ItemCount, options.Seed);

@@ -72,4 +72,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"-n 185193", 2, "-n: \"185193\" is not a number from 0 to 185192"},
                     FailureCase{"-n 185192", 1, "at most"}));
 
+TEST(StockgenProgramTest, ReplacesADatabaseOnlyWhenAskedTo) {
+  ScratchDir dir;
+  const std::string db = dir.Path("db");
+  ASSERT_EQ(Stockgen(dir, "-n 5 " + db).exit_code, 0);
+  const auto before = ReadFileBytes(db + "/stockdat.dta");
+
+  const Outcome refused = Stockgen(dir, "-n 7 " + db);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "stockgen: " + db + "/stockdat.dta exists; --force replaces the database in " + db + "\n");
+  EXPECT_EQ(ReadFileBytes(db + "/stockdat.dta"), before);
+
+  EXPECT_EQ(Stockgen(dir, "--force -n 7 " + db).exit_code, 0);
+  EXPECT_EQ(std::filesystem::file_size(db + "/stockdat.dta"), 8u * 1246);
+}
+
+TEST(StockgenProgramTest, SaysItsVersion) {
+  ScratchDir dir;
+  EXPECT_EQ(Stockgen(dir, "--version").exit_code, 0);
+  const auto out = ReadFileBytes(dir.Path("stdout"));
+  EXPECT_EQ(std::string(out.begin(), out.end()), "stockgen " STOCK_VERSION "\n");
+}
+
 }  // namespace

@@ -1,0 +1,44 @@
+#include "stock/program_options.h"
+
+#include <cstdio>
+#include <string>
+
+namespace stock {
+
+const std::string_view kEnvironmentHelp =
+    "Environment:\n"
+    "  STOCK_DRIVE_A, STOCK_DRIVE_B, STOCK_DRIVE_C\n"
+    "                     the directory each drive letter stands for; selecting the\n"
+    "                     letter makes it the working directory (unset: no such drive)\n"
+    "  STOCK_LPT1         the printer: a file or device (truncated), or |COMMAND to pipe\n"
+    "                     the printed bytes to; unset: LPT1.PRN in the working directory\n"
+    "  STOCK_SPEAKER      off: no tones and no waits\n"
+    "  STOCK_SCREEN_DUMP  a file that receives the 80x25 screen as text at the end\n"
+    "  STOCK_COUNTERS     set: records read, printer writes and peak memory on\n"
+    "                     standard error at the end\n"
+    "\n"
+    "Files, in the drive's directory: stockdat.dta, codex.idx, descx.idx and\n"
+    "typex.idx (missing ones are created empty); RECSTOR.ERR, written when a store\n"
+    "step fails (the error box names the code; see the manual page).\n";
+
+std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, std::string (*help)()) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view argument = argv[1];
+  if (argument == "--help" || argument == "-h") {
+    const std::string text = help();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argument == "--version") {
+    std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), STOCK_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argument.substr(0, 2) == "--") {
+    std::fprintf(stderr, "%.*s: unknown option %s; %.*s --help tells how to call it\n", static_cast<int>(name.size()),
+                 name.data(), std::string(argument).c_str(), static_cast<int>(name.size()), name.data());
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace stock

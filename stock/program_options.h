@@ -1,0 +1,25 @@
+// --help and --version, answered before anything else happens.
+//
+// The programs' one argument is a drive letter; an argument that starts with
+// "--" is no drive a user meant, so it is taken as an option and answered
+// before the console, the store or the printer is set up: asking for help
+// creates and opens nothing (no stock file, no LPT1.PRN).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stock {
+
+// For argv[1] "--help" (or "-h"): `help` on standard output, exit code 0;
+// "--version": "NAME VERSION", 0; any other "--" argument: a line naming it
+// and how to get help on standard error, 2. Nothing for a drive letter or no
+// argument at all: the program goes on.
+// `help` is called only when the help is asked for.
+std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, std::string (*help)());
+
+// What both programs' help says of the environment, files and exit status.
+extern const std::string_view kEnvironmentHelp;
+
+}  // namespace stock

@@ -1,0 +1,60 @@
+// --help, --version and unknown options of both programs: answered before
+// anything is set up, so nothing is created or opened.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using testing_support::RunProgram;
+using testing_support::RunResult;
+
+struct Case {
+  std::string Argument;
+  int ExitCode;
+  std::string StdoutStart;  // what standard output begins with
+  std::string StderrStart;
+};
+
+class ProgramOptionsTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(ProgramOptionsTest, AreAnsweredWithoutTouchingAFile) {
+  const std::string name = GetParam();
+  const std::string program = std::string(STOCK_BIN_DIR) + "/" + name;
+  const Case cases[] = {
+      {"--help", 0, "Usage: " + name + " DRIVE\n", ""},
+      {"-h", 0, "Usage: " + name + " DRIVE\n", ""},
+      {"--version", 0, name + " " STOCK_VERSION "\n", ""},
+      {"--drive", 2, "", name + ": unknown option --drive; " + name + " --help tells how to call it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Argument);
+    testing_support::ScratchDir scratch;
+    const RunResult run = RunProgram(program, {.Args = {c.Argument},
+                                               .WorkingDirectory = scratch.path(),
+                                               .Env = {{"STOCK_DRIVE_C", scratch.path()}}});
+    EXPECT_TRUE(run.Exited(c.ExitCode)) << run.Describe();
+    EXPECT_EQ(run.Stdout.substr(0, c.StdoutStart.size()), c.StdoutStart);
+    EXPECT_EQ(run.Stderr, c.StderrStart);
+    // No stock file, no LPT1.PRN, no RECSTOR.ERR.
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+  }
+}
+
+TEST_P(ProgramOptionsTest, HelpNamesTheKeysTheEnvironmentAndTheExitStatus) {
+  const std::string name = GetParam();
+  const RunResult run = RunProgram(std::string(STOCK_BIN_DIR) + "/" + name, {.Args = {"--help"}});
+  for (const char* fact : {"Keys", "STOCK_LPT1", "STOCK_DRIVE_A", "STOCK_SPEAKER", "STOCK_SCREEN_DUMP",
+                           "stockdat.dta", "RECSTOR.ERR", "Exit status"}) {
+    EXPECT_NE(run.Stdout.find(fact), std::string::npos) << fact;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramOptionsTest, testing::Values("quendix", "physical"));
+
+}  // namespace

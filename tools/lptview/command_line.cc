@@ -1,8 +1,10 @@
 #include "tools/lptview/command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace lptview {
 
@@ -10,19 +12,65 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]\n"
-    "               [--dpi N] [INPUT]\n"
+    "               [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]\n"
+    "       lptview --help | --version\n"
     "Shows a printer stream for an Epson-compatible dot-matrix printer as it\n"
     "would come out on paper. Reads INPUT, or standard input when it is missing\n"
     "or \"-\".\n"
-    "  --pdf FILE     a PDF with one page per sheet, its text selectable\n"
+    "  --pdf FILE     a PDF with one page per sheet, its text selectable;\n"
+    "                 --pdf - writes it to standard output (|lptview --pdf - | lp)\n"
     "  --png PREFIX   one PNG image per sheet: PREFIX-1.png, PREFIX-2.png, ...\n"
     "  --text         the printed characters as UTF-8 text on standard output,\n"
     "                 a line holding just a form feed between two sheets\n"
     "  --paper NAME   fanfold (8.5 x 11 inch continuous, the default), a4 or letter\n"
+    "  --pins N       the printer's head: 9 (the default) or 24; on 24 pins\n"
+    "                 ESC A n is n/60 inch instead of n/72, ESC 3 n and ESC J n\n"
+    "                 n/180 inch instead of n/216\n"
+    "  --top-margin INCHES\n"
+    "                 how far below the top edge of every sheet its first line\n"
+    "                 is printed, e.g. 0.5 (default 0); the lines fill the rest\n"
     "  --dpi N        resolution of the PNG images, 50 to 600 (default 150)\n"
+    "  --version      the version of lptview\n"
     "Control codes that the preview does not show are skipped; a warning on\n"
     "standard error names each one with how often it came.\n"
     "Exit codes: 0 done, 1 input or output failed, 2 wrong command line.\n";
+
+int ParseDpi(std::string_view value) {
+  int dpi = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
+  if (error != std::errc() || end != value.data() + value.size() || dpi < 50 || dpi > 600) {
+    throw std::invalid_argument("--dpi: \"" + std::string(value) +
+                                "\" is not a number from 50 to 600");
+  }
+  return dpi;
+}
+
+PrintHead ParsePins(std::string_view value) {
+  if (value == "9") return PrintHead::NinePin;
+  if (value == "24") return PrintHead::TwentyFourPin;
+  throw std::invalid_argument("--pins: \"" + std::string(value) + "\" is not 9 or 24");
+}
+
+// Inches as a plain decimal ("0.5", ".25", "1"), in units, rounded.
+int ParseInches(std::string_view value) {
+  double inches = -1;
+  const char* first = value.data();
+  const char* last = value.data() + value.size();
+  bool plain = first != last;
+  for (const char* c = first; c != last; ++c) {
+    if ((*c < '0' || *c > '9') && *c != '.') plain = false;
+  }
+  if (plain) {
+    const auto [end, error] = std::from_chars(first, last, inches, std::chars_format::fixed);
+    plain = error == std::errc() && end == last && std::isfinite(inches);
+  }
+  // No sheet is 1000 inch long; the bound keeps the units within an int.
+  if (!plain || inches >= 1000) {
+    throw std::invalid_argument("--top-margin: \"" + std::string(value) +
+                                "\" is not a number of inches such as 0.5");
+  }
+  return static_cast<int>(std::lround(inches * kUnitsPerInch));
+}
 
 }  // namespace
 
@@ -31,6 +79,9 @@ std::string_view UsageText() { return kUsage; }
 Options ParseCommandLine(std::span<const std::string_view> args) {
   Options options;
   std::optional<OutputMode> mode;
+  // Applied once the paper is known, whichever of the two came first: as
+  // given, and in units.
+  std::optional<std::pair<std::string_view, int>> top_margin;
   bool have_input = false;
   bool options_ended = false;
 
@@ -55,6 +106,10 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       options.Help = true;
       return options;
     }
+    if (arg == "--version") {
+      options.Version = true;
+      return options;
+    }
     if (arg == "--text") {
       choose(OutputMode::Text);
       continue;
@@ -66,7 +121,8 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--pdf" && name != "--png" && name != "--paper" && name != "--dpi") {
+    if (name != "--pdf" && name != "--png" && name != "--paper" && name != "--dpi" &&
+        name != "--pins" && name != "--top-margin") {
       throw std::invalid_argument("unknown option " + std::string(arg));
     }
     if (!value) {
@@ -76,6 +132,11 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     if (value->empty()) throw std::invalid_argument(std::string(name) + " needs a value");
 
     if (name == "--pdf" || name == "--png") {
+      // Only the PDF can go to standard output; "-" as a prefix would make
+      // files named --1.png and so on.
+      if (name == "--png" && *value == "-") {
+        throw std::invalid_argument("--png: the images go to files; give a prefix, not \"-\"");
+      }
       choose(name == "--pdf" ? OutputMode::Pdf : OutputMode::Png);
       options.Output = *value;
     } else if (name == "--paper") {
@@ -85,19 +146,25 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
                                     "\" is not fanfold, a4 or letter");
       }
       options.Sheet = *paper;
+    } else if (name == "--pins") {
+      options.Head = ParsePins(*value);
+    } else if (name == "--top-margin") {
+      top_margin.emplace(*value, ParseInches(*value));
     } else {
-      int dpi = 0;
-      const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), dpi);
-      if (error != std::errc() || end != value->data() + value->size() || dpi < 50 || dpi > 600) {
-        throw std::invalid_argument("--dpi: \"" + std::string(*value) +
-                                    "\" is not a number from 50 to 600");
-      }
-      options.Dpi = dpi;
+      options.Dpi = ParseDpi(*value);
     }
   }
   if (!mode) throw std::invalid_argument("no output chosen: give --pdf FILE, --png PREFIX or --text");
   options.Mode = *mode;
   if (options.Input == "-") options.Input.clear();
+  if (top_margin) {
+    options.Sheet.TopMargin = top_margin->second;
+    if (options.Sheet.TopMargin >= options.Sheet.Height) {
+      throw std::invalid_argument("--top-margin: \"" + std::string(top_margin->first) +
+                                  "\" leaves no room on the " + std::string(options.Sheet.Name) +
+                                  " sheet");
+    }
+  }
   return options;
 }
 

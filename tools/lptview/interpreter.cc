@@ -33,9 +33,21 @@ std::optional<bool> Switch(uint8_t n) {
   return std::nullopt;
 }
 
+// The steps of the vertical commands whose unit depends on the head.
+struct VerticalUnits {
+  int EscA;      // ESC A n
+  int EscThree;  // ESC 3 n and ESC J n
+};
+
+constexpr VerticalUnits UnitsFor(PrintHead head) {
+  if (head == PrintHead::TwentyFourPin) return {kUnitsPerInch / 60, kUnitsPerInch / 180};
+  return {kUnitsPerInch / 72, kUnitsPerInch / 216};
+}
+
 class Interpreter {
  public:
-  explicit Interpreter(const Paper& paper) : paper_(paper), page_(paper.Height) {}
+  Interpreter(const Paper& paper, PrintHead head)
+      : paper_(paper), page_(paper.Height, paper.TopMargin), units_(UnitsFor(head)) {}
 
   Document Run(std::string_view stream) {
     StreamReader reader(stream);
@@ -75,10 +87,15 @@ class Interpreter {
     return name;
   }
 
+  // The style once per character, the hot path of every stream; again only
+  // after a line end, which ends SO's double width.
   void PrintCharacter(char32_t c) {
-    const int width = state_.CellWidth();
-    if (page_.X() > 0 && page_.X() + width > paper_.CarriageWidth) LineEnd();
-    page_.Print(c, state_.Style(), state_.LineSpacing);
+    RunStyle style = state_.Style();
+    if (page_.X() > 0 && page_.X() + style.Advance > paper_.CarriageWidth) {
+      LineEnd();
+      style = state_.Style();
+    }
+    page_.Print(c, style, state_.LineSpacing);
   }
 
   void LineEnd() {
@@ -175,17 +192,17 @@ class Interpreter {
       case '0': state_.LineSpacing = kUnitsPerInch / 8; break;
       case '1': state_.LineSpacing = kUnitsPerInch * 7 / 72; break;
       case '2': state_.LineSpacing = kUnitsPerInch / 6; break;
-      case '3': state_.LineSpacing = n * kUnitsPerInch / 216; break;
+      case '3': state_.LineSpacing = n * units_.EscThree; break;
       case '4': state_.Italic = true; break;
       case '5': state_.Italic = false; break;
       case '@': state_ = PrinterState{}; break;
-      case 'A': state_.LineSpacing = n * kUnitsPerInch / 72; break;
+      case 'A': state_.LineSpacing = n * units_.EscA; break;
       case 'D': SetTabs(parameters); break;
       case 'E': state_.Emphasized = true; break;
       case 'F': state_.Emphasized = false; break;
       case 'G': state_.DoubleStrike = true; break;
       case 'H': state_.DoubleStrike = false; break;
-      case 'J': page_.Feed(n * kUnitsPerInch / 216); break;
+      case 'J': page_.Feed(n * units_.EscThree); break;
       case 'M': state_.CharacterPitch = Pitch::Elite; break;
       case 'P': state_.CharacterPitch = Pitch::Pica; break;
       case 'W': SetSwitch(state_.Wide, n); break;
@@ -196,14 +213,15 @@ class Interpreter {
 
   const Paper& paper_;
   PageBuilder page_;
+  const VerticalUnits units_;
   PrinterState state_;
   SkippedCodes skipped_;
 };
 
 }  // namespace
 
-Document Interpret(std::string_view stream, const Paper& paper) {
-  return Interpreter(paper).Run(stream);
+Document Interpret(std::string_view stream, const Paper& paper, PrintHead head) {
+  return Interpreter(paper, head).Run(stream);
 }
 
 }  // namespace lptview

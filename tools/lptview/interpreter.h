@@ -11,6 +11,11 @@
 // Every other control byte, and every other ESC command with its parameters
 // (graphics data included), is stepped over and counted in
 // Document::Skipped; none of its bytes is printed.
+//
+// The head decides the steps of three vertical commands: ESC A n is n/72
+// inch on a 9-pin printer but n/60 inch on a 24-pin one, ESC 3 n and ESC J n
+// are n/216 inch on 9 pins but n/180 inch on 24. A stream made for one kind
+// of printer runs longer or shorter on the other.
 #pragma once
 
 #include <string_view>
@@ -20,6 +25,9 @@
 
 namespace lptview {
 
-Document Interpret(std::string_view stream, const Paper& paper);
+enum class PrintHead { NinePin, TwentyFourPin };
+
+Document Interpret(std::string_view stream, const Paper& paper,
+                   PrintHead head = PrintHead::NinePin);
 
 }  // namespace lptview

@@ -1,5 +1,6 @@
 // lptview: print preview of a printer stream for an Epson-compatible
 // dot-matrix printer, as PDF, PNG or plain text.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +15,16 @@
 #include "tools/lptview/skipped_codes.h"
 #include "tools/lptview/text_renderer.h"
 
+namespace {
+
+// Answers --help and --version on standard output; 1 when it cannot be written.
+int Answer(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   lptview::Options options;
@@ -23,13 +34,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lptview: %s\n%s", e.what(), std::string(lptview::UsageText()).c_str());
     return 2;
   }
-  if (options.Help) {
-    std::fputs(std::string(lptview::UsageText()).c_str(), stdout);
-    return 0;
+  if (options.Help) return Answer(std::string(lptview::UsageText()));
+  if (options.Version) return Answer("lptview " STOCK_VERSION "\n");
+  if (options.Mode == lptview::OutputMode::Pdf && options.Output == "-") {
+    // In `lptview --pdf - | lp` a spooler that refuses the job closes the
+    // pipe: lptview must then say so and exit 1, not die unheard by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
   }
   try {
     const std::string stream = lptview::ReadStream(options.Input);
-    const lptview::Document document = lptview::Interpret(stream, options.Sheet);
+    const lptview::Document document = lptview::Interpret(stream, options.Sheet, options.Head);
     for (const auto& code : document.Skipped) {
       std::fprintf(stderr, "%s\n", lptview::WarningLine(code).c_str());
     }

@@ -5,12 +5,12 @@
 
 namespace lptview {
 
-PageBuilder::PageBuilder(int sheet_length) : sheet_length_(sheet_length) {}
+PageBuilder::PageBuilder(int sheet_length, int top_margin)
+    : sheet_length_(sheet_length), top_margin_(top_margin) {
+  line_.Y = top_margin_;
+}
 
 void PageBuilder::Print(char32_t c, const RunStyle& style, int line_spacing) {
-  if (line_.Runs.empty() && line_.Y > 0 && line_.Y + line_spacing > sheet_length_) {
-    EjectSheet();
-  }
   if (!line_.Runs.empty()) {
     TextRun& last = line_.Runs.back();
     if (last.Style == style && last.EndX() == x_) {
@@ -18,6 +18,11 @@ void PageBuilder::Print(char32_t c, const RunStyle& style, int line_spacing) {
       x_ += style.Advance;
       return;
     }
+  } else if (line_.Y > top_margin_ && line_.Y + line_spacing > sheet_length_) {
+    // Only the first character of a line decides where the line goes. The
+    // first line of a sheet stays even when it is taller than the sheet:
+    // the next sheet would have no more room for it.
+    EjectSheet();
   }
   line_.Runs.push_back(TextRun{x_, style, std::u32string(1, c)});
   x_ += style.Advance;
@@ -41,7 +46,7 @@ void PageBuilder::FormFeed() {
 void PageBuilder::EjectSheet() {
   sheets_.push_back(std::move(sheet_));
   sheet_ = Sheet{};
-  line_.Y = 0;
+  line_.Y = top_margin_;
 }
 
 std::vector<Sheet> PageBuilder::Finish() {

@@ -12,8 +12,9 @@ namespace lptview {
 class PageBuilder {
  public:
   // `sheet_length`: the form length in units; the paper reaches the next
-  // sheet's top after it.
-  explicit PageBuilder(int sheet_length);
+  // sheet's top after it. `top_margin`: where on every sheet, below its top
+  // edge, the first line is printed.
+  explicit PageBuilder(int sheet_length, int top_margin = 0);
 
   // Head position, units right of the left margin.
   int X() const { return x_; }
@@ -41,6 +42,7 @@ class PageBuilder {
   void EjectSheet();
 
   int sheet_length_;
+  int top_margin_;
   std::vector<Sheet> sheets_;
   Sheet sheet_;
   PrintedLine line_;  // the line under the head, not yet in `sheet_`

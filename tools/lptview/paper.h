@@ -14,6 +14,10 @@ struct Paper {
   int Height = 0;  // units: the form length; the paper moves to the next sheet after it
   // Where the left margin (column 1) lies on the sheet.
   int LeftMargin = kUnitsPerInch / 4;
+  // How far below a sheet's top edge its first line is printed: where the
+  // paper was lined up under the head (top of form). The lines of a sheet
+  // fill the rest of it, from there to its end.
+  int TopMargin = 0;
   // How far the head can print from the left margin: 8 inch, 80 columns of
   // 10 per inch or 137 condensed. A character that would pass it goes to the
   // start of the next line.

@@ -9,7 +9,9 @@
 
 namespace lptview {
 
-// Throws std::runtime_error naming the file when it cannot be written.
+// Writes the PDF to the file `path`, or to standard output when `path` is
+// "-". Throws std::runtime_error naming the file, or standard output, when
+// it cannot be written whole.
 void WritePdf(const Document& document, const Paper& paper, const std::string& path);
 
 }  // namespace lptview

@@ -57,7 +57,9 @@ std::string LineText(const PrintedLine& line) {
   return text;
 }
 
-std::string RenderText(const Document& document) {
+// A call of its own, not inlined into main by link-time optimisation: there
+// its inner loops were compiled a little worse whenever main grew.
+[[gnu::noinline]] std::string RenderText(const Document& document) {
   std::string out;
   for (size_t s = 0; s < document.Sheets.size(); ++s) {
     if (s > 0) out += "\f\n";

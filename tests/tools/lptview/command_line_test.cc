@@ -1,6 +1,8 @@
-// The options of lptview: one output mode, a paper, a resolution, an input.
+// The options of lptview: one output mode, a paper with its top margin, a
+// print head, a resolution, an input.
 #include "tools/lptview/command_line.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -13,6 +15,7 @@ namespace {
 
 using lptview::OutputMode;
 using lptview::ParseCommandLine;
+using lptview::PrintHead;
 
 std::string Joined(const std::vector<std::string_view>& args) {
   std::string out;
@@ -29,6 +32,8 @@ struct GoodCase {
   std::string paper;
   int dpi;
   std::string input;
+  PrintHead head = PrintHead::NinePin;
+  int topMargin = 0;  // units of 1/1080 inch
 };
 
 void PrintTo(const GoodCase& c, std::ostream* os) { *os << Joined(c.args); }
@@ -44,6 +49,8 @@ TEST_P(CommandLineTest, Accepts) {
   EXPECT_EQ(options.Sheet.Name, c.paper);
   EXPECT_EQ(options.Dpi, c.dpi);
   EXPECT_EQ(options.Input, c.input);
+  EXPECT_EQ(options.Head, c.head);
+  EXPECT_EQ(options.Sheet.TopMargin, c.topMargin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,12 +66,49 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"--paper=letter", "--png=p", "--dpi=600"}, OutputMode::Png, "p", "letter", 600,
                  ""},
         GoodCase{{"--text", "--", "--odd-name.prn"}, OutputMode::Text, "", "fanfold", 150,
-                 "--odd-name.prn"}));
+                 "--odd-name.prn"},
+        // "-" as the PDF file is standard output, as the input is standard input.
+        GoodCase{{"--pdf", "-"}, OutputMode::Pdf, "-", "fanfold", 150, ""},
+        GoodCase{{"--pdf=-", "-"}, OutputMode::Pdf, "-", "fanfold", 150, ""},
+        GoodCase{{"in.prn", "--pdf", "-"}, OutputMode::Pdf, "-", "fanfold", 150, "in.prn"},
+        GoodCase{{"--text", "--pins", "24"}, OutputMode::Text, "", "fanfold", 150, "",
+                 PrintHead::TwentyFourPin},
+        GoodCase{{"--pins=24", "--pins=9", "--text"}, OutputMode::Text, "", "fanfold", 150, "",
+                 PrintHead::NinePin},
+        GoodCase{{"--text", "--top-margin", "0.5"}, OutputMode::Text, "", "fanfold", 150, "",
+                 PrintHead::NinePin, 540},
+        GoodCase{{"--text", "--top-margin=1"}, OutputMode::Text, "", "fanfold", 150, "",
+                 PrintHead::NinePin, 1080},
+        GoodCase{{"--text", "--top-margin", "0"}, OutputMode::Text, "", "fanfold", 150, "",
+                 PrintHead::NinePin, 0},
+        GoodCase{{"--text", "--top-margin", "1.", "--top-margin", "0.3333"}, OutputMode::Text, "",
+                 "fanfold", 150, "", PrintHead::NinePin, 360},
+        // The margin holds for a paper chosen after it.
+        GoodCase{{"--top-margin", ".25", "--paper", "a4", "--text"}, OutputMode::Text, "", "a4",
+                 150, "", PrintHead::NinePin, 270},
+        GoodCase{{"--pdf", "-", "--pins", "24", "--top-margin", "11.5", "--paper", "a4", "r.prn"},
+                 OutputMode::Pdf, "-", "a4", 150, "r.prn", PrintHead::TwentyFourPin, 12420}));
 
-TEST(CommandLineTest, HelpStopsTheReading) {
+TEST(CommandLineTest, HelpAndVersionStopTheReading) {
   EXPECT_TRUE(Parse({"--help"}).Help);
   EXPECT_TRUE(Parse({"--text", "-h", "--bogus"}).Help);
   EXPECT_THROW(Parse({"--bogus", "-h"}), std::invalid_argument);
+  EXPECT_TRUE(Parse({"--version"}).Version);
+  EXPECT_FALSE(Parse({"--version"}).Help);
+  EXPECT_TRUE(Parse({"--pdf", "-", "--version", "--pins", "7"}).Version);
+  EXPECT_TRUE(Parse({"--help", "--version"}).Help);
+  EXPECT_FALSE(Parse({"--text"}).Version);
+}
+
+TEST(CommandLineTest, UsageTellsEveryOption) {
+  const std::string usage(lptview::UsageText());
+  for (const char* option :
+       {"usage: lptview (--pdf FILE | --png PREFIX | --text)", "[--paper fanfold|a4|letter]",
+        "[--pins 9|24]", "[--top-margin INCHES]", "[--dpi N]", "--help | --version",
+        "--pdf - writes it to standard output", "n/60 inch"}) {
+    EXPECT_THAT(usage, testing::HasSubstr(option));
+  }
+  EXPECT_EQ(usage.back(), '\n');
 }
 
 struct BadCase {
@@ -99,6 +143,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--text", "--dpi", "12x"}, "--dpi: \"12x\" is not a number from 50 to 600"},
         BadCase{{"--text", "a.prn", "b.prn"}, "more than one input: b.prn"},
         BadCase{{"--text", "-x"}, "unknown option -x"},
-        BadCase{{"--txt"}, "unknown option --txt"}));
+        BadCase{{"--txt"}, "unknown option --txt"},
+        BadCase{{"--png", "-"}, "--png: the images go to files; give a prefix, not \"-\""},
+        BadCase{{"--text", "--pins"}, "--pins needs a value"},
+        BadCase{{"--text", "--pins", "12"}, "--pins: \"12\" is not 9 or 24"},
+        BadCase{{"--text", "--pins=9.0"}, "--pins: \"9.0\" is not 9 or 24"},
+        BadCase{{"--text", "--top-margin="}, "--top-margin needs a value"},
+        BadCase{{"--text", "--top-margin", "-1"},
+                "--top-margin: \"-1\" is not a number of inches such as 0.5"},
+        BadCase{{"--text", "--top-margin", "1e1"},
+                "--top-margin: \"1e1\" is not a number of inches such as 0.5"},
+        BadCase{{"--text", "--top-margin", "1,5"},
+                "--top-margin: \"1,5\" is not a number of inches such as 0.5"},
+        BadCase{{"--text", "--top-margin", "."},
+                "--top-margin: \".\" is not a number of inches such as 0.5"},
+        BadCase{{"--text", "--top-margin", "0.5in"},
+                "--top-margin: \"0.5in\" is not a number of inches such as 0.5"},
+        BadCase{{"--text", "--top-margin", "99999999999"},
+                "--top-margin: \"99999999999\" is not a number of inches such as 0.5"},
+        BadCase{{"--text", "--top-margin", "11"},
+                "--top-margin: \"11\" leaves no room on the fanfold sheet"},
+        BadCase{{"--text", "--top-margin", "11.5", "--paper", "letter"},
+                "--top-margin: \"11.5\" leaves no room on the letter sheet"}));
 
 }  // namespace

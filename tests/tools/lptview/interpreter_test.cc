@@ -21,6 +21,7 @@ using lptview::Document;
 using lptview::FanfoldPaper;
 using lptview::Interpret;
 using lptview::PaperNamed;
+using lptview::PrintHead;
 using lptview::RenderText;
 using lptview_test::Layout;
 using lptview_test::Warnings;
@@ -198,6 +199,7 @@ struct SheetCase {
   int lines;
   int sheets;
   int linesOnLastSheet;
+  int topMargin = 0;  // units
 };
 
 void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
@@ -206,8 +208,9 @@ class SheetOverflowTest : public testing::TestWithParam<SheetCase> {};
 
 TEST_P(SheetOverflowTest, GoesOnToTheNextSheet) {
   const auto& c = GetParam();
-  const auto paper = PaperNamed(c.paper);
+  auto paper = PaperNamed(c.paper);
   ASSERT_TRUE(paper);
+  paper->TopMargin = c.topMargin;
   std::string stream = c.prefix;
   for (int i = 0; i < c.lines; ++i) stream += "L\r\n";
   const Document document = Interpret(stream, *paper);
@@ -215,9 +218,9 @@ TEST_P(SheetOverflowTest, GoesOnToTheNextSheet) {
   EXPECT_EQ(static_cast<int>(document.Sheets.back().Lines.size()), c.linesOnLastSheet);
   int printed = 0;  // the lines of "L"
   for (const auto& sheet : document.Sheets) {
-    // Every sheet starts at its top, and nothing is printed past its end.
+    // Every sheet starts at its top margin, and nothing is printed past its end.
     ASSERT_FALSE(sheet.Lines.empty());
-    EXPECT_EQ(sheet.Lines.front().Y, 0);
+    EXPECT_EQ(sheet.Lines.front().Y, c.topMargin);
     for (const auto& line : sheet.Lines) {
       EXPECT_LE(line.Y + 120, paper->Height);
       for (const auto& run : line.Runs) printed += run.Text == U"L" ? 1 : 0;
@@ -241,8 +244,56 @@ INSTANTIATE_TEST_SUITE_P(
         // A line that would cross the sheet's end goes to the next one whole.
         SheetCase{"TenSeventySecondsEightyLines", "fanfold", "\x1b" "A\x0a"s, 80, 2, 1},
         SheetCase{"SixtySeventySecondsThenEighths", "fanfold", kPhysicalStart, 90, 1, 96},
-        SheetCase{"OneMoreEighthOverflows", "fanfold", kPhysicalStart, 91, 2, 1}),
+        SheetCase{"OneMoreEighthOverflows", "fanfold", kPhysicalStart, 91, 2, 1},
+        // A top margin takes its height from every sheet: 10 inch are left
+        // of fanfold under a 1 inch margin, 10.5 inch under half an inch.
+        SheetCase{"SixtySixthsUnderAnInch", "fanfold", "", 60, 1, 60, 1080},
+        SheetCase{"TheSixtyFirstUnderAnInch", "fanfold", "", 61, 2, 1, 1080},
+        SheetCase{"SixtyThreeUnderHalfAnInch", "fanfold", "", 63, 1, 63, 540},
+        SheetCase{"TheSixtyFourthUnderHalfAnInch", "fanfold", "", 64, 2, 1, 540},
+        SheetCase{"OneHundredTwentySixSpreadUnderAnInch", "fanfold", "", 126, 3, 6, 1080},
+        SheetCase{"NinetyFourEighthsUnderHalfAnInch", "fanfold", "\x1b" "A\x08"s, 94, 1, 94, 540},
+        SheetCase{"TheNinetyFifthEighthUnderHalfAnInch", "fanfold", "\x1b" "A\x08"s, 95, 2, 1, 540},
+        SheetCase{"A4SixtySevenUnderHalfAnInch", "a4", "", 67, 1, 67, 540},
+        SheetCase{"A4SixtyEighthUnderHalfAnInch", "a4", "", 68, 2, 1, 540}),
     [](const testing::TestParamInfo<SheetCase>& p) { return p.param.name; });
+
+TEST(SheetOverflowTest, FeedingPastTheEndGoesOnBelowTheNextSheetsMargin) {
+  auto paper = FanfoldPaper();
+  paper.TopMargin = 1080;
+  const Document document = Interpret(std::string(70, '\n') + "X", paper);
+  ASSERT_EQ(document.Sheets.size(), 2u);
+  EXPECT_EQ(document.Sheets[0].Lines.size(), 60u);
+  EXPECT_EQ(document.Sheets[0].Lines.front().Y, 1080);
+  EXPECT_EQ(document.Sheets[0].Lines.back().Y, 1080 + 59 * 180);
+  EXPECT_THAT(Layout(document), ElementsAreArray({"s2 y2880 x0 w108 \"X\""}));
+  EXPECT_EQ(RenderText(document), std::string(60, '\n') + "\f\n" + std::string(10, '\n') + "X\n");
+}
+
+TEST(SheetOverflowTest, TopMarginOnEverySheetWhateverEndedTheLast) {
+  auto paper = FanfoldPaper();
+  paper.TopMargin = 270;  // a quarter inch
+  // Sheet 1 ends by a form feed; sheet 2 when its 65th line would cross
+  // the end (270 + 64 x 180 + 180 > 11880); sheet 3 when it is fed past its
+  // end, so that the form feed that follows finds sheet 4 at its top and
+  // feeds it out blank.
+  std::string stream = "A\r\nB\x0c";
+  for (int i = 0; i < 64; ++i) stream += "L\r\n";
+  stream += "C\r\n" + std::string(64, '\n') + "\x0c" "D";
+  const Document document = Interpret(stream, paper);
+  ASSERT_EQ(document.Sheets.size(), 5u);
+  std::vector<int> first_lines;
+  for (const auto& sheet : document.Sheets) {
+    first_lines.push_back(sheet.Lines.empty() ? -1 : sheet.Lines.front().Y);
+  }
+  EXPECT_THAT(first_lines, ElementsAreArray({270, 270, 270, -1, 270}));
+  const auto layout = Layout(document);
+  EXPECT_EQ(layout[0], "s1 y270 x0 w108 \"A\"");
+  EXPECT_EQ(layout[1], "s1 y450 x0 w108 \"B\"");
+  EXPECT_EQ(layout[2], "s2 y270 x0 w108 \"L\"");
+  EXPECT_EQ(layout[66], "s3 y270 x0 w108 \"C\"");
+  EXPECT_EQ(layout.back(), "s5 y270 x0 w108 \"D\"");
+}
 
 TEST(SheetOverflowTest, BlankLinesCarryOnToTheNextSheet) {
   const Document document = Interpret(std::string(70, '\n') + "X", FanfoldPaper());
@@ -277,6 +328,69 @@ TEST(SheetOverflowTest, AFedSheetStaysButNotAnUnprintedLastOne) {
   const Document document = Interpret(std::string(100, '\n'), FanfoldPaper());
   ASSERT_EQ(document.Sheets.size(), 1u);
   EXPECT_EQ(document.Sheets[0].Lines.size(), 66u);
+}
+
+// The vertical commands whose step belongs to the head: ESC A n is n/72 inch
+// (15 units) on 9 pins and n/60 (18 units) on 24; ESC 3 n and ESC J n are
+// n/216 (5 units) and n/180 (6 units). The rest are the same on both.
+struct HeadCase {
+  const char* name;
+  std::string stream;
+  std::vector<std::string> nine;
+  std::vector<std::string> twentyFour;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintHeadTest : public testing::TestWithParam<HeadCase> {};
+
+TEST_P(PrintHeadTest, VerticalStepsOfTheHead) {
+  const auto& c = GetParam();
+  EXPECT_THAT(Layout(Interpret(c.stream, FanfoldPaper())), ElementsAreArray(c.nine));
+  EXPECT_THAT(Layout(Interpret(c.stream, FanfoldPaper(), PrintHead::NinePin)),
+              ElementsAreArray(c.nine));
+  EXPECT_THAT(Layout(Interpret(c.stream, FanfoldPaper(), PrintHead::TwentyFourPin)),
+              ElementsAreArray(c.twentyFour));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PrintHeadTest,
+    testing::Values(
+        HeadCase{"EscA",
+                 "A\r\n\x1b" "A\x08" "B\r\nC\r\n\x1b" "A\x0c" "D\r\nE"s,
+                 {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y300 x0 w108 \"C\"",
+                  "s1 y420 x0 w108 \"D\"", "s1 y600 x0 w108 \"E\""},
+                 {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y324 x0 w108 \"C\"",
+                  "s1 y468 x0 w108 \"D\"", "s1 y684 x0 w108 \"E\""}},
+        HeadCase{"EscThree",
+                 "\x1b" "3\x24" "A\nB\nC"s,
+                 {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y360 x0 w108 \"C\""},
+                 {"s1 y0 x0 w108 \"A\"", "s1 y216 x0 w108 \"B\"", "s1 y432 x0 w108 \"C\""}},
+        HeadCase{"EscJ",
+                 "AB\x1bJ\x24" "C\x1bJ\x01" "D"s,
+                 {"s1 y0 x0 w108 \"AB\"", "s1 y180 x216 w108 \"C\"", "s1 y185 x324 w108 \"D\""},
+                 {"s1 y0 x0 w108 \"AB\"", "s1 y216 x216 w108 \"C\"", "s1 y222 x324 w108 \"D\""}},
+        HeadCase{"SameOnBoth",
+                 "A\n\x1b" "0B\n\x1b" "1C\n\x1b" "2D\n\x1b+\x1e" "E\nF"s,
+                 {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y315 x0 w108 \"C\"",
+                  "s1 y420 x0 w108 \"D\"", "s1 y600 x0 w108 \"E\"", "s1 y690 x0 w108 \"F\""},
+                 {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y315 x0 w108 \"C\"",
+                  "s1 y420 x0 w108 \"D\"", "s1 y600 x0 w108 \"E\"", "s1 y690 x0 w108 \"F\""}},
+        HeadCase{"ResetKeepsTheHead",
+                 "\x1b" "A\x0a" "A\n\x1b@\x1b" "A\x0a" "B\nC"s,
+                 {"s1 y0 x0 w108 \"A\"", "s1 y150 x0 w108 \"B\"", "s1 y300 x0 w108 \"C\""},
+                 {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y360 x0 w108 \"C\""}}),
+    [](const testing::TestParamInfo<HeadCase>& p) { return p.param.name; });
+
+TEST(PrintHeadTest, EightSixtiethsFillASheetSooner) {
+  // 11 inch hold 99 lines of 8/72 inch but only 82 of 8/60 inch.
+  std::string stream = "\x1b" "A\x08"s;
+  for (int i = 0; i < 99; ++i) stream += "L\r\n";
+  EXPECT_EQ(Interpret(stream, FanfoldPaper(), PrintHead::NinePin).Sheets.size(), 1u);
+  const Document document = Interpret(stream, FanfoldPaper(), PrintHead::TwentyFourPin);
+  ASSERT_EQ(document.Sheets.size(), 2u);
+  EXPECT_EQ(document.Sheets[0].Lines.size(), 82u);
+  EXPECT_EQ(document.Sheets[1].Lines.size(), 17u);
 }
 
 // Codes the preview does not show: none of their bytes is printed, and each

@@ -1,5 +1,6 @@
 // lptview as a user runs it: the command line and exit codes, the warnings
-// about codes it does not show, and what lands in the PDF and PNG files.
+// about codes it does not show, what lands in the PDF and PNG files, and the
+// PDF on standard output for a print spooler.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace std::string_literals;
+using lptview_test::BrokenOutput;
 using lptview_test::PdfPageCount;
 using lptview_test::PdfPageTexts;
 using lptview_test::RunLptview;
@@ -61,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExitCase{"TextFromStandardInput", {"--text"}, 0, "", "AB\n"},
         ExitCase{"Help", {"--help"}, 0, "", "usage: lptview"},
+        ExitCase{"Version", {"--version"}, 0, "", "lptview " STOCK_VERSION "\n"},
+        ExitCase{"PdfOnStandardOutput", {"--pdf", "-"}, 0, "", "%PDF-"},
+        ExitCase{"TwentyFourPins", {"--text", "--pins", "24"}, 0, "", "AB\n"},
+        ExitCase{"TopMargin", {"--text", "--top-margin", "1.5"}, 0, "", "AB\n"},
+        ExitCase{"UnknownPins", {"--text", "--pins", "18"}, 2, "lptview: --pins: \"18\"", ""},
+        ExitCase{"TopMarginTooLarge", {"--text", "--top-margin", "12"}, 2,
+                 "lptview: --top-margin: \"12\" leaves no room", ""},
+        ExitCase{"PngToStandardOutput", {"--png", "-"}, 2,
+                 "lptview: --png: the images go to files", ""},
         ExitCase{"NoMode", {}, 2, "lptview: no output chosen", ""},
         ExitCase{"TwoModes", {"--text", "--pdf", "x.pdf"}, 2,
                  "lptview: choose one of --pdf, --png and --text", ""},
@@ -72,6 +83,98 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"UnwritablePng", {"--png", "/nonexistent/page"}, 1,
                  "lptview: cannot write /nonexistent/page-1.png", ""}),
     [](const testing::TestParamInfo<ExitCase>& p) { return p.param.name; });
+
+TEST(LptviewProgramTest, VersionIsOneLine) {
+  const RunResult run = RunLptview({"--version"});
+  ASSERT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_EQ(run.Stdout, "lptview " STOCK_VERSION "\n");
+  EXPECT_EQ(run.Stderr, "");
+}
+
+// --help and --version answer and end: whatever else the command line asks
+// for is neither read nor written.
+TEST(LptviewProgramTest, HelpAndVersionCreateAndOpenNothing) {
+  for (const char* answer : {"--help", "--version"}) {
+    ScratchDir dir;
+    RunOptions options;
+    options.WorkingDirectory = dir.path();
+    options.Args = {"--pdf", "out.pdf", answer, "missing.prn"};
+    const RunResult run = RunProgram(lptview_test::kLptview, options);
+    EXPECT_TRUE(run.Exited(0)) << answer << ": " << run.Describe();
+    EXPECT_EQ(run.Stderr, "") << answer;
+    EXPECT_FALSE(run.Stdout.empty()) << answer;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << answer << " left a file";
+  }
+  const RunResult help = RunLptview({"--help"});
+  EXPECT_EQ(help.Stdout.rfind("usage: lptview (--pdf FILE | --png PREFIX | --text)", 0), 0u)
+      << help.Stdout;
+}
+
+// With --pdf - the PDF is all that goes to standard output: the warnings go
+// to standard error, and the PDF is the one --pdf FILE writes.
+TEST(LptviewPdfOutputTest, StandardOutputHoldsThePdfAndNothingElse) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  ScratchDir dir;
+  const std::string stream = "\x1bzFirst sheet\x07\r\n\x0cSecond\r\n\x0cThird\r\n"s;
+  WriteFile(dir / "in.prn", stream);
+  const RunResult piped = RunLptview({"--pdf", "-"}, stream);
+  ASSERT_TRUE(piped.Exited(0)) << piped.Describe();
+  EXPECT_EQ(SplitLines(piped.Stderr),
+            (std::vector<std::string>{"lptview: skipped 1 x ESC z (unknown)",
+                                      "lptview: skipped 1 x BEL (bell)"}));
+  EXPECT_EQ(piped.Stdout.rfind("%PDF-", 0), 0u);
+  ASSERT_GE(piped.Stdout.size(), 6u);
+  EXPECT_EQ(piped.Stdout.substr(piped.Stdout.size() - 6), "%%EOF\n");
+  WriteFile(dir / "piped.pdf", piped.Stdout);
+
+  const RunResult to_file = RunLptview({"--pdf", dir / "file.pdf", dir / "in.prn"});
+  ASSERT_TRUE(to_file.Exited(0)) << to_file.Describe();
+  EXPECT_EQ(to_file.Stdout, "");
+  EXPECT_EQ(PdfPageCount(dir / "piped.pdf"), 3);
+  EXPECT_EQ(PdfPageTexts(dir / "piped.pdf"), PdfPageTexts(dir / "file.pdf"));
+  EXPECT_EQ(piped.Stdout.size(), testing_support::ReadFile(dir / "file.pdf").size());
+}
+
+struct BrokenCase {
+  const char* name;
+  std::vector<std::string> args;
+  BrokenOutput output;
+  std::string message;  // the whole of standard error
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class LptviewBrokenOutputTest : public testing::TestWithParam<BrokenCase> {};
+
+// A standard output that takes nothing is an error: exit 1 and a message,
+// never a death by SIGPIPE.
+TEST_P(LptviewBrokenOutputTest, FailsWithAMessage) {
+  ScratchDir dir;
+  std::string stream;
+  for (int i = 0; i < 200; ++i) stream += "Line " + std::to_string(i) + "\r\n";
+  WriteFile(dir / "in.prn", stream);
+  std::vector<std::string> args = GetParam().args;
+  args.push_back(dir / "in.prn");
+  const RunResult run = lptview_test::RunLptviewIntoBrokenOutput(args, GetParam().output);
+  EXPECT_TRUE(run.Exited(1)) << run.Describe();
+  EXPECT_EQ(run.Stderr, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, LptviewBrokenOutputTest,
+    testing::Values(
+        BrokenCase{"PdfToFullDevice", {"--pdf", "-"}, BrokenOutput::FullDevice,
+                   "lptview: cannot write the PDF to standard output: No space left on device\n"},
+        BrokenCase{"PdfToClosedPipe", {"--pdf", "-"}, BrokenOutput::ClosedPipe,
+                   "lptview: cannot write the PDF to standard output: Broken pipe\n"},
+        BrokenCase{"TwentyFourPinPdfToClosedPipe", {"--pdf=-", "--pins=24", "--top-margin=1"},
+                   BrokenOutput::ClosedPipe,
+                   "lptview: cannot write the PDF to standard output: Broken pipe\n"},
+        BrokenCase{"TextToFullDevice", {"--text"}, BrokenOutput::FullDevice,
+                   "lptview: cannot write the text to standard output\n"},
+        BrokenCase{"HelpToFullDevice", {"--help"}, BrokenOutput::FullDevice, ""},
+        BrokenCase{"VersionToFullDevice", {"--version"}, BrokenOutput::FullDevice, ""}),
+    [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.name; });
 
 TEST(LptviewWarningTest, OneLinePerSkippedCodeWithItsCount) {
   const std::string stream =
@@ -200,6 +303,36 @@ TEST(LptviewPngTest, OneImagePerSheetWithThePrintInsideThePaper) {
   const Ink third = InkOf(dir / "page-3.png");
   EXPECT_EQ(third.width, 850);
   EXPECT_EQ(third.dark, 0);
+}
+
+// The top margin moves the print of every sheet down by its height, and the
+// lines get only the rest of the sheet: 60 lines of 1/6 inch under a 1 inch
+// margin, 51 under 2.5 inch, so 61 lines take a second sheet.
+TEST(LptviewPngTest, TopMarginLowersThePrintOnEverySheet) {
+  ScratchDir dir;
+  std::string stream;
+  for (int i = 0; i < 61; ++i) stream += std::string(10, 'M') + "\r\n";
+  WriteFile(dir / "in.prn", stream);
+  struct Margin {
+    const char* inches;
+    int sheets;
+    int topPixels;  // at 100 dpi
+  };
+  for (const Margin margin : {Margin{"0", 1, 0}, Margin{"1", 2, 100}, Margin{"2.5", 2, 250}}) {
+    const std::string prefix = dir / ("m" + std::string(margin.inches));
+    const RunResult run = RunLptview(
+        {"--png", prefix, "--dpi", "100", "--top-margin", margin.inches, dir / "in.prn"});
+    ASSERT_TRUE(run.Exited(0)) << run.Describe();
+    for (int sheet = 1; sheet <= margin.sheets; ++sheet) {
+      const Ink ink = InkOf(prefix + "-" + std::to_string(sheet) + ".png");
+      EXPECT_EQ(ink.height, 1100);
+      EXPECT_GE(ink.top, margin.topPixels) << margin.inches << " sheet " << sheet;
+      EXPECT_LE(ink.top, margin.topPixels + 3) << margin.inches << " sheet " << sheet;
+      EXPECT_LT(ink.bottom, 1100);
+    }
+    EXPECT_FALSE(std::filesystem::exists(prefix + "-" + std::to_string(margin.sheets + 1) + ".png"))
+        << margin.inches;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 #include "tests/tools/lptview/preview_runs.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
+
 
 namespace lptview_test {
 
@@ -27,6 +35,68 @@ RunResult RunLptview(std::vector<std::string> args, const std::string& input) {
   options.Args = std::move(args);
   options.Input = input;
   return RunProgram(kLptview, options);
+}
+
+RunResult RunLptviewIntoBrokenOutput(const std::vector<std::string>& args,
+                                     BrokenOutput output) {
+  int out = -1;
+  if (output == BrokenOutput::FullDevice) {
+    out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  } else {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) == 0) {
+      ::close(fds[0]);
+      out = fds[1];
+    }
+  }
+  std::FILE* err = std::tmpfile();
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (out < 0 || err == nullptr || in < 0) {
+    throw std::runtime_error("cannot set up lptview's files");
+  }
+
+  std::vector<std::string> argv_strings{kLptview};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(::fileno(err), 2) < 0) _exit(126);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(out);
+  ::close(in);
+  if (pid < 0) {
+    std::fclose(err);
+    throw std::runtime_error("fork failed");
+  }
+
+  // A safety net only: lptview meets the broken output at once.
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  pid_t done;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+
+  RunResult result;
+  if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+  std::rewind(err);
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, err)) > 0) result.Stderr.append(buffer, got);
+  std::fclose(err);
+  return result;
 }
 
 int PdfPageCount(const std::string& pdf) {

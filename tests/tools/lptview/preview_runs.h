@@ -18,6 +18,18 @@ std::string FindOnPath(const std::string& tool);
 // lptview with `args`, `input` on standard input.
 testing_support::RunResult RunLptview(std::vector<std::string> args, const std::string& input = "");
 
+// Where lptview's standard output goes when it cannot be written.
+enum class BrokenOutput {
+  FullDevice,  // /dev/full: every write fails with ENOSPC
+  ClosedPipe,  // a pipe whose reading end is closed: EPIPE, and SIGPIPE by default
+};
+
+// lptview with `args`, standard input empty, standard output broken as
+// `output`, SIGPIPE at its default disposition. Stdout of the result stays
+// empty; Stderr holds what lptview said.
+testing_support::RunResult RunLptviewIntoBrokenOutput(const std::vector<std::string>& args,
+                                                      BrokenOutput output);
+
 // The page count pdfinfo reports, or -1 when it fails.
 int PdfPageCount(const std::string& pdf);
 

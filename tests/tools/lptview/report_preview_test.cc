@@ -1,7 +1,8 @@
 // The preview of what the two report programs really print, on a generated
 // sample database: the text form holds the printed characters line by line
 // on the sheets a fanfold printer would fill, and the PDF has one page per
-// sheet with every item's code on the page its line was printed on.
+// sheet with every item's code on the page its line was printed on, for a
+// 9-pin and for a 24-pin printer.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -62,16 +63,20 @@ struct Expected {
   int FormFeeds = 0;
 };
 
+enum class Pins { Nine = 9, TwentyFour = 24 };
+
 // What a fanfold printer makes of the codes the programs send (ESC SI,
-// ESC A n, ESC W n, CR, LF, FF), worked out here in 1/72 inch: 11 inch
-// sheets, 1/6 inch lines until ESC A; a line that would cross a sheet's end
-// is printed at the top of the next one.
-Expected ExpectedPrint(const std::string& stream, ItemLines items) {
-  constexpr int kSheet = 792;
+// ESC A n, ESC W n, CR, LF, FF), worked out here in 1/360 inch: 11 inch
+// sheets, 1/6 inch lines until ESC A n, which is n/72 inch on 9 pins and
+// n/60 inch on 24; a line that would cross a sheet's end is printed at the
+// top of the next one.
+Expected ExpectedPrint(const std::string& stream, ItemLines items, Pins pins) {
+  constexpr int kSheet = 11 * 360;
+  const int esc_a_unit = pins == Pins::Nine ? 360 / 72 : 360 / 60;
   const std::string rule(79, '-');
   Expected out;
   int y = 0;
-  int spacing = 12;
+  int spacing = 360 / 6;
   int sheet = 1;
   bool sheet_printed = false;
   bool in_items = false;
@@ -88,7 +93,7 @@ Expected ExpectedPrint(const std::string& stream, ItemLines items) {
     const char c = stream[i];
     if (c == '\x1b') {
       const char code = stream.at(++i);
-      if (code == 'A') spacing = static_cast<unsigned char>(stream.at(++i));
+      if (code == 'A') spacing = static_cast<unsigned char>(stream.at(++i)) * esc_a_unit;
       if (code == 'W') ++i;
       continue;
     }
@@ -144,6 +149,9 @@ struct Report {
   const char* program;
   const char* keys;
   ItemLines items;
+  Pins pins = Pins::Nine;
+
+  std::string PinsOption() const { return std::to_string(static_cast<int>(pins)); }
 };
 
 void PrintTo(const Report& c, std::ostream* os) { *os << c.name; }
@@ -172,7 +180,7 @@ class ReportPreviewTest : public testing::TestWithParam<Report> {
     ASSERT_FALSE(stream_.empty());
     prn_ = *scratch_ / (std::string(GetParam().name) + ".prn");
     WriteFile(prn_, stream_);
-    expected_ = ExpectedPrint(stream_, GetParam().items);
+    expected_ = ExpectedPrint(stream_, GetParam().items, GetParam().pins);
   }
 
   static std::unique_ptr<ScratchDir> scratch_;
@@ -186,7 +194,7 @@ std::unique_ptr<ScratchDir> ReportPreviewTest::scratch_;
 std::string ReportPreviewTest::database_error_;
 
 TEST_P(ReportPreviewTest, TextHoldsThePrintedLinesOnTheirSheets) {
-  const RunResult run = RunLptview({"--text", prn_});
+  const RunResult run = RunLptview({"--text", "--pins", GetParam().PinsOption(), prn_});
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(run.Stderr, "");  // every code these programs send is understood
   const auto sheets = TextSheets(run.Stdout);
@@ -215,7 +223,7 @@ TEST_P(ReportPreviewTest, SheetsAreFormFeedsAndOverflow) {
 TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
   SKIP_WITHOUT_PDF_TOOLS();
   const std::string pdf = *scratch_ / (std::string(GetParam().name) + ".pdf");
-  const RunResult run = RunLptview({"--pdf", pdf, prn_});
+  const RunResult run = RunLptview({"--pdf", pdf, "--pins", GetParam().PinsOption(), prn_});
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
   const auto pages = PdfPageTexts(pdf);
@@ -244,8 +252,25 @@ TEST_P(ReportPreviewTest, PrinterPipedIntoThePreview) {
   const std::string pdf = *scratch_ / (std::string(GetParam().name) + "-piped.pdf");
   RunOptions options;
   options.Args = {"C"};
+  const std::string preview =
+      lptview_test::kLptview + " --pins " + GetParam().PinsOption() + " --pdf " + pdf;
+  options.Env = {{"STOCK_DRIVE_C", *scratch_ / "db"}, {"STOCK_LPT1", "|" + preview}};
+  options.Input = GetParam().keys;
+  const RunResult run =
+      RunProgram(std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options);
+  ASSERT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
+}
+
+// The PDF through standard output, as `|lptview --pdf - | lp` sends it.
+TEST_P(ReportPreviewTest, PrinterPipedIntoThePreviewOnToStandardOutput) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  const std::string pdf = *scratch_ / (std::string(GetParam().name) + "-stdout.pdf");
+  RunOptions options;
+  options.Args = {"C"};
   options.Env = {{"STOCK_DRIVE_C", *scratch_ / "db"},
-                 {"STOCK_LPT1", "|" + lptview_test::kLptview + " --pdf " + pdf}};
+                 {"STOCK_LPT1", "|" + lptview_test::kLptview + " --pdf - --pins " +
+                                    GetParam().PinsOption() + " > " + pdf}};
   options.Input = GetParam().keys;
   const RunResult run =
       RunProgram(std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options);
@@ -257,7 +282,72 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, ReportPreviewTest,
     testing::Values(Report{"Listing", "quendix", "T", ItemLines::FollowTheHeaderRule},
                     Report{"PhysicalInventory", "physical", "\n",
-                           ItemLines::EndWithTwoCarriageReturns}),
+                           ItemLines::EndWithTwoCarriageReturns},
+                    Report{"PhysicalInventoryOn24Pins", "physical", "\n",
+                           ItemLines::EndWithTwoCarriageReturns, Pins::TwentyFour},
+                    Report{"PhysicalInventory60LinesOn24Pins", "physical", "60\n",
+                           ItemLines::EndWithTwoCarriageReturns, Pins::TwentyFour}),
     [](const testing::TestParamInfo<Report>& p) { return p.param.name; });
+
+// The sheets the physical inventory report of the 300-item sample takes at
+// 100 and at 60 lines a page: its lines are 8/72 inch apart on a 9-pin
+// printer, 8/60 inch on a 24-pin one. At 100 lines a page every page but the
+// short last one takes two sheets on either. At 60 lines a page only the
+// first page runs over its sheet at 8/72 inch, but at 8/60 inch every page
+// but the last does.
+struct SheetCount {
+  const char* name;
+  const char* linesPerPage;
+  Pins pins;
+  int formFeeds;  // the report's pages less one
+  int sheets;
+};
+
+void PrintTo(const SheetCount& c, std::ostream* os) { *os << c.name; }
+
+class PhysicalSheetCountTest : public testing::TestWithParam<SheetCount> {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = std::make_unique<ScratchDir>();
+    RunOptions options;
+    options.Args = {"-n", "300", *scratch_ / "db"};
+    database_ = RunProgram(STOCK_BIN_DIR "/stockgen", options);
+  }
+  static void TearDownTestSuite() { scratch_.reset(); }
+
+  static std::unique_ptr<ScratchDir> scratch_;
+  static RunResult database_;
+};
+
+std::unique_ptr<ScratchDir> PhysicalSheetCountTest::scratch_;
+RunResult PhysicalSheetCountTest::database_;
+
+TEST_P(PhysicalSheetCountTest, SheetsOfTheSample) {
+  ASSERT_TRUE(database_.Exited(0)) << database_.Describe();
+  const auto& c = GetParam();
+  RunOptions options;
+  options.Args = {"C"};
+  options.Env = {{"STOCK_DRIVE_C", *scratch_ / "db"}};
+  options.Input = std::string(c.linesPerPage) + "\n";
+  const ReportRun report =
+      testing_support::RunReport(STOCK_BIN_DIR "/physical", options, scratch_->path());
+  ASSERT_TRUE(report.Process.Exited(0)) << report.Process.Describe();
+  ASSERT_EQ(std::count(report.Printer.begin(), report.Printer.end(), '\f'), c.formFeeds);
+
+  const std::string pins = std::to_string(static_cast<int>(c.pins));
+  const RunResult text = RunLptview({"--text", "--pins", pins, "-"}, report.Printer);
+  ASSERT_TRUE(text.Exited(0)) << text.Describe();
+  EXPECT_EQ(static_cast<int>(TextSheets(text.Stdout).size()), c.sheets);
+  EXPECT_EQ(ExpectedPrint(report.Printer, ItemLines::EndWithTwoCarriageReturns, c.pins).Sheets,
+            c.sheets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinesPerPage, PhysicalSheetCountTest,
+    testing::Values(SheetCount{"Hundred9Pins", "100", Pins::Nine, 3, 7},
+                    SheetCount{"Hundred24Pins", "100", Pins::TwentyFour, 3, 7},
+                    SheetCount{"Sixty9Pins", "60", Pins::Nine, 5, 7},
+                    SheetCount{"Sixty24Pins", "60", Pins::TwentyFour, 5, 11}),
+    [](const testing::TestParamInfo<SheetCount>& p) { return p.param.name; });
 
 }  // namespace

@@ -35,9 +35,11 @@ TEST_P(ProgramOptionsTest, AreAnsweredWithoutTouchingAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Argument);
     testing_support::ScratchDir scratch;
-    const RunResult run = RunProgram(program, {.Args = {c.Argument},
-                                               .WorkingDirectory = scratch.path(),
-                                               .Env = {{"STOCK_DRIVE_C", scratch.path()}}});
+    testing_support::RunOptions options;
+    options.Args = {c.Argument};
+    options.WorkingDirectory = scratch.path();
+    options.Env = {{"STOCK_DRIVE_C", scratch.path()}};
+    const RunResult run = RunProgram(program, options);
     EXPECT_TRUE(run.Exited(c.ExitCode)) << run.Describe();
     EXPECT_EQ(run.Stdout.substr(0, c.StdoutStart.size()), c.StdoutStart);
     EXPECT_EQ(run.Stderr, c.StderrStart);
@@ -48,7 +50,9 @@ TEST_P(ProgramOptionsTest, AreAnsweredWithoutTouchingAFile) {
 
 TEST_P(ProgramOptionsTest, HelpNamesTheKeysTheEnvironmentAndTheExitStatus) {
   const std::string name = GetParam();
-  const RunResult run = RunProgram(std::string(STOCK_BIN_DIR) + "/" + name, {.Args = {"--help"}});
+  testing_support::RunOptions options;
+  options.Args = {"--help"};
+  const RunResult run = RunProgram(std::string(STOCK_BIN_DIR) + "/" + name, options);
   for (const char* fact : {"Keys", "STOCK_LPT1", "STOCK_DRIVE_A", "STOCK_SPEAKER", "STOCK_SCREEN_DUMP",
                            "stockdat.dta", "RECSTOR.ERR", "Exit status"}) {
     EXPECT_NE(run.Stdout.find(fact), std::string::npos) << fact;

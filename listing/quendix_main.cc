@@ -119,12 +119,8 @@ std::string Help() {
              "\n"
              "Keys, once the banner is shown:\n"
              "  T  by type    C  by code    D  by description    (other keys are ignored)\n"
-             "\n"
-             "Options:\n"
-             "  --help     this text\n"
-             "  --version  the version\n"
              "\n") +
-         std::string(stock::kEnvironmentHelp) +
+         std::string(stock::kCommonHelp) +
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
          "box and RECSTOR.ERR); 2 input ended before an index was chosen, or an unknown\n"

@@ -144,12 +144,8 @@ std::string Help() {
              "keeps the value shown; a whole number from -32768 to 32767 replaces it ($1E is\n"
              "hexadecimal for 30); anything else beeps and is asked again; end of input\n"
              "keeps the value shown.\n"
-             "\n"
-             "Options:\n"
-             "  --help     this text\n"
-             "  --version  the version\n"
              "\n") +
-         std::string(stock::kEnvironmentHelp) +
+         std::string(stock::kCommonHelp) +
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
          "box and RECSTOR.ERR); 2 an unknown option.\n";

@@ -5,7 +5,11 @@
 
 namespace stock {
 
-const std::string_view kEnvironmentHelp =
+const std::string_view kCommonHelp =
+    "Options:\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
     "Environment:\n"
     "  STOCK_DRIVE_A, STOCK_DRIVE_B, STOCK_DRIVE_C\n"
     "                     the directory each drive letter stands for; selecting the\n"

@@ -19,7 +19,7 @@ namespace stock {
 // `help` is called only when the help is asked for.
 std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, std::string (*help)());
 
-// What both programs' help says of the environment, files and exit status.
-extern const std::string_view kEnvironmentHelp;
+// What both programs' help says of the options, the environment and the files.
+extern const std::string_view kCommonHelp;
 
 }  // namespace stock

@@ -5,8 +5,14 @@
 // 64 KiB buffer, taking them from the records so that nothing is skipped. No
 // formatting, no screen, no checks beyond what keeps it from crashing.
 //
+// Built a second time as floor_mapped (FLOOR_MAPPED): the data file mapped
+// read-only and each record copied from the mapping, no system call per
+// record. That is the machine's limit for the same walk; the pread floor is
+// what one system call per record costs on top.
+//
 //   floor DIR INDEX-FILE KEY-LENGTH PRINTED-BYTES OUTPUT
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +34,8 @@ struct Walk {
   size_t pageLength = 0;
   size_t slot = 0;
   int data = -1;
+  const uint8_t* mapped = nullptr;  // the data file, in floor_mapped
+  uint64_t dataSize = 0;
   int out = -1;
   uint64_t bytesLeft = 0;
   uint64_t perRecord = 0;
@@ -59,9 +67,13 @@ struct Walk {
   }
 
   void Visit(int32_t recordNumber) {
-    if (pread(data, record, kRecordLength, static_cast<off_t>(recordNumber) * kRecordLength) !=
-        static_cast<ssize_t>(kRecordLength))
+    const uint64_t offset = static_cast<uint64_t>(recordNumber) * kRecordLength;
+    if (mapped != nullptr) {
+      if (recordNumber < 0 || offset + kRecordLength > dataSize) std::exit(1);
+      std::memcpy(record, mapped + offset, kRecordLength);
+    } else if (pread(data, record, kRecordLength, static_cast<off_t>(offset)) != static_cast<ssize_t>(kRecordLength)) {
       std::exit(1);
+    }
     ++records;
     uint64_t n = std::min<uint64_t>(perRecord, bytesLeft);
     for (uint64_t done = 0; done < n; done += std::min<uint64_t>(n - done, kRecordLength))
@@ -110,6 +122,12 @@ int main(int argc, char** argv) {
   struct stat dataStat {};
   fstat(walk.data, &dataStat);
   const uint64_t inUse = std::max<uint64_t>(1, static_cast<uint64_t>(dataStat.st_size) / kRecordLength - 1);
+#ifdef FLOOR_MAPPED
+  walk.dataSize = static_cast<uint64_t>(dataStat.st_size);
+  void* map = mmap(nullptr, walk.dataSize, PROT_READ, MAP_PRIVATE, walk.data, 0);
+  if (map == MAP_FAILED) return 1;
+  walk.mapped = static_cast<const uint8_t*>(map);
+#endif
   walk.perRecord = printed / inUse;
   walk.bytesLeft = printed;
 

@@ -3,7 +3,8 @@
 # the largest database the format allows (185,192 items, every index page
 # full, three levels) and on a small one (1,000 items), each timed as a whole
 # process against the floor (bench/floor: the same records read in the same
-# order, the same number of printed bytes, nothing else). Headless, speaker
+# order, the same number of printed bytes, nothing else; and bench/floor_mapped,
+# the same with the data file mapped instead of one pread per record). Headless, speaker
 # off, printer to a file; physical also under a terminal (script).
 #   bench/run.sh [RUNS]     default 5 runs after one warm-up
 # The databases are generated once into build/bench-data and kept.
@@ -46,7 +47,7 @@ median() {  # the median of hyperfine's CSV export, in seconds
 }
 
 printf '%s cores; %s runs each, median seconds\n\n' "$(nproc)" "$runs"
-printf '%-9s %-13s %8s %8s %6s  %s\n' database program time floor ratio counters
+printf '%-9s %-13s %8s %8s %6s %8s %6s  %s\n' database program time floor ratio mapped ratio counters
 for db in largest small; do
   dir="$data/$db"
   for c in "${cases[@]}"; do
@@ -58,8 +59,11 @@ for db in largest small; do
       "env $env_run $bin/$program C < $work/$keys" >/dev/null 2>&1
     hyperfine --runs "$runs" --warmup 1 --export-csv "$work/f.csv" \
       "$bin/floor $dir $index $keylen $printed $work/floor.prn" >/dev/null 2>&1
-    p=$(median "$work/p.csv"); f=$(median "$work/f.csv")
-    printf '%-9s %-13s %8s %8s %6.2f  %s\n' "$db" "$name" "$p" "$f" "$(awk -v a="$p" -v b="$f" 'BEGIN {print a / b}')" "$counters"
+    hyperfine --runs "$runs" --warmup 1 --export-csv "$work/m.csv" \
+      "$bin/floor_mapped $dir $index $keylen $printed $work/floor.prn" >/dev/null 2>&1
+    p=$(median "$work/p.csv"); f=$(median "$work/f.csv"); m=$(median "$work/m.csv")
+    printf '%-9s %-13s %8s %8s %6.2f %8s %6.2f  %s\n' "$db" "$name" "$p" "$f" \
+      "$(awk -v a="$p" -v b="$f" 'BEGIN {print a / b}')" "$m" "$(awk -v a="$p" -v b="$m" 'BEGIN {print a / b}')" "$counters"
   done
 done
 

@@ -15,6 +15,7 @@
 #include "format/stock_layout.h"
 #include "tools/stockdb/base64.h"
 #include "tools/stockdb/export_rows.h"
+#include "tools/stockdb/file_steps.h"
 #include "tools/stockdb/findings.h"
 #include "tools/stockdb/index_walk.h"
 #include "tools/stockdb/json_text.h"
@@ -101,9 +102,7 @@ class Destination {
     }
     temp_ = std::move(name);
     // mkstemp makes the file private; the output gets the mode any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    ::fchmod(fd_, NewFileMode());
     return true;
   }
 
@@ -142,10 +141,7 @@ class Destination {
     }
     if (!Place()) return false;
     temp_.clear();
-    if (const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+    SyncDirectory(directory_);
     return true;
   }
 
@@ -241,11 +237,12 @@ class CsvWriter final : public BufferedWriter {
       out_ += ',';
       AppendNumber(out_, Quantity(bytes, column.Offset));
     }
+    const OnHand onHand(bytes);
     out_ += ',';
-    AppendNumber(out_, OnHand(bytes));
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+    AppendNumber(out_, onHand.Total);
+    for (const double part : onHand.Parts) {
       out_ += ',';
-      AppendNumber(out_, OnHandPart(bytes, part));
+      AppendNumber(out_, part);
     }
     for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
       out_ += ',';
@@ -294,12 +291,13 @@ class JsonWriter final : public BufferedWriter {
       out_ += "\":";
       AppendNumber(out_, Quantity(bytes, column.Offset));
     }
+    const OnHand onHand(bytes);
     out_ += ",\"on_hand\":";
-    AppendNumber(out_, OnHand(bytes));
+    AppendNumber(out_, onHand.Total);
     out_ += ",\"on_hand_parts\":[";
     for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
       if (part > 1) out_ += ',';
-      AppendNumber(out_, OnHandPart(bytes, part));
+      AppendNumber(out_, onHand.Parts[part - 1]);
     }
     out_ += "],\"movement_codes\":[";
     for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {

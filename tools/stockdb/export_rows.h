@@ -34,15 +34,20 @@ inline constexpr QuantityColumn kQuantityColumns[] = {
 
 inline double Quantity(const uint8_t* record, size_t offset) { return format::DecodeReal48(record + offset); }
 
-inline double OnHandPart(const uint8_t* record, int part) { return Quantity(record, layout::OnHandPartOffset(part)); }
+// The ten on-hand parts, each decoded once, and their total: summed in part
+// order from +0.0, as the reports add them, so that the total carries the
+// same rounding the reports print.
+struct OnHand {
+  double Parts[layout::kOnHandPartCount];  // part i is Parts[i - 1]
+  double Total;
 
-// Summed in part order from +0.0, as the reports add them, so that the total
-// carries the same rounding the reports print.
-inline double OnHand(const uint8_t* record) {
-  double sum = 0.0;
-  for (int part = 1; part <= layout::kOnHandPartCount; ++part) sum += OnHandPart(record, part);
-  return sum;
-}
+  explicit OnHand(const uint8_t* record) : Total(0.0) {
+    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+      Parts[part - 1] = Quantity(record, layout::OnHandPartOffset(part));
+      Total += Parts[part - 1];
+    }
+  }
+};
 
 inline std::string_view MovementCode(const uint8_t* record, int slot) {
   return layout::CountedText(record, layout::MovementCodeOffset(slot));

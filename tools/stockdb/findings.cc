@@ -12,6 +12,16 @@ std::string Count(int64_t n, std::string_view one) {
 
 std::string_view LevelName(Severity level) { return level == Severity::kError ? "error" : "warning"; }
 
+// The members a finding and a kind left out both begin with.
+void AppendJsonOpening(std::string& out, int file, Severity level, std::string_view kind) {
+  out += "{\"file\":";
+  AppendJsonString(out, StockFileSpecs()[file].Name);
+  out += ",\"severity\":";
+  AppendJsonString(out, LevelName(level));
+  out += ",\"kind\":";
+  AppendJsonString(out, kind);
+}
+
 }  // namespace
 
 void Findings::Add(Finding finding) {
@@ -90,12 +100,7 @@ std::string FindingsJson(const Findings& findings, std::string_view directory) {
   for (const Finding& f : findings.Kept()) {
     if (!first) out += ',';
     first = false;
-    out += "{\"file\":";
-    AppendJsonString(out, StockFileSpecs()[f.File].Name);
-    out += ",\"severity\":";
-    AppendJsonString(out, LevelName(f.Level));
-    out += ",\"kind\":";
-    AppendJsonString(out, f.Kind);
+    AppendJsonOpening(out, f.File, f.Level, f.Kind);
     switch (f.At) {
       case Where::kFile: break;
       case Where::kHeader: out += ",\"header\":true"; break;
@@ -114,12 +119,7 @@ std::string FindingsJson(const Findings& findings, std::string_view directory) {
   for (const auto& left : findings.Omitted()) {
     if (!first) out += ',';
     first = false;
-    out += "{\"file\":";
-    AppendJsonString(out, StockFileSpecs()[left.File].Name);
-    out += ",\"severity\":";
-    AppendJsonString(out, LevelName(left.Level));
-    out += ",\"kind\":";
-    AppendJsonString(out, left.Kind);
+    AppendJsonOpening(out, left.File, left.Level, left.Kind);
     out += ",\"count\":" + std::to_string(left.Count) + "}";
   }
   out += "]}\n";

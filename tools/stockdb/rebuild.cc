@@ -16,6 +16,7 @@
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
 #include "tools/stockdb/check.h"
+#include "tools/stockdb/file_steps.h"
 #include "tools/stockdb/index_walk.h"
 
 namespace stockdb {
@@ -26,21 +27,6 @@ std::string ErrorText(int error) { return std::strerror(error); }
 bool Exists(const std::string& path, struct stat* st = nullptr) {
   struct stat local {};
   return ::lstat(path.c_str(), st != nullptr ? st : &local) == 0;
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset) {
-  while (length > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, length, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return true;
 }
 
 class FileSink : public format::PageSink {
@@ -99,13 +85,6 @@ bool CopyFile(const std::string& from, const std::string& to) {
     errno = e != 0 ? e : EIO;
   }
   return ok;
-}
-
-void SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 struct Written {
@@ -297,9 +276,7 @@ class Rebuilder {
         // Only the owner's own files can be given away; keep ours.
       }
     } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd, 0666 & ~mask);
+      ::fchmod(fd, NewFileMode());
     }
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {

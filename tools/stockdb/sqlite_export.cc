@@ -96,13 +96,9 @@ class SqliteWriter final : public RowWriter {
     for (const QuantityColumn& q : kQuantityColumns) {
       sqlite3_bind_double(insertStock_, column++, Quantity(bytes, q.Offset));
     }
-    double parts[layout::kOnHandPartCount];
-    double onHand = 0.0;  // as OnHand adds them, without decoding each part twice
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      parts[part - 1] = OnHandPart(bytes, part);
-      onHand += parts[part - 1];
-    }
-    sqlite3_bind_double(insertStock_, column++, onHand);
+    const OnHand onHand(bytes);
+    const double* parts = onHand.Parts;
+    sqlite3_bind_double(insertStock_, column++, onHand.Total);
     if (raw_) {
       sqlite3_bind_blob(insertStock_, column++, bytes, static_cast<int>(layout::kRecordLength), SQLITE_STATIC);
     }

@@ -8,6 +8,7 @@
 
 #include "tools/stockgen/command_line.h"
 #include "tools/stockgen/item_generator.h"
+#include "tools/stockgen/stock_file_set.h"
 #include "tools/stockgen/stock_files.h"
 
 int main(int argc, char** argv) {
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
   }
   // A database is somebody's data: it is replaced only when asked to.
   if (!options.Force) {
-    for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+    std::vector<std::string_view> names = {stockgen::kDataFileName};
+    for (const stockgen::StockIndex& index : stockgen::StockIndexes()) names.push_back(index.FileName);
+    for (const std::string_view name : names) {
       const std::filesystem::path path = std::filesystem::path(options.Directory) / name;
       std::error_code error;
       if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {

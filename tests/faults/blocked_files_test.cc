@@ -11,13 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/fatal_report_expect.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
+#include "tests/support/fatal_report_check.h"
 #include "tests/support/test_env.h"
 
 namespace faults {
 namespace {
+
+using testing_support::ExpectErrorBox;
+using testing_support::ExpectErrorFile;
+using testing_support::InfoLine;
 
 namespace fs = std::filesystem;
 
@@ -95,6 +99,8 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
   EXPECT_TRUE(EndedInFatalReport(run));
   ExpectErrorFile(ErrorFilePath(), code, blocked.Name, 0);
   ExpectErrorBox(run.Screen, code, InfoLine::ReportWritten);
+  // The files are opened before the first question: nothing was printed.
+  EXPECT_EQ(testing_support::ReadFile(printerFile_), "");
 }
 
 std::vector<BlockedRun> AllBlockedRuns() {

@@ -7,17 +7,26 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/faults/fatal_report_expect.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
+#include "tests/support/fatal_report_check.h"
+#include "tests/support/report_bytes.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/index_file.h"
 
 namespace faults {
 namespace {
+
+using testing_support::ErrorFile;
+using testing_support::ExpectErrorBox;
+using testing_support::ExpectErrorFile;
+using testing_support::InfoLine;
+using testing_support::ReadErrorFile;
 
 using fixture::IndexItem;
 using fixture::IndexPage;
@@ -154,7 +163,18 @@ struct DamageRun {
 
 void PrintTo(const DamageRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.Damage.Name; }
 
-class DamagedFilesTest : public FaultTest, public testing::WithParamInterface<DamageRun> {};
+// The clock the runs start at, where it can be pinned; the report's time
+// line then carries it in its own form: hours unpadded, month first.
+constexpr char kClockStart[] = "1987-03-05 10:00:00";
+constexpr char kTimeLineOfClockStart[] = "Record Store Fatal Error generated at  10:0:[0-9]+ 3/5/1987";
+
+class DamagedFilesTest : public FaultTest, public testing::WithParamInterface<DamageRun> {
+ protected:
+  void SetUp() override {
+    FaultTest::SetUp();
+    clockStart_ = kClockStart;
+  }
+};
 
 TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
   const DamageCase& damage = GetParam().Damage;
@@ -178,6 +198,11 @@ TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
   }
   EXPECT_TRUE(EndedInFatalReport(run));
   ExpectErrorFile(ErrorFilePath(), damage.Code, damage.File, damage.Record);
+  if (testing_support::FakeTimeAvailable()) {
+    const std::optional<ErrorFile> report = ReadErrorFile(ErrorFilePath());
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(std::regex_match(report->FirstLine, std::regex(kTimeLineOfClockStart))) << report->FirstLine;
+  }
   EXPECT_FALSE(testing_support::FileExists(work_ + "/RECSTOR.ERR"));
   ExpectErrorBox(run.Screen, damage.Code, InfoLine::ReportWritten);
   ExpectStockFiles(drive_, before, Headers::Untouched);
@@ -195,6 +220,37 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedFilesTest, testing::ValuesIn(AllDamageRu
                          [](const testing::TestParamInfo<DamageRun>& p) {
                            return std::string(p.param.Report.Name) + "_" + p.param.Damage.Name;
                          });
+
+// The walk meets the missing record after two items: what reached the
+// printer is at most what the sound database prints up to the second item's
+// line, and no closing line follows.
+class MissingRecordTest : public DamagedFilesTest {};
+
+TEST_P(MissingRecordTest, PrinterHoldsNoMoreThanTheItemsBeforeIt) {
+  WriteSmallDatabase(drive_, 3);
+  const FaultRun sound = Run(GetParam().Report);
+  ASSERT_TRUE(sound.Process.Exited(0)) << sound.Process.Describe();
+  const std::string soundPrinted = testing_support::ReadFile(printerFile_);
+  const size_t secondItem = soundPrinted.find("Item number 2");
+  ASSERT_NE(secondItem, std::string::npos) << testing_support::Visible(soundPrinted);
+  const std::string upToSecondItem = soundPrinted.substr(0, soundPrinted.find('\n', secondItem) + 1);
+  GetParam().Damage.Write(drive_);
+
+  const FaultRun run = Run(GetParam().Report);
+
+  EXPECT_TRUE(EndedInFatalReport(run));
+  const std::string printed = testing_support::ReadFile(printerFile_);
+  EXPECT_EQ(upToSecondItem.rfind(printed, 0), 0u) << testing_support::Visible(printed);
+}
+
+std::vector<DamageRun> MissingRecordRuns() {
+  std::vector<DamageRun> runs;
+  for (const Program& program : kPrograms) runs.push_back({program, kDamageCases[0]});
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MissingRecordTest, testing::ValuesIn(MissingRecordRuns()),
+                         [](const testing::TestParamInfo<DamageRun>& p) { return std::string(p.param.Report.Name); });
 
 }  // namespace
 }  // namespace faults

@@ -26,6 +26,7 @@ FaultRun FaultTest::Run(const Program& program, const std::string& printer,
   options.WorkingDirectory = work_;
   options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", printer}, {"STOCK_SCREEN_DUMP", screenFile_}};
   options.Env.insert(options.Env.end(), env.begin(), env.end());
+  if (!clockStart_.empty() && testing_support::FakeTimeAvailable()) options.FakeTime = clockStart_;
   FaultRun run;
   // The printer is not read back: it may be a device such as /dev/full.
   run.Process = testing_support::RunProgram(path, options);

@@ -54,6 +54,9 @@ class FaultTest : public testing::Test {
   std::string screenFile_ = scratch_ / "screen.txt";
   // A command that runs the program, e.g. as another user; empty: none.
   std::vector<std::string> runAs_;
+  // Non-empty: the local time the program's clock starts at, where the clock
+  // can be pinned (RunOptions::FakeTime).
+  std::string clockStart_;
 };
 
 // The end of a run that met a fatal store error: exit code 1 and no signal.

@@ -8,34 +8,22 @@
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/fixture/real48.h"
 
 namespace faults {
 
-fixture::Record StockRecord(const std::string& code, const std::string& description, const std::string& type,
-                            double onHand) {
-  fixture::Record r(kStockRecordLength, 0);
-  fixture::PutCountedString(r, 2, 9, code);
-  fixture::PutCountedString(r, 12, 30, description);
-  fixture::PutCountedString(r, 43, 8, type);
-  fixture::PutCountedString(r, 52, 12, "EA");
-  const fixture::Real48 part = fixture::EncodeReal48(onHand);
-  std::copy(part.begin(), part.end(), r.begin() + 978);
-  return r;
-}
-
-std::vector<fixture::Record> NumberedRecords(int count) {
-  std::vector<fixture::Record> records;
+std::vector<fixture::StockItem> NumberedRecords(int count) {
+  std::vector<fixture::StockItem> items;
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
-    records.push_back(StockRecord("S" + n, "Item number " + n, "T1", i));
+    items.push_back({.Code = "S" + n, .Description = "Item number " + n, .Type = "T1", .Unit = "EA",
+                     .OnHand = {fixture::Qty(i)}});
   }
-  return records;
+  return items;
 }
 
-void WriteDataFile(const std::string& dir, const std::vector<fixture::Record>& records,
+void WriteDataFile(const std::string& dir, const std::vector<fixture::StockItem>& items,
                    const fixture::HeaderFields& header) {
-  fixture::WriteRecordFile(dir + "/" + kData.Name, kStockRecordLength, records, header);
+  fixture::WriteStockDataFile(dir, items, header, fixture::RecordFill{});
 }
 
 void WriteIndexes(const std::string& dir, const std::vector<int32_t>& recordNumbers) {
@@ -66,13 +54,6 @@ Snapshot TakeSnapshot(const std::string& dir) {
   return files;
 }
 
-std::string AfterHeaderRewrite(std::string bytes, uint16_t recordLength) {
-  const size_t end = std::min<size_t>(recordLength, bytes.size());
-  if (end > fixture::kHeaderFieldBytes)
-    std::fill(bytes.begin() + fixture::kHeaderFieldBytes, bytes.begin() + end, '\0');
-  return bytes;
-}
-
 namespace {
 
 // Where two byte strings first differ, for a failure message that does not
@@ -92,7 +73,7 @@ void ExpectStockFiles(const std::string& dir, const Snapshot& before, Headers he
     if (f.Name == except) continue;
     ASSERT_FALSE(before[i].empty()) << f.Name << ": no snapshot";
     const std::string expected =
-        headers == Headers::Rewritten ? AfterHeaderRewrite(before[i], f.RecordLength) : before[i];
+        headers == Headers::Rewritten ? fixture::AfterHeaderRewrite(before[i], f.RecordLength) : before[i];
     EXPECT_TRUE(after[i] == expected) << f.Name << " changed: " << FirstDifference(after[i], expected);
   }
 }

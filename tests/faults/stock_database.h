@@ -8,37 +8,26 @@
 #include <vector>
 
 #include "tools/fixture/header_record.h"
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/stock_writer.h"
 
 namespace faults {
 
-struct StockFile {
-  const char* Name;
-  uint16_t RecordLength;
-  int KeyLength;  // 0: the data file
-};
+using fixture::kStockFiles;
+using fixture::kStockRecordLength;
+using fixture::kUsedHeader;
+using fixture::StockFile;
+inline constexpr const StockFile& kData = fixture::kDataFile;
+inline constexpr const StockFile& kCodes = fixture::kCodeIndex;
+inline constexpr const StockFile& kDescriptions = fixture::kDescriptionIndex;
+inline constexpr const StockFile& kTypes = fixture::kTypeIndex;
 
-inline constexpr uint16_t kStockRecordLength = 1246;
-inline const StockFile kData{"stockdat.dta", 1246, 0};
-inline const StockFile kCodes{"codex.idx", 1013, 9};
-inline const StockFile kDescriptions{"descx.idx", 2189, 30};
-inline const StockFile kTypes{"typex.idx", 957, 8};
-inline const StockFile kStockFiles[] = {kData, kCodes, kDescriptions, kTypes};
+// `count` items "S1", "S2", ..., meant as records 1..count: all of type
+// "T1", unit "EA", item n with n on hand; every other byte of their records
+// zero.
+std::vector<fixture::StockItem> NumberedRecords(int count);
 
-// A stock record with code, description, type, unit and one on-hand part;
-// every quantity and movement code it does not name is zero.
-fixture::Record StockRecord(const std::string& code, const std::string& description, const std::string& type,
-                            double onHand);
-
-// `count` items "S1", "S2", ... as records 1..count, all of type "T1".
-std::vector<fixture::Record> NumberedRecords(int count);
-
-// Headers as the maintaining program leaves them: a free chain, and junk
-// after the 14 header bytes that a close clears, so a close shows.
-inline const fixture::HeaderFields kUsedHeader{.FreeHead = 9, .FreeCount = 0, .TailFill = 0x5A};
-
-// The data file with `records` as records 1, 2, ...
-void WriteDataFile(const std::string& dir, const std::vector<fixture::Record>& records,
+// The data file with `items` as records 1, 2, ...
+void WriteDataFile(const std::string& dir, const std::vector<fixture::StockItem>& items,
                    const fixture::HeaderFields& header = kUsedHeader);
 
 // All three indexes listing the records `recordNumbers` in that order, as
@@ -55,10 +44,6 @@ void GenerateDatabase(const std::string& dir, int count);
 // file that cannot be read.
 using Snapshot = std::vector<std::string>;
 Snapshot TakeSnapshot(const std::string& dir);
-
-// What a close leaves of a file: its 14 header bytes kept, the rest of
-// record 0 zero, every other byte as it was.
-std::string AfterHeaderRewrite(std::string bytes, uint16_t recordLength);
 
 enum class Headers {
   Untouched,  // no file was closed: every byte as before

@@ -1,34 +1,33 @@
 // The inventory listing program run as a user runs it: a drive letter on the
 // command line, a database in that drive's directory, keys on standard input
 // and the printer captured in a file. The printed bytes are compared whole
-// with a listing built here from the page layout.
+// with golden printouts of fixed databases (golden/*.txt), printed under a
+// pinned clock.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/golden_printout.h"
 #include "tests/support/report_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
+#include "tools/fixture/header_record.h"
 #include "tools/fixture/index_file.h"
-#include "tools/fixture/index_tree.h"
 #include "tools/fixture/real48.h"
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/stock_writer.h"
 
 namespace {
 
-using fixture::EncodeReal48;
-using fixture::Real48;
 using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::ReportRun;
 using testing_support::RunOptions;
-using testing_support::SameBytes;
 using testing_support::ScratchDir;
 using testing_support::Visible;
 using testing_support::WriteFile;
@@ -40,191 +39,27 @@ const std::string kQuendix = STOCK_BIN_DIR "/quendix";
 constexpr char kFakeNow[] = "1987-03-05 10:00:00";
 constexpr char kFakeDate[] = "05/03/87";
 
-// ---------------------------------------------------------------------------
-// The database
+using fixture::kStockFiles;
+using fixture::Qty;
+using fixture::StockFile;
+using fixture::StockItem;
+using fixture::WriteStockDatabase;
 
-constexpr uint16_t kStockRecordLength = 1246;
-
-struct StockFile {
-  const char* name;
-  int keyLength;         // -1: the data file
-  uint16_t recordLength;
-};
-
-const StockFile kData{"stockdat.dta", -1, 1246};
-const StockFile kCodes{"codex.idx", 9, 1013};
-const StockFile kDescriptions{"descx.idx", 30, 2189};
-const StockFile kTypes{"typex.idx", 8, 957};
-const StockFile kStockFiles[] = {kData, kCodes, kDescriptions, kTypes};
-
-struct Item {
-  std::string Code;
-  std::string Description;
-  std::string Type;
-  std::string Unit;
-  std::vector<Real48> OnHand;  // parts 1, 2, ...; the rest are zero
-  std::string Printed;         // the on-hand quantity as the listing shows it
-};
-
-// One stock record. Bytes the listing never reads hold junk, and the text
-// fields carry junk after their text, so a program that reads beyond a
-// length byte or from the wrong place shows it.
-fixture::Record StockRecordOf(const Item& item) {
-  fixture::Record r(kStockRecordLength, 0xA5);
-  fixture::PutCountedString(r, 2, 9, item.Code, 'x');
-  fixture::PutCountedString(r, 12, 30, item.Description, 'x');
-  fixture::PutCountedString(r, 43, 8, item.Type, 'x');
-  fixture::PutCountedString(r, 52, 12, item.Unit, 'x');
-  std::fill(r.begin() + 690, r.begin() + 810, 0);  // no movements
-  for (int i = 0; i < 10; ++i) {
-    const Real48 part = i < static_cast<int>(item.OnHand.size()) ? item.OnHand[i] : Real48{};
-    std::copy(part.begin(), part.end(), r.begin() + 978 + 6 * i);
-  }
-  return r;
-}
-
-// Headers as the maintaining program may leave them: a free chain, and
-// bytes after the 14 header bytes that a close clears.
-const fixture::HeaderFields kUsedHeader{.FreeHead = 9, .FreeCount = 0, .TailFill = 0x5A};
-
-void WriteData(const std::string& dir, const std::vector<Item>& items) {
-  std::vector<fixture::Record> records;
-  for (const Item& item : items) records.push_back(StockRecordOf(item));
-  fixture::WriteRecordFile(dir + "/stockdat.dta", kStockRecordLength, records, kUsedHeader);
-}
-
-// Items as records 1..n and all three indexes listing them in the given order.
-void WriteDatabase(const std::string& dir, const std::vector<Item>& items) {
-  WriteData(dir, items);
-  std::vector<fixture::Entry> codes, descriptions, types;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const int32_t record = static_cast<int32_t>(i) + 1;
-    codes.push_back({items[i].Code, record});
-    descriptions.push_back({items[i].Description, record});
-    types.push_back({items[i].Type, record});
-  }
-  fixture::TreeOptions options{.Header = kUsedHeader};
-  fixture::WriteIndexTree(dir + "/codex.idx", 9, codes, options);
-  fixture::WriteIndexTree(dir + "/descx.idx", 30, descriptions, options);
-  fixture::WriteIndexTree(dir + "/typex.idx", 8, types, options);
-}
+const std::vector<std::string> kAllStockFiles{"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
 
 // The file a create makes: the header record of a file without records.
 std::string NewFileBytes(uint16_t recordLength) {
-  std::string bytes(recordLength, '\0');
-  bytes.replace(0, 4, "\xFF\xFF\xFF\xFF");
-  bytes[12] = static_cast<char>(recordLength & 0xFF);
-  bytes[13] = static_cast<char>(recordLength >> 8);
-  return bytes;
-}
-
-// What a normal close leaves of `before`: record 0 keeps its 14 header bytes
-// and is zero after them; nothing else changes.
-std::string AfterClose(std::string before, uint16_t recordLength) {
-  std::fill(before.begin() + 14, before.begin() + recordLength, '\0');
-  return before;
+  const std::vector<uint8_t> header = fixture::MakeHeaderRecord(recordLength, {});
+  return {header.begin(), header.end()};
 }
 
 std::vector<std::string> StockFilesIn(const std::string& dir) {
   std::vector<std::string> found;
   for (const StockFile& f : kStockFiles) {
-    if (FileExists(dir + "/" + f.name)) found.push_back(f.name);
+    if (FileExists(dir + "/" + f.Name)) found.push_back(f.Name);
   }
   return found;
 }
-
-const std::vector<std::string> kAllStockFiles{"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
-
-// ---------------------------------------------------------------------------
-// The listing as it must come out of the printer
-
-std::string RightAligned(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string LeftAligned(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-const std::string kRule(79, '-');
-const std::string kColumnHeader = std::string("     Code") + "            Description          " + "  type  " +
-                                  "    Onhand" + "  Unit";
-
-std::string ItemLine(const Item& item) {
-  return RightAligned(item.Code, 9) + "  " + LeftAligned(item.Description, 30) + RightAligned(item.Type, 8) +
-         " " + RightAligned(item.Printed, 13) + " " + RightAligned(item.Unit, 5);
-}
-
-class ExpectedListing {
- public:
-  explicit ExpectedListing(const std::string& date) {
-    bytes_ = RightAligned(date, 8) + "\r\n";
-    bytes_ += "\x1bW\x01";
-    bytes_ += "   Inventory Stock Code Report\n";
-    bytes_ += std::string("\x1bW\0", 3);  // no line end: the page label follows
-    PageHeader();
-  }
-
-  void Add(const Item& item) {
-    bytes_ += ItemLine(item) + "\n";
-    if (++linesOnPage_ == 55) {
-      bytes_ += "\f";
-      ++page_;
-      PageHeader();
-      linesOnPage_ = 0;
-    }
-  }
-
-  // Everything up to the last item line.
-  const std::string& Unfinished() const { return bytes_; }
-  std::string Finished() const { return bytes_ + kRule + "\n"; }
-
- private:
-  void PageHeader() {
-    bytes_ += "Page:" + RightAligned(std::to_string(page_), 5) + "\n";
-    bytes_ += kColumnHeader + "\n";
-    bytes_ += kRule + "\n";
-  }
-
-  std::string bytes_;
-  int page_ = 1;
-  int linesOnPage_ = 0;
-};
-
-std::string ExpectedFor(const std::string& date, const std::vector<Item>& items) {
-  ExpectedListing listing(date);
-  for (const Item& item : items) listing.Add(item);
-  return listing.Finished();
-}
-
-// ---------------------------------------------------------------------------
-// The error report file
-
-const std::string kExplanation = "Check the disk and the data files for damage or mismatch.";
-
-// RECSTOR.ERR from the end of its first line: an empty line, the error, an
-// empty line, the file and the record.
-std::string ReportAfterFirstLine(int code, const std::string& file, int record) {
-  return "\r\n\r\nError " + std::to_string(code) + ": " + kExplanation + "\r\n\r\nFile: " + file + "\r\nRecord: " +
-         std::to_string(record) + "\r\n";
-}
-
-void ExpectErrorReport(const std::string& path, int code, const std::string& file, int record) {
-  ASSERT_TRUE(FileExists(path)) << path;
-  const std::string report = ReadFile(path);
-  const size_t firstEnd = report.find("\r\n");
-  ASSERT_NE(firstEnd, std::string::npos) << Visible(report);
-  const std::string first = report.substr(0, firstEnd);
-  EXPECT_EQ(first.rfind("Record Store Fatal Error generated at  ", 0), 0u) << Visible(first);
-  if (testing_support::FakeTimeAvailable()) {
-    // The clock starts at 10:00:00 on 5 March 1987 and runs on.
-    EXPECT_TRUE(std::regex_match(first, std::regex("Record Store Fatal Error generated at  10:0:[0-9]+ 3/5/1987")))
-        << Visible(first);
-  }
-  EXPECT_EQ(Visible(report.substr(firstEnd)), Visible(ReportAfterFirstLine(code, file, record)));
-}
-
-// ---------------------------------------------------------------------------
 
 class QuendixTest : public testing::Test {
  protected:
@@ -259,14 +94,21 @@ class QuendixTest : public testing::Test {
     return text;
   }
 
-  std::string Snapshot(const StockFile& f) const { return ReadFile(drive_ + "/" + f.name); }
+  std::string Snapshot(const StockFile& f) const { return ReadFile(drive_ + "/" + f.Name); }
+
+  // The printer bytes are those of the golden file `name`, its date being
+  // today's.
+  static testing::AssertionResult PrintedAsGolden(const std::string& printed, const std::string& name,
+                                                  const std::string& date = Today()) {
+    const std::vector<std::pair<std::string, std::string>> dated = {{kFakeDate, date}};
+    return testing_support::MatchesGolden(printed, std::string(STOCK_GOLDEN_DIR "/") + name + ".txt",
+                                          date == kFakeDate ? decltype(dated){} : dated);
+  }
 
   ScratchDir scratch_;
   const std::string drive_ = scratch_ / "drivec";
   const std::string work_ = scratch_ / "work";
 };
-
-Real48 Qty(double value) { return EncodeReal48(value); }
 
 // ---------------------------------------------------------------------------
 
@@ -274,94 +116,119 @@ TEST_F(QuendixTest, FirstRunCreatesEmptyStockFilesAndPrintsAnEmptyListing) {
   const ReportRun run = Run({"C"}, "T");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(Today(), {})));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty"));
   for (const StockFile& f : kStockFiles) {
-    SCOPED_TRACE(f.name);
-    EXPECT_EQ(fs::file_size(drive_ + "/" + f.name), f.recordLength);
-    EXPECT_EQ(Visible(Snapshot(f)), Visible(NewFileBytes(f.recordLength)));
+    SCOPED_TRACE(f.Name);
+    EXPECT_EQ(fs::file_size(drive_ + "/" + f.Name), f.RecordLength);
+    EXPECT_EQ(Visible(Snapshot(f)), Visible(NewFileBytes(f.RecordLength)));
   }
   EXPECT_EQ(StockFilesIn(work_), std::vector<std::string>{});
 }
 
 TEST_F(QuendixTest, EmptyDatabasePrintsHeaderAndClosingRuleAndRewritesHeaders) {
-  WriteDatabase(drive_, {});
+  fixture::WriteStockDatabase(drive_, {});
   std::vector<std::string> before;
   for (const StockFile& f : kStockFiles) {
     before.push_back(Snapshot(f));
-    ASSERT_NE(before.back(), AfterClose(before.back(), f.recordLength)) << "a close must show";
+    ASSERT_NE(before.back(), fixture::AfterHeaderRewrite(before.back(), f.RecordLength)) << "a close must show";
   }
 
   const ReportRun run = Run({"C"}, "D");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(Today(), {})));
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(kStockFiles[i].name);
-    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])), Visible(AfterClose(before[i], kStockFiles[i].recordLength)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty"));
+  for (size_t i = 0; i < std::size(kStockFiles); ++i) {
+    SCOPED_TRACE(kStockFiles[i].Name);
+    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])),
+              Visible(fixture::AfterHeaderRewrite(before[i], kStockFiles[i].RecordLength)));
   }
 }
 
 // --- pages
 
-std::vector<Item> NumberedItems(int count) {
-  std::vector<Item> items;
+std::vector<StockItem> NumberedItems(int count) {
+  std::vector<StockItem> items;
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
-    items.push_back({"S" + n, "Item number " + n, "T" + std::to_string(i % 7), i % 2 ? "EA" : "BOX",
-                     {Qty(i)}, n + ".00"});
+    items.push_back({.Code = "S" + n, .Description = "Item number " + n, .Type = "T" + std::to_string(i % 7),
+                     .Unit = i % 2 ? "EA" : "BOX", .OnHand = {Qty(i)}});
   }
   return items;
 }
 
-class QuendixPagesTest : public QuendixTest, public testing::WithParamInterface<int> {};
+// The printed pages, split at the form feeds.
+std::vector<std::string> Pages(const std::string& printed) {
+  std::vector<std::string> pages;
+  size_t start = 0;
+  for (size_t ff; (ff = printed.find('\f', start)) != std::string::npos; start = ff + 1)
+    pages.push_back(printed.substr(start, ff - start));
+  pages.push_back(printed.substr(start));
+  return pages;
+}
+
+int ItemLinesIn(const std::string& page) {
+  int count = 0;
+  for (size_t at = 0; (at = page.find("Item number ", at)) != std::string::npos; ++at) ++count;
+  return count;
+}
+
+struct PageCase {
+  int items;
+  std::vector<int> itemsPerPage;
+  const char* lastPageLabel;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.items << " items"; }
+
+class QuendixPagesTest : public QuendixTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(QuendixPagesTest, BreaksThePageAfterEvery55thLine) {
-  const std::vector<Item> items = NumberedItems(GetParam());
-  WriteDatabase(drive_, items);
+  WriteStockDatabase(drive_, NumberedItems(GetParam().items));
 
   const ReportRun run = Run({"C"}, "C");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(Today(), items)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "pages_" + std::to_string(GetParam().items)));
+  const std::vector<std::string> pages = Pages(run.Printer);
+  std::vector<int> itemsPerPage;
+  for (const std::string& page : pages) itemsPerPage.push_back(ItemLinesIn(page));
+  EXPECT_EQ(itemsPerPage, GetParam().itemsPerPage);
+  std::string last = pages.back();
+  if (pages.size() == 1) last = last.substr(last.find("Page:"));
+  EXPECT_EQ(last.substr(0, 11), std::string(GetParam().lastPageLabel) + "\n");
 }
 
-// 606 items reach page 12, the first label of two digits.
-INSTANTIATE_TEST_SUITE_P(ItemCounts, QuendixPagesTest, testing::Values(1, 54, 55, 56, 110, 111, 606),
-                         [](const testing::TestParamInfo<int>& p) {
-                           return std::to_string(p.param) + "Items";
+// A page holds 55 item lines; the closing rule needs none of its own. 606
+// items reach page 12, the first label of two digits.
+INSTANTIATE_TEST_SUITE_P(ItemCounts, QuendixPagesTest,
+                         testing::Values(PageCase{1, {1}, "Page:    1"}, PageCase{54, {54}, "Page:    1"},
+                                         PageCase{55, {55, 0}, "Page:    2"}, PageCase{56, {55, 1}, "Page:    2"},
+                                         PageCase{110, {55, 55, 0}, "Page:    3"},
+                                         PageCase{111, {55, 55, 1}, "Page:    3"},
+                                         PageCase{606, {55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 1}, "Page:   12"}),
+                         [](const testing::TestParamInfo<PageCase>& p) {
+                           return std::to_string(p.param.items) + "Items";
                          });
-
-TEST(QuendixExpectedListing, PageTwelveIsLabelledWithThreeBlanks) {
-  // The builder the page tests rely on, checked on its own.
-  ExpectedListing listing("05/03/87");
-  for (const Item& item : NumberedItems(605)) listing.Add(item);
-  const std::string bytes = listing.Finished();
-  EXPECT_NE(bytes.find("\fPage:   12\n"), std::string::npos);
-  EXPECT_EQ(bytes.rfind("\f"), bytes.find("\fPage:   12\n"));
-  EXPECT_EQ(bytes.substr(bytes.size() - 2 * 80), kRule + "\n" + kRule + "\n");
-}
 
 // --- index orders
 
 // Seven items whose three indexes each list them in another order. Every
 // index has entries in inner pages and equal keys; where keys are equal the
 // tree decides, not the record number.
-const std::vector<Item> kOrderItems = {
-    {"A100", "Washer flat", "HW", "BOX", {Qty(10)}, "10.00"},    // record 1
-    {"B200", "Bolt hex", "FAST", "EA", {Qty(20)}, "20.00"},      // 2
-    {"C300", "Nut", "FAST", "EA", {Qty(30)}, "30.00"},           // 3
-    {"D400", "Anchor", "HW", "PCS", {Qty(40)}, "40.00"},         // 4
-    {"E500", "Bolt hex", "TOOL", "EA", {Qty(50)}, "50.00"},      // 5
-    {"C300", "Screw", "FAST", "KG", {Qty(6.5)}, "6.50"},         // 6
-    {"F600", "Drill", "TOOL", "EA", {Qty(70.25)}, "70.25"},      // 7
+const std::vector<StockItem> kOrderItems = {
+    {.Code = "A100", .Description = "Washer flat", .Type = "HW", .Unit = "BOX", .OnHand = {Qty(10)}},  // record 1
+    {.Code = "B200", .Description = "Bolt hex", .Type = "FAST", .Unit = "EA", .OnHand = {Qty(20)}},    // 2
+    {.Code = "C300", .Description = "Nut", .Type = "FAST", .Unit = "EA", .OnHand = {Qty(30)}},         // 3
+    {.Code = "D400", .Description = "Anchor", .Type = "HW", .Unit = "PCS", .OnHand = {Qty(40)}},       // 4
+    {.Code = "E500", .Description = "Bolt hex", .Type = "TOOL", .Unit = "EA", .OnHand = {Qty(50)}},    // 5
+    {.Code = "C300", .Description = "Screw", .Type = "FAST", .Unit = "KG", .OnHand = {Qty(6.5)}},      // 6
+    {.Code = "F600", .Description = "Drill", .Type = "TOOL", .Unit = "EA", .OnHand = {Qty(70.25)}},    // 7
 };
 
-const std::vector<int> kCodeOrder = {1, 2, 6, 3, 4, 5, 7};
-const std::vector<int> kDescriptionOrder = {4, 5, 2, 7, 3, 6, 1};
-const std::vector<int> kTypeOrder = {2, 3, 6, 1, 4, 5, 7};
-
+// The orders the golden printouts show: code 1 2 6 3 4 5 7, description
+// 4 5 2 7 3 6 1, type 2 3 6 1 4 5 7 (by record).
 void WriteOrderDatabase(const std::string& dir) {
-  WriteData(dir, kOrderItems);
+  fixture::WriteStockDataFile(dir, kOrderItems);
   using fixture::IndexPage;
   // Root page 3: [A100 B200] C300(6) [C300(3) D400] E500 [F600]
   const std::vector<IndexPage> codes = {
@@ -371,7 +238,7 @@ void WriteOrderDatabase(const std::string& dir) {
       {.Number = 2, .Items = {{.RecordNumber = 3, .Key = "C300"}, {.RecordNumber = 4, .Key = "D400"}}},
       {.Number = 4, .Items = {{.RecordNumber = 7, .Key = "F600"}}},
   };
-  fixture::HeaderFields header = kUsedHeader;
+  fixture::HeaderFields header = fixture::kUsedHeader;
   header.RootPage = 3;
   fixture::WriteIndexFile(dir + "/codex.idx", 9, codes, header);
 
@@ -406,7 +273,7 @@ void WriteOrderDatabase(const std::string& dir) {
 struct OrderCase {
   const char* name;
   const char* keys;
-  const std::vector<int>* order;
+  const char* golden;
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
@@ -415,46 +282,44 @@ class QuendixOrderTest : public QuendixTest, public testing::WithParamInterface<
 
 TEST_P(QuendixOrderTest, ListsItemsInTheOrderOfTheChosenIndex) {
   WriteOrderDatabase(drive_);
-  std::vector<Item> expected;
-  for (int record : *GetParam().order) expected.push_back(kOrderItems[record - 1]);
 
   const ReportRun run = Run({"C"}, GetParam().keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(Today(), expected)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, GetParam().golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, QuendixOrderTest,
-    testing::Values(OrderCase{"T", "T", &kTypeOrder}, OrderCase{"t", "t", &kTypeOrder},
-                    OrderCase{"C", "C", &kCodeOrder}, OrderCase{"c", "c", &kCodeOrder},
-                    OrderCase{"D", "D", &kDescriptionOrder}, OrderCase{"d", "d", &kDescriptionOrder},
+    testing::Values(OrderCase{"T", "T", "order_type"}, OrderCase{"t", "t", "order_type"},
+                    OrderCase{"C", "C", "order_code"}, OrderCase{"c", "c", "order_code"},
+                    OrderCase{"D", "D", "order_description"}, OrderCase{"d", "d", "order_description"},
                     // Other keys before the choice are ignored; keys after it are not read.
-                    OrderCase{"OtherKeysThenT", "x1\n\x1bT", &kTypeOrder},
-                    OrderCase{"OtherKeysThenc", "\r ?Zq\x7f" "c", &kCodeOrder},
-                    OrderCase{"FirstChoiceCounts", "dTC", &kDescriptionOrder}),
+                    OrderCase{"OtherKeysThenT", "x1\n\x1bT", "order_type"},
+                    OrderCase{"OtherKeysThenc", "\r ?Zq\x7f" "c", "order_code"},
+                    OrderCase{"FirstChoiceCounts", "dTC", "order_description"}),
     [](const testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
 
 // --- item lines
 
 TEST_F(QuendixTest, ItemLineFieldsAtTheirWidths) {
-  const std::vector<Item> items = {
-      {"ABC", "Hex bolt", "FAST", "EA", {Qty(-12.5)}, "-12.50"},
+  const std::vector<StockItem> items = {
+      {.Code = "ABC", .Description = "Hex bolt", .Type = "FAST", .Unit = "EA", .OnHand = {Qty(-12.5)}},
       // every field at its full length: each fills its column exactly
-      {"ABCDEFGHI", "Description of thirty letters.", "TYPEXXXX", "GROSS", {Qty(1)}, "1.00"},
+      {.Code = "ABCDEFGHI", .Description = "Description of thirty letters.", .Type = "TYPEXXXX", .Unit = "GROSS",
+       .OnHand = {Qty(1)}},
       // empty texts print as blanks; a zero quantity as 0.00
-      {"", "", "", "", {}, "0.00"},
+      {},
       // a unit longer than its column is printed whole
-      {"Z9", "Cable", "ELEC", "METRES", {Qty(2.5)}, "2.50"},
+      {.Code = "Z9", .Description = "Cable", .Type = "ELEC", .Unit = "METRES", .OnHand = {Qty(2.5)}},
   };
   ASSERT_EQ(items[1].Description.size(), 30u);
-  WriteDatabase(drive_, items);
+  WriteStockDatabase(drive_, items);
 
   const ReportRun run = Run({"C"}, "C");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(Today(), items)));
-  // Written out in full once, as a check on the layout above.
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "item_lines"));
   EXPECT_NE(run.Printer.find("\n      ABC  Hex bolt                          FAST        -12.50    EA\n"
                              "ABCDEFGHI  Description of thirty letters.TYPEXXXX          1.00 GROSS\n"
                              "                                                           0.00      \n"
@@ -463,35 +328,51 @@ TEST_F(QuendixTest, ItemLineFieldsAtTheirWidths) {
       << Visible(run.Printer);
 }
 
+struct OnHandCase {
+  StockItem item;
+  const char* printed;  // the on-hand quantity as the listing shows it
+};
+
 TEST_F(QuendixTest, OnHandIsTheSumOfTheTenParts) {
-  std::vector<Real48> powers;
+  std::vector<fixture::Real48> powers;
   for (int i = 0; i < 10; ++i) powers.push_back(Qty(1 << i));
-  std::vector<Real48> ends(10, Real48{});
+  std::vector<fixture::Real48> ends(10, fixture::Real48{});
   ends[0] = Qty(1.25);
   ends[4] = fixture::Real48FromFields(0, 0x7FFFFFFFFF, false);  // exponent 0: zero whatever the mantissa
   ends[9] = Qty(2.5);
-  std::vector<Real48> negative(10, Real48{});
+  std::vector<fixture::Real48> negative(10, fixture::Real48{});
   negative[2] = Qty(100);
   negative[7] = Qty(-112.5);
 
-  const std::vector<Item> items = {
-      {"P1", "Every part counts", "SUM", "EA", powers, "1023.00"},
-      {"P2", "First and last part", "SUM", "EA", ends, "3.75"},
-      {"P3", "Negative total", "SUM", "EA", negative, "-12.50"},
-      {"P4", "Rounds to minus zero", "SUM", "EA", {Qty(-0.004)}, "-0.00"},
-      {"P5", "Half a cent", "SUM", "EA", {Qty(0.005)}, "0.01"},
-      {"P6", "Negative half a cent", "SUM", "EA", {Qty(-0.005)}, "-0.01"},
-      // wider than the column: the rest of the line moves right
-      {"P7", "Eleven digits", "SUM", "EA", {Qty(12345678901.5)}, "12345678902.00"},
-      {"P8", "Twelve digits", "SUM", "EA", {Qty(123456789012.345)}, "123456789010.00"},
-      {"P9", "Negative ten digits", "SUM", "EA", {Qty(-1234567890)}, "-1234567890.00"},
+  auto sum = [](const char* code, const char* description, std::vector<fixture::Real48> parts) {
+    return StockItem{.Code = code, .Description = description, .Type = "SUM", .Unit = "EA", .OnHand = parts};
   };
-  WriteDatabase(drive_, items);
+  const std::vector<OnHandCase> cases = {
+      {sum("P1", "Every part counts", powers), "1023.00"},
+      {sum("P2", "First and last part", ends), "3.75"},
+      {sum("P3", "Negative total", negative), "-12.50"},
+      {sum("P4", "Rounds to minus zero", {Qty(-0.004)}), "-0.00"},
+      {sum("P5", "Half a cent", {Qty(0.005)}), "0.01"},
+      {sum("P6", "Negative half a cent", {Qty(-0.005)}), "-0.01"},
+      // wider than the column: the rest of the line moves right
+      {sum("P7", "Eleven digits", {Qty(12345678901.5)}), "12345678902.00"},
+      {sum("P8", "Twelve digits", {Qty(123456789012.345)}), "123456789010.00"},
+      {sum("P9", "Negative ten digits", {Qty(-1234567890)}), "-1234567890.00"},
+  };
+  std::vector<StockItem> items;
+  for (const OnHandCase& c : cases) items.push_back(c.item);
+  WriteStockDatabase(drive_, items);
 
   const ReportRun run = Run({"C"}, "T");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(Today(), items)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "on_hand_sums"));
+  for (const OnHandCase& c : cases) {
+    const size_t at = run.Printer.find("  " + c.item.Description + " ");
+    ASSERT_NE(at, std::string::npos) << c.item.Code;
+    const std::string line = run.Printer.substr(at, run.Printer.find('\n', at) - at);
+    EXPECT_NE(line.find(" " + std::string(c.printed) + " "), std::string::npos) << line;
+  }
 }
 
 // --- start-up
@@ -534,7 +415,7 @@ TEST_P(QuendixDriveTest, OpensTheStockFilesOnTheSelectedDrive) {
   const ReportRun run = Run(GetParam().args, "T", {{"STOCK_DRIVE_B", scratch_ / "driveb"}});
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(Today(), {})));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty"));
   for (const char* dir : {"work", "drivec", "driveb"}) {
     SCOPED_TRACE(dir);
     EXPECT_EQ(StockFilesIn(scratch_ / dir),
@@ -562,7 +443,7 @@ TEST_P(QuendixInputEndsTest, EndOfInputAtThePromptClosesTheFilesAndExits2) {
   std::vector<std::string> before;
   for (const StockFile& f : kStockFiles) {
     before.push_back(Snapshot(f));
-    ASSERT_NE(before.back(), AfterClose(before.back(), f.recordLength)) << "a close must show";
+    ASSERT_NE(before.back(), fixture::AfterHeaderRewrite(before.back(), f.RecordLength)) << "a close must show";
   }
 
   const ReportRun run = Run({"C"}, GetParam());
@@ -571,9 +452,10 @@ TEST_P(QuendixInputEndsTest, EndOfInputAtThePromptClosesTheFilesAndExits2) {
   EXPECT_NE(run.Process.Stderr.find("quendix: no index chosen (input ended)"), std::string::npos)
       << run.Process.Stderr;
   EXPECT_EQ(Visible(run.Printer), "");
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(kStockFiles[i].name);
-    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])), Visible(AfterClose(before[i], kStockFiles[i].recordLength)));
+  for (size_t i = 0; i < std::size(kStockFiles); ++i) {
+    SCOPED_TRACE(kStockFiles[i].Name);
+    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])),
+              Visible(fixture::AfterHeaderRewrite(before[i], kStockFiles[i].RecordLength)));
   }
   EXPECT_FALSE(FileExists(drive_ + "/RECSTOR.ERR"));
 }
@@ -581,73 +463,6 @@ TEST_P(QuendixInputEndsTest, EndOfInputAtThePromptClosesTheFilesAndExits2) {
 INSTANTIATE_TEST_SUITE_P(Inputs, QuendixInputEndsTest, testing::Values("", "x1\n\x1b"),
                          [](const testing::TestParamInfo<const char*>& p) {
                            return p.param[0] == '\0' ? std::string("NoKeys") : std::string("OnlyOtherKeys");
-                         });
-
-TEST_F(QuendixTest, IndexEntryPastTheEndOfTheDataFileEndsInTheFatalReport) {
-  const std::vector<Item> items = {
-      {"A1", "First", "T", "EA", {Qty(1)}, "1.00"},
-      {"C3", "Third", "T", "EA", {Qty(3)}, "3.00"},
-  };
-  WriteDatabase(drive_, items);
-  // The code index names record 5 of a data file with two records.
-  const std::vector<fixture::Entry> codes = {{"A1", 1}, {"B2", 5}, {"C3", 2}};
-  fixture::WriteIndexTree(drive_ + "/codex.idx", 9, codes, {.Header = kUsedHeader});
-  std::vector<std::string> before;
-  for (const StockFile& f : kStockFiles) before.push_back(Snapshot(f));
-
-  const ReportRun run = Run({"C"}, "C");
-
-  EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
-  ExpectErrorReport(drive_ + "/RECSTOR.ERR", 100, "stockdat.dta", 5);
-  EXPECT_FALSE(FileExists(work_ + "/RECSTOR.ERR"));
-  // No close happens: not even a header is rewritten.
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(kStockFiles[i].name);
-    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])), Visible(before[i]));
-  }
-  // The first item may have gone to the printer; no closing rule follows it.
-  ExpectedListing printed(Today());
-  printed.Add(items[0]);
-  EXPECT_EQ(printed.Unfinished().rfind(run.Printer, 0), 0u) << Visible(run.Printer);
-  const std::vector<std::string> rows = run.ScreenRows();
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_NE(rows[19].find("100: " + kExplanation), std::string::npos) << rows[19];
-}
-
-void PrintTo(const StockFile& f, std::ostream* os) { *os << f.name; }
-
-class QuendixDirectoryTest : public QuendixTest, public testing::WithParamInterface<StockFile> {};
-
-TEST_P(QuendixDirectoryTest, StockFileThatIsADirectoryIsLeftAlone) {
-  const StockFile& blocked = GetParam();
-  WriteDatabase(drive_, {{"A1", "First", "T", "EA", {Qty(1)}, "1.00"}});
-  const std::string path = drive_ + "/" + blocked.name;
-  fs::remove(path);
-  fs::create_directory(path);
-  WriteFile(path + "/kept", "contents");
-  std::vector<std::string> before;
-  for (const StockFile& f : kStockFiles) before.push_back(std::string(f.name) == blocked.name ? "" : Snapshot(f));
-
-  const ReportRun run = Run({"C"}, "T");
-
-  EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
-  ExpectErrorReport(drive_ + "/RECSTOR.ERR", 21, blocked.name, 0);
-  EXPECT_TRUE(fs::is_directory(path));
-  EXPECT_EQ(ReadFile(path + "/kept"), "contents");
-  for (size_t i = 0; i < 4; ++i) {
-    if (std::string(kStockFiles[i].name) == blocked.name) continue;
-    SCOPED_TRACE(kStockFiles[i].name);
-    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])), Visible(before[i]));
-  }
-  // The files are opened before the prompt: nothing was printed.
-  EXPECT_EQ(Visible(run.Printer), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, QuendixDirectoryTest, testing::ValuesIn(kStockFiles),
-                         [](const testing::TestParamInfo<StockFile>& p) {
-                           std::string name = p.param.name;
-                           name[name.find('.')] = '_';
-                           return name;
                          });
 
 // --- the screen
@@ -687,13 +502,11 @@ TEST_P(QuendixScreenTest, BannerPromptAndProgressLineStayOnTheScreen) {
   for (size_t r = 8; r < 25; ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1;
   // The same date on the screen and on the first page.
   const std::string screenDate = rows[0].substr(5);
-  EXPECT_EQ(run.Printer.substr(0, 10), RightAligned(screenDate, 8) + "\r\n");
+  EXPECT_EQ(run.Printer.substr(0, 10), screenDate + "\r\n");
 
   if (!pinned) GTEST_SKIP() << "libfaketime is not installed: the date itself is not checked";
   EXPECT_EQ(rows[0], std::string("Date:") + GetParam().date);
-  std::vector<Item> expected;
-  for (int record : kDescriptionOrder) expected.push_back(kOrderItems[record - 1]);
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedFor(GetParam().date, expected)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "order_description", GetParam().date));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, QuendixScreenTest,

@@ -13,12 +13,12 @@
 #include "physical/item_lines.h"
 #include "physical/number_field.h"
 #include "stock/stock_record.h"
-#include "tests/physical/report_fixture.h"
+#include "tools/fixture/stock_writer.h"
 
 namespace {
 
-using physical_testing::MovementCode;
-using physical_testing::StockItem;
+using fixture::MovementCode;
+using fixture::StockItem;
 
 struct EntryCase {
   const char* name;
@@ -81,7 +81,7 @@ class AdjustMovementTest : public testing::TestWithParam<MovementCase> {};
 TEST_P(AdjustMovementTest, LooksForTkiOrTkoInAllThirtyElements) {
   StockItem item{.Code = "A1", .Description = "Item", .Type = "T", .Unit = "EA"};
   item.Movements = GetParam().movements;
-  const fixture::Record bytes = physical_testing::StockRecordOf(item);
+  const fixture::Record bytes = fixture::StockRecord(item);
   const stock::StockRecord record = stock::DecodeStockRecord(bytes.data());
   EXPECT_EQ(physical::HasAdjustMovement(record), GetParam().adjusted);
 }
@@ -109,10 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AdjustMovement, CodesJustOutsideTheThirtyElementsDoNotCount) {
   // The four bytes before element 1 and after element 30 hold "Tki" and
   // "Tko" as if they were elements 0 and 31.
-  fixture::Record bytes = physical_testing::StockRecordOf({.Code = "A1", .Type = "T"});
+  fixture::Record bytes = fixture::StockRecord({.Code = "A1", .Type = "T"});
   const std::string before = MovementCode("Tki"), after = MovementCode("Tko");
-  std::copy(before.begin(), before.end(), bytes.begin() + 686);
-  std::copy(after.begin(), after.end(), bytes.begin() + 810);
+  std::copy(before.begin(), before.end(), bytes.begin() + fixture::MovementCodeOffset(0));
+  std::copy(after.begin(), after.end(), bytes.begin() + fixture::MovementCodeOffset(fixture::kMovementCodeCount + 1));
   EXPECT_FALSE(physical::HasAdjustMovement(stock::DecodeStockRecord(bytes.data())));
 }
 

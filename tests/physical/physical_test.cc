@@ -1,33 +1,36 @@
 // The physical inventory report program run as a user runs it: a drive
 // letter on the command line, a database in that drive's directory, the page
 // length typed at the question, the printer captured in a file. The printed
-// bytes are compared whole with a report built here from the page layout
-// (report_fixture.h); the screen is read from its dump.
+// bytes are compared whole with golden printouts of fixed databases
+// (golden/*.txt), printed under a pinned clock; the screen is read from its
+// dump.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
-#include <regex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tests/physical/report_fixture.h"
+#include "tests/support/golden_printout.h"
 #include "tests/support/report_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
-#include "tools/fixture/index_tree.h"
+#include "tools/fixture/real48.h"
+#include "tools/fixture/stock_writer.h"
 
 namespace {
 
-using namespace physical_testing;
+using fixture::MovementCode;
+using fixture::Qty;
+using fixture::Real48;
+using fixture::StockItem;
 using testing_support::FileExists;
-using testing_support::ReadFile;
 using testing_support::ReportRun;
 using testing_support::RunOptions;
-using testing_support::SameBytes;
 using testing_support::ScratchDir;
 using testing_support::Visible;
 
@@ -38,13 +41,75 @@ const std::string kPhysical = STOCK_BIN_DIR "/physical";
 constexpr char kFakeNow[] = "1988-03-07 10:00:00";
 constexpr char kFakeDate[] = "7Mar1988";
 
-const char* const kStockFiles[] = {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
+const std::string kHyphenRule(124, '-');
+const std::string kEqualsRule(124, '=');
 
 // Screen rows 5 to 9: the question and the four progress labels, at column 5.
 const std::string kLabelRows[5] = {
     "    Enter No. of Line per printed page:", "                Current  Line in Print:",
     "                Current  Page in Print:", "                Current Group in Print:",
     "               Current Record in Print:"};
+
+std::string RightAligned(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// A line of `texts` placed at their 1-based columns, blanks in between.
+std::string Placed(const std::vector<std::pair<int, std::string>>& texts) {
+  std::string line;
+  for (const auto& [column, text] : texts) {
+    if (line.size() >= static_cast<size_t>(column)) throw std::invalid_argument("texts overlap: " + text);
+    line.resize(static_cast<size_t>(column - 1), ' ');
+    line += text;
+  }
+  return line;
+}
+
+// The four stock files in `dir` with `itemsInTypeOrder` listed in that order
+// by every index and stored the other way round, so that only a walk of the
+// type index prints them in this order. `freeCount` records are on the free
+// chain; without `indexByType` the type index stays empty.
+void WriteStockDatabase(const std::string& dir, const std::vector<StockItem>& itemsInTypeOrder,
+                        int32_t freeCount = 0, bool indexByType = true) {
+  const fixture::StockDatabaseOptions options{
+      .DataHeader = {.FreeHead = freeCount > 0 ? 1 : -1, .FreeCount = freeCount, .TailFill = 0x5A},
+      .IndexHeader = {.TailFill = 0x5A},
+      .StoredInReverse = true,
+      .IndexByType = indexByType};
+  fixture::WriteStockDatabase(dir, itemsInTypeOrder, options);
+}
+
+// Items numbered 1, 2, ... across groups of the given sizes, one type per
+// group (types in key order). Their quantities vary, some are zero, and
+// every seventh item has a "Tko" movement, so pages also carry adjustment
+// lines that the line count leaves out.
+std::vector<StockItem> NumberedItems(const std::vector<int>& groupSizes) {
+  static const char* const kTypes[] = {"BOLTS", "CABLE", "FASTENER", "NUTS", "PAINT", "TOOLS", "WASHERS"};
+  std::vector<StockItem> items;
+  int n = 0;
+  for (size_t g = 0; g < groupSizes.size(); ++g) {
+    for (int i = 0; i < groupSizes[g]; ++i) {
+      ++n;
+      const std::string number = std::to_string(n);
+      StockItem item{.Code = "S" + number,
+                     .Description = "Stock item number " + number,
+                     .Type = kTypes[g % 7],
+                     .Unit = n % 2 ? "EA" : "BOX"};
+      item.Begin = n % 5 ? Qty(n) : Real48{};
+      item.NetRecvd = Qty(n * 0.25);
+      item.NetDist = n % 3 ? Qty(-n * 1.5) : Real48{};
+      item.RetDist = n % 4 ? Real48{} : Qty(2);
+      item.RetRecv = Qty(0.75);
+      item.OnHand = {Qty(n), Real48{}, Qty(0.5)};
+      if (n % 7 == 0) {
+        item.Movements[n % 30 + 1] = MovementCode("Tko");
+        item.NetAdjust = Qty(n * 0.5);
+      }
+      items.push_back(item);
+    }
+  }
+  return items;
+}
 
 class PhysicalTest : public testing::Test {
  protected:
@@ -66,16 +131,26 @@ class PhysicalTest : public testing::Test {
     return testing_support::RunReport(kPhysical, options, scratch_.path());
   }
 
-  // The date the page headers must carry.
+  // The date the page headers must carry: 7Mar1988.
   static std::string Today() {
     if (testing_support::FakeTimeAvailable()) return kFakeDate;
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return HeaderDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return std::to_string(local.tm_mday) + kMonths[local.tm_mon] + std::to_string(local.tm_year + 1900);
   }
 
-  std::string Snapshot(const std::string& name) const { return ReadFile(drive_ + "/" + name); }
+  // The printer bytes are those of the golden file `name`, the date in its
+  // page headers being `date`.
+  static testing::AssertionResult PrintedAsGolden(const std::string& printed, const std::string& name,
+                                                  const std::string& date = Today()) {
+    const std::string path = std::string(STOCK_GOLDEN_DIR "/") + name + ".txt";
+    if (date == kFakeDate) return testing_support::MatchesGolden(printed, path);
+    return testing_support::MatchesGolden(printed, path,
+                                          {{std::string("Date:") + kFakeDate + "<CR>", "Date:" + date + "<CR>"}});
+  }
 
   ScratchDir scratch_;
   const std::string drive_ = scratch_ / "drivec";
@@ -106,32 +181,6 @@ size_t Count(const std::string& text, const std::string& piece) {
 }
 
 // ---------------------------------------------------------------------------
-// The fixed parts, checked once against the layout written out in full
-
-TEST(ExpectedPhysicalReport, FixedTextsStandInTheirColumns) {
-  EXPECT_EQ(kColumnHeader,
-            "Code#           Description                Begining    Net Recvd    Net Dist.    Ret.Dist     Ret.Recv "
-            "   Net Onhand   Unit");
-  const std::string firstLines = std::string(40, ' ') + "Your Company name here" + std::string(18, ' ') +
-                                 "Page:12\r\n" + std::string(36, ' ') + "Physical Inventory Report\r\n";
-  EXPECT_EQ(PageHeader(12, "25Dec1987").substr(0, firstLines.size()), firstLines);
-
-  ExpectedReport report("7Mar1988", 100);
-  report.Add({.Code = "B7", .Type = "AB", .Unit = "PCS", .NetDist = Qty(-1234.5),
-              .Movements = {{4, MovementCode("Tko")}}, .NetAdjust = Qty(12.5)});
-  const std::string end = report.Finished();
-  EXPECT_NE(end.find("\x1b" "A\x08" "B7" + std::string(38, ' ') + "       --          --       -1234.50       --          --"
-                     "              --      PCS\r\r\n"
-                     "B7     Net Adjustment qty:     12.50 PCS\r\n"),
-            std::string::npos)
-      << Visible(end);
-  EXPECT_NE(end.find("\r\nGroup:              AB      " + std::string(9, ' ') + "          0.00         0.00"
-                     "    -1234.50         0.00         0.00          0.00\r\n"),
-            std::string::npos)
-      << Visible(end);
-}
-
-// ---------------------------------------------------------------------------
 // Reports without a body
 
 enum class EmptyKind { NoStockFiles, DataFileWithoutRecords, AllRecordsFree };
@@ -154,15 +203,15 @@ TEST_P(PhysicalEmptyTest, PrintsOnePageHeaderAndThreeEmptyLines) {
       break;
     case EmptyKind::AllRecordsFree:
       // The type index still names the three records: nothing is read.
-      WriteStockDatabase(drive_, NumberedItems({3}), {.FreeCount = 3});
+      WriteStockDatabase(drive_, NumberedItems({3}), 3);
       break;
   }
 
   const ReportRun run = Run("\n");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, "\x1b\x0f" + PageHeader(1, Today()) + "\r\n\r\n\r\n"));
-  for (const char* name : kStockFiles) EXPECT_TRUE(FileExists(drive_ + "/" + name)) << name;
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty"));
+  for (const fixture::StockFile& f : fixture::kStockFiles) EXPECT_TRUE(FileExists(drive_ + "/" + f.Name)) << f.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, PhysicalEmptyTest,
@@ -172,17 +221,18 @@ INSTANTIATE_TEST_SUITE_P(Databases, PhysicalEmptyTest,
                          [](const testing::TestParamInfo<EmptyCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicalTest, RecordsInUseButNoTypeIndexEntriesPrintOneEmptyGroupAndZeroTotals) {
-  WriteStockDatabase(drive_, NumberedItems({3}), {.IndexByType = false});
+  WriteStockDatabase(drive_, NumberedItems({3}), 0, false);
 
   const ReportRun run = Run("\n");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedReportFor(Today(), 100, {})));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "no_type_entries"));
   const std::string zeros = "          0.00         0.00        0.00         0.00         0.00          0.00\r\n";
-  EXPECT_TRUE(SameBytes(run.Printer, "\x1b\x0f" + PageHeader(1, Today()) + "\x1b\x0f\x1b" "A\x08" + kHyphenRule +
-                                         "\r\nGroup:" + std::string(31, ' ') + zeros + kHyphenRule +
-                                         "\r\nGrand Totl:" + std::string(26, ' ') + zeros + kEqualsRule +
-                                         "\r\nTotal Adjustment Quantity:      0.00\r\n\r\n\r\n\r\n"));
+  const std::string body = "\x1b\x0f\x1b" "A\x08" + kHyphenRule + "\r\nGroup:" + std::string(31, ' ') + zeros +
+                           kHyphenRule + "\r\nGrand Totl:" + std::string(26, ' ') + zeros + kEqualsRule +
+                           "\r\nTotal Adjustment Quantity:      0.00\r\n\r\n\r\n\r\n";
+  ASSERT_GE(run.Printer.size(), body.size());
+  EXPECT_EQ(Visible(run.Printer.substr(run.Printer.size() - body.size())), Visible(body));
 }
 
 // ---------------------------------------------------------------------------
@@ -192,7 +242,6 @@ struct PageCase {
   const char* name;
   std::vector<int> groups;  // items per group
   const char* keys;         // the answer to the page-length question
-  int linesPerPage;
   std::vector<int> itemsPerPage;
 };
 
@@ -208,7 +257,7 @@ TEST_P(PhysicalPagesTest, BreaksPagesByCountedLines) {
   const ReportRun run = Run(c.keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedReportFor(Today(), c.linesPerPage, items)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, std::string("pages_") + c.name));
   const std::vector<std::string> pages = Pages(run.Printer);
   std::vector<int> itemsPerPage;
   for (const std::string& page : pages) itemsPerPage.push_back(ItemLinesIn(page));
@@ -223,19 +272,19 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, PhysicalPagesTest,
     testing::Values(
         // The first page holds one counted line less than the others.
-        PageCase{"OneGroupOf250", {250}, "\n", 100, {99, 100, 51}},
-        PageCase{"TwoGroupsOfTen", {10, 10}, "100\n", 100, {20}},
+        PageCase{"OneGroupOf250", {250}, "\n", {99, 100, 51}},
+        PageCase{"TwoGroupsOfTen", {10, 10}, "100\n", {20}},
         // A break right after the last item: footer and grand total on a page of their own.
-        PageCase{"BreakAfterLastItem", {99}, "100\n", 100, {99, 0}},
+        PageCase{"BreakAfterLastItem", {99}, "100\n", {99, 0}},
         // A break right after BOLTS' last item: its footer opens page 2; the
         // footers' 3 lines then push CABLE's first item past the break.
-        PageCase{"FooterOpensPage", {9, 5, 3}, "10\n", 10, {9, 6, 2}},
-        PageCase{"PageLengthTwo", {2, 1}, "2\n", 2, {1, 2, 0}},
+        PageCase{"FooterOpensPage", {9, 5, 3}, "10\n", {9, 6, 2}},
+        PageCase{"PageLengthTwo", {2, 1}, "2\n", {1, 2, 0}},
         // Every item followed by a form feed and a fresh header; pages reach 13.
-        PageCase{"PageLengthOne", {5, 4, 3}, "1\n", 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
-        PageCase{"PageLengthZero", {3, 2}, "0\n", 0, {1, 1, 1, 1, 1, 0}},
-        PageCase{"NegativePageLength", {3, 2}, "-7\n", -7, {1, 1, 1, 1, 1, 0}},
-        PageCase{"LargestPageLength", {4, 1}, "32767\n", 32767, {5}}),
+        PageCase{"PageLengthOne", {5, 4, 3}, "1\n", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+        PageCase{"PageLengthZero", {3, 2}, "0\n", {1, 1, 1, 1, 1, 0}},
+        PageCase{"NegativePageLength", {3, 2}, "-7\n", {1, 1, 1, 1, 1, 0}},
+        PageCase{"LargestPageLength", {4, 1}, "32767\n", {5}}),
     [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicalTest, GroupFooterStandsDirectlyUnderTheNewPageHeader) {
@@ -244,9 +293,17 @@ TEST_F(PhysicalTest, GroupFooterStandsDirectlyUnderTheNewPageHeader) {
   const ReportRun run = Run("10\n");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_NE(run.Printer.find("\r\r\n\f" + PageHeader(2, Today()) + kHyphenRule + "\r\nGroup:              BOLTS   "),
-            std::string::npos)
-      << Visible(run.Printer);
+  // BOLTS' last item closes page 1; page 2 opens with its six header lines.
+  EXPECT_NE(run.Printer.find("\r\r\n\f"), std::string::npos) << Visible(run.Printer);
+  const std::vector<std::string> pages = Pages(run.Printer);
+  ASSERT_GE(pages.size(), 2u);
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = pages[1].find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(pages[1].substr(start, end - start + 1));
+  ASSERT_GE(lines.size(), 8u) << Visible(pages[1]);
+  EXPECT_NE(lines[0].find("Page:2\r\n"), std::string::npos) << Visible(lines[0]);
+  EXPECT_EQ(Visible(lines[6]), Visible(kHyphenRule + "\r\n"));
+  EXPECT_EQ(Visible(lines[7].substr(0, 28)), "Group:              BOLTS   ");
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +350,7 @@ TEST_F(PhysicalTest, ItemLinesShowZeroMarksValuesAndUnits) {
   const ReportRun run = Run("\n");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedReportFor(Today(), 100, items)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "item_lines"));
 
   // Some lines written out by their columns.
   // (The first item line follows the line spacing code, the others a line end.)
@@ -350,7 +407,7 @@ TEST_F(PhysicalTest, AdjustmentLinesFollowItemsWithTkiOrTko) {
   const ReportRun run = Run("\n");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedReportFor(Today(), 100, items)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "adjustments"));
   EXPECT_NE(run.Printer.find("2.00   PCS\r\r\nB7     Net Adjustment qty:     12.50 PCS\r\n"), std::string::npos)
       << Visible(run.Printer);
   EXPECT_NE(run.Printer.find("\r\r\nK30     Net Adjustment qty:      7.50 EA\r\n"), std::string::npos);
@@ -377,7 +434,7 @@ TEST_F(PhysicalTest, NegativeTotalsPrintWithTheirSign) {
   const ReportRun run = Run("\n");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedReportFor(Today(), 100, items)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "negative_totals"));
   EXPECT_NE(run.Printer.find("\r\nGroup:              RETURNS " + std::string(9, ' ') +
                              "          1.00         0.00    -1234.50         0.00         0.00"
                              "        -12.50\r\n"),
@@ -408,7 +465,7 @@ TEST_P(PhysicalDateTest, HeaderCarriesDayMonthNameAndYear) {
   const ReportRun run = Run("\n", {"C"}, GetParam().now);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedReportFor(GetParam().date, 100, {}, false)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty", GetParam().date));
   EXPECT_NE(run.Printer.find("\r\nDate:" + std::string(GetParam().date) + "\r\n-"), std::string::npos)
       << Visible(run.Printer);
 }
@@ -458,7 +515,9 @@ TEST_P(PhysicalFieldTest, PageLengthQuestionTakesAWholeNumber) {
   const ReportRun run = Run(GetParam().keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, ExpectedReportFor(Today(), GetParam().value, items)));
+  const int value = GetParam().value;
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "items35_lines" + (value < 0 ? "minus" + std::to_string(-value)
+                                                                          : std::to_string(value))));
   const std::vector<std::string> rows = run.ScreenRows();
   ASSERT_EQ(rows.size(), 25u) << run.Screen;
   // The value accepted, right-aligned in columns 42-45.
@@ -483,11 +542,19 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"FailedThenEndOfInput", "abc\n", 0}),
     [](const testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
 
+// The progress values the screen shows for the last item printed.
+struct Progress {
+  int LineCount = 0;
+  int Page = 0;
+  std::string Type;
+  int Printed = 0;
+};
+
 struct ProgressCase {
   const char* name;
   std::vector<int> groups;
   const char* keys;
-  int linesPerPage;
+  const char* golden;
   Progress last;  // what the screen shows after the last item
 };
 
@@ -499,15 +566,11 @@ TEST_P(PhysicalProgressTest, ScreenKeepsTheLastItemsProgress) {
   const ProgressCase& c = GetParam();
   const std::vector<StockItem> items = NumberedItems(c.groups);
   WriteStockDatabase(drive_, items);
-  ExpectedReport expected(Today(), c.linesPerPage);
-  for (const StockItem& item : items) expected.Add(item);
-  ASSERT_EQ(expected.LastProgress().LineCount, c.last.LineCount);
-  ASSERT_EQ(expected.LastProgress().Page, c.last.Page);
 
   const ReportRun run = Run(c.keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(SameBytes(run.Printer, expected.Finished()));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, c.golden));
   const std::vector<std::string> rows = run.ScreenRows();
   ASSERT_EQ(rows.size(), 25u) << run.Screen;
   EXPECT_EQ(rows[5], kLabelRows[1] + "  " + RightAligned(std::to_string(c.last.LineCount), 5));
@@ -521,11 +584,11 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, PhysicalProgressTest,
     testing::Values(
         // 1..10 for BOLTS, 14..23 for CABLE: 3 added at the group change
-        ProgressCase{"TwoGroupsOfTen", {10, 10}, "\n", 100, {23, 1, "CABLE", 20}},
-        ProgressCase{"OneGroupOf250", {250}, "\n", 100, {50, 3, "BOLTS", 250}},
+        ProgressCase{"TwoGroupsOfTen", {10, 10}, "\n", "pages_TwoGroupsOfTen", {23, 1, "CABLE", 20}},
+        ProgressCase{"OneGroupOf250", {250}, "\n", "pages_OneGroupOf250", {50, 3, "BOLTS", 250}},
         // shown before the page break that follows the item
-        ProgressCase{"PageLengthOne", {2, 1}, "1\n", 1, {3, 3, "CABLE", 3}},
-        ProgressCase{"TypeOfEightLetters", {1, 1, 1}, "\n", 100, {9, 1, "FASTENER", 3}}),
+        ProgressCase{"PageLengthOne", {2, 1}, "1\n", "progress_PageLengthOne", {3, 3, "CABLE", 3}},
+        ProgressCase{"TypeOfEightLetters", {1, 1, 1}, "\n", "progress_TypeOfEightLetters", {9, 1, "FASTENER", 3}}),
     [](const testing::TestParamInfo<ProgressCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -543,50 +606,10 @@ TEST_F(PhysicalTest, WithoutArgumentShowsUsageAndTouchesNoStockFile) {
   expected[4] = "Meaning: Start the program from drive B";
   EXPECT_EQ(run.ScreenRows(), expected);
   EXPECT_EQ(Visible(run.Printer), "");
-  for (const char* name : kStockFiles) {
-    EXPECT_FALSE(FileExists(work_ + "/" + name)) << name;
-    EXPECT_FALSE(FileExists(drive_ + "/" + name)) << name;
+  for (const fixture::StockFile& f : fixture::kStockFiles) {
+    EXPECT_FALSE(FileExists(work_ + "/" + f.Name)) << f.Name;
+    EXPECT_FALSE(FileExists(drive_ + "/" + f.Name)) << f.Name;
   }
-}
-
-TEST_F(PhysicalTest, IndexEntryPastTheEndOfTheDataFileEndsInTheFatalReport) {
-  const std::vector<StockItem> items = {
-      {.Code = "A1", .Description = "First", .Type = "T", .Unit = "EA", .OnHand = {Qty(1)}},
-      {.Code = "C3", .Description = "Third", .Type = "T", .Unit = "EA", .OnHand = {Qty(3)}},
-  };
-  WriteStockDatabase(drive_, items);
-  // Records 2 (A1) and 1 (C3); between them the type index names record 5.
-  const std::vector<fixture::Entry> types = {{"T", 2}, {"T", 5}, {"T", 1}};
-  fixture::WriteIndexTree(drive_ + "/typex.idx", 8, types);
-  std::vector<std::string> before;
-  for (const char* name : kStockFiles) before.push_back(Snapshot(name));
-
-  const ReportRun run = Run("\n");
-
-  EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
-  const std::string report = ReadFile(drive_ + "/RECSTOR.ERR");
-  const size_t firstEnd = report.find("\r\n");
-  ASSERT_NE(firstEnd, std::string::npos) << Visible(report);
-  EXPECT_EQ(report.rfind("Record Store Fatal Error generated at  ", 0), 0u) << Visible(report);
-  if (testing_support::FakeTimeAvailable()) {
-    // The clock starts at 10:00:00 on 7 March 1988 and runs on.
-    EXPECT_TRUE(std::regex_match(report.substr(0, firstEnd),
-                                 std::regex("Record Store Fatal Error generated at  10:0:[0-9]+ 3/7/1988")))
-        << Visible(report);
-  }
-  EXPECT_EQ(Visible(report.substr(firstEnd)),
-            Visible("\r\n\r\nError 100: Check the disk and the data files for damage or mismatch.\r\n\r\n"
-                    "File: stockdat.dta\r\nRecord: 5\r\n"));
-  // No close: not even a header is rewritten.
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Snapshot(kStockFiles[i]), before[i]) << kStockFiles[i];
-  // What reached the printer is at most the report up to the first item.
-  ExpectedReport printed(Today(), 100);
-  printed.Add(items[0]);
-  EXPECT_EQ(printed.Unfinished().rfind(run.Printer, 0), 0u) << Visible(run.Printer);
-  const std::vector<std::string> rows = run.ScreenRows();
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_NE(rows[19].find("100: Check the disk and the data files for damage or mismatch."), std::string::npos)
-      << rows[19];
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/fatal_report_expect.h"
 #include "tests/faults/stock_database.h"
+#include "tests/support/fatal_report_check.h"
 #include "tests/printing/capturing_printer.h"
 #include "tests/printing/cups_server.h"
 #include "tests/support/run_program.h"
@@ -232,13 +232,13 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_THAT(run.Stderr, testing::HasSubstr("lp: ")) << run.Stderr;
   EXPECT_THAT(run.Stderr, testing::HasSubstr(c.LpSays)) << run.Stderr;
-  const std::optional<faults::ErrorFile> report = faults::ReadErrorFile(drive_ + "/RECSTOR.ERR");
+  const std::optional<testing_support::ErrorFile> report = testing_support::ReadErrorFile(drive_ + "/RECSTOR.ERR");
   ASSERT_TRUE(report.has_value()) << "no RECSTOR.ERR in the database directory";
   ASSERT_EQ(report->Malformed, "");
   EXPECT_THAT(c.Codes, testing::Contains(report->Code));
   EXPECT_THAT(report->File, testing::AnyOf(faults::kData.Name, faults::kCodes.Name,
                                            faults::kDescriptions.Name, faults::kTypes.Name));
-  faults::ExpectErrorBox(ScreenRows(), report->Code, faults::InfoLine::ReportWritten);
+  testing_support::ExpectErrorBox(ScreenRows(), report->Code, testing_support::InfoLine::ReportWritten);
   faults::ExpectStockFiles(drive_, before, faults::Headers::Untouched);
 
   // The spooler never took a job.

@@ -15,6 +15,7 @@
 #include "store/start_store.h"
 #include "store/status.h"
 #include "store/store_codes.h"
+#include "tests/support/fatal_report_check.h"
 #include "tests/support/store_fixture.h"
 
 namespace store {
@@ -24,27 +25,12 @@ using testing_support::ReadFile;
 using testing_support::ScratchDir;
 using testing_support::WriteFile;
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// The 25 rows of the screen after a report whose second box row reads
-// message and whose fourth holds info starting at screen column infoColumn.
-std::vector<std::string> ExpectedScreen(const std::string& message, const std::string& info, int infoColumn) {
+// The 25 rows of the screen after a report of `code`: the error box and
+// nothing else.
+std::vector<std::string> ExpectedScreen(int code, testing_support::InfoLine info) {
   std::vector<std::string> rows(25);
-  const std::string side = "    ║";
-  auto boxRow = [&](int column, const std::string& text) {
-    std::string inside = std::string(column - 6, ' ') + text;
-    return side + inside + std::string(69 - inside.size(), ' ') + "║";
-  };
-  rows[17] = "    ╔" + Repeat("═", 23) + " Record Store Error " + Repeat("═", 26) + "╗";
-  rows[18] = boxRow(6, "");
-  rows[19] = boxRow(8, message);
-  rows[20] = boxRow(6, "");
-  rows[21] = boxRow(infoColumn, info);
-  rows[22] = "    ╚" + Repeat("═", 69) + "╝";
+  const std::vector<std::string> box = testing_support::ErrorBoxRows(code, info);
+  for (size_t i = 0; i < box.size(); ++i) rows[17 + i] = "    " + box[i];
   return rows;
 }
 
@@ -102,14 +88,9 @@ TEST_F(FatalReportDeathTest, ReadPastTheEndOfTheDataFile) {
 
   EXPECT_EQ(ReadFile("RECSTOR.ERR"),
             "Record Store Fatal Error generated at  14:3:9 11/28/1988\r\n"
-            "\r\n"
-            "Error 100: Check the disk and the data files for damage or mismatch.\r\n"
-            "\r\n"
-            "File: stockdat.dta\r\n"
-            "Record: 7\r\n");
-  EXPECT_EQ(Lines(ReadFile("screen.txt")),
-            ExpectedScreen("100: Check the disk and the data files for damage or mismatch.",
-                           "See RECSTOR.ERR for more information", 21));
+            "\r\n" +
+                testing_support::ReportBody(100, "stockdat.dta", 7));
+  EXPECT_EQ(Lines(ReadFile("screen.txt")), ExpectedScreen(100, testing_support::InfoLine::ReportWritten));
 }
 
 TEST_F(FatalReportDeathTest, ShortOfMemoryAtStartUp) {
@@ -123,8 +104,7 @@ TEST_F(FatalReportDeathTest, ShortOfMemoryAtStartUp) {
   EXPECT_EQ(ReadFile("RECSTOR.ERR"),
             "Record Store Fatal Error generated at  9:5:7 7/3/1988\r\n"
             "\r\n"
-            "Error 1005: Check the disk and the data files for damage or mismatch.\r\n"
-            "\r\n");
+            "Error " + testing_support::FatalMessage(1005) + "\r\n\r\n");
 }
 
 TEST_F(FatalReportDeathTest, ReportFileThatCannotBeCreated) {
@@ -139,9 +119,7 @@ TEST_F(FatalReportDeathTest, ReportFileThatCannotBeCreated) {
       },
       ::testing::ExitedWithCode(1), "");
 
-  EXPECT_EQ(Lines(ReadFile("screen.txt")),
-            ExpectedScreen("1003: Check the disk and the data files for damage or mismatch.",
-                           "Could not create error file RECSTOR.ERR", 20));
+  EXPECT_EQ(Lines(ReadFile("screen.txt")), ExpectedScreen(1003, testing_support::InfoLine::ReportNotCreated));
 }
 
 // The same report in-process, for what a dump cannot show.
@@ -170,7 +148,7 @@ TEST_F(FatalReportTest, APendingPrinterErrorDoesNotHideTheReport) {
   internal::SetStoreIoCode(kPageItemCountTooLarge);
   platform::RaiseIoError(28);
   testing_support::RunExpectingFatal([] { ReportFatalStoreError("codex.idx", 3); });
-  EXPECT_NE(platform::RowText(20).find("1006: Check the disk"), std::string::npos);
+  EXPECT_NE(platform::RowText(20).find(testing_support::FatalMessage(1006)), std::string::npos);
 }
 
 TEST(CentredBoxTest, Geometry) {

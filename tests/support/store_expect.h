@@ -1,4 +1,5 @@
-// Running a store step that should end in the fatal report, in-process.
+// Running a store step that should end in the fatal report, in-process, and
+// checking the report it wrote (fatal_report_check.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "store/status.h"
+#include "tests/support/fatal_report_check.h"
 #include "tests/support/test_env.h"
 
 namespace testing_support {
@@ -27,24 +29,9 @@ FatalReport RunExpectingFatal(Step step) {
     report.ended = true;
     report.exitCode = e.code;
     report.storeCode = store::StoreIoCode();
-    report.errorFile = ReadFile("RECSTOR.ERR");
+    report.errorFile = ReadFile(kErrorFileName);
   }
   return report;
-}
-
-// The "Error", "File:" and "Record:" lines a report of code on file/record
-// writes (the time line left out).
-inline std::string ReportBody(uint16_t code, const std::string& file, int32_t record) {
-  return "Error " + std::to_string(code) + ": Check the disk and the data files for damage or mismatch.\r\n\r\n" +
-         "File: " + file + "\r\nRecord: " + std::to_string(record) + "\r\n";
-}
-
-// RECSTOR.ERR without its first two lines (time stamp and empty line).
-inline std::string WithoutTimeLine(const std::string& errorFile) {
-  size_t first = errorFile.find("\r\n");
-  if (first == std::string::npos) return errorFile;
-  size_t second = errorFile.find("\r\n", first + 2);
-  return second == std::string::npos ? errorFile : errorFile.substr(second + 2);
 }
 
 #define EXPECT_FATAL(step, code, file, record)                                                 \

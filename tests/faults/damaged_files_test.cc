@@ -73,6 +73,7 @@ struct DamageCase {
   int64_t Record;
 };
 
+// The first case is also the missing record's below.
 const DamageCase kDamageCases[] = {
     {"IndexNamesARecordPastTheEndOfTheData",
      [](const std::string& dir) {
@@ -156,12 +157,7 @@ const DamageCase kDamageCases[] = {
      0, "", 0},
 };
 
-struct DamageRun {
-  Program Report;
-  DamageCase Damage;
-};
-
-void PrintTo(const DamageRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.Damage.Name; }
+using DamageRun = MatrixRun<DamageCase>;
 
 // The clock the runs start at, where it can be pinned; the report's time
 // line then carries it in its own form: hours unpadded, month first.
@@ -177,7 +173,7 @@ class DamagedFilesTest : public FaultTest, public testing::WithParamInterface<Da
 };
 
 TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
-  const DamageCase& damage = GetParam().Damage;
+  const DamageCase& damage = GetParam().Fault;
   damage.Write(drive_);
   const Snapshot before = TakeSnapshot(drive_);
 
@@ -208,18 +204,8 @@ TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
   ExpectStockFiles(drive_, before, Headers::Untouched);
 }
 
-std::vector<DamageRun> AllDamageRuns() {
-  std::vector<DamageRun> runs;
-  for (const Program& program : kPrograms) {
-    for (const DamageCase& damage : kDamageCases) runs.push_back({program, damage});
-  }
-  return runs;
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, DamagedFilesTest, testing::ValuesIn(AllDamageRuns()),
-                         [](const testing::TestParamInfo<DamageRun>& p) {
-                           return std::string(p.param.Report.Name) + "_" + p.param.Damage.Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedFilesTest, testing::ValuesIn(ForEachProgram(std::span(kDamageCases))),
+                         MatrixRunName<DamageCase>);
 
 // The walk meets the missing record after two items: what reached the
 // printer is at most what the sound database prints up to the second item's
@@ -234,7 +220,7 @@ TEST_P(MissingRecordTest, PrinterHoldsNoMoreThanTheItemsBeforeIt) {
   const size_t secondItem = soundPrinted.find("Item number 2");
   ASSERT_NE(secondItem, std::string::npos) << testing_support::Visible(soundPrinted);
   const std::string upToSecondItem = soundPrinted.substr(0, soundPrinted.find('\n', secondItem) + 1);
-  GetParam().Damage.Write(drive_);
+  GetParam().Fault.Write(drive_);
 
   const FaultRun run = Run(GetParam().Report);
 
@@ -243,13 +229,8 @@ TEST_P(MissingRecordTest, PrinterHoldsNoMoreThanTheItemsBeforeIt) {
   EXPECT_EQ(upToSecondItem.rfind(printed, 0), 0u) << testing_support::Visible(printed);
 }
 
-std::vector<DamageRun> MissingRecordRuns() {
-  std::vector<DamageRun> runs;
-  for (const Program& program : kPrograms) runs.push_back({program, kDamageCases[0]});
-  return runs;
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, MissingRecordTest, testing::ValuesIn(MissingRecordRuns()),
+INSTANTIATE_TEST_SUITE_P(Faults, MissingRecordTest,
+                         testing::ValuesIn(ForEachProgram(std::span(kDamageCases).first<1>())),
                          [](const testing::TestParamInfo<DamageRun>& p) { return std::string(p.param.Report.Name); });
 
 }  // namespace

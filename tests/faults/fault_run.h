@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,35 @@ inline const Program kPhysical{"physical", STOCK_BIN_DIR "/physical", "\n"};
 inline const Program kPrograms[] = {kQuendix, kPhysical};
 
 inline void PrintTo(const Program& p, std::ostream* os) { *os << p.Name; }
+
+// One case of the fault matrix, run by one of the programs. A case names
+// itself in its Name.
+template <typename Case>
+struct MatrixRun {
+  Program Report;
+  Case Fault;
+};
+
+template <typename Case>
+void PrintTo(const MatrixRun<Case>& r, std::ostream* os) {
+  *os << r.Report.Name << "/" << r.Fault.Name;
+}
+
+// Every one of `cases` for each of the two programs.
+template <typename Case, size_t Extent>
+std::vector<MatrixRun<Case>> ForEachProgram(std::span<const Case, Extent> cases) {
+  std::vector<MatrixRun<Case>> runs;
+  for (const Program& program : kPrograms) {
+    for (const Case& c : cases) runs.push_back({program, c});
+  }
+  return runs;
+}
+
+// The test name of a run: "quendix_" or "physical_" and the case's name.
+template <typename Case>
+std::string MatrixRunName(const testing::TestParamInfo<MatrixRun<Case>>& p) {
+  return std::string(p.param.Report.Name) + "_" + p.param.Fault.Name;
+}
 
 struct FaultRun {
   testing_support::RunResult Process;

@@ -52,17 +52,12 @@ const PrinterCase kPrinterCases[] = {
     {"CommandThatFails", "|cat >/dev/null; exit 3", Size::Small, EIO},
 };
 
-struct PrinterRun {
-  Program Report;
-  PrinterCase Printer;
-};
-
-void PrintTo(const PrinterRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.Printer.Name; }
+using PrinterRun = MatrixRun<PrinterCase>;
 
 class PrinterFaultTest : public FaultTest, public testing::WithParamInterface<PrinterRun> {};
 
 TEST_P(PrinterFaultTest, NextStockFileStepTakesThePrinterErrorIntoTheFatalReport) {
-  const PrinterCase& printer = GetParam().Printer;
+  const PrinterCase& printer = GetParam().Fault;
   if (printer.Database == Size::Small) {
     WriteSmallDatabase(drive_, 3);
   } else {
@@ -90,18 +85,8 @@ TEST_P(PrinterFaultTest, NextStockFileStepTakesThePrinterErrorIntoTheFatalReport
   ExpectStockFiles(drive_, before, Headers::Untouched);
 }
 
-std::vector<PrinterRun> AllPrinterRuns() {
-  std::vector<PrinterRun> runs;
-  for (const Program& program : kPrograms) {
-    for (const PrinterCase& printer : kPrinterCases) runs.push_back({program, printer});
-  }
-  return runs;
-}
-
-INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, testing::ValuesIn(AllPrinterRuns()),
-                         [](const testing::TestParamInfo<PrinterRun>& p) {
-                           return std::string(p.param.Report.Name) + "_" + p.param.Printer.Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, testing::ValuesIn(ForEachProgram(std::span(kPrinterCases))),
+                         MatrixRunName<PrinterCase>);
 
 // --- a printer that cannot be opened
 
@@ -115,17 +100,12 @@ struct UnopenedCase {
   int Code;
 };
 
-struct UnopenedRun {
-  Program Report;
-  UnopenedCase Printer;
-};
-
-void PrintTo(const UnopenedRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.Printer.Name; }
+using UnopenedRun = MatrixRun<UnopenedCase>;
 
 class UnopenedPrinterTest : public FaultTest, public testing::WithParamInterface<UnopenedRun> {};
 
 TEST_P(UnopenedPrinterTest, OpenOfTheDataFileTakesThePrinterError) {
-  const UnopenedCase& printer = GetParam().Printer;
+  const UnopenedCase& printer = GetParam().Fault;
   std::filesystem::create_directory(scratch_ / "printer.dir");
   WriteSmallDatabase(drive_, 3);
   const Snapshot before = TakeSnapshot(drive_);
@@ -138,25 +118,17 @@ TEST_P(UnopenedPrinterTest, OpenOfTheDataFileTakesThePrinterError) {
   ExpectStockFiles(drive_, before, Headers::Untouched);
 }
 
-std::vector<UnopenedRun> UnopenedRuns(const UnopenedCase& printer) {
-  std::vector<UnopenedRun> runs;
-  for (const Program& program : kPrograms) runs.push_back({program, printer});
-  return runs;
-}
-
-std::string UnopenedRunName(const testing::TestParamInfo<UnopenedRun>& p) {
-  return std::string(p.param.Report.Name) + "_" + p.param.Printer.Name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Printers, UnopenedPrinterTest,
-                         testing::ValuesIn(UnopenedRuns({"Directory", "printer.dir", EISDIR})), UnopenedRunName);
+const UnopenedCase kDirectoryPrinter[] = {{"Directory", "printer.dir", EISDIR}};
+INSTANTIATE_TEST_SUITE_P(Printers, UnopenedPrinterTest, testing::ValuesIn(ForEachProgram(std::span(kDirectoryPrinter))),
+                         MatrixRunName<UnopenedCase>);
 
 // A printer path in a directory that does not exist: the open of
 // stockdat.dta meets the printer's ENOENT and must report it, not take the
 // data file for absent.
+const UnopenedCase kPrinterInMissingDirectory[] = {{"InMissingDirectory", "missing/printer.out", ENOENT}};
 INSTANTIATE_TEST_SUITE_P(MissingDirectory, UnopenedPrinterTest,
-                         testing::ValuesIn(UnopenedRuns({"InMissingDirectory", "missing/printer.out", ENOENT})),
-                         UnopenedRunName);
+                         testing::ValuesIn(ForEachProgram(std::span(kPrinterInMissingDirectory))),
+                         MatrixRunName<UnopenedCase>);
 
 }  // namespace
 }  // namespace faults

@@ -156,16 +156,6 @@ std::vector<StockItem> NumberedItems(int count) {
   return items;
 }
 
-// The printed pages, split at the form feeds.
-std::vector<std::string> Pages(const std::string& printed) {
-  std::vector<std::string> pages;
-  size_t start = 0;
-  for (size_t ff; (ff = printed.find('\f', start)) != std::string::npos; start = ff + 1)
-    pages.push_back(printed.substr(start, ff - start));
-  pages.push_back(printed.substr(start));
-  return pages;
-}
-
 int ItemLinesIn(const std::string& page) {
   int count = 0;
   for (size_t at = 0; (at = page.find("Item number ", at)) != std::string::npos; ++at) ++count;
@@ -189,7 +179,7 @@ TEST_P(QuendixPagesTest, BreaksThePageAfterEvery55thLine) {
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   EXPECT_TRUE(PrintedAsGolden(run.Printer, "pages_" + std::to_string(GetParam().items)));
-  const std::vector<std::string> pages = Pages(run.Printer);
+  const std::vector<std::string> pages = testing_support::PrintedPages(run.Printer);
   std::vector<int> itemsPerPage;
   for (const std::string& page : pages) itemsPerPage.push_back(ItemLinesIn(page));
   EXPECT_EQ(itemsPerPage, GetParam().itemsPerPage);

@@ -157,16 +157,6 @@ class PhysicalTest : public testing::Test {
   const std::string work_ = scratch_ / "work";
 };
 
-// The printed pages, split at the form feeds.
-std::vector<std::string> Pages(const std::string& printed) {
-  std::vector<std::string> pages;
-  size_t start = 0;
-  for (size_t ff; (ff = printed.find('\f', start)) != std::string::npos; start = ff + 1)
-    pages.push_back(printed.substr(start, ff - start));
-  pages.push_back(printed.substr(start));
-  return pages;
-}
-
 // Item lines are the only lines that end CR CR LF.
 int ItemLinesIn(const std::string& page) {
   int count = 0;
@@ -258,7 +248,7 @@ TEST_P(PhysicalPagesTest, BreaksPagesByCountedLines) {
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   EXPECT_TRUE(PrintedAsGolden(run.Printer, std::string("pages_") + c.name));
-  const std::vector<std::string> pages = Pages(run.Printer);
+  const std::vector<std::string> pages = testing_support::PrintedPages(run.Printer);
   std::vector<int> itemsPerPage;
   for (const std::string& page : pages) itemsPerPage.push_back(ItemLinesIn(page));
   EXPECT_EQ(itemsPerPage, c.itemsPerPage);
@@ -295,7 +285,7 @@ TEST_F(PhysicalTest, GroupFooterStandsDirectlyUnderTheNewPageHeader) {
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   // BOLTS' last item closes page 1; page 2 opens with its six header lines.
   EXPECT_NE(run.Printer.find("\r\r\n\f"), std::string::npos) << Visible(run.Printer);
-  const std::vector<std::string> pages = Pages(run.Printer);
+  const std::vector<std::string> pages = testing_support::PrintedPages(run.Printer);
   ASSERT_GE(pages.size(), 2u);
   std::vector<std::string> lines;
   for (size_t start = 0, end; (end = pages[1].find('\n', start)) != std::string::npos; start = end + 1)

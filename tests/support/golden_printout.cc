@@ -8,28 +8,41 @@
 
 namespace testing_support {
 
+namespace {
+
+// The name in angle brackets of a byte that does not stand for itself.
+std::string Named(unsigned char c) {
+  switch (c) {
+    case '<': return "<<";
+    case 0x00: return "<NUL>";
+    case 0x0C: return "<FF>";
+    case 0x0D: return "<CR>";
+    case 0x0F: return "<SI>";
+    case 0x1B: return "<ESC>";
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "<x%02X>", c);
+  return hex;
+}
+
+}  // namespace
+
 std::string ShownControls(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) {
-    switch (c) {
-      case '\n': out += '\n'; break;
-      case '<': out += "<<"; break;
-      case 0x00: out += "<NUL>"; break;
-      case 0x0C: out += "<FF>"; break;
-      case 0x0D: out += "<CR>"; break;
-      case 0x0F: out += "<SI>"; break;
-      case 0x1B: out += "<ESC>"; break;
-      default:
-        if (c >= 0x20 && c < 0x7F) {
-          out += static_cast<char>(c);
-        } else {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "<x%02X>", c);
-          out += hex;
-        }
-    }
+    const bool plain = c == '\n' || (c >= 0x20 && c < 0x7F && c != '<');
+    out += plain ? std::string(1, static_cast<char>(c)) : Named(c);
   }
   return out;
+}
+
+std::vector<std::string> PrintedPages(const std::string& printed) {
+  std::vector<std::string> pages;
+  size_t start = 0;
+  for (size_t ff; (ff = printed.find('\f', start)) != std::string::npos; start = ff + 1)
+    pages.push_back(printed.substr(start, ff - start));
+  pages.push_back(printed.substr(start));
+  return pages;
 }
 
 bool UpdatingGoldens() {

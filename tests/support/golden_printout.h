@@ -21,6 +21,9 @@ namespace testing_support {
 // otherwise as hex (<x08>). No two byte strings show alike.
 std::string ShownControls(std::string_view bytes);
 
+// The printed pages, split at the form feeds.
+std::vector<std::string> PrintedPages(const std::string& printed);
+
 // Whether the golden files are to be written rather than compared.
 bool UpdatingGoldens();
 

@@ -13,15 +13,10 @@
 
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
-#include "tests/support/fatal_report_check.h"
 #include "tests/support/test_env.h"
 
 namespace faults {
 namespace {
-
-using testing_support::ExpectErrorBox;
-using testing_support::ExpectErrorFile;
-using testing_support::InfoLine;
 
 namespace fs = std::filesystem;
 

@@ -14,19 +14,12 @@
 
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
-#include "tests/support/fatal_report_check.h"
 #include "tests/support/report_bytes.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/index_file.h"
 
 namespace faults {
 namespace {
-
-using testing_support::ErrorFile;
-using testing_support::ExpectErrorBox;
-using testing_support::ExpectErrorFile;
-using testing_support::InfoLine;
-using testing_support::ReadErrorFile;
 
 using fixture::IndexItem;
 using fixture::IndexPage;

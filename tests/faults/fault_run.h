@@ -10,10 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/fatal_report_check.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 
 namespace faults {
+
+// The fatal report as every fault test reads it back.
+using testing_support::ErrorFile;
+using testing_support::ExpectErrorBox;
+using testing_support::ExpectErrorFile;
+using testing_support::InfoLine;
+using testing_support::ReadErrorFile;
 
 // A program and the keys that take it through its questions to the walk:
 // quendix lists by type, physical keeps the offered page length. Both walk

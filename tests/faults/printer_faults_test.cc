@@ -14,16 +14,9 @@
 
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
-#include "tests/support/fatal_report_check.h"
 
 namespace faults {
 namespace {
-
-using testing_support::ErrorFile;
-using testing_support::ExpectErrorBox;
-using testing_support::ExpectErrorFile;
-using testing_support::InfoLine;
-using testing_support::ReadErrorFile;
 
 enum class Size {
   // Three items: all printing stays in the printer's buffer until the data

@@ -163,33 +163,34 @@ int ItemLinesIn(const std::string& page) {
 }
 
 struct PageCase {
-  int items;
-  std::vector<int> itemsPerPage;
-  const char* lastPageLabel;
+  int Items;
+  std::vector<int> ItemsPerPage;
+  const char* LastPageLabel;
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.items << " items"; }
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.Items << " items"; }
 
 class QuendixPagesTest : public QuendixTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(QuendixPagesTest, BreaksThePageAfterEvery55thLine) {
-  WriteStockDatabase(drive_, NumberedItems(GetParam().items));
+  WriteStockDatabase(drive_, NumberedItems(GetParam().Items));
 
   const ReportRun run = Run({"C"}, "C");
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, "pages_" + std::to_string(GetParam().items)));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "pages_" + std::to_string(GetParam().Items)));
   const std::vector<std::string> pages = testing_support::PrintedPages(run.Printer);
   std::vector<int> itemsPerPage;
   for (const std::string& page : pages) itemsPerPage.push_back(ItemLinesIn(page));
-  EXPECT_EQ(itemsPerPage, GetParam().itemsPerPage);
+  EXPECT_EQ(itemsPerPage, GetParam().ItemsPerPage);
   std::string last = pages.back();
   if (pages.size() == 1) last = last.substr(last.find("Page:"));
-  EXPECT_EQ(last.substr(0, 11), std::string(GetParam().lastPageLabel) + "\n");
+  EXPECT_EQ(last.substr(0, 11), std::string(GetParam().LastPageLabel) + "\n");
 }
 
 // A page holds 55 item lines; the closing rule needs none of its own. 606
 // items reach page 12, the first label of two digits.
+static_assert((606 - 1) / 55 + 1 == 12);
 INSTANTIATE_TEST_SUITE_P(ItemCounts, QuendixPagesTest,
                          testing::Values(PageCase{1, {1}, "Page:    1"}, PageCase{54, {54}, "Page:    1"},
                                          PageCase{55, {55, 0}, "Page:    2"}, PageCase{56, {55, 1}, "Page:    2"},
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(ItemCounts, QuendixPagesTest,
                                          PageCase{111, {55, 55, 1}, "Page:    3"},
                                          PageCase{606, {55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 1}, "Page:   12"}),
                          [](const testing::TestParamInfo<PageCase>& p) {
-                           return std::to_string(p.param.items) + "Items";
+                           return std::to_string(p.param.Items) + "Items";
                          });
 
 // --- index orders
@@ -319,8 +320,8 @@ TEST_F(QuendixTest, ItemLineFieldsAtTheirWidths) {
 }
 
 struct OnHandCase {
-  StockItem item;
-  const char* printed;  // the on-hand quantity as the listing shows it
+  StockItem Item;
+  const char* Printed;  // the on-hand quantity as the listing shows it
 };
 
 TEST_F(QuendixTest, OnHandIsTheSumOfTheTenParts) {
@@ -350,7 +351,7 @@ TEST_F(QuendixTest, OnHandIsTheSumOfTheTenParts) {
       {sum("P9", "Negative ten digits", {Qty(-1234567890)}), "-1234567890.00"},
   };
   std::vector<StockItem> items;
-  for (const OnHandCase& c : cases) items.push_back(c.item);
+  for (const OnHandCase& c : cases) items.push_back(c.Item);
   WriteStockDatabase(drive_, items);
 
   const ReportRun run = Run({"C"}, "T");
@@ -358,10 +359,10 @@ TEST_F(QuendixTest, OnHandIsTheSumOfTheTenParts) {
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   EXPECT_TRUE(PrintedAsGolden(run.Printer, "on_hand_sums"));
   for (const OnHandCase& c : cases) {
-    const size_t at = run.Printer.find("  " + c.item.Description + " ");
-    ASSERT_NE(at, std::string::npos) << c.item.Code;
+    const size_t at = run.Printer.find("  " + c.Item.Description + " ");
+    ASSERT_NE(at, std::string::npos) << c.Item.Code;
     const std::string line = run.Printer.substr(at, run.Printer.find('\n', at) - at);
-    EXPECT_NE(line.find(" " + std::string(c.printed) + " "), std::string::npos) << line;
+    EXPECT_NE(line.find(" " + std::string(c.Printed) + " "), std::string::npos) << line;
   }
 }
 

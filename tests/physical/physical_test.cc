@@ -405,7 +405,7 @@ TEST_F(PhysicalTest, AdjustmentLinesFollowItemsWithTkiOrTko) {
   EXPECT_NE(run.Printer.find("\r\r\nNEG     Net Adjustment qty:     -2.25 \r\n"), std::string::npos);
   EXPECT_EQ(run.Printer.find("LOW     Net"), std::string::npos);
   EXPECT_EQ(Count(run.Printer, "Net Adjustment qty:"), 5u);
-  // 7.5 + 12.5 + 0 - 2.25 + 0.5
+  static_assert(7.5 + 12.5 + 0 - 2.25 + 0.5 == 18.25, "the adjustments above, added");
   EXPECT_EQ(Visible(run.Printer.substr(run.Printer.size() - 44)),
             Visible("Total Adjustment Quantity:     18.25\r\n\r\n\r\n\r\n"));
 }

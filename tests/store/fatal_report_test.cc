@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,11 @@ std::vector<std::string> ExpectedScreen(int code, testing_support::InfoLine info
   return rows;
 }
 
+// The rows of a screen dump, each ended by LF.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
+  std::istringstream rows(text);
+  for (std::string row; std::getline(rows, row);) lines.push_back(row);
   return lines;
 }
 

@@ -122,7 +122,7 @@ TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
   }
   // The printer is a pipe that the test holds open and never reads: once
   // it is full the program waits in its printing for as long as it takes.
-  const std::string fifo = scratch_ / "printer.fifo";
+  const std::string fifo = scratch_.File("printer.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int printer = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(printer, 0);

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/support/test_env.h"
+#include "tests/support/scratch_dir.h"
 
 namespace testing_support {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/tools/index_reader.h"
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/stockgen/index_check.h"
 
 namespace stockgen {
@@ -22,8 +22,8 @@ namespace {
 
 using fixture_test::IndexBytes;
 using fixture_test::KeyedRecord;
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::GrownTreeOfDepth;
 using stockgen_test::InKeyOrder;
@@ -149,8 +149,8 @@ TEST_P(SplitTest, GivesThePagesWorkedOutByHand) {
   EXPECT_EQ(tree.Depth(), c.depth);
 
   ScratchDir dir;
-  tree.Write(dir.Path("index"));
-  const IndexBytes index(ReadFileBytes(dir.Path("index")), 9);
+  tree.Write(dir.File("index"));
+  const IndexBytes index(ReadFileBytes(dir.File("index")), 9);
   EXPECT_EQ(index.RootPage(), c.root_page);
   for (const auto& [page, records] : c.pages)
     EXPECT_EQ(RecordsOfPage(index, page), records) << "page " << page;
@@ -190,8 +190,8 @@ TEST_P(StreamTest, WalksInKeyOrderThroughAGrownTree) {
   const InsertionTree tree = Grow(c.key_length, keys);
 
   ScratchDir dir;
-  tree.Write(dir.Path("index"));
-  const auto index = ReadIndexFile(dir.Path("index"), c.key_length);
+  tree.Write(dir.File("index"));
+  const auto index = ReadIndexFile(dir.File("index"), c.key_length);
 
   std::vector<KeyedRecord> expected;
   for (size_t i = 0; i < keys.size(); ++i)
@@ -218,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, StreamTest, testing::ValuesIn(kStreamCases), Case
 
 TEST(InsertionTreeTest, EmptyTreeWritesANewEmptyIndex) {
   ScratchDir dir;
-  InsertionTree(8).Write(dir.Path("index"));
+  InsertionTree(8).Write(dir.File("index"));
   std::vector<uint8_t> expected(957, 0);
   std::fill_n(expected.begin(), 4, 0xFF);
   expected[12] = 0xBD;
   expected[13] = 0x03;
-  EXPECT_EQ(ReadFileBytes(dir.Path("index")), expected);
+  EXPECT_EQ(ReadFileBytes(dir.File("index")), expected);
 }
 
 TEST(InsertionTreeTest, RefusesKeysLongerThanTheKeyLengthAndBadKeyLengths) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/stockgen/depth_limit.h"
 #include "tools/stockgen/item_generator.h"
@@ -13,7 +13,7 @@
 namespace stockgen {
 namespace {
 
-using fixture_test::ScratchDir;
+using testing_support::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
@@ -25,7 +25,7 @@ TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
   ScratchDir dir;
   for (const StockIndex& stock_index : StockIndexes()) {
     SCOPED_TRACE(std::string(stock_index.FileName));
-    const std::string path = dir.Path(std::string(stock_index.FileName));
+    const std::string path = dir.File(std::string(stock_index.FileName));
     const format::TreeShape shape = WritePackedIndex(path, stock_index, items);
     EXPECT_EQ(shape.Depth, 3);
     EXPECT_EQ(shape.PageCount, 3307);

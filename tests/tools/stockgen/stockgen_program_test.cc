@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 struct Outcome {
   int exit_code = -1;
@@ -21,9 +21,9 @@ struct Outcome {
 };
 
 Outcome Stockgen(const ScratchDir& dir, const std::string& args) {
-  const std::string err = dir.Path("stderr");
+  const std::string err = dir.File("stderr");
   const std::string command =
-      std::string(STOCK_BIN_DIR) + "/stockgen " + args + " >" + dir.Path("stdout") + " 2>" + err;
+      std::string(STOCK_BIN_DIR) + "/stockgen " + args + " >" + dir.File("stdout") + " 2>" + err;
   const int status = std::system(command.c_str());
   const auto bytes = ReadFileBytes(err);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
@@ -31,7 +31,7 @@ Outcome Stockgen(const ScratchDir& dir, const std::string& args) {
 
 TEST(StockgenProgramTest, WritesTheFourFilesAndSaysWhatItBuilt) {
   ScratchDir dir;
-  const std::string db = dir.Path("new/db");
+  const std::string db = dir.File("new/db");
   const Outcome run = Stockgen(dir, "-n 120 --seed 3 " + db);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(std::filesystem::file_size(db + "/stockdat.dta"), 121u * 1246);
@@ -59,11 +59,11 @@ class StockgenFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(StockgenFailureTest, ExitsWithAMessage) {
   ScratchDir dir;
-  const Outcome run = Stockgen(dir, std::string(GetParam().args) + " " + dir.Path("db"));
+  const Outcome run = Stockgen(dir, std::string(GetParam().args) + " " + dir.File("db"));
   EXPECT_EQ(run.exit_code, GetParam().exit_code);
   EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(GetParam().message), std::string::npos)
       << run.err;
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("db")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("db")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StockgenProgramTest, ReplacesADatabaseOnlyWhenAskedTo) {
   ScratchDir dir;
-  const std::string db = dir.Path("db");
+  const std::string db = dir.File("db");
   ASSERT_EQ(Stockgen(dir, "-n 5 " + db).exit_code, 0);
   const auto before = ReadFileBytes(db + "/stockdat.dta");
 
@@ -90,7 +90,7 @@ TEST(StockgenProgramTest, ReplacesADatabaseOnlyWhenAskedTo) {
 TEST(StockgenProgramTest, SaysItsVersion) {
   ScratchDir dir;
   EXPECT_EQ(Stockgen(dir, "--version").exit_code, 0);
-  const auto out = ReadFileBytes(dir.Path("stdout"));
+  const auto out = ReadFileBytes(dir.File("stdout"));
   EXPECT_EQ(std::string(out.begin(), out.end()), "stockgen " STOCK_VERSION "\n");
 }
 

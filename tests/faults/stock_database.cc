@@ -8,7 +8,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/fixture/real48.h"
+#include "tools/fixture/fixture_real48.h"
 
 namespace faults {
 

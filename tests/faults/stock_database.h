@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/fixture/header_record.h"
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/fixture_header_record.h"
+#include "tools/fixture/fixture_record_file.h"
 
 namespace faults {
 

@@ -17,8 +17,8 @@
 #include "tests/support/test_env.h"
 #include "tools/fixture/index_file.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/fixture/real48.h"
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/fixture_real48.h"
+#include "tools/fixture/fixture_record_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/fixture/real48.h"
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/fixture_real48.h"
+#include "tools/fixture/fixture_record_file.h"
 
 namespace physical_testing {
 

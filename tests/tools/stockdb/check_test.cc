@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "tools/fixture/fixture_record_file.h"
 #include "tools/fixture/index_file.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/fixture/record_file.h"
 #include "tools/stockdb/database.h"
 
 namespace stockdb {

@@ -1,4 +1,4 @@
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/fixture_record_file.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@ namespace {
 
 using testing_support::FakeEnvTest;
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using ::testing::EndsWith;
 
 // Just enough of an ANSI terminal to replay what the renderer sends: cursor
 // moves, clear, colours, and UTF-8 glyphs.

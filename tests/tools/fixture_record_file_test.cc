@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/tools/bytes.h"
 
 namespace fixture {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fixture_test::Bytes;
+using fixture_test::Concat;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 TEST(RecordFileTest, NewStockDataFileIsOneHeaderRecord) {
   ScratchDir dir;

@@ -8,24 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/index_reader.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/tools/bytes.h"
+#include "tests/tools/index_reader.h"
 
 namespace fixture {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fixture_test::Bytes;
+using fixture_test::Concat;
 using fixture_test::IndexBytes;
+using fixture_test::Text;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Record(const Bytes& file, size_t n, size_t length) {
   return Bytes(file.begin() + n * length, file.begin() + (n + 1) * length);

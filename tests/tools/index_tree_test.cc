@@ -12,18 +12,18 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/tools/index_reader.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/tools/index_reader.h"
 #include "tools/fixture/index_format.h"
 
 namespace fixture {
 namespace {
 
 using fixture_test::IndexBytes;
-using testing_support::ReadFileBytes;
-using testing_support::ScratchDir;
 using fixture_test::Walk;
 using fixture_test::WalkInOrder;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 // Keys that do not sort the way they are listed (the writer must keep the
 // given order, not sort it), and record numbers unrelated to position.

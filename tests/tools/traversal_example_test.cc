@@ -5,17 +5,17 @@
 #include <map>
 #include <set>
 
-#include "tests/tools/index_reader.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/tools/index_reader.h"
 
 namespace fixture {
 namespace {
 
 using fixture_test::IndexBytes;
 using fixture_test::KeyedRecord;
+using fixture_test::WalkInOrder;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
-using fixture_test::WalkInOrder;
 using T = TraversalExample;
 
 class TraversalExampleTest : public testing::TestWithParam<int> {};

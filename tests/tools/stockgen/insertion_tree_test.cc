@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/tools/index_reader.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/tools/index_reader.h"
 #include "tests/tools/stockgen/index_check.h"
 
 namespace stockgen {
@@ -22,13 +22,13 @@ namespace {
 
 using fixture_test::IndexBytes;
 using fixture_test::KeyedRecord;
-using testing_support::ReadFileBytes;
-using testing_support::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::GrownTreeOfDepth;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
 using stockgen_test::UnsignedBefore;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 // Keys for records 1..n.
 using KeyStream = std::function<std::vector<std::string>(int n)>;

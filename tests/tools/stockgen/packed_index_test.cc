@@ -13,10 +13,10 @@
 namespace stockgen {
 namespace {
 
-using testing_support::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
+using testing_support::ScratchDir;
 
 // The largest database the readers can follow: three levels of pages that
 // are all full, 1 + 57 + 57 * 57 of them.

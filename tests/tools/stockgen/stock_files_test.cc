@@ -18,12 +18,12 @@
 namespace stockgen {
 namespace {
 
-using testing_support::ReadFileBytes;
-using testing_support::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::GrownTreeOfDepth;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 constexpr size_t kRecord = 1246;
 

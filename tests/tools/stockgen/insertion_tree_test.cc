@@ -111,9 +111,10 @@ class SplitTest : public testing::TestWithParam<SplitCase> {};
 
 // Counts worked out by hand: after the first split the right-hand leaf takes
 // 29 more inserts to split again, and the root, gaining one item per split,
-// reaches 57 at the 57th split, after 57 + 56 * 29 = 1681 inserts. Before
-// that there are 57 leaves under the root; the root's split adds its right
-// half and a new root.
+// reaches 57 at the 57th split, after 1681 inserts. Before that there are
+// 57 leaves under the root; the root's split adds its right half and a new
+// root.
+static_assert(57 + 56 * 29 == 1681);
 const SplitCase kSplitCases[] = {
     {"FirstLeafFull", Ascending, 56, 1, 1, 1, {{1, Records(1, 56)}}},
     {"AscendingSplit",

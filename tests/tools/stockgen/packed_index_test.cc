@@ -19,7 +19,10 @@ using stockgen_test::ReadIndexFile;
 using testing_support::ScratchDir;
 
 // The largest database the readers can follow: three levels of pages that
-// are all full, 1 + 57 + 57 * 57 of them.
+// are all full.
+constexpr int kThreeFullLevels = 1 + 57 + 57 * 57;
+static_assert(kThreeFullLevels == 3307);
+
 TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
   const auto items = GenerateItems(kMostItems);
   ScratchDir dir;
@@ -28,11 +31,11 @@ TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
     const std::string path = dir.File(std::string(stock_index.FileName));
     const format::TreeShape shape = WritePackedIndex(path, stock_index, items);
     EXPECT_EQ(shape.Depth, 3);
-    EXPECT_EQ(shape.PageCount, 3307);
+    EXPECT_EQ(shape.PageCount, kThreeFullLevels);
 
     const auto index = ReadIndexFile(path, stock_index.KeyLength);
     EXPECT_EQ(index.Walk.LeafDepths, std::set<int>{3});
-    EXPECT_EQ(index.Walk.ItemCounts.size(), 3307u);
+    EXPECT_EQ(index.Walk.ItemCounts.size(), static_cast<size_t>(kThreeFullLevels));
     int not_full = 0;
     for (const auto& [page, count] : index.Walk.ItemCounts) not_full += count != 56;
     EXPECT_EQ(not_full, 0);

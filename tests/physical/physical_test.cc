@@ -63,7 +63,7 @@ class PhysicalTest : public testing::Test {
     options.WorkingDirectory = work_;
     options.Env = {{"STOCK_DRIVE_C", drive_}};
     if (testing_support::FakeTimeAvailable()) options.FakeTime = now;
-    return testing_support::RunReport(kPhysical, options, scratch_.path());
+    return testing_support::RunReport(kPhysical, options, scratch_.Path());
   }
 
   // The date the page headers must carry.
@@ -78,8 +78,8 @@ class PhysicalTest : public testing::Test {
   std::string Snapshot(const std::string& name) const { return ReadFile(drive_ + "/" + name); }
 
   ScratchDir scratch_;
-  const std::string drive_ = scratch_ / "drivec";
-  const std::string work_ = scratch_ / "work";
+  const std::string drive_ = scratch_.File("drivec");
+  const std::string work_ = scratch_.File("work");
 };
 
 // The printed pages, split at the form feeds.

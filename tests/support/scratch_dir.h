@@ -28,9 +28,6 @@ class ScratchDir {
 
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // TEMPORARY: old spellings, until their last users move.
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return File(name); }
 
  private:
   std::string path_;

@@ -42,7 +42,7 @@ class BlockedStockFileTest : public FaultTest, public testing::WithParamInterfac
   bool RunAsNobody() {
     if (::access(kSetpriv, X_OK) != 0) return false;
     runAs_ = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    fs::permissions(scratch_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(scratch_.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(drive_, fs::perms::all);
     fs::permissions(work_, fs::perms::all);
     for (const StockFile& f : kStockFiles) {

@@ -86,10 +86,10 @@ class FaultTest : public testing::Test {
   std::string ErrorFilePath() const { return drive_ + "/RECSTOR.ERR"; }
 
   testing_support::ScratchDir scratch_;
-  const std::string drive_ = scratch_ / "drivec";
-  const std::string work_ = scratch_ / "work";
-  std::string printerFile_ = scratch_ / "printer.out";
-  std::string screenFile_ = scratch_ / "screen.txt";
+  const std::string drive_ = scratch_.File("drivec");
+  const std::string work_ = scratch_.File("work");
+  std::string printerFile_ = scratch_.File("printer.out");
+  std::string screenFile_ = scratch_.File("screen.txt");
   // A command that runs the program, e.g. as another user; empty: none.
   std::vector<std::string> runAs_;
   // Non-empty: the local time the program's clock starts at, where the clock

@@ -99,11 +99,11 @@ class UnopenedPrinterTest : public FaultTest, public testing::WithParamInterface
 
 TEST_P(UnopenedPrinterTest, OpenOfTheDataFileTakesThePrinterError) {
   const UnopenedCase& printer = GetParam().Fault;
-  std::filesystem::create_directory(scratch_ / "printer.dir");
+  std::filesystem::create_directory(scratch_.File("printer.dir"));
   WriteSmallDatabase(drive_, 3);
   const Snapshot before = TakeSnapshot(drive_);
 
-  const FaultRun run = Run(GetParam().Report, scratch_ / printer.Printer);
+  const FaultRun run = Run(GetParam().Report, scratch_.File(printer.Printer));
 
   EXPECT_TRUE(EndedInFatalReport(run));
   ExpectErrorFile(ErrorFilePath(), printer.Code, kData.Name, 0);

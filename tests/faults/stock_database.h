@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fixture/header_record.h"
+#include "tools/fixture/fixture_header_record.h"
 #include "tools/fixture/stock_writer.h"
 
 namespace faults {

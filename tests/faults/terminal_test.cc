@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "tests/faults/fault_run.h"
-#include "tests/faults/pty_session.h"
 #include "tests/faults/stock_database.h"
+#include "tests/support/pty_session.h"
 
 namespace faults {
 namespace {
@@ -79,12 +79,11 @@ bool ShowsPrinting(const Program& program, const std::string& output) {
 
 class TerminalTest : public FaultTest {
  protected:
-  PtySession::Options SessionFor(const Program& program, const std::string& printer) {
-    PtySession::Options options;
-    options.Program = program.Path;
+  testing_support::RunOptions SessionFor(const std::string& printer) {
+    testing_support::RunOptions options;
     options.Args = {"C"};
     options.WorkingDirectory = work_;
-    options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", printer}, {"STOCK_SPEAKER", "off"}};
+    options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", printer}};
     return options;
   }
 };
@@ -122,12 +121,12 @@ TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
   }
   // The printer is a pipe that the test holds open and never reads: once
   // it is full the program waits in its printing for as long as it takes.
-  const std::string fifo = scratch_ / "printer.fifo";
+  const std::string fifo = scratch_.File("printer.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int printer = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(printer, 0);
 
-  PtySession session(SessionFor(program, fifo));
+  testing_support::PtySession session(program.Path, SessionFor(fifo));
   ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
       << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
   if (when == Stage::WhilePrinting) {
@@ -205,7 +204,7 @@ TEST_P(EndAtTheTerminalTest, EndsWithTheTerminalRestored) {
   WriteDataFile(drive_, NumberedRecords(3));
   WriteIndexes(drive_, how == End::Normal ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2, 7});
 
-  PtySession session(SessionFor(program, printerFile_));
+  testing_support::PtySession session(program.Path, SessionFor(printerFile_));
   ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
       << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
   // Typed ahead: the key that closes the error box waits until it is asked for.

@@ -75,12 +75,11 @@ std::array<std::span<const uint8_t>, 4> SplitImage(const uint8_t* data, size_t s
 }  // namespace
 
 int RunStockImage(const uint8_t* data, size_t size) {
-  static testing_support::MemoryEnv env;
-  env.files.clear();
+  testing_support::MemoryEnv env;
   const auto files = SplitImage(data, size);
   for (size_t i = 0; i < files.size(); ++i) {
     // A file the input reaches exists, even when it is empty.
-    if (files[i].data() != nullptr) env.files[kStockFileNames[i]].assign(files[i].begin(), files[i].end());
+    if (files[i].data() != nullptr) env.Files[kStockFileNames[i]].assign(files[i].begin(), files[i].end());
   }
 
   platform::Env* previous = platform::SetEnv(&env);

@@ -17,9 +17,9 @@
 #include "tests/support/report_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
-#include "tools/fixture/header_record.h"
+#include "tools/fixture/fixture_header_record.h"
 #include "tools/fixture/index_file.h"
-#include "tools/fixture/real48.h"
+#include "tools/fixture/fixture_real48.h"
 #include "tools/fixture/stock_writer.h"
 
 namespace {
@@ -80,7 +80,7 @@ class QuendixTest : public testing::Test {
     options.Env = {{"STOCK_DRIVE_C", drive_}};
     options.Env.insert(options.Env.end(), env.begin(), env.end());
     if (testing_support::FakeTimeAvailable()) options.FakeTime = kFakeNow;
-    return testing_support::RunReport(kQuendix, options, scratch_.path());
+    return testing_support::RunReport(kQuendix, options, scratch_.Path());
   }
 
   // The date the listing must carry.
@@ -106,8 +106,8 @@ class QuendixTest : public testing::Test {
   }
 
   ScratchDir scratch_;
-  const std::string drive_ = scratch_ / "drivec";
-  const std::string work_ = scratch_ / "work";
+  const std::string drive_ = scratch_.File("drivec");
+  const std::string work_ = scratch_.File("work");
 };
 
 // ---------------------------------------------------------------------------
@@ -369,13 +369,13 @@ TEST_F(QuendixTest, OnHandIsTheSumOfTheTenParts) {
 // --- start-up
 
 TEST_F(QuendixTest, WithoutArgumentShowsUsageAndTouchesNoStockFile) {
-  WriteFile(scratch_ / "printer.out", "left from before\n");
+  WriteFile(scratch_.File("printer.out"), "left from before\n");
   RunOptions options;
   options.WorkingDirectory = work_;
-  options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", scratch_ / "printer.out"}};
+  options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", scratch_.File("printer.out")}};
   options.Input = "T";
 
-  const ReportRun run = testing_support::RunReport(kQuendix, options, scratch_.path());
+  const ReportRun run = testing_support::RunReport(kQuendix, options, scratch_.Path());
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   std::vector<std::string> expected(25);
@@ -402,14 +402,14 @@ void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 class QuendixDriveTest : public QuendixTest, public testing::WithParamInterface<DriveCase> {};
 
 TEST_P(QuendixDriveTest, OpensTheStockFilesOnTheSelectedDrive) {
-  fs::create_directory(scratch_ / "driveb");
-  const ReportRun run = Run(GetParam().args, "T", {{"STOCK_DRIVE_B", scratch_ / "driveb"}});
+  fs::create_directory(scratch_.File("driveb"));
+  const ReportRun run = Run(GetParam().args, "T", {{"STOCK_DRIVE_B", scratch_.File("driveb")}});
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty"));
   for (const char* dir : {"work", "drivec", "driveb"}) {
     SCOPED_TRACE(dir);
-    EXPECT_EQ(StockFilesIn(scratch_ / dir),
+    EXPECT_EQ(StockFilesIn(scratch_.File(dir)),
               std::string(dir) == GetParam().expectedDir ? kAllStockFiles : std::vector<std::string>{});
   }
 }
@@ -477,7 +477,7 @@ TEST_P(QuendixScreenTest, BannerPromptAndProgressLineStayOnTheScreen) {
   const bool pinned = testing_support::FakeTimeAvailable();
   if (pinned) options.FakeTime = GetParam().now;
 
-  const ReportRun run = testing_support::RunReport(kQuendix, options, scratch_.path());
+  const ReportRun run = testing_support::RunReport(kQuendix, options, scratch_.Path());
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   const std::vector<std::string> rows = run.ScreenRows();

@@ -19,7 +19,7 @@
 #include "tests/support/report_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
-#include "tools/fixture/real48.h"
+#include "tools/fixture/fixture_real48.h"
 #include "tools/fixture/stock_writer.h"
 
 namespace {
@@ -128,7 +128,7 @@ class PhysicalTest : public testing::Test {
     options.WorkingDirectory = work_;
     options.Env = {{"STOCK_DRIVE_C", drive_}};
     if (testing_support::FakeTimeAvailable()) options.FakeTime = now;
-    return testing_support::RunReport(kPhysical, options, scratch_.path());
+    return testing_support::RunReport(kPhysical, options, scratch_.Path());
   }
 
   // The date the page headers must carry: 7Mar1988.
@@ -153,8 +153,8 @@ class PhysicalTest : public testing::Test {
   }
 
   ScratchDir scratch_;
-  const std::string drive_ = scratch_ / "drivec";
-  const std::string work_ = scratch_ / "work";
+  const std::string drive_ = scratch_.File("drivec");
+  const std::string work_ = scratch_.File("work");
 };
 
 // Item lines are the only lines that end CR CR LF.

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/io_error.h"
-#include "tests/platform/fake_env.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/fake_env_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
+
+using testing_support::FakeEnvTest;
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
 
 using ConsoleTest = FakeEnvTest;
 

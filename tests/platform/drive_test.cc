@@ -6,16 +6,21 @@
 
 #include "platform/env.h"
 #include "platform/system.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
 
+using testing_support::ScopedSetting;
+using testing_support::ScratchDir;
+using testing_support::WorkingDirectoryGuard;
+using testing_support::WriteFile;
+
 namespace fs = std::filesystem;
 
 TEST(DriveTest, SelectingADriveChangesToItsDirectory) {
-  ScratchDir drive;
-  ScratchDir elsewhere;
+  ScratchDir drive(ScratchDir::kAside);
+  ScratchDir elsewhere(ScratchDir::kAside);
   WriteFile(elsewhere.File("plain-file"), "");
   struct Case {
     const char* name;
@@ -25,29 +30,29 @@ TEST(DriveTest, SelectingADriveChangesToItsDirectory) {
     bool selected;
   };
   const Case cases[] = {
-      {"upper case", 'B', "STOCK_DRIVE_B", drive.path(), true},
-      {"lower case", 'c', "STOCK_DRIVE_C", drive.path(), true},
+      {"upper case", 'B', "STOCK_DRIVE_B", drive.Path(), true},
+      {"lower case", 'c', "STOCK_DRIVE_C", drive.Path(), true},
       {"unset", 'A', "STOCK_DRIVE_A", "", false},
       {"a file", 'A', "STOCK_DRIVE_A", elsewhere.File("plain-file"), false},
       {"missing", 'A', "STOCK_DRIVE_A", elsewhere.File("missing"), false},
-      {"no such letter", 'D', "STOCK_DRIVE_D", drive.path(), false},
+      {"no such letter", 'D', "STOCK_DRIVE_D", drive.Path(), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WorkingDirectoryGuard guard;
-    fs::current_path(elsewhere.path());
+    fs::current_path(elsewhere.Path());
     ScopedSetting setting(c.variable, c.value.empty() ? nullptr : c.value.c_str());
     EXPECT_EQ(DefaultEnv()->SelectDrive(c.letter), c.selected);
-    EXPECT_EQ(fs::current_path(), fs::path(c.selected ? drive.path() : elsewhere.path()));
+    EXPECT_EQ(fs::current_path(), fs::path(c.selected ? drive.Path() : elsewhere.Path()));
   }
 }
 
 TEST(DriveTest, SystemSelectDriveGoesThroughTheCurrentEnv) {
-  ScratchDir drive;
+  ScratchDir drive(ScratchDir::kAside);
   WorkingDirectoryGuard guard;
-  ScopedSetting setting("STOCK_DRIVE_A", drive.path().c_str());
+  ScopedSetting setting("STOCK_DRIVE_A", drive.Path().c_str());
   SelectDrive('A');
-  EXPECT_EQ(fs::current_path(), fs::path(drive.path()));
+  EXPECT_EQ(fs::current_path(), fs::path(drive.Path()));
 }
 
 }  // namespace

@@ -7,15 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "tests/platform/fake_env.h"
+#include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {
 namespace {
 
+using testing_support::FakeEnvTest;
+
 using KeyboardTest = FakeEnvTest;
 
 TEST_F(KeyboardTest, ReadKeyTakesOneByteAndReportsTheEnd) {
-  env_.input = std::string("a\r\x1b\xff", 4);
+  env_.Keys = std::string("a\r\x1b\xff", 4);
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), '\r');
   EXPECT_EQ(ReadKey(), 0x1b);
@@ -50,8 +52,8 @@ TEST_F(KeyboardTest, ReadLineFromInputBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    env_.input = c.input;
-    env_.next_input = 0;
+    env_.Keys = c.input;
+    env_.NextKey = 0;
     char text[16];
     std::fill(std::begin(text), std::end(text), '#');
     bool ended = !c.ended;
@@ -64,17 +66,17 @@ TEST_F(KeyboardTest, ReadLineFromInputBytes) {
 }
 
 TEST_F(KeyboardTest, ATerminalEndsALineWithCrAndIsPutIntoKeyMode) {
-  env_.input_terminal = true;
-  env_.input = "hi\rk";
+  env_.InputTerminal = true;
+  env_.Keys = "hi\rk";
   char text[8];
   EXPECT_EQ(ReadLine(text, sizeof text), 2u);
   EXPECT_STREQ(text, "hi");
-  EXPECT_EQ(env_.events.front(), "raw on");
+  EXPECT_EQ(env_.Events.front(), "raw on");
   EXPECT_EQ(ReadKey(), 'k');
 }
 
 TEST_F(KeyboardTest, StdinThatIsNoTerminalKeepsItsMode) {
-  env_.input = "k";
+  env_.Keys = "k";
   ReadKey();
   EXPECT_EQ(env_.Count("raw on"), 0);
 }
@@ -97,8 +99,8 @@ TEST_F(KeyboardTest, TheLineIsEchoedAtTheCursor) {
     GotoXY(5, 3);
     Write(c.shown);
     GotoXY(6, 3);
-    env_.input = c.input;
-    env_.next_input = 0;
+    env_.Keys = c.input;
+    env_.NextKey = 0;
     char text[5];
     ReadLine(text, sizeof text);
     EXPECT_EQ(RowText(3), c.row);
@@ -110,7 +112,7 @@ TEST_F(KeyboardTest, TheLineIsEchoedAtTheCursor) {
 
 TEST_F(KeyboardTest, BackspaceTakesBackAcrossAWrappedLine) {
   Window(1, 1, 3, 25);
-  env_.input = "abcd\b\b\n";
+  env_.Keys = "abcd\b\b\n";
   char text[16];
   ReadLine(text, sizeof text);
   EXPECT_STREQ(text, "ab");

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
 
 class PosixFileTest : public ::testing::Test {
  protected:
@@ -29,10 +33,10 @@ TEST_F(PosixFileTest, OpeningAndCreatingReportErrnoValues) {
   };
   const Case cases[] = {
       {"open a missing file", &Env::OpenExisting, dir_.File("missing"), ENOENT},
-      {"open a directory", &Env::OpenExisting, dir_.path(), EISDIR},
+      {"open a directory", &Env::OpenExisting, dir_.Path(), EISDIR},
       {"create one that exists", &Env::CreateNew, existing, EEXIST},
       {"create in a missing directory", &Env::CreateNew, dir_.File("no/file"), ENOENT},
-      {"replace a directory", &Env::CreateOrReplace, dir_.path(), EISDIR},
+      {"replace a directory", &Env::CreateOrReplace, dir_.Path(), EISDIR},
       {"open an existing file", &Env::OpenExisting, existing, 0},
   };
   for (const auto& c : cases) {

@@ -8,10 +8,16 @@
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/printer.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScopedSetting;
+using testing_support::ScratchDir;
+using testing_support::WorkingDirectoryGuard;
+using testing_support::WriteFile;
 
 class PrinterDeviceTest : public ::testing::Test {
  protected:
@@ -50,7 +56,7 @@ TEST_F(PrinterDeviceTest, AFileIsReplaced) {
 
 TEST_F(PrinterDeviceTest, WithoutASettingTheFileIsLpt1PrnInTheStartingDirectory) {
   WorkingDirectoryGuard guard;
-  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
   ScopedSetting lpt1("STOCK_LPT1", nullptr);
   OpenPrinter();
   ASSERT_EQ(chdir("/"), 0);  // as a drive selection would
@@ -82,7 +88,7 @@ TEST_F(PrinterDeviceTest, DeviceFailuresBecomeThePendingError) {
       // More than a pipe holds, so the write meets the command's end for sure;
       // the process must get EPIPE, not die of SIGPIPE.
       {"a command that reads nothing", "|true", 1 << 20, EPIPE},
-      {"a directory", dir_.path(), 10, EISDIR},
+      {"a directory", dir_.Path(), 10, EISDIR},
       {"a missing directory", dir_.File("missing/printout"), 10, ENOENT},
   };
   for (const auto& c : cases) {

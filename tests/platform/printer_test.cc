@@ -9,10 +9,12 @@
 
 #include "platform/console.h"
 #include "platform/io_error.h"
-#include "tests/platform/fake_env.h"
+#include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {
 namespace {
+
+using testing_support::FakeEnvTest;
 
 constexpr size_t kBuffer = 64 * 1024;
 
@@ -32,7 +34,7 @@ TEST_F(PrinterTest, SmallWritesLeaveInOneDeviceWrite) {
   EXPECT_EQ(env_.Count("printer write"), 0);
   FlushPrinter();
   FlushPrinter();  // nothing left: no empty write
-  EXPECT_EQ(env_.printed, expected);
+  EXPECT_EQ(env_.Printed, expected);
   EXPECT_EQ(PrinterDeviceWrites() - before, 1u);
   EXPECT_EQ(env_.Count("printer write"), 1);
 }
@@ -52,8 +54,8 @@ TEST_F(PrinterTest, AFullBufferGoesOutAndBytesKeepTheirOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    env_.printed.clear();
-    env_.events.clear();
+    env_.Printed.clear();
+    env_.Events.clear();
     OpenPrinter();
     std::string expected;
     for (size_t i = 0; i < c.pieces; ++i) {
@@ -64,13 +66,13 @@ TEST_F(PrinterTest, AFullBufferGoesOutAndBytesKeepTheirOrder) {
     }
     EXPECT_EQ(env_.Count("printer write"), c.writes_before_close);
     ClosePrinter();
-    EXPECT_EQ(env_.printed, expected);
+    EXPECT_EQ(env_.Printed, expected);
     EXPECT_EQ(env_.Count("printer close"), 1);
   }
 }
 
 TEST_F(PrinterTest, FailedOpenRaisesTheErrorAndDropsOutput) {
-  env_.printer_open_error = EACCES;
+  env_.PrinterOpenError = EACCES;
   OpenPrinter();
   EXPECT_EQ(PendingIoError(), EACCES);
   TakeIoError();
@@ -85,26 +87,26 @@ TEST_F(PrinterTest, FailedOpenRaisesTheErrorAndDropsOutput) {
 TEST_F(PrinterTest, FailedWriteRaisesItsErrorAndDropsTheRest) {
   for (int error : {EIO, ENOSPC, EPIPE}) {
     SCOPED_TRACE(error);
-    env_.events.clear();
-    env_.printer_write_error = error;
+    env_.Events.clear();
+    env_.PrinterWriteError = error;
     OpenPrinter();
     PrinterWrite("first");
     FlushPrinter();
     EXPECT_EQ(PendingIoError(), error);
     // The store takes the error; what is printed after it is lost all the same.
     EXPECT_EQ(TakeIoError(), error);
-    env_.printer_write_error = 0;
+    env_.PrinterWriteError = 0;
     PrinterWrite("second");
     FlushPrinter();
     ClosePrinter();
     EXPECT_EQ(env_.Count("printer write"), 1);
-    EXPECT_EQ(env_.printed, "");
+    EXPECT_EQ(env_.Printed, "");
     EXPECT_EQ(PendingIoError(), 0);
   }
 }
 
 TEST_F(PrinterTest, PrinterFailureSilencesTheConsoleUntilTaken) {
-  env_.printer_write_error = EIO;
+  env_.PrinterWriteError = EIO;
   OpenPrinter();
   PrinterWrite("page");
   FlushPrinter();
@@ -122,7 +124,7 @@ TEST_F(PrinterTest, PendingErrorFromElsewhereDropsPrinterOutput) {
   TakeIoError();
   PrinterWrite("kept");
   ClosePrinter();
-  EXPECT_EQ(env_.printed, "kept");
+  EXPECT_EQ(env_.Printed, "kept");
 }
 
 TEST_F(PrinterTest, ClosingTwiceClosesTheDeviceOnce) {
@@ -130,7 +132,7 @@ TEST_F(PrinterTest, ClosingTwiceClosesTheDeviceOnce) {
   PrinterWrite("x");
   ClosePrinter();
   ClosePrinter();
-  EXPECT_EQ(env_.printed, "x");
+  EXPECT_EQ(env_.Printed, "x");
   EXPECT_EQ(env_.Count("printer close"), 1);
 }
 

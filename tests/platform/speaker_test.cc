@@ -1,34 +1,38 @@
 #include "platform/speaker.h"
 
+#include <chrono>
 #include <climits>
 
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "tests/platform/fake_env.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/fake_env_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
+
+using testing_support::FakeEnvTest;
+using testing_support::ScopedSetting;
 
 using SpeakerTest = FakeEnvTest;
 using Events = std::vector<std::string>;
 
 TEST_F(SpeakerTest, ABeepIsAToneAroundAWait) {
   Beep(220, 200);
-  EXPECT_EQ(env_.events, (Events{"tone 220", "wait 200", "tone off"}));
+  EXPECT_EQ(env_.Events, (Events{"tone 220", "wait 200", "tone off"}));
 }
 
 TEST_F(SpeakerTest, NoWaitForNothing) {
   Delay(0);
   Delay(-5);
-  EXPECT_EQ(env_.events, Events{});
+  EXPECT_EQ(env_.Events, Events{});
 }
 
 TEST_F(SpeakerTest, TheConsoleBellSoundsTheSpeaker) {
   Write("\a");
-  EXPECT_EQ(env_.events.size(), 2u);
-  EXPECT_EQ(env_.events.back(), "tone off");
+  EXPECT_EQ(env_.Events.size(), 2u);
+  EXPECT_EQ(env_.Events.back(), "tone off");
   EXPECT_EQ(CellAt(1, 1).ch, ' ');
 }
 
@@ -37,9 +41,12 @@ TEST_F(SpeakerTest, TheConsoleBellSoundsTheSpeaker) {
 TEST(SilencedSpeakerTest, WaitsAreSkipped) {
   ScopedSetting speaker("STOCK_SPEAKER", "off");
   Env* previous = SetEnv(nullptr);
+  const auto start = std::chrono::steady_clock::now();
   Beep(440, INT_MAX);
   Delay(24 * 60 * 60 * 1000);
+  const auto took = std::chrono::steady_clock::now() - start;
   SetEnv(previous);
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace

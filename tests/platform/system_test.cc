@@ -8,11 +8,17 @@
 
 #include "platform/console.h"
 #include "platform/printer.h"
-#include "tests/platform/fake_env.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/fake_env_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
+
+using testing_support::FakeEnvTest;
+using testing_support::ProcessEnded;
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WorkingDirectoryGuard;
 
 using Events = std::vector<std::string>;
 
@@ -45,20 +51,20 @@ class EndProcessTest : public FakeEnvTest {};
 TEST_F(EndProcessTest, PrinterThenTerminalThenDumpThenExit) {
   ScratchDir dir;
   const std::string dump = dir.File("screen.txt");
-  env_.settings["STOCK_SCREEN_DUMP"] = dump;
+  env_.Settings["STOCK_SCREEN_DUMP"] = dump;
   OpenPrinter();
   PrinterWrite("last page\f");
   Write("Done");
-  env_.events.clear();
+  env_.Events.clear();
 
   EXPECT_THROW(
-      try { EndProcess(0); } catch (const ExitCalled& exit) {
+      try { EndProcess(0); } catch (const ProcessEnded& exit) {
         EXPECT_EQ(exit.code, 0);
         throw;
       },
-      ExitCalled);
-  EXPECT_EQ(env_.events, (Events{"printer write", "printer close", "raw off", "exit 0"}));
-  EXPECT_EQ(env_.printed, "last page\f");
+      ProcessEnded);
+  EXPECT_EQ(env_.Events, (Events{"printer write", "printer close", "raw off", "exit 0"}));
+  EXPECT_EQ(env_.Printed, "last page\f");
   EXPECT_EQ(ReadFile(dump), ScreenText());
   EXPECT_EQ(ReadFile(dump).substr(0, 5), "Done\n");
 }
@@ -66,20 +72,20 @@ TEST_F(EndProcessTest, PrinterThenTerminalThenDumpThenExit) {
 TEST_F(EndProcessTest, EndingAgainAfterAnExitThatReturnedByThrowing) {
   OpenPrinter();
   PrinterWrite("x");
-  EXPECT_THROW(EndProcess(0), ExitCalled);
-  env_.events.clear();
-  EXPECT_THROW(EndProcess(3), ExitCalled);
+  EXPECT_THROW(EndProcess(0), ProcessEnded);
+  env_.Events.clear();
+  EXPECT_THROW(EndProcess(3), ProcessEnded);
   // The printer is not closed twice; the terminal is put back again, harmlessly.
-  EXPECT_EQ(env_.events, (Events{"raw off", "exit 3"}));
-  EXPECT_EQ(env_.printed, "x");
+  EXPECT_EQ(env_.Events, (Events{"raw off", "exit 3"}));
+  EXPECT_EQ(env_.Printed, "x");
 }
 
 TEST_F(EndProcessTest, NoDumpWithoutTheSetting) {
   ScratchDir dir;
   WorkingDirectoryGuard guard;
-  std::filesystem::current_path(dir.path());
-  EXPECT_THROW(EndProcess(0), ExitCalled);
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  std::filesystem::current_path(dir.Path());
+  EXPECT_THROW(EndProcess(0), ProcessEnded);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace

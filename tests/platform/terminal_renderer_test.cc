@@ -9,14 +9,16 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "tests/platform/fake_env.h"
+#include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {
 namespace {
 
+using testing_support::FakeEnvTest;
+
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using ::testing::EndsWith;
 
 // Just enough of an ANSI terminal to replay what the renderer sends: cursor
 // moves, clear, colours, and UTF-8 glyphs.
@@ -96,26 +98,26 @@ std::string ExpectedSgr(uint8_t attr) {
 class TerminalRendererTest : public FakeEnvTest {
  protected:
   void SetUp() override {
-    env_.output_terminal = true;
+    env_.OutputTerminal = true;
     FakeEnvTest::SetUp();
   }
   // Whatever reached the terminal since the last call.
   std::string Drawn() {
-    std::string drawn = env_.terminal;
-    env_.terminal.clear();
+    std::string drawn = env_.Terminal;
+    env_.Terminal.clear();
     return drawn;
   }
 };
 
 TEST_F(TerminalRendererTest, NothingIsDrawnWhenStdoutIsNoTerminal) {
-  env_.output_terminal = false;
+  env_.OutputTerminal = false;
   InitConsole();
   Write("text");
   ClrScr();
   PresentScreen();
   EXPECT_EQ(ReadKey(), kEndOfInput);
   ShutDownConsole();
-  EXPECT_EQ(env_.terminal, "");
+  EXPECT_EQ(env_.Terminal, "");
   EXPECT_EQ(env_.Count("raw off"), 1);
 }
 
@@ -188,7 +190,7 @@ TEST_F(TerminalRendererTest, TheTerminalShowsTheModel) {
   PresentScreen();
 
   VirtualTerminal terminal;
-  terminal.Feed(env_.terminal);
+  terminal.Feed(env_.Terminal);
   for (int row = 1; row <= kScreenRows; ++row) {
     EXPECT_EQ(terminal.RowText(row), RowText(row)) << "row " << row;
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -237,7 +239,7 @@ TEST_F(TerminalRendererTest, ShutDownLeavesTheTerminalBelowThePicture) {
   EXPECT_EQ(terminal.RowText(3), "last row with text");
   EXPECT_THAT(drawn, HasSubstr("\x1b[0m\x1b[?25h"));
   EXPECT_THAT(drawn, EndsWith("\x1b[3;1H\r\n"));
-  EXPECT_EQ(env_.events.back(), "raw off");
+  EXPECT_EQ(env_.Events.back(), "raw off");
 
   ShutDownConsole();
   EXPECT_EQ(Drawn(), "");
@@ -252,12 +254,12 @@ TEST_F(TerminalRendererTest, ColouredBlankRowsCountAsPicture) {
 }
 
 TEST_F(TerminalRendererTest, TheScreenIsUpToDateBeforeAKeyIsAwaited) {
-  env_.input = "k";
+  env_.Keys = "k";
   Write("Press a key");
   ReadKey();
-  ASSERT_EQ(env_.terminal_at_each_read.size(), 1u);
+  ASSERT_EQ(env_.TerminalAtEachRead.size(), 1u);
   VirtualTerminal terminal;
-  terminal.Feed(env_.terminal_at_each_read[0]);
+  terminal.Feed(env_.TerminalAtEachRead[0]);
   EXPECT_EQ(terminal.RowText(1), "Press a key");
 }
 

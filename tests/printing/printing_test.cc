@@ -67,9 +67,9 @@ class PrintingTest : public testing::Test {
         GTEST_SKIP() << tool << " is not installed (apt-get install cups)";
     }
     // The spool lies under the scratch directory; see CupsServer::Start.
-    std::filesystem::permissions(scratch_.path(), std::filesystem::perms::others_exec,
+    std::filesystem::permissions(scratch_.Path(), std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add);
-    const std::string why = server_.Start(scratch_ / "cups");
+    const std::string why = server_.Start(scratch_.File("cups"));
     if (!why.empty()) GTEST_SKIP() << "cupsd cannot start here: " << why;
     std::filesystem::create_directory(work_);
     faults::GenerateDatabase(drive_, 300);
@@ -98,7 +98,7 @@ class PrintingTest : public testing::Test {
                    {"STOCK_LPT1", printer},
                    {"STOCK_SCREEN_DUMP", screen_},
                    server_.ClientEnvironment(),
-                   {"HOME", scratch_.path()}};
+                   {"HOME", scratch_.Path()}};
     if (clock == Clock::Pinned && testing_support::FakeTimeAvailable()) {
       options.FakeTime = "1988-11-28 14:03:09";
     }
@@ -124,9 +124,9 @@ class PrintingTest : public testing::Test {
 
   ScratchDir scratch_;
   CupsServer server_;  // after scratch_: it stops before its directory goes
-  const std::string drive_ = scratch_ / "db";
-  const std::string work_ = scratch_ / "work";
-  const std::string screen_ = scratch_ / "screen.txt";
+  const std::string drive_ = scratch_.File("db");
+  const std::string work_ = scratch_.File("work");
+  const std::string screen_ = scratch_.File("screen.txt");
 };
 
 class PrintingRawQueueTest : public PrintingTest, public testing::WithParamInterface<Program> {};
@@ -144,7 +144,7 @@ TEST_P(PrintingRawQueueTest, DeviceReceivesThePrintedBytes) {
   const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
   ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
 
-  const std::string file = scratch_ / "printed.prn";
+  const std::string file = scratch_.File("printed.prn");
   const RunResult direct = Print(GetParam(), file, Clock::Pinned);
   ASSERT_TRUE(direct.Exited(0)) << direct.Describe();
   const std::string printed = ReadFile(file);
@@ -168,16 +168,16 @@ TEST_P(PrintingPdfQueueTest, DeviceReceivesThePreviewAsAPdf) {
   const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
   ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
   ASSERT_EQ(jobs[0].rfind("%PDF-", 0), 0u) << jobs[0].substr(0, 64);
-  const std::string received = scratch_ / "received.pdf";
+  const std::string received = scratch_.File("received.pdf");
   testing_support::WriteFile(received, jobs[0]);
 
-  const std::string stream = scratch_ / "printed.prn";
+  const std::string stream = scratch_.File("printed.prn");
   ASSERT_TRUE(Print(GetParam(), stream).Exited(0));
   const RunResult text = lptview_test::RunLptview({"--text", stream});
   ASSERT_TRUE(text.Exited(0)) << text.Describe();
   const int sheets = static_cast<int>(lptview_test::TextSheets(text.Stdout).size());
   ASSERT_GT(sheets, 1);
-  const std::string preview = scratch_ / "preview.pdf";
+  const std::string preview = scratch_.File("preview.pdf");
   ASSERT_TRUE(lptview_test::RunLptview({"--pdf", preview, stream}).Exited(0));
 
   EXPECT_EQ(lptview_test::PdfPageCount(received), sheets);

@@ -37,14 +37,14 @@ TEST_P(ProgramOptionsTest, AreAnsweredWithoutTouchingAFile) {
     testing_support::ScratchDir scratch;
     testing_support::RunOptions options;
     options.Args = {c.Argument};
-    options.WorkingDirectory = scratch.path();
-    options.Env = {{"STOCK_DRIVE_C", scratch.path()}};
+    options.WorkingDirectory = scratch.Path();
+    options.Env = {{"STOCK_DRIVE_C", scratch.Path()}};
     const RunResult run = RunProgram(program, options);
     EXPECT_TRUE(run.Exited(c.ExitCode)) << run.Describe();
     EXPECT_EQ(run.Stdout.substr(0, c.StdoutStart.size()), c.StdoutStart);
     EXPECT_EQ(run.Stderr, c.StderrStart);
     // No stock file, no LPT1.PRN, no RECSTOR.ERR.
-    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
   }
 }
 

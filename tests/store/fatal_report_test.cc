@@ -132,10 +132,10 @@ TEST_F(FatalReportTest, BeepsLowAndDrawsWhiteOnBlack) {
   platform::TextBackground(1);
   testing_support::FatalReport r = testing_support::RunExpectingFatal([] { ReportFatalStoreError("x", 1); });
   ASSERT_TRUE(r.ended);
-  ASSERT_FALSE(env.tones.empty());
-  EXPECT_EQ(env.tones[0].hz, 220);
-  EXPECT_EQ(env.tones[0].waitMs, 200);
-  EXPECT_EQ(env.tones.back().hz, 0) << "the tone is switched off";
+  ASSERT_FALSE(env_.Tones.empty());
+  EXPECT_EQ(env_.Tones[0].Hz, 220);
+  EXPECT_EQ(env_.Tones[0].WaitMs, 200);
+  EXPECT_EQ(env_.Tones.back().Hz, 0) << "the tone is switched off";
 
   EXPECT_EQ(platform::CellAt(5, 18).attr, 0x0F);   // frame: white on black
   EXPECT_EQ(platform::CellAt(29, 18).attr, 0x0F);  // title

@@ -222,9 +222,8 @@ TEST_F(RecordFileTest, APendingIoErrorIsTakenByTheNextFileStep) {
 TEST_F(RecordFileTest, AFullPrinterIsReportedWhenTheFilesClose) {
   // The printer's bytes wait in a buffer; closing a file delivers them first,
   // so the failure is reported by the close instead of being lost.
-  setenv("STOCK_LPT1", "/dev/full", 1);
+  env_.PrinterWriteError = ENOSPC;
   platform::OpenPrinter();
-  unsetenv("STOCK_LPT1");
   platform::PrinterWrite("a line for the printer\r\n");
   CreateRecordFile(file, "stockdat.dta", 1246);
   ASSERT_EQ(platform::PendingIoError(), 0);

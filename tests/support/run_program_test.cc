@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_env.h"
+#include "tests/support/scratch_dir.h"
 
 namespace testing_support {
 namespace {
@@ -76,11 +76,11 @@ TEST(RunProgramTest, FakeTimePinsTheClock) {
 
 TEST(RunReportTest, CapturesPrinterAndScreenFiles) {
   ScratchDir scratch;
-  WriteFile(scratch / "printer.out", "stale");
+  WriteFile(scratch.File("printer.out"), "stale");
   RunOptions options;
   options.Args = {"-c", "printf 'A\\r\\n' > \"$STOCK_LPT1\"; printf 'row\\n' > \"$STOCK_SCREEN_DUMP\""};
 
-  const ReportRun run = RunReport("/bin/sh", options, scratch.path());
+  const ReportRun run = RunReport("/bin/sh", options, scratch.Path());
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   EXPECT_EQ(run.Printer, "A\r\n");
@@ -88,7 +88,7 @@ TEST(RunReportTest, CapturesPrinterAndScreenFiles) {
 
   // Files the program never writes read as empty, not as a previous run's.
   options.Args = {"-c", "true"};
-  const ReportRun quiet = RunReport("/bin/sh", options, scratch.path());
+  const ReportRun quiet = RunReport("/bin/sh", options, scratch.Path());
   EXPECT_EQ(quiet.Printer, "");
   EXPECT_EQ(quiet.Screen, "");
 }

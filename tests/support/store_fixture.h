@@ -1,27 +1,21 @@
-// Base of the store tests: a scratch working directory, the fake Env, a
-// clean console and a freshly started store.
+// Base of the store tests: the fake machine in a scratch working directory
+// and a freshly started store.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "platform/console.h"
-#include "platform/io_error.h"
 #include "store/start_store.h"
+#include "tests/support/fake_env_fixture.h"
 #include "tests/support/store_expect.h"
-#include "tests/support/test_env.h"
 
 namespace testing_support {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public FakeEnvTest {
  protected:
   void SetUp() override {
-    platform::TakeIoError();
-    platform::InitConsole();
+    FakeEnvTest::SetUp();
     store::StartStore();
   }
 
-  ScratchDir dir;
-  FakeEnv env;
+  ScratchDir dir_;
 };
 
 }  // namespace testing_support

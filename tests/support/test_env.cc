@@ -1,57 +1,63 @@
 #include "tests/support/test_env.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include <algorithm>
 
 namespace testing_support {
 
-ScratchDir::ScratchDir() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) != nullptr) previous_ = cwd;
-  std::string pattern = (std::filesystem::temp_directory_path() / "stocktest.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
+int ScriptedEnv::Count(const std::string& event) const {
+  return static_cast<int>(std::count(Events.begin(), Events.end(), event));
 }
 
-ScratchDir::~ScratchDir() {
-  if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::abort();
-  std::error_code ignored;
-  // Directories made unreadable by a test must not stop the clean-up.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+int ScriptedEnv::ReadInputByte() {
+  TerminalAtEachRead.push_back(Terminal);
+  if (NextKey >= Keys.size()) return -1;
+  return static_cast<unsigned char>(Keys[NextKey++]);
 }
 
-FakeEnv::FakeEnv() : EnvWrapper(platform::DefaultEnv()) { previous_ = platform::SetEnv(this); }
+void ScriptedEnv::ToneOn(int hz) {
+  Events.push_back("tone " + std::to_string(hz));
+  Tones.push_back({hz, 0});
+}
+
+void ScriptedEnv::ToneOff() {
+  Events.push_back("tone off");
+  Tones.push_back({0, 0});
+}
+
+void ScriptedEnv::WaitMilliseconds(int ms) {
+  Events.push_back("wait " + std::to_string(ms));
+  if (!Tones.empty()) Tones.back().WaitMs += ms;
+}
+
+int ScriptedEnv::OpenPrinterDevice() {
+  Events.push_back("printer open");
+  return PrinterOpenError;
+}
+
+int ScriptedEnv::WritePrinterDevice(const void* bytes, size_t n) {
+  Events.push_back("printer write");
+  if (PrinterWriteError != 0) return PrinterWriteError;
+  Printed.append(static_cast<const char*>(bytes), n);
+  return 0;
+}
+
+int ScriptedEnv::ClosePrinterDevice() {
+  Events.push_back("printer close");
+  return 0;
+}
+
+const char* ScriptedEnv::Setting(const char* name) {
+  auto it = Settings.find(name);
+  return it == Settings.end() ? nullptr : it->second.c_str();
+}
+
+void ScriptedEnv::Exit(int code) {
+  Events.push_back("exit " + std::to_string(code));
+  throw ProcessEnded{code};
+}
+
+FakeEnv::FakeEnv() : ScriptedEnv(platform::DefaultEnv()), previous_(platform::SetEnv(this)) {}
 
 FakeEnv::~FakeEnv() { platform::SetEnv(previous_); }
-
-int FakeEnv::ReadInputByte() {
-  if (nextKey >= keys.size()) return -1;
-  return static_cast<unsigned char>(keys[nextKey++]);
-}
-
-void FakeEnv::WaitMilliseconds(int ms) {
-  if (!tones.empty()) tones.back().waitMs += ms;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace testing_support

@@ -1,71 +1,95 @@
-// Test doubles for the platform: a working directory of one's own, and an Env
-// whose end of process throws so that a fatal report can be looked at in
-// the test's own process.
+// The fake machines the tests run the platform, the store and the reports
+// on. One family: ScriptedEnv answers everything a test wants to script or
+// look at afterwards (keys, terminal, speaker, printer, clock, memory,
+// settings, the end of the process); FakeEnv adds the real files and drives,
+// MemoryEnv (memory_env.h) files held in memory.
+//
+// The end of the process throws ProcessEnded, so that a fatal report can be
+// looked at in the test's own process.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/env.h"
+#include "tests/support/scratch_dir.h"
 
 namespace testing_support {
 
-// A fresh temporary directory made the working directory for the object's
-// life; removed with everything in it afterwards.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
-
-// Thrown by FakeEnv::Exit.
+// Thrown by the fake machines' Exit.
 struct ProcessEnded {
   int code;
 };
 
-// The real machine, except: the process end throws ProcessEnded, the speaker
-// is recorded and never waits, the clock is fixed, keys come from a script
-// (end of input after it), and nothing is drawn on a terminal.
-class FakeEnv : public platform::EnvWrapper {
+// Files and drives go to `machine`; everything else is scripted or recorded
+// here and never reaches it. Settings come from Settings only, so that the
+// environment the tests run in cannot change what they see.
+class ScriptedEnv : public platform::EnvWrapper {
  public:
-  FakeEnv();
-  ~FakeEnv() override;  // restores the previous Env
+  explicit ScriptedEnv(platform::Env* machine) : EnvWrapper(machine) {}
 
+  // Every call that has an effect outside the program, in order: "raw on",
+  // "tone 220", "wait 200", "tone off", "printer open", "printer write",
+  // "printer close", "exit 1".
+  std::vector<std::string> Events;
+  int Count(const std::string& event) const;
+
+  // The keyboard: these bytes, then the end of input.
+  std::string Keys;
+  size_t NextKey = 0;
+  bool InputTerminal = false;
+  // What had been drawn on the terminal each time a key was awaited.
+  std::vector<std::string> TerminalAtEachRead;
+
+  bool OutputTerminal = false;
+  std::string Terminal;  // every byte drawn
+
+  // The speaker, which never makes a test wait.
   struct Tone {
-    int hz;       // 0 = off
-    int waitMs;   // the wait that followed, 0 if none
+    int Hz;      // 0 = off
+    int WaitMs;  // the wait that followed, 0 if none
   };
-  std::vector<Tone> tones;
-  std::string keys;
-  size_t nextKey = 0;
-  platform::DateTime now{1988, 11, 28, 14, 3, 9};
-  size_t freeMemory = size_t{1} << 30;
+  std::vector<Tone> Tones;
+
+  // The printer device: what it took, or the error it gives.
+  int PrinterOpenError = 0;
+  int PrinterWriteError = 0;
+  std::string Printed;
+
+  std::map<std::string, std::string> Settings;
+  platform::DateTime Clock{1988, 11, 28, 14, 3, 9};
+  size_t FreeBytes = size_t{1} << 30;
 
   int ReadInputByte() override;
-  bool InputIsTerminal() override { return false; }
-  bool OutputIsTerminal() override { return false; }
-  void WriteTerminal(const char*, size_t) override {}
-  void SetRawInput(bool) override {}
-  void ToneOn(int hz) override { tones.push_back({hz, 0}); }
-  void ToneOff() override { tones.push_back({0, 0}); }
+  bool InputIsTerminal() override { return InputTerminal; }
+  bool OutputIsTerminal() override { return OutputTerminal; }
+  void WriteTerminal(const char* bytes, size_t n) override { Terminal.append(bytes, n); }
+  void SetRawInput(bool raw) override { Events.push_back(raw ? "raw on" : "raw off"); }
+  void ToneOn(int hz) override;
+  void ToneOff() override;
   void WaitMilliseconds(int ms) override;
-  platform::DateTime Now() override { return now; }
-  size_t FreeMemory() override { return freeMemory; }
-  [[noreturn]] void Exit(int code) override { throw ProcessEnded{code}; }
+  int OpenPrinterDevice() override;
+  int WritePrinterDevice(const void* bytes, size_t n) override;
+  int ClosePrinterDevice() override;
+  platform::DateTime Now() override { return Clock; }
+  size_t FreeMemory() override { return FreeBytes; }
+  const char* Setting(const char* name) override;
+  [[noreturn]] void Exit(int code) override;
+};
+
+// The real machine's files and drives, the rest scripted; the current Env
+// for the object's life.
+class FakeEnv : public ScriptedEnv {
+ public:
+  FakeEnv();
+  ~FakeEnv() override;
+  FakeEnv(const FakeEnv&) = delete;
+  FakeEnv& operator=(const FakeEnv&) = delete;
 
  private:
   platform::Env* previous_;
 };
-
-// The contents of a file, or "" when it cannot be read.
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
 
 }  // namespace testing_support

@@ -8,24 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+#include "tests/tools/bytes.h"
 #include "tests/tools/index_reader.h"
-#include "tests/tools/scratch_dir.h"
 
 namespace fixture {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fixture_test::Bytes;
+using fixture_test::Concat;
 using fixture_test::IndexBytes;
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using fixture_test::Text;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 Bytes Record(const Bytes& file, size_t n, size_t length) {
   return Bytes(file.begin() + n * length, file.begin() + (n + 1) * length);
@@ -43,9 +38,9 @@ class EmptyIndexTest : public testing::TestWithParam<EmptyIndexCase> {};
 
 TEST_P(EmptyIndexTest, IsOneHeaderRecordOfThePageLength) {
   ScratchDir dir;
-  WriteIndexFile(dir.Path("index"), GetParam().key_length, {});
+  WriteIndexFile(dir.File("index"), GetParam().key_length, {});
   const size_t size = GetParam().file_size;
-  EXPECT_EQ(ReadFileBytes(dir.Path("index")),
+  EXPECT_EQ(ReadFileBytes(dir.File("index")),
             Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), GetParam().record_length, Bytes(size - 14, 0)}));
 }
 
@@ -72,9 +67,9 @@ TEST_P(PageLayoutTest, PacksSlotsToTheKeyLength) {
        .FirstChild = 7,
        .Items = {{.RecordNumber = 0x01020304, .ChildPage = 5, .Key = "AB"},
                  {.RecordNumber = -2, .ChildPage = 0, .Key = GetParam().full_key}}}};
-  WriteIndexFile(dir.Path("index"), GetParam().key_length, pages, {.RootPage = 1});
+  WriteIndexFile(dir.File("index"), GetParam().key_length, pages, {.RootPage = 1});
 
-  const Bytes file = ReadFileBytes(dir.Path("index"));
+  const Bytes file = ReadFileBytes(dir.File("index"));
   const size_t length = GetParam().page.size();
   ASSERT_EQ(file.size(), 2 * length);
   EXPECT_EQ(Bytes(file.begin() + 8, file.begin() + 12), (Bytes{1, 0, 0, 0}));
@@ -103,9 +98,9 @@ TEST(IndexFileTest, WritesDamagedCountsAndLengthBytesAsGiven) {
        .Items = {{.RecordNumber = 1, .Key = "a"},
                  {.RecordNumber = 2, .Key = "b", .KeyLength = 31},
                  {.RecordNumber = 3, .Key = "c"}}}};
-  WriteIndexFile(dir.Path("index"), 9, pages, {.RootPage = 1});
+  WriteIndexFile(dir.File("index"), 9, pages, {.RootPage = 1});
 
-  const Bytes page = Record(ReadFileBytes(dir.Path("index")), 1, 1013);
+  const Bytes page = Record(ReadFileBytes(dir.File("index")), 1, 1013);
   EXPECT_EQ(page[0], 200);
   EXPECT_EQ(page[5 + 18 + 8], 31);                          // slot 2's length byte
   EXPECT_EQ(page[5 + 18 + 9], 'b');
@@ -116,9 +111,9 @@ TEST(IndexFileTest, UnusedPageNumbersAreZeroPages) {
   ScratchDir dir;
   const std::vector<IndexPage> pages = {{.Number = 5, .FirstChild = 2, .Items = {{.Key = ""}}},
                                         {.Number = 2, .Items = {{.Key = ""}, {.Key = ""}}}};
-  WriteIndexFile(dir.Path("index"), 0, pages, {.RootPage = 5});
+  WriteIndexFile(dir.File("index"), 0, pages, {.RootPage = 5});
 
-  const Bytes file = ReadFileBytes(dir.Path("index"));
+  const Bytes file = ReadFileBytes(dir.File("index"));
   ASSERT_EQ(file.size(), 6u * 509);
   for (size_t gap : {1, 3, 4}) EXPECT_EQ(Record(file, gap, 509), Bytes(509, 0)) << gap;
   const IndexBytes index(file, 0);
@@ -128,9 +123,9 @@ TEST(IndexFileTest, UnusedPageNumbersAreZeroPages) {
 
 TEST(IndexFileTest, HeaderCanDisagreeWithTheFile) {
   ScratchDir dir;
-  WriteIndexFile(dir.Path("index"), 30, {},
+  WriteIndexFile(dir.File("index"), 30, {},
                  {.FreeHead = 3, .FreeCount = 1, .RootPage = 4, .RecordLength = 1013});
-  const IndexBytes index(ReadFileBytes(dir.Path("index")), 30);
+  const IndexBytes index(ReadFileBytes(dir.File("index")), 30);
   EXPECT_EQ(index.Size(), 2189u);
   EXPECT_EQ(index.FreeHead(), 3);
   EXPECT_EQ(index.FreeCount(), 1);
@@ -150,9 +145,9 @@ class IndexFileRejectTest : public testing::TestWithParam<RejectCase> {};
 
 TEST_P(IndexFileRejectTest, ThrowsAndWritesNothing) {
   ScratchDir dir;
-  EXPECT_THROW(WriteIndexFile(dir.Path("index"), GetParam().key_length, GetParam().pages),
+  EXPECT_THROW(WriteIndexFile(dir.File("index"), GetParam().key_length, GetParam().pages),
                std::invalid_argument);
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("index")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("index")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,18 +12,18 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/index_reader.h"
-#include "tests/tools/scratch_dir.h"
 #include "tools/fixture/index_format.h"
 
 namespace fixture {
 namespace {
 
 using fixture_test::IndexBytes;
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
 using fixture_test::Walk;
 using fixture_test::WalkInOrder;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 // Keys that do not sort the way they are listed (the writer must keep the
 // given order, not sort it), and record numbers unrelated to position.
@@ -111,7 +111,7 @@ TEST_P(IndexTreeTest, WalkInKeyOrderGivesBackTheEntries) {
   TreeOptions options = c.options;
   options.Order = order;
   options.Seed = 7;
-  const TreeShape shape = WriteIndexTree(dir.Path("index"), c.key_length, entries, options);
+  const TreeShape shape = WriteIndexTree(dir.File("index"), c.key_length, entries, options);
 
   EXPECT_EQ(shape.Depth, c.expected.Depth);
   EXPECT_EQ(shape.PageCount, c.expected.PageCount);
@@ -125,7 +125,7 @@ TEST_P(IndexTreeTest, WalkInKeyOrderGivesBackTheEntries) {
     EXPECT_EQ(shape.RootPage, shape.PageCount);
   }
 
-  const IndexBytes index(ReadFileBytes(dir.Path("index")), c.key_length);
+  const IndexBytes index(ReadFileBytes(dir.File("index")), c.key_length);
   const size_t length = IndexRecordLength(c.key_length);
   EXPECT_EQ(index.Size(), (shape.PageCount + 1) * length);
   EXPECT_EQ(index.RecordLength(), static_cast<int>(length));
@@ -167,11 +167,11 @@ TEST(IndexTreeTest, LargestTreeHasEveryPageFull) {
   ASSERT_EQ(kEntries, 185192);
   ScratchDir dir;
   const std::vector<Entry> entries = MakeEntries(kEntries, 30);
-  const TreeShape shape = WriteIndexTree(dir.Path("index"), 30, entries, {.Depth = 3});
+  const TreeShape shape = WriteIndexTree(dir.File("index"), 30, entries, {.Depth = 3});
   EXPECT_EQ(shape.PageCount, 1 + 57 + 57 * 57);
   EXPECT_EQ(shape.FewestItems, 56);
 
-  const IndexBytes index(ReadFileBytes(dir.Path("index")), 30);
+  const IndexBytes index(ReadFileBytes(dir.File("index")), 30);
   EXPECT_EQ(index.Size(), static_cast<size_t>(1 + 1 + 57 + 57 * 57) * 2189);
   const Walk walk = WalkInOrder(index);
   EXPECT_EQ(FirstDifference(walk, entries), "");
@@ -179,7 +179,7 @@ TEST(IndexTreeTest, LargestTreeHasEveryPageFull) {
   ASSERT_EQ(walk.ItemCounts.size(), 3307u);
   for (const auto& [page, items] : walk.ItemCounts) ASSERT_EQ(items, 56) << "page " << page;
 
-  EXPECT_THROW(WriteIndexTree(dir.Path("more"), 30, MakeEntries(kEntries + 1, 30), {.Depth = 3}),
+  EXPECT_THROW(WriteIndexTree(dir.File("more"), 30, MakeEntries(kEntries + 1, 30), {.Depth = 3}),
                std::invalid_argument);
 }
 
@@ -187,8 +187,8 @@ TEST(IndexTreeTest, SeedDecidesTheShuffle) {
   ScratchDir dir;
   const std::vector<Entry> entries = MakeEntries(500, 9);
   auto build = [&](const std::string& name, uint32_t seed) {
-    WriteIndexTree(dir.Path(name), 9, entries, {.MaxItems = 10, .Order = PageOrder::Shuffled, .Seed = seed});
-    return ReadFileBytes(dir.Path(name));
+    WriteIndexTree(dir.File(name), 9, entries, {.MaxItems = 10, .Order = PageOrder::Shuffled, .Seed = seed});
+    return ReadFileBytes(dir.File(name));
   };
   EXPECT_EQ(build("first", 1), build("again", 1));
   EXPECT_NE(build("first", 1), build("other", 2));
@@ -197,9 +197,9 @@ TEST(IndexTreeTest, SeedDecidesTheShuffle) {
 TEST(IndexTreeTest, HeaderOverridesLeaveTheTreeAlone) {
   ScratchDir dir;
   const std::vector<Entry> entries = MakeEntries(100, 8);
-  const TreeShape shape = WriteIndexTree(dir.Path("index"), 8, entries,
+  const TreeShape shape = WriteIndexTree(dir.File("index"), 8, entries,
                                          {.Header = {.FreeCount = 2, .RootPage = 99, .RecordLength = 1013}});
-  const IndexBytes index(ReadFileBytes(dir.Path("index")), 8);
+  const IndexBytes index(ReadFileBytes(dir.File("index")), 8);
   EXPECT_EQ(index.FreeCount(), 2);
   EXPECT_EQ(index.RootPage(), 99);
   EXPECT_EQ(index.RecordLength(), 1013);
@@ -221,9 +221,9 @@ class IndexTreeRejectTest : public testing::TestWithParam<BadRequest> {};
 TEST_P(IndexTreeRejectTest, ThrowsAndWritesNothing) {
   ScratchDir dir;
   const std::vector<Entry> entries = MakeEntries(GetParam().entries, 7);
-  EXPECT_THROW(WriteIndexTree(dir.Path("index"), GetParam().key_length, entries, GetParam().options),
+  EXPECT_THROW(WriteIndexTree(dir.File("index"), GetParam().key_length, entries, GetParam().options),
                std::invalid_argument);
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("index")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("index")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,17 +5,17 @@
 #include <map>
 #include <set>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/index_reader.h"
-#include "tests/tools/scratch_dir.h"
 
 namespace fixture {
 namespace {
 
 using fixture_test::IndexBytes;
 using fixture_test::KeyedRecord;
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
 using fixture_test::WalkInOrder;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 using T = TraversalExample;
 
 class TraversalExampleTest : public testing::TestWithParam<int> {};
@@ -23,8 +23,8 @@ class TraversalExampleTest : public testing::TestWithParam<int> {};
 TEST_P(TraversalExampleTest, WalksA1A2R1B1R2C1C2) {
   ScratchDir dir;
   const TraversalExample example = MakeTraversalExample();
-  WriteIndexFile(dir.Path("index"), GetParam(), example.Pages, {.RootPage = T::P});
-  const IndexBytes index(ReadFileBytes(dir.Path("index")), GetParam());
+  WriteIndexFile(dir.File("index"), GetParam(), example.Pages, {.RootPage = T::P});
+  const IndexBytes index(ReadFileBytes(dir.File("index")), GetParam());
 
   const auto walk = WalkInOrder(index);
   EXPECT_EQ(walk.Entries, (std::vector<KeyedRecord>{

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "format/real48.h"
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/fixture_record_file.h"
 
 namespace stockgen {
 namespace {

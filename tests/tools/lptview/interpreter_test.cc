@@ -274,9 +274,10 @@ TEST(SheetOverflowTest, TopMarginOnEverySheetWhateverEndedTheLast) {
   auto paper = FanfoldPaper();
   paper.TopMargin = 270;  // a quarter inch
   // Sheet 1 ends by a form feed; sheet 2 when its 65th line would cross
-  // the end (270 + 64 x 180 + 180 > 11880); sheet 3 when it is fed past its
+  // the end; sheet 3 when it is fed past its
   // end, so that the form feed that follows finds sheet 4 at its top and
   // feeds it out blank.
+  static_assert(270 + 64 * 180 + 180 > 11880);
   std::string stream = "A\r\nB\x0c";
   for (int i = 0; i < 64; ++i) stream += "L\r\n";
   stream += "C\r\n" + std::string(64, '\n') + "\x0c" "D";
@@ -384,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrintHeadTest, EightSixtiethsFillASheetSooner) {
   // 11 inch hold 99 lines of 8/72 inch but only 82 of 8/60 inch.
+  static_assert(99 * 120 <= 11880 && 82 * 144 <= 11880 && 83 * 144 > 11880);
   std::string stream = "\x1b" "A\x08"s;
   for (int i = 0; i < 99; ++i) stream += "L\r\n";
   EXPECT_EQ(Interpret(stream, FanfoldPaper(), PrintHead::NinePin).Sheets.size(), 1u);

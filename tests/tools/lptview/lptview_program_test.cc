@@ -97,13 +97,13 @@ TEST(LptviewProgramTest, HelpAndVersionCreateAndOpenNothing) {
   for (const char* answer : {"--help", "--version"}) {
     ScratchDir dir;
     RunOptions options;
-    options.WorkingDirectory = dir.path();
+    options.WorkingDirectory = dir.Path();
     options.Args = {"--pdf", "out.pdf", answer, "missing.prn"};
     const RunResult run = RunProgram(lptview_test::kLptview, options);
     EXPECT_TRUE(run.Exited(0)) << answer << ": " << run.Describe();
     EXPECT_EQ(run.Stderr, "") << answer;
     EXPECT_FALSE(run.Stdout.empty()) << answer;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << answer << " left a file";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << answer << " left a file";
   }
   const RunResult help = RunLptview({"--help"});
   EXPECT_EQ(help.Stdout.rfind("usage: lptview (--pdf FILE | --png PREFIX | --text)", 0), 0u)
@@ -116,7 +116,7 @@ TEST(LptviewPdfOutputTest, StandardOutputHoldsThePdfAndNothingElse) {
   SKIP_WITHOUT_PDF_TOOLS();
   ScratchDir dir;
   const std::string stream = "\x1bzFirst sheet\x07\r\n\x0cSecond\r\n\x0cThird\r\n"s;
-  WriteFile(dir / "in.prn", stream);
+  WriteFile(dir.File("in.prn"), stream);
   const RunResult piped = RunLptview({"--pdf", "-"}, stream);
   ASSERT_TRUE(piped.Exited(0)) << piped.Describe();
   EXPECT_EQ(SplitLines(piped.Stderr),
@@ -125,14 +125,14 @@ TEST(LptviewPdfOutputTest, StandardOutputHoldsThePdfAndNothingElse) {
   EXPECT_EQ(piped.Stdout.rfind("%PDF-", 0), 0u);
   ASSERT_GE(piped.Stdout.size(), 6u);
   EXPECT_EQ(piped.Stdout.substr(piped.Stdout.size() - 6), "%%EOF\n");
-  WriteFile(dir / "piped.pdf", piped.Stdout);
+  WriteFile(dir.File("piped.pdf"), piped.Stdout);
 
-  const RunResult to_file = RunLptview({"--pdf", dir / "file.pdf", dir / "in.prn"});
+  const RunResult to_file = RunLptview({"--pdf", dir.File("file.pdf"), dir.File("in.prn")});
   ASSERT_TRUE(to_file.Exited(0)) << to_file.Describe();
   EXPECT_EQ(to_file.Stdout, "");
-  EXPECT_EQ(PdfPageCount(dir / "piped.pdf"), 3);
-  EXPECT_EQ(PdfPageTexts(dir / "piped.pdf"), PdfPageTexts(dir / "file.pdf"));
-  EXPECT_EQ(piped.Stdout.size(), testing_support::ReadFile(dir / "file.pdf").size());
+  EXPECT_EQ(PdfPageCount(dir.File("piped.pdf")), 3);
+  EXPECT_EQ(PdfPageTexts(dir.File("piped.pdf")), PdfPageTexts(dir.File("file.pdf")));
+  EXPECT_EQ(piped.Stdout.size(), testing_support::ReadFile(dir.File("file.pdf")).size());
 }
 
 struct BrokenCase {
@@ -152,9 +152,9 @@ TEST_P(LptviewBrokenOutputTest, FailsWithAMessage) {
   ScratchDir dir;
   std::string stream;
   for (int i = 0; i < 200; ++i) stream += "Line " + std::to_string(i) + "\r\n";
-  WriteFile(dir / "in.prn", stream);
+  WriteFile(dir.File("in.prn"), stream);
   std::vector<std::string> args = GetParam().args;
-  args.push_back(dir / "in.prn");
+  args.push_back(dir.File("in.prn"));
   const RunResult run = lptview_test::RunLptviewIntoBrokenOutput(args, GetParam().output);
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_EQ(run.Stderr, GetParam().message);
@@ -195,14 +195,14 @@ TEST(LptviewWarningTest, OneLinePerSkippedCodeWithItsCount) {
 TEST(LptviewWarningTest, PdfOfAStreamWithUnknownCodesHoldsItsText) {
   SKIP_WITHOUT_PDF_TOOLS();
   ScratchDir dir;
-  WriteFile(dir / "in.prn", "\x1bzFirst\x1b~\x05 line\r\n\x0c\x1bzSecond sheet\r\n"s);
-  const RunResult run = RunLptview({"--pdf", dir / "out.pdf", dir / "in.prn"});
+  WriteFile(dir.File("in.prn"), "\x1bzFirst\x1b~\x05 line\r\n\x0c\x1bzSecond sheet\r\n"s);
+  const RunResult run = RunLptview({"--pdf", dir.File("out.pdf"), dir.File("in.prn")});
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(SplitLines(run.Stderr),
             (std::vector<std::string>{"lptview: skipped 2 x ESC z (unknown)",
                                       "lptview: skipped 1 x ESC ~ (unknown)",
                                       "lptview: skipped 1 x ENQ (control code)"}));
-  const auto pages = PdfPageTexts(dir / "out.pdf");
+  const auto pages = PdfPageTexts(dir.File("out.pdf"));
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_TRUE(Contains(pages[0], "First line")) << pages[0];
   EXPECT_TRUE(Contains(pages[1], "Second sheet")) << pages[1];
@@ -220,10 +220,10 @@ class LptviewPaperTest : public testing::TestWithParam<PaperCase> {};
 TEST_P(LptviewPaperTest, PageIsThePaper) {
   SKIP_WITHOUT_PDF_TOOLS();
   ScratchDir dir;
-  const RunResult run = RunLptview({"--pdf", dir / "out.pdf", "--paper", GetParam().paper}, "A");
+  const RunResult run = RunLptview({"--pdf", dir.File("out.pdf"), "--paper", GetParam().paper}, "A");
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   RunOptions options;
-  options.Args = {dir / "out.pdf"};
+  options.Args = {dir.File("out.pdf")};
   const RunResult info = RunProgram(lptview_test::FindOnPath("pdfinfo"), options);
   const size_t at = info.Stdout.find("Page size:");
   ASSERT_NE(at, std::string::npos) << info.Stdout;
@@ -277,13 +277,13 @@ TEST(LptviewPngTest, OneImagePerSheetWithThePrintInsideThePaper) {
   std::string stream = std::string(80, 'M') + "\r\n";
   for (int i = 0; i < 64; ++i) stream += "\r\n";
   stream += std::string(80, 'W') + "\r\n\x0f" + std::string(137, 'H') + "\r\n\x0c\x0c";
-  WriteFile(dir / "in.prn", stream);
-  const RunResult run = RunLptview({"--png", dir / "page", "--dpi", "100", dir / "in.prn"});
+  WriteFile(dir.File("in.prn"), stream);
+  const RunResult run = RunLptview({"--png", dir.File("page"), "--dpi", "100", dir.File("in.prn")});
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
-  ASSERT_TRUE(std::filesystem::exists(dir / "page-3.png"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "page-4.png"));
+  ASSERT_TRUE(std::filesystem::exists(dir.File("page-3.png")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("page-4.png")));
 
-  const Ink first = InkOf(dir / "page-1.png");
+  const Ink first = InkOf(dir.File("page-1.png"));
   EXPECT_EQ(first.width, 850);  // 8.5 x 11 inch at 100 dpi
   EXPECT_EQ(first.height, 1100);
   EXPECT_GE(first.left, 24);     // the quarter-inch margin
@@ -294,13 +294,13 @@ TEST(LptviewPngTest, OneImagePerSheetWithThePrintInsideThePaper) {
   EXPECT_GE(first.bottom, 1090);  // the 66th at its foot, whole
   EXPECT_LT(first.bottom, 1100);
 
-  const Ink second = InkOf(dir / "page-2.png");
+  const Ink second = InkOf(dir.File("page-2.png"));
   EXPECT_GE(second.left, 24);
   EXPECT_LE(second.right, 826);  // 137 condensed columns are just under 8 inch
   EXPECT_GE(second.right, 815);
   EXPECT_LT(second.bottom, 20);  // one line
 
-  const Ink third = InkOf(dir / "page-3.png");
+  const Ink third = InkOf(dir.File("page-3.png"));
   EXPECT_EQ(third.width, 850);
   EXPECT_EQ(third.dark, 0);
 }
@@ -312,16 +312,16 @@ TEST(LptviewPngTest, TopMarginLowersThePrintOnEverySheet) {
   ScratchDir dir;
   std::string stream;
   for (int i = 0; i < 61; ++i) stream += std::string(10, 'M') + "\r\n";
-  WriteFile(dir / "in.prn", stream);
+  WriteFile(dir.File("in.prn"), stream);
   struct Margin {
     const char* inches;
     int sheets;
     int topPixels;  // at 100 dpi
   };
   for (const Margin margin : {Margin{"0", 1, 0}, Margin{"1", 2, 100}, Margin{"2.5", 2, 250}}) {
-    const std::string prefix = dir / ("m" + std::string(margin.inches));
+    const std::string prefix = dir.File("m" + std::string(margin.inches));
     const RunResult run = RunLptview(
-        {"--png", prefix, "--dpi", "100", "--top-margin", margin.inches, dir / "in.prn"});
+        {"--png", prefix, "--dpi", "100", "--top-margin", margin.inches, dir.File("in.prn")});
     ASSERT_TRUE(run.Exited(0)) << run.Describe();
     for (int sheet = 1; sheet <= margin.sheets; ++sheet) {
       const Ink ink = InkOf(prefix + "-" + std::to_string(sheet) + ".png");

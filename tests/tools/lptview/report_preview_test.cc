@@ -161,7 +161,7 @@ class ReportPreviewTest : public testing::TestWithParam<Report> {
   static void SetUpTestSuite() {
     scratch_ = std::make_unique<ScratchDir>();
     RunOptions options;
-    options.Args = {"-n", "300", *scratch_ / "db"};
+    options.Args = {"-n", "300", scratch_->File("db")};
     const RunResult run = RunProgram(STOCK_BIN_DIR "/stockgen", options);
     if (!run.Exited(0)) database_error_ = "stockgen: " + run.Describe();
   }
@@ -171,14 +171,14 @@ class ReportPreviewTest : public testing::TestWithParam<Report> {
     ASSERT_EQ(database_error_, "");
     RunOptions options;
     options.Args = {"C"};
-    options.Env = {{"STOCK_DRIVE_C", *scratch_ / "db"}};
+    options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")}};
     options.Input = GetParam().keys;
     const ReportRun run = testing_support::RunReport(
-        std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options, scratch_->path());
+        std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options, scratch_->Path());
     ASSERT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
     stream_ = run.Printer;
     ASSERT_FALSE(stream_.empty());
-    prn_ = *scratch_ / (std::string(GetParam().name) + ".prn");
+    prn_ = scratch_->File(std::string(GetParam().name) + ".prn");
     WriteFile(prn_, stream_);
     expected_ = ExpectedPrint(stream_, GetParam().items, GetParam().pins);
   }
@@ -222,7 +222,7 @@ TEST_P(ReportPreviewTest, SheetsAreFormFeedsAndOverflow) {
 
 TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const std::string pdf = *scratch_ / (std::string(GetParam().name) + ".pdf");
+  const std::string pdf = scratch_->File(std::string(GetParam().name) + ".pdf");
   const RunResult run = RunLptview({"--pdf", pdf, "--pins", GetParam().PinsOption(), prn_});
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
@@ -249,12 +249,12 @@ TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
 
 TEST_P(ReportPreviewTest, PrinterPipedIntoThePreview) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const std::string pdf = *scratch_ / (std::string(GetParam().name) + "-piped.pdf");
+  const std::string pdf = scratch_->File(std::string(GetParam().name) + "-piped.pdf");
   RunOptions options;
   options.Args = {"C"};
   const std::string preview =
       lptview_test::kLptview + " --pins " + GetParam().PinsOption() + " --pdf " + pdf;
-  options.Env = {{"STOCK_DRIVE_C", *scratch_ / "db"}, {"STOCK_LPT1", "|" + preview}};
+  options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")}, {"STOCK_LPT1", "|" + preview}};
   options.Input = GetParam().keys;
   const RunResult run =
       RunProgram(std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options);
@@ -265,10 +265,10 @@ TEST_P(ReportPreviewTest, PrinterPipedIntoThePreview) {
 // The PDF through standard output, as `|lptview --pdf - | lp` sends it.
 TEST_P(ReportPreviewTest, PrinterPipedIntoThePreviewOnToStandardOutput) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const std::string pdf = *scratch_ / (std::string(GetParam().name) + "-stdout.pdf");
+  const std::string pdf = scratch_->File(std::string(GetParam().name) + "-stdout.pdf");
   RunOptions options;
   options.Args = {"C"};
-  options.Env = {{"STOCK_DRIVE_C", *scratch_ / "db"},
+  options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")},
                  {"STOCK_LPT1", "|" + lptview_test::kLptview + " --pdf - --pins " +
                                     GetParam().PinsOption() + " > " + pdf}};
   options.Input = GetParam().keys;
@@ -310,7 +310,7 @@ class PhysicalSheetCountTest : public testing::TestWithParam<SheetCount> {
   static void SetUpTestSuite() {
     scratch_ = std::make_unique<ScratchDir>();
     RunOptions options;
-    options.Args = {"-n", "300", *scratch_ / "db"};
+    options.Args = {"-n", "300", scratch_->File("db")};
     database_ = RunProgram(STOCK_BIN_DIR "/stockgen", options);
   }
   static void TearDownTestSuite() { scratch_.reset(); }
@@ -327,10 +327,10 @@ TEST_P(PhysicalSheetCountTest, SheetsOfTheSample) {
   const auto& c = GetParam();
   RunOptions options;
   options.Args = {"C"};
-  options.Env = {{"STOCK_DRIVE_C", *scratch_ / "db"}};
+  options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")}};
   options.Input = std::string(c.linesPerPage) + "\n";
   const ReportRun report =
-      testing_support::RunReport(STOCK_BIN_DIR "/physical", options, scratch_->path());
+      testing_support::RunReport(STOCK_BIN_DIR "/physical", options, scratch_->Path());
   ASSERT_TRUE(report.Process.Exited(0)) << report.Process.Describe();
   ASSERT_EQ(std::count(report.Printer.begin(), report.Printer.end(), '\f'), c.formFeeds);
 

@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
+#include "tools/fixture/fixture_record_file.h"
 #include "tools/fixture/index_file.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/fixture/record_file.h"
 #include "tools/stockdb/database.h"
 
 namespace stockdb {
@@ -78,12 +78,12 @@ class CheckTest : public testing::Test {
   }
 
   void WriteData(const fixture::HeaderFields& header = {}) {
-    fixture::WriteRecordFile(dir_.Path("stockdat.dta"), 1246, data_, header);
+    fixture::WriteRecordFile(dir_.File("stockdat.dta"), 1246, data_, header);
   }
   void WriteIndex(const std::string& name, const std::vector<IndexPage>& pages,
                   const fixture::HeaderFields& header = Rooted(1)) {
     const int k = name == "codex.idx" ? 9 : name == "descx.idx" ? 30 : 8;
-    fixture::WriteIndexFile(dir_.Path(name), k, pages, header);
+    fixture::WriteIndexFile(dir_.File(name), k, pages, header);
   }
   // typex.idx's clean pages, changed by `change`.
   void DamageTypes(const std::function<void(std::vector<IndexPage>&)>& change,
@@ -93,7 +93,7 @@ class CheckTest : public testing::Test {
     WriteIndex("typex.idx", pages, header);
   }
 
-  CheckResult Check() { return CheckDatabase(OpenDatabase(dir_.Path("")), 0); }
+  CheckResult Check() { return CheckDatabase(OpenDatabase(dir_.Path()), 0); }
 
   static std::set<Seen> Kinds(const CheckResult& result) {
     std::set<Seen> kinds;
@@ -112,7 +112,7 @@ class CheckTest : public testing::Test {
     return none;
   }
 
-  fixture_test::ScratchDir dir_;
+  testing_support::ScratchDir dir_;
   std::vector<fixture::Record> data_;
 };
 
@@ -194,7 +194,7 @@ const DamageCase kDamageCases[] = {
      {{"typex.idx", "named-twice", E}, {"typex.idx", "record-missing", E}}, "named-twice", Where::kPage, 2, 2},
     {"IndexOfAnotherKeyLength",
      [](CheckTest& t) {
-       fixture::WriteIndexFile(t.dir_.Path("typex.idx"), 9, TwoLevelPages('T'), Rooted(1));
+       fixture::WriteIndexFile(t.dir_.File("typex.idx"), 9, TwoLevelPages('T'), Rooted(1));
      },
      {{"typex.idx", "record-length", E}}, "record-length", Where::kHeader, 0, 0},
     {"RootPastTheEnd",
@@ -202,7 +202,7 @@ const DamageCase kDamageCases[] = {
      With(kTypesLoseTheirRight, {{"typex.idx", "page-past-end", E}, {"typex.idx", "unreached-page", W}}),
      "page-past-end", Where::kHeader, 0, 0},
     {"IndexMissing",
-     [](CheckTest& t) { std::remove(t.dir_.Path("typex.idx").c_str()); },
+     [](CheckTest& t) { std::remove(t.dir_.File("typex.idx").c_str()); },
      {{"typex.idx", "missing", E}}, "missing", Where::kFile, 0, 0},
     {"DataFreeCountAboveItsRecords",
      [](CheckTest& t) { t.WriteData({.FreeCount = 60}); },
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Check, DamageTest, testing::ValuesIn(kDamageCases),
 TEST_F(CheckTest, TreeDeeperThanThreeLevels) {
   std::vector<fixture::Entry> entries;
   for (int r = 1; r <= kItems; ++r) entries.push_back({Key('T', r), r});
-  fixture::WriteIndexTree(dir_.Path("typex.idx"), 8, entries,
+  fixture::WriteIndexTree(dir_.File("typex.idx"), 8, entries,
                           {.Depth = 4, .MaxItems = 3, .Fill = fixture::Spread::Even});
   const CheckResult result = Check();
   const Finding& deep = FindingOf(result, "too-deep");
@@ -263,7 +263,7 @@ TEST_F(CheckTest, TreeDeeperThanThreeLevels) {
 TEST_F(CheckTest, LeavesAtDifferentDepths) {
   std::vector<fixture::Entry> entries;
   for (int r = 1; r <= kItems; ++r) entries.push_back({Key('T', r), r});
-  fixture::WriteIndexTree(dir_.Path("typex.idx"), 8, entries,
+  fixture::WriteIndexTree(dir_.File("typex.idx"), 8, entries,
                           {.Depth = 3, .MaxItems = 8, .Fill = fixture::Spread::Packed, .Balanced = false});
   const CheckResult result = Check();
   std::set<std::string> errors;
@@ -278,7 +278,7 @@ TEST_F(CheckTest, LeavesAtDifferentDepths) {
 TEST_F(CheckTest, UnderfullPagesAreWarningsOnly) {
   std::vector<fixture::Entry> entries;
   for (int r = 1; r <= kItems; ++r) entries.push_back({Key('T', r), r});
-  fixture::WriteIndexTree(dir_.Path("typex.idx"), 8, entries, {.Depth = 2, .MaxItems = 10, .Fill = fixture::Spread::Even});
+  fixture::WriteIndexTree(dir_.File("typex.idx"), 8, entries, {.Depth = 2, .MaxItems = 10, .Fill = fixture::Spread::Even});
   const CheckResult result = Check();
   EXPECT_EQ(Kinds(result), (std::set<Seen>{{"typex.idx", "underfull", W}}));
   EXPECT_EQ(result.Found.TotalErrors(), 0);
@@ -330,7 +330,7 @@ TEST_F(CheckTest, DataFreeChainThatLoopsIsAWarning) {
 
 TEST_F(CheckTest, ManyFindingsOfAKindAreCountedPastTheLimit) {
   DamageTypes([](auto& p) { p[0].Items[0].ChildPage = 9; });  // 28 records lost
-  const CheckResult limited = CheckDatabase(OpenDatabase(dir_.Path("")), 20);
+  const CheckResult limited = CheckDatabase(OpenDatabase(dir_.Path()), 20);
   int64_t kept = 0;
   for (const Finding& f : limited.Found.Kept()) kept += f.Kind == "record-missing";
   EXPECT_EQ(kept, 20);

@@ -24,7 +24,7 @@
 
 #include "format/real48.h"
 #include "tests/support/run_program.h"
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/fixture/index_tree.h"
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/text.h"
@@ -131,7 +131,7 @@ std::vector<Row> ExpectedRows(const std::vector<StockItem>& items, const std::ve
 }
 
 std::string ReadText(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixture_test::ReadFileBytes(path);
+  const std::vector<uint8_t> bytes = testing_support::ReadFileBytes(path);
   return {bytes.begin(), bytes.end()};
 }
 
@@ -531,9 +531,9 @@ class ExportFormatTest : public testing::TestWithParam<ExportFormat> {
     return KeyOrder(items, GetParam() == ExportFormat::kSqlite ? kRecordOrder : order);
   }
 
-  fixture_test::ScratchDir scratch_;
-  std::string db_ = scratch_.Path("db");
-  std::string out_ = scratch_.Path("out");
+  testing_support::ScratchDir scratch_;
+  std::string db_ = scratch_.File("db");
+  std::string out_ = scratch_.File("out");
 };
 
 TEST_P(ExportFormatTest, EveryFieldOfEveryItemReadsBackInCodeOrder) {
@@ -643,7 +643,7 @@ TEST_P(ExportFormatTest, NegativeZeroKeepsItsSignWhereTheFormatCan) {
 
 TEST_P(ExportFormatTest, AnExistingOutputIsKeptWithoutForceAndReplacedWithIt) {
   stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::Inserted);
-  const std::string dir = scratch_.Path("exports");
+  const std::string dir = scratch_.File("exports");
   std::filesystem::create_directory(dir);
   const std::string out = dir + "/items";
   { std::ofstream(out) << "keep me\n"; }
@@ -673,13 +673,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportFormatTest,
 class ExportOrderTest : public testing::TestWithParam<int> {};
 
 TEST_P(ExportOrderTest, RowsComeInTheOrderOfTheIndexOrOfTheRecords) {
-  fixture_test::ScratchDir scratch;
+  testing_support::ScratchDir scratch;
   const std::vector<StockItem>& items = GeneratedItems();
-  stockgen::WriteStockFiles(scratch.Path("db"), items, stockgen::IndexBuild::Inserted);
+  stockgen::WriteStockFiles(scratch.File("db"), items, stockgen::IndexBuild::Inserted);
   ExportOptions options;
   options.Order = GetParam();
-  options.Output = scratch.Path("out.csv");
-  const Outcome outcome = Export(scratch.Path("db"), options);
+  options.Output = scratch.File("out.csv");
+  const Outcome outcome = Export(scratch.File("db"), options);
   EXPECT_EQ(outcome.Code, 0);
   EXPECT_EQ(outcome.Err, "");
   EXPECT_EQ(Describe(ReadCsv(options.Output, false)),
@@ -696,9 +696,9 @@ class ExportFaultTest : public testing::Test {
  protected:
   ExportFaultTest() { stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::Inserted); }
 
-  fixture_test::ScratchDir scratch_;
-  std::string db_ = scratch_.Path("db");
-  std::string out_ = scratch_.Path("out.csv");
+  testing_support::ScratchDir scratch_;
+  std::string db_ = scratch_.File("db");
+  std::string out_ = scratch_.File("out.csv");
 };
 
 TEST_F(ExportFaultTest, CountsThatDifferEndInAFaultAfterExportingEverything) {
@@ -814,11 +814,11 @@ TEST_F(ExportFaultTest, SqliteNeedsAnOutputFile) {
 }
 
 TEST(ExportProgram, WritesJsonLinesToStandardOutput) {
-  fixture_test::ScratchDir scratch;
-  stockgen::WriteStockFiles(scratch.Path("db"), GeneratedItems(), stockgen::IndexBuild::Inserted);
-  const std::string out = scratch.Path("out.jsonl");
+  testing_support::ScratchDir scratch;
+  stockgen::WriteStockFiles(scratch.File("db"), GeneratedItems(), stockgen::IndexBuild::Inserted);
+  const std::string out = scratch.File("out.jsonl");
   const auto result = testing_support::RunProgram(
-      STOCK_BIN_DIR "/stockdb", {.Args = {"export", scratch.Path("db"), "--format", "json", "--order", "record"}});
+      STOCK_BIN_DIR "/stockdb", {.Args = {"export", scratch.File("db"), "--format", "json", "--order", "record"}});
   ASSERT_TRUE(result.Exited(0)) << result.Describe();
   EXPECT_EQ(result.Stderr, "");
   { std::ofstream(out, std::ios::binary) << result.Stdout; }

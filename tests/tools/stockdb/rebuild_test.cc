@@ -280,9 +280,9 @@ class RebuildFixture : public testing::Test {
   }
 
   testing_support::ScratchDir scratch_;
-  const std::string db_ = scratch_ / "db";
-  const std::string work_ = scratch_ / "work";
-  const std::string capture_ = scratch_ / "capture";
+  const std::string db_ = scratch_.File("db");
+  const std::string work_ = scratch_.File("work");
+  const std::string capture_ = scratch_.File("capture");
 };
 
 // --- 1. the user's route: damage, reports stop, check, rebuild, reports as before
@@ -565,7 +565,7 @@ TEST_P(RebuildReadOnlyDirectoryTest, CreatesNothingAndKeepsTheOld) {
     if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "running as root, and " << kSetpriv << " is not installed";
     program = kSetpriv;
     options.Args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", kStockdb};
-    fs::permissions(scratch_.path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(scratch_.Path(), fs::perms::others_exec, fs::perm_options::add);
     fs::permissions(db_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
     for (const fs::directory_entry& e : fs::directory_iterator(db_)) {

@@ -26,15 +26,15 @@ class StockdbProgramTest : public testing::Test {
   }
 
   RunResult Run(std::vector<std::string> args) {
-    return RunProgram(kStockdb, {.Args = std::move(args), .WorkingDirectory = scratch_.path()});
+    return RunProgram(kStockdb, {.Args = std::move(args), .WorkingDirectory = scratch_.Path()});
   }
 
   testing_support::ScratchDir scratch_;
-  const std::string db_ = scratch_ / "db";
+  const std::string db_ = scratch_.File("db");
 };
 
 TEST_F(StockdbProgramTest, HelpForTheCommandAndEachSubcommandTouchesNothing) {
-  const auto before = std::distance(std::filesystem::directory_iterator(scratch_.path()), {});
+  const auto before = std::distance(std::filesystem::directory_iterator(scratch_.Path()), {});
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--help"}, {"info", "--help"}, {"check", "--help"},
                                              {"rebuild", "--help"}, {"export", "-h"}}) {
@@ -47,7 +47,7 @@ TEST_F(StockdbProgramTest, HelpForTheCommandAndEachSubcommandTouchesNothing) {
   const RunResult version = Run({"--version"});
   EXPECT_TRUE(version.Exited(0));
   EXPECT_EQ(version.Stdout.rfind("stockdb ", 0), 0u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.path()), {}), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()), {}), before);
 }
 
 TEST_F(StockdbProgramTest, WrongCommandLinesExitTwoWithTheReason) {

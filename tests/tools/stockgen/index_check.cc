@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace stockgen_test {
 
 IndexFile ReadIndexFile(const std::string& path, int key_length) {
-  std::vector<uint8_t> bytes = fixture_test::ReadFileBytes(path);
+  std::vector<uint8_t> bytes = testing_support::ReadFileBytes(path);
   IndexFile file;
   file.Size = bytes.size();
   const fixture_test::IndexBytes index(std::move(bytes), key_length);

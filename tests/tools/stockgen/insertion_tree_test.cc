@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/index_reader.h"
-#include "tests/tools/scratch_dir.h"
 #include "tests/tools/stockgen/index_check.h"
 
 namespace stockgen {
@@ -22,13 +22,13 @@ namespace {
 
 using fixture_test::IndexBytes;
 using fixture_test::KeyedRecord;
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::GrownTreeOfDepth;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
 using stockgen_test::UnsignedBefore;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 // Keys for records 1..n.
 using KeyStream = std::function<std::vector<std::string>(int n)>;
@@ -111,9 +111,10 @@ class SplitTest : public testing::TestWithParam<SplitCase> {};
 
 // Counts worked out by hand: after the first split the right-hand leaf takes
 // 29 more inserts to split again, and the root, gaining one item per split,
-// reaches 57 at the 57th split, after 57 + 56 * 29 = 1681 inserts. Before
-// that there are 57 leaves under the root; the root's split adds its right
-// half and a new root.
+// reaches 57 at the 57th split, after 1681 inserts. Before that there are
+// 57 leaves under the root; the root's split adds its right half and a new
+// root.
+static_assert(57 + 56 * 29 == 1681);
 const SplitCase kSplitCases[] = {
     {"FirstLeafFull", Ascending, 56, 1, 1, 1, {{1, Records(1, 56)}}},
     {"AscendingSplit",
@@ -149,8 +150,8 @@ TEST_P(SplitTest, GivesThePagesWorkedOutByHand) {
   EXPECT_EQ(tree.Depth(), c.depth);
 
   ScratchDir dir;
-  tree.Write(dir.Path("index"));
-  const IndexBytes index(ReadFileBytes(dir.Path("index")), 9);
+  tree.Write(dir.File("index"));
+  const IndexBytes index(ReadFileBytes(dir.File("index")), 9);
   EXPECT_EQ(index.RootPage(), c.root_page);
   for (const auto& [page, records] : c.pages)
     EXPECT_EQ(RecordsOfPage(index, page), records) << "page " << page;
@@ -190,8 +191,8 @@ TEST_P(StreamTest, WalksInKeyOrderThroughAGrownTree) {
   const InsertionTree tree = Grow(c.key_length, keys);
 
   ScratchDir dir;
-  tree.Write(dir.Path("index"));
-  const auto index = ReadIndexFile(dir.Path("index"), c.key_length);
+  tree.Write(dir.File("index"));
+  const auto index = ReadIndexFile(dir.File("index"), c.key_length);
 
   std::vector<KeyedRecord> expected;
   for (size_t i = 0; i < keys.size(); ++i)
@@ -218,12 +219,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, StreamTest, testing::ValuesIn(kStreamCases), Case
 
 TEST(InsertionTreeTest, EmptyTreeWritesANewEmptyIndex) {
   ScratchDir dir;
-  InsertionTree(8).Write(dir.Path("index"));
+  InsertionTree(8).Write(dir.File("index"));
   std::vector<uint8_t> expected(957, 0);
   std::fill_n(expected.begin(), 4, 0xFF);
   expected[12] = 0xBD;
   expected[13] = 0x03;
-  EXPECT_EQ(ReadFileBytes(dir.Path("index")), expected);
+  EXPECT_EQ(ReadFileBytes(dir.File("index")), expected);
 }
 
 TEST(InsertionTreeTest, RefusesKeysLongerThanTheKeyLengthAndBadKeyLengths) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/stockgen/depth_limit.h"
 #include "tools/stockgen/item_generator.h"
@@ -13,26 +13,29 @@
 namespace stockgen {
 namespace {
 
-using fixture_test::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
+using testing_support::ScratchDir;
 
 // The largest database the readers can follow: three levels of pages that
-// are all full, 1 + 57 + 57 * 57 of them.
+// are all full.
+constexpr int kThreeFullLevels = 1 + 57 + 57 * 57;
+static_assert(kThreeFullLevels == 3307);
+
 TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
   const auto items = GenerateItems(kMostItems);
   ScratchDir dir;
   for (const StockIndex& stock_index : StockIndexes()) {
     SCOPED_TRACE(std::string(stock_index.FileName));
-    const std::string path = dir.Path(std::string(stock_index.FileName));
+    const std::string path = dir.File(std::string(stock_index.FileName));
     const format::TreeShape shape = WritePackedIndex(path, stock_index, items);
     EXPECT_EQ(shape.Depth, 3);
-    EXPECT_EQ(shape.PageCount, 3307);
+    EXPECT_EQ(shape.PageCount, kThreeFullLevels);
 
     const auto index = ReadIndexFile(path, stock_index.KeyLength);
     EXPECT_EQ(index.Walk.LeafDepths, std::set<int>{3});
-    EXPECT_EQ(index.Walk.ItemCounts.size(), 3307u);
+    EXPECT_EQ(index.Walk.ItemCounts.size(), static_cast<size_t>(kThreeFullLevels));
     int not_full = 0;
     for (const auto& [page, count] : index.Walk.ItemCounts) not_full += count != 56;
     EXPECT_EQ(not_full, 0);

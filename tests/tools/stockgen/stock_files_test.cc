@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/stockgen/depth_limit.h"
 #include "tools/stockgen/inserted_indexes.h"
@@ -18,12 +18,12 @@
 namespace stockgen {
 namespace {
 
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
 using stockgen_test::EachRecordOnce;
 using stockgen_test::GrownTreeOfDepth;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 constexpr size_t kRecord = 1246;
 
@@ -52,10 +52,10 @@ TEST_P(InsertedDatabaseTest, IndexesAreGrownTreesOverTheDataRecords) {
   const auto [count, seed] = GetParam();
   ScratchDir dir;
   const auto items = GenerateItems(count, seed);
-  const StockFilesSummary summary = WriteStockFiles(dir.Path("db"), items, IndexBuild::Inserted);
+  const StockFilesSummary summary = WriteStockFiles(dir.File("db"), items, IndexBuild::Inserted);
   EXPECT_EQ(summary.ItemCount, count);
 
-  const std::vector<uint8_t> data = ReadFileBytes(dir.Path("db/stockdat.dta"));
+  const std::vector<uint8_t> data = ReadFileBytes(dir.File("db/stockdat.dta"));
   ASSERT_EQ(data.size(), (static_cast<size_t>(count) + 1) * kRecord);
   std::vector<uint8_t> header(kRecord, 0);
   std::fill_n(header.begin(), 4, 0xFF);
@@ -67,7 +67,7 @@ TEST_P(InsertedDatabaseTest, IndexesAreGrownTreesOverTheDataRecords) {
   for (size_t i = 0; i < 3; ++i) {
     const KeyField& field = kKeyFields[i];
     SCOPED_TRACE(field.index);
-    const auto index = ReadIndexFile(dir.Path(std::string("db/") + field.index), field.key_length);
+    const auto index = ReadIndexFile(dir.File(std::string("db/") + field.index), field.key_length);
     EXPECT_EQ(summary.Indexes[i].FileName, field.index);
     EXPECT_TRUE(EachRecordOnce(index.Walk, count));
     EXPECT_TRUE(InKeyOrder(index.Walk));
@@ -96,14 +96,14 @@ class SameSeedTest : public testing::TestWithParam<IndexBuild> {};
 
 TEST_P(SameSeedTest, GivesTheSameBytesAndAnotherSeedDoesNot) {
   ScratchDir dir;
-  WriteStockFiles(dir.Path("a"), GenerateItems(700, 99), GetParam());
-  WriteStockFiles(dir.Path("b"), GenerateItems(700, 99), GetParam());
-  WriteStockFiles(dir.Path("c"), GenerateItems(700, 100), GetParam());
+  WriteStockFiles(dir.File("a"), GenerateItems(700, 99), GetParam());
+  WriteStockFiles(dir.File("b"), GenerateItems(700, 99), GetParam());
+  WriteStockFiles(dir.File("c"), GenerateItems(700, 100), GetParam());
   for (const char* file : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
-    const auto a = ReadFileBytes(dir.Path(std::string("a/") + file));
+    const auto a = ReadFileBytes(dir.File(std::string("a/") + file));
     EXPECT_FALSE(a.empty()) << file;
-    EXPECT_EQ(a, ReadFileBytes(dir.Path(std::string("b/") + file))) << file;
-    EXPECT_NE(a, ReadFileBytes(dir.Path(std::string("c/") + file))) << file;
+    EXPECT_EQ(a, ReadFileBytes(dir.File(std::string("b/") + file))) << file;
+    EXPECT_NE(a, ReadFileBytes(dir.File(std::string("c/") + file))) << file;
   }
 }
 
@@ -136,20 +136,20 @@ TEST(TooDeepTest, RefusalNamesTheLargestCountThatFits) {
 
   // Refused before anything is written: an existing database stays as it was.
   ScratchDir dir;
-  std::filesystem::create_directories(dir.Path("db"));
-  std::ofstream(dir.Path("db/stockdat.dta")) << "old";
-  EXPECT_THROW(WriteStockFiles(dir.Path("db"), all.first(static_cast<size_t>(largest) + 1),
+  std::filesystem::create_directories(dir.File("db"));
+  std::ofstream(dir.File("db/stockdat.dta")) << "old";
+  EXPECT_THROW(WriteStockFiles(dir.File("db"), all.first(static_cast<size_t>(largest) + 1),
                                IndexBuild::Inserted),
                TooDeepError);
-  EXPECT_EQ(ReadFileBytes(dir.Path("db/stockdat.dta")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("db/codex.idx")));
+  EXPECT_EQ(ReadFileBytes(dir.File("db/stockdat.dta")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("db/codex.idx")));
 }
 
 TEST(TooDeepTest, MoreItemsThanThreeFullLevelsAreRefusedEvenPacked) {
   ScratchDir dir;
   const std::vector<StockItem> items(kMostItems + 1);
-  EXPECT_THROW(WriteStockFiles(dir.Path("db"), items, IndexBuild::Packed), TooDeepError);
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("db")));
+  EXPECT_THROW(WriteStockFiles(dir.File("db"), items, IndexBuild::Packed), TooDeepError);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("db")));
 }
 
 }  // namespace

@@ -1,48 +1,39 @@
 // The program as a user runs it: exit codes, messages and the files left.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string err;
-};
-
-Outcome Stockgen(const ScratchDir& dir, const std::string& args) {
-  const std::string err = dir.Path("stderr");
-  const std::string command =
-      std::string(STOCK_BIN_DIR) + "/stockgen " + args + " >" + dir.Path("stdout") + " 2>" + err;
-  const int status = std::system(command.c_str());
-  const auto bytes = ReadFileBytes(err);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
+RunResult Stockgen(std::vector<std::string> args) {
+  return testing_support::RunProgram(STOCK_BIN_DIR "/stockgen", {.Args = std::move(args)});
 }
 
 TEST(StockgenProgramTest, WritesTheFourFilesAndSaysWhatItBuilt) {
   ScratchDir dir;
-  const std::string db = dir.Path("new/db");
-  const Outcome run = Stockgen(dir, "-n 120 --seed 3 " + db);
-  EXPECT_EQ(run.exit_code, 0);
+  const std::string db = dir.File("new/db");
+  const RunResult run = Stockgen({"-n", "120", "--seed", "3", db});
+  EXPECT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(std::filesystem::file_size(db + "/stockdat.dta"), 121u * 1246);
 
   // One line, whose page counts are those of the files written.
   std::smatch m;
   ASSERT_TRUE(std::regex_match(
-      run.err, m,
+      run.Stderr, m,
       std::regex("stockgen: 120 items in (.*); codex.idx (\\d+) pages, depth 2; "
                  "descx.idx (\\d+) pages, depth 2; typex.idx (\\d+) pages, depth 2\n")))
-      << run.err;
+      << run.Stderr;
   EXPECT_EQ(m[1].str(), db);
   EXPECT_EQ(std::filesystem::file_size(db + "/codex.idx"), (std::stoul(m[2]) + 1) * 1013);
   EXPECT_EQ(std::filesystem::file_size(db + "/descx.idx"), (std::stoul(m[3]) + 1) * 2189);
@@ -50,48 +41,49 @@ TEST(StockgenProgramTest, WritesTheFourFilesAndSaysWhatItBuilt) {
 }
 
 struct FailureCase {
-  const char* args;
-  int exit_code;
-  const char* message;  // part of the first line on standard error
+  std::vector<std::string> Args;  // the database directory follows
+  int ExitCode;
+  const char* Message;  // part of the first line on standard error
 };
 
 class StockgenFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(StockgenFailureTest, ExitsWithAMessage) {
   ScratchDir dir;
-  const Outcome run = Stockgen(dir, std::string(GetParam().args) + " " + dir.Path("db"));
-  EXPECT_EQ(run.exit_code, GetParam().exit_code);
-  EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(GetParam().message), std::string::npos)
-      << run.err;
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("db")));
+  std::vector<std::string> args = GetParam().Args;
+  args.push_back(dir.File("db"));
+  const RunResult run = Stockgen(args);
+  EXPECT_TRUE(run.Exited(GetParam().ExitCode)) << run.Describe();
+  EXPECT_NE(run.Stderr.substr(0, run.Stderr.find('\n')).find(GetParam().Message), std::string::npos)
+      << run.Stderr;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("db")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, StockgenFailureTest,
-    testing::Values(FailureCase{"--bogus", 2, "unknown option --bogus"},
-                    FailureCase{"-n 185193", 2, "-n: \"185193\" is not a number from 0 to 185192"},
-                    FailureCase{"-n 185192", 1, "at most"}));
+    testing::Values(FailureCase{{"--bogus"}, 2, "unknown option --bogus"},
+                    FailureCase{{"-n", "185193"}, 2, "-n: \"185193\" is not a number from 0 to 185192"},
+                    FailureCase{{"-n", "185192"}, 1, "at most"}));
 
 TEST(StockgenProgramTest, ReplacesADatabaseOnlyWhenAskedTo) {
   ScratchDir dir;
-  const std::string db = dir.Path("db");
-  ASSERT_EQ(Stockgen(dir, "-n 5 " + db).exit_code, 0);
+  const std::string db = dir.File("db");
+  ASSERT_TRUE(Stockgen({"-n", "5", db}).Exited(0));
   const auto before = ReadFileBytes(db + "/stockdat.dta");
 
-  const Outcome refused = Stockgen(dir, "-n 7 " + db);
-  EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_EQ(refused.err, "stockgen: " + db + "/stockdat.dta exists; --force replaces the database in " + db + "\n");
+  const RunResult refused = Stockgen({"-n", "7", db});
+  EXPECT_TRUE(refused.Exited(1)) << refused.Describe();
+  EXPECT_EQ(refused.Stderr, "stockgen: " + db + "/stockdat.dta exists; --force replaces the database in " + db + "\n");
   EXPECT_EQ(ReadFileBytes(db + "/stockdat.dta"), before);
 
-  EXPECT_EQ(Stockgen(dir, "--force -n 7 " + db).exit_code, 0);
+  EXPECT_TRUE(Stockgen({"--force", "-n", "7", db}).Exited(0));
   EXPECT_EQ(std::filesystem::file_size(db + "/stockdat.dta"), 8u * 1246);
 }
 
 TEST(StockgenProgramTest, SaysItsVersion) {
-  ScratchDir dir;
-  EXPECT_EQ(Stockgen(dir, "--version").exit_code, 0);
-  const auto out = ReadFileBytes(dir.Path("stdout"));
-  EXPECT_EQ(std::string(out.begin(), out.end()), "stockgen " STOCK_VERSION "\n");
+  const RunResult run = Stockgen({"--version"});
+  EXPECT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_EQ(run.Stdout, "stockgen " STOCK_VERSION "\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tools/fixture/real48.h"
+#include "tools/fixture/fixture_real48.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/faults/pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,15 +14,17 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace faults {
+#include "tests/support/child_process.h"
+
+namespace testing_support {
 namespace {
+
+using child_process::Fail;
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 // How often a condition that no output announces (the terminal's modes, a
 // pipe filling) is looked at again. Not a measure of anything.
@@ -30,7 +32,7 @@ constexpr int kPollMs = 20;
 
 }  // namespace
 
-PtySession::PtySession(const Options& options) {
+PtySession::PtySession(const std::string& program, const RunOptions& options) {
   struct winsize size {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -39,44 +41,10 @@ PtySession::PtySession(const Options& options) {
       ::fcntl(master_, F_SETFL, O_NONBLOCK) != 0) {
     Fail("preparing the terminal");
   }
-
-  std::vector<std::string> args{options.Program};
-  args.insert(args.end(), options.Args.begin(), options.Args.end());
-  std::vector<std::string> env;
-  const char* path = std::getenv("PATH");
-  const char* home = std::getenv("HOME");
-  env.push_back(std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin"));
-  env.push_back(std::string("HOME=") + (home != nullptr ? home : "/tmp"));
-  env.push_back("TERM=xterm");
-  for (const auto& [name, value] : options.Env) env.push_back(name + "=" + value);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const char* cwd = options.WorkingDirectory.empty() ? nullptr : options.WorkingDirectory.c_str();
-
+  RunOptions onTerminal = options;
+  onTerminal.Env.insert(onTerminal.Env.begin(), {"TERM", "xterm"});
   deadline_ = NowMs() + 1000LL * options.KillAfterSeconds;
-  pid_ = ::fork();
-  if (pid_ < 0) Fail("fork");
-  if (pid_ == 0) {
-    // Only async-signal-safe calls from here to exec. The program gets the
-    // dispositions an interactive shell gives a foreground job, whatever
-    // this test process inherited (a batch job may ignore SIGINT).
-    ::setsid();
-    if (::ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(126);
-    if (::dup2(slave_, 0) < 0 || ::dup2(slave_, 1) < 0 || ::dup2(slave_, 2) < 0) _exit(126);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU, SIGTTIN})
-      ::sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (cwd != nullptr && ::chdir(cwd) != 0) _exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  pid_ = child_process::Start(program, onTerminal, {slave_, slave_, slave_, slave_});
 }
 
 PtySession::~PtySession() {
@@ -92,26 +60,14 @@ void PtySession::Collect(int timeoutMs) {
   pollfd fd{master_, POLLIN, 0};
   const int ready = ::poll(&fd, 1, timeoutMs);
   if (ready <= 0) return;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-      output_.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return;  // EAGAIN: all read for now
+  while (child_process::ReadSome(master_, &output_)) {
   }
 }
 
 void PtySession::Reap(bool block) {
   if (ended_) return;
-  int status = 0;
-  pid_t done;
-  do {
-    done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-  } while (done < 0 && errno == EINTR);
-  if (done == pid_) {
+  const int status = child_process::WaitStatus(pid_, block);
+  if (status >= 0) {
     ended_ = true;
     status_ = status;
   }
@@ -168,4 +124,4 @@ struct termios PtySession::Modes() const {
   return modes;
 }
 
-}  // namespace faults
+}  // namespace testing_support

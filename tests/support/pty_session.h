@@ -13,27 +13,20 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-namespace faults {
+#include "tests/support/run_program.h"
+
+namespace testing_support {
 
 class PtySession {
  public:
-  struct Options {
-    std::string Program;
-    std::vector<std::string> Args;
-    std::string WorkingDirectory;
-    // Added to PATH, HOME and TERM.
-    std::vector<std::pair<std::string, std::string>> Env;
-    // A safety net only: a program still running this long after its start
-    // is killed, and the waits below give up.
-    int KillAfterSeconds = 60;
-  };
-
-  // Starts the program on a new 80 x 25 terminal in its default modes
-  // (echo, line editing, signals). Throws std::runtime_error when that fails.
-  explicit PtySession(const Options& options);
+  // Starts `program` on a new 80 x 25 terminal in its default modes (echo,
+  // line editing, signals), with the arguments, working directory and
+  // environment RunProgram would give it, and TERM=xterm unless options
+  // name another. Keys are typed with Type(): options.Input is not used.
+  // options.KillAfterSeconds also bounds the waits below. Throws
+  // std::runtime_error when the program cannot be started.
+  PtySession(const std::string& program, const RunOptions& options);
   // Kills a program still running, and closes the terminal.
   ~PtySession();
   PtySession(const PtySession&) = delete;
@@ -75,4 +68,4 @@ class PtySession {
   long long deadline_ = 0;  // steady clock, milliseconds
 };
 
-}  // namespace faults
+}  // namespace testing_support

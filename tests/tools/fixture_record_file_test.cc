@@ -1,4 +1,4 @@
-#include "tools/fixture/record_file.h"
+#include "tools/fixture/fixture_record_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,33 +7,29 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/tools/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/tools/bytes.h"
 
 namespace fixture {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using fixture_test::ReadFileBytes;
-using fixture_test::ScratchDir;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using fixture_test::Bytes;
+using fixture_test::Concat;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
 
 TEST(RecordFileTest, NewStockDataFileIsOneHeaderRecord) {
   ScratchDir dir;
-  WriteRecordFile(dir.Path("stockdat.dta"), 1246, {});
-  EXPECT_EQ(ReadFileBytes(dir.Path("stockdat.dta")),
+  WriteRecordFile(dir.File("stockdat.dta"), 1246, {});
+  EXPECT_EQ(ReadFileBytes(dir.File("stockdat.dta")),
             Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xDE, 0x04}, Bytes(1232, 0)}));
 }
 
 TEST(RecordFileTest, DataRecordsFollowTheHeaderInOrder) {
   ScratchDir dir;
   const std::vector<Record> records = {Record(20, 0x11), Record(20, 0x22), Record(20, 0x33)};
-  WriteRecordFile(dir.Path("data"), 20, records);
-  const Bytes file = ReadFileBytes(dir.Path("data"));
+  WriteRecordFile(dir.File("data"), 20, records);
+  const Bytes file = ReadFileBytes(dir.File("data"));
   ASSERT_EQ(file.size(), 80u);
   for (size_t n = 1; n <= 3; ++n) {
     EXPECT_EQ(Bytes(file.begin() + n * 20, file.begin() + (n + 1) * 20), records[n - 1]) << n;
@@ -52,8 +48,8 @@ class RecordFileHeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(RecordFileHeaderTest, WritesEachFieldAsGiven) {
   ScratchDir dir;
-  WriteRecordFile(dir.Path("data"), 20, {}, GetParam().fields);
-  EXPECT_EQ(ReadFileBytes(dir.Path("data")), GetParam().expected);
+  WriteRecordFile(dir.File("data"), 20, {}, GetParam().fields);
+  EXPECT_EQ(ReadFileBytes(dir.File("data")), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordFileTest, RefusesRecordsThatDoNotFitAndWritesNothing) {
   ScratchDir dir;
-  EXPECT_THROW(WriteRecordFile(dir.Path("short"), 13, {}), std::invalid_argument);
+  EXPECT_THROW(WriteRecordFile(dir.File("short"), 13, {}), std::invalid_argument);
   const std::vector<Record> uneven = {Record(20), Record(19)};
-  EXPECT_THROW(WriteRecordFile(dir.Path("uneven"), 20, uneven), std::invalid_argument);
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("short")));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("uneven")));
+  EXPECT_THROW(WriteRecordFile(dir.File("uneven"), 20, uneven), std::invalid_argument);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("short")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("uneven")));
 }
 
 struct CountedStringCase {

@@ -22,7 +22,6 @@ constexpr std::string_view kGrandTotalLabel = "Grand Totl:                      
 constexpr std::string_view kAdjustmentTotalLabel = "Total Adjustment Quantity:";
 constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr int kQuantityWidth = 10;
 
 void PrintRule(char c, int first, int second) {
   for (int i = 0; i < first + second; ++i) platform::PrinterWrite(c);
@@ -38,14 +37,16 @@ void PrintTotals(const QuantityTotals& t) {
     int gap;
     double value;
   } columns[] = {{4, t.Begin}, {3, t.NetRecvd}, {2, t.NetDist}, {3, t.RetDist}, {3, t.RetRecv}, {4, t.OnHand}};
-  for (const auto& c : columns) {
-    for (int i = 0; i < c.gap; ++i) platform::PrinterWrite(' ');
-    platform::PrinterWrite(stock::FormatQty(c.value, kQuantityWidth).View());
-  }
+  for (const auto& c : columns) PrintQuantityField(c.gap, c.value);
   platform::PrinterWrite(kLineEnd);
 }
 
 }  // namespace
+
+void PrintQuantityField(int gap, double value) {
+  platform::PrinterWriteBlanks(gap);
+  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
+}
 
 void PrintHeaderDate() {
   const platform::DateTime today = platform::Now();
@@ -85,7 +86,7 @@ void PrintGrandTotal() {
   PrintTotals(GrandTotals);
   PrintRule('=', 106, 18);
   platform::PrinterWrite(kAdjustmentTotalLabel);
-  platform::PrinterWrite(stock::FormatQty(TotalAdjustQty, kQuantityWidth).View());
+  PrintQuantityField(0, TotalAdjustQty);
   platform::PrinterWrite(kLineEnd);
 }
 

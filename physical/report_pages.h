@@ -12,6 +12,11 @@
 
 namespace physical {
 
+inline constexpr int kQuantityWidth = 10;
+
+// gap blanks, then the quantity right-aligned in its field.
+void PrintQuantityField(int gap, double value);
+
 // Company line with "Page:" and the number, title, date, rule, column
 // header, rule.
 void PrintPageHeader(int16_t page);

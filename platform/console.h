@@ -22,6 +22,10 @@ namespace platform {
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
+// The colours the programs name; TextColour takes 0..15, TextBackground 0..7.
+constexpr int kBlack = 0;
+constexpr int kWhite = 15;
+
 struct Cell {
   uint8_t ch = ' ';      // code page 437
   uint8_t attr = 0x07;   // low nibble text colour 0..15, bits 4..6 background 0..7

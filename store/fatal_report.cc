@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/console.h"
 #include "platform/env.h"
@@ -16,8 +17,6 @@ namespace store {
 namespace {
 
 constexpr std::string_view kTitle = "Record Store Error";
-constexpr int kWhite = 15;
-constexpr int kBlack = 0;
 
 // Appends to a fixed buffer; the report must work when memory is short.
 class Text {
@@ -31,6 +30,15 @@ class Text {
     char digits[24];
     int n = std::snprintf(digits, sizeof digits, "%ld", v);
     Add(std::string_view(digits, static_cast<size_t>(n)));
+  }
+  // The numbers with the separator between them, as a time or a date.
+  void AddJoined(std::initializer_list<long> numbers, std::string_view separator) {
+    std::string_view before;
+    for (long v : numbers) {
+      Add(before);
+      AddNumber(v);
+      before = separator;
+    }
   }
   void Line() { Add("\r\n"); }
   std::string_view View() const { return {buf_, len_}; }
@@ -55,17 +63,9 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
   const platform::DateTime now = platform::Now();
   Text text;
   text.Add("Record Store Fatal Error generated at  ");
-  text.AddNumber(now.hour);
-  text.Add(":");
-  text.AddNumber(now.minute);
-  text.Add(":");
-  text.AddNumber(now.second);
+  text.AddJoined({now.hour, now.minute, now.second}, ":");
   text.Add(" ");
-  text.AddNumber(now.month);
-  text.Add("/");
-  text.AddNumber(now.day);
-  text.Add("/");
-  text.AddNumber(now.year);
+  text.AddJoined({now.month, now.day, now.year}, "/");
   text.Line();
   text.Line();
   text.Add("Error ");
@@ -109,7 +109,7 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   }
 
   FramedWindow window;
-  MakeWindow(window, kTitle, CentredBox(70, 5), kWhite, kBlack, kWhite);
+  MakeWindow(window, kTitle, CentredBox(70, 5), platform::kWhite, platform::kBlack, platform::kWhite);
   platform::GotoXY(2, 2);
   platform::WriteInt(StoreIoCode());
   platform::Write(explanation.View());

@@ -11,7 +11,6 @@ constexpr char kBottomLeft = static_cast<char>(200);
 constexpr char kBottomRight = static_cast<char>(188);
 constexpr char kHorizontal = static_cast<char>(205);
 constexpr char kVertical = static_cast<char>(186);
-constexpr int kWhite = 15;
 
 }  // namespace
 

@@ -74,7 +74,4 @@ std::string ScreenText();
 // Writes ScreenText() to a file; false when it cannot be written.
 bool DumpScreen(const char* path);
 
-// Unicode text of a code page 437 character as UTF-8.
-std::string_view Cp437ToUtf8(uint8_t ch);
-
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/cp437.h"
+
 namespace platform {
 namespace {
 

@@ -27,7 +27,6 @@ class TerminalRenderer {
  private:
   void MoveTo(int x, int y);
   void SetColours(uint8_t attr);
-  void AppendNumber(int n);
 
   Cell front_[kScreenRows][kScreenColumns];
   bool front_known_ = false;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "platform/console.h"
+#include "platform/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
@@ -26,11 +27,7 @@ class Text {
     std::memcpy(buf_ + len_, s.data(), n);
     len_ += n;
   }
-  void AddNumber(long v) {
-    char digits[24];
-    int n = std::snprintf(digits, sizeof digits, "%ld", v);
-    Add(std::string_view(digits, static_cast<size_t>(n)));
-  }
+  void AddNumber(long v) { Add(platform::DecimalText(v).View()); }
   // The numbers with the separator between them, as a time or a date.
   void AddJoined(std::initializer_list<long> numbers, std::string_view separator) {
     std::string_view before;

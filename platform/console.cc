@@ -91,7 +91,7 @@ void Window(int left, int top, int right, int bottom) {
   if (model.SetWindow(left, top, right, bottom)) Touched();
 }
 
-void TextColor(int colour) { model.SetTextColour(colour); }
+void TextColour(int colour) { model.SetTextColour(colour); }
 void TextBackground(int colour) { model.SetBackground(colour); }
 void LowVideo() { model.ClearBright(); }
 

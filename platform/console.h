@@ -42,9 +42,11 @@ void GotoXY(int column, int row);     // relative to the window; ignored when ou
 int WhereX();                         // cursor column, relative to the window
 int WhereY();                         // cursor row, relative to the window
 void Window(int left, int top, int right, int bottom);  // screen coordinates; ignored when invalid
-void TextColor(int colour);           // 0..15
+void TextColour(int colour);          // 0..15
 void TextBackground(int colour);      // 0..7
 void LowVideo();                      // clears the bright bit of the text colour
+// The former spelling, until every caller says TextColour.
+inline void TextColor(int colour) { TextColour(colour); }
 
 // Writes bytes at the cursor, the cursor moving on. CR returns to column 1,
 // LF moves down a row (the window scrolls at its bottom), BS moves back one

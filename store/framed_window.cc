@@ -46,7 +46,7 @@ void DrawWindow(const FramedWindow& window) {
   Window(o.Left, o.Top, o.Right, o.Bottom);
   TextBackground(window.Background);
   ClrScr();
-  TextColor(window.FrameColour);
+  TextColour(window.FrameColour);
   Window(1, 1, kScreenColumns, kScreenRows);
 
   GotoXY(o.Left, o.Top);
@@ -69,11 +69,11 @@ void DrawWindow(const FramedWindow& window) {
 
   Window(o.Left, o.Top, o.Right, o.Bottom);
   GotoXY(CentreColumn(static_cast<int16_t>(window.Title.Length + 2), o.Left, o.Right), 1);
-  TextColor(kWhite);
+  TextColour(kWhite);
   Write(' ');
   Write(window.Title.View());
   Write(' ');
-  TextColor(window.TextColour);
+  TextColour(window.TextColour);
   TextBackground(window.Background);
 }
 

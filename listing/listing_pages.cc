@@ -14,6 +14,7 @@ int16_t ListingPage = 1;
 
 namespace {
 
+constexpr int kLinesPerPage = 55;
 constexpr std::string_view kTitle = "   Inventory Stock Code Report";
 constexpr std::string_view kPageLabel = "Page:";
 // Written one after another: "Code" in columns 6-9, "Description" 22-32,

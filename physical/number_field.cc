@@ -8,6 +8,12 @@
 #include "platform/speaker.h"
 
 namespace physical {
+namespace {
+
+// Up to this many characters of a line form the entry; the rest is dropped.
+constexpr int kEntryLength = 15;
+
+}  // namespace
 
 std::optional<int16_t> ParseWholeNumber(std::string_view text) {
   size_t i = 0;

@@ -41,19 +41,20 @@ void PrintTotals(const QuantityTotals& t) {
   platform::PrinterWrite(kLineEnd);
 }
 
-}  // namespace
-
-void PrintQuantityField(int gap, double value) {
-  platform::PrinterWriteBlanks(gap);
-  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
-}
-
+// Today's date as 7Mar1988, then the line end.
 void PrintHeaderDate() {
   const platform::DateTime today = platform::Now();
   platform::PrinterWriteInt(today.day);
   if (today.month >= 1 && today.month <= 12) platform::PrinterWrite(kMonths[today.month - 1]);
   platform::PrinterWriteInt(today.year);
   platform::PrinterWrite(kLineEnd);
+}
+
+}  // namespace
+
+void PrintQuantityField(int gap, double value) {
+  platform::PrinterWriteBlanks(gap);
+  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
 }
 
 void PrintPageHeader(int16_t page) {

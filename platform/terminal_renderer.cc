@@ -8,6 +8,12 @@ namespace {
 
 constexpr int kMaxRewrite = 4;
 
+// ANSI colour number (0..7) of a PC colour (0..7): the PC counts blue, green,
+// red as bits 0, 1, 2; ANSI counts red, green, blue.
+constexpr int AnsiColour(int pc_colour) {
+  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
+}
+
 bool IsBlank(const Cell& cell) {
   return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) && (cell.attr & 0x70) == 0;
 }

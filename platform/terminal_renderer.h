@@ -38,10 +38,4 @@ class TerminalRenderer {
   std::string out_;
 };
 
-// ANSI colour number (0..7) of a PC colour (0..7): the PC counts blue, green,
-// red as bits 0, 1, 2; ANSI counts red, green, blue.
-constexpr int AnsiColour(int pc_colour) {
-  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
-}
-
 }  // namespace platform

@@ -18,6 +18,7 @@ namespace store {
 namespace {
 
 constexpr std::string_view kTitle = "Record Store Error";
+constexpr int kFatalExitCode = 1;
 
 // Appends to a fixed buffer; the report must work when memory is short.
 class Text {
@@ -46,10 +47,11 @@ class Text {
   size_t len_ = 0;
 };
 
-}  // namespace
-
+// 220 Hz for 200 ms.
 void ErrorBeep() { platform::Beep(220, 200); }
 
+// Writes RECSTOR.ERR; false when it cannot be created. Failures while
+// writing or closing are not reported.
 bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string_view explanation) {
   platform::Env* env = platform::CurrentEnv();
   char path[16];
@@ -83,6 +85,8 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
   env->Close(handle);
   return true;
 }
+
+}  // namespace
 
 void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   // The report itself must be seen: an I/O error still pending (a printer

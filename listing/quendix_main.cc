@@ -101,8 +101,6 @@ void Run() {
   PrintClosingRule();
 }
 
-}  // namespace
-
 std::string Help() {
   return std::string(
              "Usage: quendix DRIVE\n"
@@ -121,6 +119,7 @@ std::string Help() {
          "option.\n";
 }
 
+}  // namespace
 }  // namespace listing
 
 int main(int argc, char** argv) {

@@ -122,7 +122,6 @@ void Run() {
   platform::PrinterWrite("\r\n\r\n\r\n");
 }
 
-}  // namespace
 std::string Help() {
   return std::string(
              "Usage: physical DRIVE\n"
@@ -145,6 +144,7 @@ std::string Help() {
          "box and RECSTOR.ERR); 2 an unknown option.\n";
 }
 
+}  // namespace
 }  // namespace physical
 
 int main(int argc, char** argv) {

@@ -59,7 +59,7 @@ class ItemGenerator {
 
  private:
   const ProductLine& PickLine() {
-    int ticket = static_cast<int>(random_.Below(1000));
+    int ticket = static_cast<int>(random_.Below(kTotalWeight));
     for (const ProductLine& line : ProductLines()) {
       if (ticket < line.Weight) return line;
       ticket -= line.Weight;

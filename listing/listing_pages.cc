@@ -62,7 +62,7 @@ void PrintListingHeader() {
 
 void PrintStockLine(const stock::StockRecord& item, double onHand) {
   platform::PrinterWriteRight(item.Code(), 9);
-  platform::PrinterWrite("  ");
+  platform::PrinterWriteBlanks(2);
   platform::PrinterWriteLeft(item.Description(), 30);
   platform::PrinterWriteRight(item.Type(), 8);
   platform::PrinterWrite(' ');

@@ -66,7 +66,7 @@ void PrintItemLines() {
   PrintBlock(kRetRecv, item.RetRecvQty());
   // A sum of parts is zero as the record's zero is: +0, never a negative zero.
   PrintBlock(kOnHand, ItemOnHand == 0 && !std::signbit(ItemOnHand), ItemOnHand);
-  platform::PrinterWrite("   ");
+  platform::PrinterWriteBlanks(3);
   platform::PrinterWrite(item.Unit());
   platform::PrinterWrite("\r\r\n");
 

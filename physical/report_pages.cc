@@ -17,8 +17,13 @@ constexpr std::string_view kColumnHeader[] = {
     "Code#           Description                Begining    Net Recvd    Net Dist.    Ret.Dist     Ret.Recv ",
     "   Net Onhand   Unit"};
 constexpr std::string_view kGroupLabel = "Group:              ";
-constexpr std::string_view kGroupGap = "         ";
+constexpr int kGroupWidth = 8;
+constexpr int kGroupGap = 9;
 constexpr std::string_view kGrandTotalLabel = "Grand Totl:                          ";
+// Both totals lines reach this column before their first gap.
+constexpr size_t kTotalsLabelWidth = 37;
+static_assert(kGrandTotalLabel.size() == kTotalsLabelWidth);
+static_assert(kGroupLabel.size() + kGroupWidth + kGroupGap == kTotalsLabelWidth);
 constexpr std::string_view kAdjustmentTotalLabel = "Total Adjustment Quantity:";
 constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -30,8 +35,8 @@ void PrintRule(char c, int first, int second) {
 
 void PrintHyphenRule() { PrintRule('-', 104, 20); }
 
-// The six totals after a 37-character label, each behind its gap, so that
-// they fall in the grid's value columns.
+// The six totals after their label, each behind its gap, so that they fall
+// in the grid's value columns.
 void PrintTotals(const QuantityTotals& t) {
   const struct {
     int gap;
@@ -75,8 +80,8 @@ void PrintPageHeader(int16_t page) {
 void PrintGroupFooter(std::string_view group) {
   PrintHyphenRule();
   platform::PrinterWrite(kGroupLabel);
-  platform::PrinterWriteLeft(group, 8);
-  platform::PrinterWrite(kGroupGap);
+  platform::PrinterWriteLeft(group, kGroupWidth);
+  platform::PrinterWriteBlanks(kGroupGap);
   PrintTotals(GroupTotals);
   PrintHyphenRule();
   ClearGroupTotals();

@@ -35,7 +35,6 @@ void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   if (!store::StoreOk() && MayCreate(index)) store::CreateKeyIndex(index, name, keyLength, kDuplicateKeys);
 }
 
-// Reads record CurrentRecordNumber into CurrentStock when StoreOk.
 void ReadFoundStock() {
   if (store::StoreOk()) store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
 }

@@ -47,7 +47,6 @@ class Text {
   size_t len_ = 0;
 };
 
-// 220 Hz for 200 ms.
 void ErrorBeep() { platform::Beep(220, 200); }
 
 // Writes RECSTOR.ERR; false when it cannot be created. Failures while

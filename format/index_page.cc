@@ -4,15 +4,6 @@
 
 namespace format {
 
-bool PageRecord::IsLeaf() const {
-  if (FirstChild() != 0) return false;
-  const int count = ItemCount() < kPageItemCapacity ? ItemCount() : kPageItemCapacity;
-  for (int i = 1; i <= count; ++i) {
-    if (ChildPage(i) != 0) return false;
-  }
-  return true;
-}
-
 PageCheck CheckPageRecord(const PageRecord& page, int keyLength) {
   if (page.ItemCount() > kPageItemCapacity) return {PageFault::kItemCountTooLarge, 0};
   for (int i = 1; i <= page.ItemCount(); ++i) {
@@ -27,7 +18,7 @@ PageImage::PageImage(int keyLength)
 void PageImage::Clear() { std::memset(bytes_.data(), 0, record_length_); }
 
 void PageImage::SetItem(int i, int32_t recordNumber, int32_t childPage, std::string_view key) {
-  uint8_t* slot = bytes_.data() + 5 + static_cast<size_t>(i - 1) * static_cast<size_t>(key_length_ + 9);
+  uint8_t* slot = bytes_.data() + ItemOffset(i, key_length_);
   PutInt32(slot, recordNumber);
   PutInt32(slot + 4, childPage);
   const size_t length = key.size() < static_cast<size_t>(key_length_) ? key.size() : static_cast<size_t>(key_length_);

@@ -44,6 +44,11 @@ constexpr uint16_t IndexRecordLength(int keyLength) {
 inline constexpr uint16_t kMaxIndexRecordLength = IndexRecordLength(kMaxKeyLength);
 static_assert(kMaxIndexRecordLength == 2189);
 
+// Where item i (1..56) of a page of key length k starts.
+constexpr size_t ItemOffset(int i, int keyLength) {
+  return 5 + static_cast<size_t>(i - 1) * static_cast<size_t>(keyLength + 9);
+}
+
 // The key length whose pages are `recordLength` bytes, or -1 when none is.
 constexpr int KeyLengthOfRecord(uint32_t recordLength) {
   if (recordLength < IndexRecordLength(0) || (recordLength - IndexRecordLength(0)) % kPageItemCapacity != 0) return -1;
@@ -58,7 +63,7 @@ inline bool KeyBefore(std::string_view a, std::string_view b) { return a.compare
 // A page record of key length k, read in place. Item numbers are 1..56.
 class PageRecord {
  public:
-  PageRecord(const uint8_t* bytes, int keyLength) : bytes_(bytes), slot_(keyLength + 9), key_length_(keyLength) {}
+  PageRecord(const uint8_t* bytes, int keyLength) : bytes_(bytes), key_length_(keyLength) {}
 
   uint8_t ItemCount() const { return bytes_[0]; }
   int32_t FirstChild() const { return GetInt32(bytes_ + 1); }
@@ -71,14 +76,11 @@ class PageRecord {
     return {reinterpret_cast<const char*>(Slot(i) + 9), static_cast<size_t>(length)};
   }
   const uint8_t* KeyBytes(int i) const { return Slot(i) + 9; }
-  // Whether any reference of the used items (or FirstChild) names a page.
-  bool IsLeaf() const;
 
  private:
-  const uint8_t* Slot(int i) const { return bytes_ + 5 + static_cast<size_t>(i - 1) * static_cast<size_t>(slot_); }
+  const uint8_t* Slot(int i) const { return bytes_ + ItemOffset(i, key_length_); }
 
   const uint8_t* bytes_;
-  int slot_;
   int key_length_;
 };
 

@@ -75,12 +75,6 @@ class Writer {
 
 }  // namespace
 
-int64_t MostEntries(int depth) {
-  int64_t most = 1;
-  for (int d = 0; d < depth; ++d) most *= kPageItemCapacity + 1;
-  return most - 1;
-}
-
 TreeResult WriteTree(int keyLength, std::span<const TreeEntry> entries, PageSink& sink, int maxDepth) {
   if (maxDepth < 1 || maxDepth > kMaxWriterDepth) maxDepth = kMaxWriterDepth;
   const auto count = static_cast<int64_t>(entries.size());

@@ -14,6 +14,7 @@ int16_t ListingPage = 1;
 
 namespace {
 
+constexpr int kLinesPerPage = 55;
 constexpr std::string_view kTitle = "   Inventory Stock Code Report";
 constexpr std::string_view kPageLabel = "Page:";
 // Written one after another: "Code" in columns 6-9, "Description" 22-32,
@@ -61,7 +62,7 @@ void PrintListingHeader() {
 
 void PrintStockLine(const stock::StockRecord& item, double onHand) {
   platform::PrinterWriteRight(item.Code(), 9);
-  platform::PrinterWrite("  ");
+  platform::PrinterWriteBlanks(2);
   platform::PrinterWriteLeft(item.Description(), 30);
   platform::PrinterWriteRight(item.Type(), 8);
   platform::PrinterWrite(' ');

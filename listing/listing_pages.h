@@ -19,8 +19,6 @@
 
 namespace listing {
 
-constexpr int kLinesPerPage = 55;
-
 // The listing's state, one for the run.
 extern store::CountedString<8> ReportDate;  // taken once at start
 extern int16_t LinesOnPage;                 // item lines since the last header

@@ -7,13 +7,12 @@
 #include "listing/listing_pages.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/system.h"
 #include "stock/drive_argument.h"
 #include "stock/program_options.h"
+#include "stock/report_program.h"
 #include "stock/stock_files.h"
-#include "store/start_store.h"
 #include "store/status.h"
 #include "store/traversal.h"
 
@@ -68,7 +67,7 @@ void ShowBanner() {
   platform::WriteLn("             Index by type, code, or desc press (T,C or D)");
 }
 
-[[noreturn]] void Run() {
+void Run() {
   stock::SelectDataDrive(kUsage);
   LinesOnPage = 0;
   ListingPage = 1;
@@ -100,14 +99,7 @@ void ShowBanner() {
     onHand = stock::OnHandTotal(stock::CurrentStock);
   }
   PrintClosingRule();
-  // A printing command's failure is known only once it has ended: the
-  // printer is closed first, so that the files' close reports it.
-  platform::ClosePrinter();
-  stock::CloseStockFiles();
-  platform::EndProcess(0);
 }
-
-}  // namespace
 
 std::string Help() {
   return std::string(
@@ -127,13 +119,9 @@ std::string Help() {
          "option.\n";
 }
 
+}  // namespace
 }  // namespace listing
 
 int main(int argc, char** argv) {
-  if (const auto answered = stock::AnswerOption(argc, argv, "quendix", listing::Help)) return *answered;
-  platform::SetCommandLine(argc, argv);
-  platform::InitConsole();
-  store::StartStore();
-  platform::OpenPrinter();
-  listing::Run();
+  return stock::RunReportProgram(argc, argv, "quendix", listing::Help, listing::Run);
 }

@@ -3,18 +3,17 @@
 #include <cmath>
 #include <string_view>
 
+#include "physical/report_pages.h"
 #include "physical/report_totals.h"
 #include "platform/printer.h"
-#include "stock/format_qty.h"
 #include "stock/stock_files.h"
 
 namespace physical {
 namespace {
 
 constexpr std::string_view kAdjustmentLabel = "     Net Adjustment qty:";
-constexpr int kQuantityWidth = 10;
 
-// Each block is as wide with its zero mark as with a value: the gap plus ten.
+// A quantity's block: its zero mark, or the gap and the value.
 struct QuantityBlock {
   std::string_view zeroMark;
   int gap;
@@ -26,13 +25,19 @@ constexpr QuantityBlock kRetDist{"       --    ", 3};
 constexpr QuantityBlock kRetRecv{"      --     ", 3};
 constexpr QuantityBlock kOnHand{"         --   ", 4};
 
+// Each block is as wide with its zero mark as with a value.
+constexpr bool AsWideAsAValue(const QuantityBlock& block) {
+  return block.zeroMark.size() == static_cast<size_t>(block.gap + kQuantityWidth);
+}
+static_assert(AsWideAsAValue(kBegin) && AsWideAsAValue(kNetRecvd) && AsWideAsAValue(kNetDist) &&
+              AsWideAsAValue(kRetDist) && AsWideAsAValue(kRetRecv) && AsWideAsAValue(kOnHand));
+
 void PrintBlock(const QuantityBlock& block, bool isZero, double value) {
   if (isZero) {
     platform::PrinterWrite(block.zeroMark);
     return;
   }
-  for (int i = 0; i < block.gap; ++i) platform::PrinterWrite(' ');
-  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
+  PrintQuantityField(block.gap, value);
 }
 
 void PrintBlock(const QuantityBlock& block, const stock::Real48& q) { PrintBlock(block, q.IsZero(), q.Value()); }
@@ -61,14 +66,14 @@ void PrintItemLines() {
   PrintBlock(kRetRecv, item.RetRecvQty());
   // A sum of parts is zero as the record's zero is: +0, never a negative zero.
   PrintBlock(kOnHand, ItemOnHand == 0 && !std::signbit(ItemOnHand), ItemOnHand);
-  platform::PrinterWrite("   ");
+  platform::PrinterWriteBlanks(3);
   platform::PrinterWrite(item.Unit());
   platform::PrinterWrite("\r\r\n");
 
   if (adjusted) {
     platform::PrinterWrite(item.Code());
     platform::PrinterWrite(kAdjustmentLabel);
-    platform::PrinterWrite(stock::FormatQty(item.NetAdjustQty().Value(), kQuantityWidth).View());
+    PrintQuantityField(0, item.NetAdjustQty().Value());
     platform::PrinterWrite(' ');
     platform::PrinterWrite(item.Unit());
     platform::PrinterWrite("\r\n");

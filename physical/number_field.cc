@@ -1,13 +1,19 @@
 #include "physical/number_field.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/decimal_text.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 
 namespace physical {
+namespace {
+
+// Up to this many characters of a line form the entry; the rest is dropped.
+constexpr int kEntryLength = 15;
+
+}  // namespace
 
 std::optional<int16_t> ParseWholeNumber(std::string_view text) {
   size_t i = 0;
@@ -49,13 +55,10 @@ void ReadNumberField(int column, int row, int width, int16_t& value) {
     platform::GotoXY(column, row);
     char line[kEntryLength + 1];
     const size_t length = platform::ReadLine(line, sizeof line);
-    char shown[8];
+    const platform::DecimalText shown(value);
     std::string_view text(line, length);
-    if (text.empty()) {
-      // An empty entry, or the end of input, keeps the value shown.
-      const char* end = std::to_chars(shown, shown + sizeof shown, value).ptr;
-      text = std::string_view(shown, static_cast<size_t>(end - shown));
-    }
+    // An empty entry, or the end of input, keeps the value shown.
+    if (text.empty()) text = shown.View();
     if (std::optional<int16_t> number = ParseWholeNumber(text)) {
       value = *number;
       break;

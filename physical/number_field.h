@@ -10,9 +10,6 @@
 
 namespace physical {
 
-// Up to this many characters of a line form the entry; the rest is dropped.
-constexpr int kEntryLength = 15;
-
 // Leading blanks, an optional "+" or "-", then decimal digits or "$" and
 // hexadecimal digits, running to the end of the text. Nothing when the text
 // is not such a number or lies outside -32768..32767.

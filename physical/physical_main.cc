@@ -11,13 +11,12 @@
 #include "physical/report_totals.h"
 #include "platform/console.h"
 #include "platform/printer.h"
-#include "platform/system.h"
 #include "stock/drive_argument.h"
 #include "stock/program_options.h"
+#include "stock/report_program.h"
 #include "stock/stock_files.h"
 #include "store/counted_string.h"
 #include "store/record_file.h"
-#include "store/start_store.h"
 #include "store/status.h"
 #include "store/traversal.h"
 
@@ -102,7 +101,7 @@ void PrintReportBody() {
   PrintGroupFooter(CurrentGroup.View());
 }
 
-[[noreturn]] void Run() {
+void Run() {
   platform::ClrScr();
   stock::SelectDataDrive(kUsage);
   ShowScreen();
@@ -121,14 +120,8 @@ void PrintReportBody() {
     PrintGrandTotal();
   }
   platform::PrinterWrite("\r\n\r\n\r\n");
-  // A printing command's failure is known only once it has ended: the
-  // printer is closed first, so that the files' close reports it.
-  platform::ClosePrinter();
-  stock::CloseStockFiles();
-  platform::EndProcess(0);
 }
 
-}  // namespace
 std::string Help() {
   return std::string(
              "Usage: physical DRIVE\n"
@@ -151,13 +144,9 @@ std::string Help() {
          "box and RECSTOR.ERR); 2 an unknown option.\n";
 }
 
+}  // namespace
 }  // namespace physical
 
 int main(int argc, char** argv) {
-  if (const auto answered = stock::AnswerOption(argc, argv, "physical", physical::Help)) return *answered;
-  platform::SetCommandLine(argc, argv);
-  platform::InitConsole();
-  store::StartStore();
-  platform::OpenPrinter();
-  physical::Run();
+  return stock::RunReportProgram(argc, argv, "physical", physical::Help, physical::Run);
 }

@@ -17,12 +17,16 @@ constexpr std::string_view kColumnHeader[] = {
     "Code#           Description                Begining    Net Recvd    Net Dist.    Ret.Dist     Ret.Recv ",
     "   Net Onhand   Unit"};
 constexpr std::string_view kGroupLabel = "Group:              ";
-constexpr std::string_view kGroupGap = "         ";
+constexpr int kGroupWidth = 8;
+constexpr int kGroupGap = 9;
 constexpr std::string_view kGrandTotalLabel = "Grand Totl:                          ";
+// Both totals lines reach this column before their first gap.
+constexpr size_t kTotalsLabelWidth = 37;
+static_assert(kGrandTotalLabel.size() == kTotalsLabelWidth);
+static_assert(kGroupLabel.size() + kGroupWidth + kGroupGap == kTotalsLabelWidth);
 constexpr std::string_view kAdjustmentTotalLabel = "Total Adjustment Quantity:";
 constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr int kQuantityWidth = 10;
 
 void PrintRule(char c, int first, int second) {
   for (int i = 0; i < first + second; ++i) platform::PrinterWrite(c);
@@ -31,28 +35,31 @@ void PrintRule(char c, int first, int second) {
 
 void PrintHyphenRule() { PrintRule('-', 104, 20); }
 
-// The six totals after a 37-character label, each behind its gap, so that
-// they fall in the grid's value columns.
+// The six totals after their label, each behind its gap, so that they fall
+// in the grid's value columns.
 void PrintTotals(const QuantityTotals& t) {
   const struct {
     int gap;
     double value;
   } columns[] = {{4, t.Begin}, {3, t.NetRecvd}, {2, t.NetDist}, {3, t.RetDist}, {3, t.RetRecv}, {4, t.OnHand}};
-  for (const auto& c : columns) {
-    for (int i = 0; i < c.gap; ++i) platform::PrinterWrite(' ');
-    platform::PrinterWrite(stock::FormatQty(c.value, kQuantityWidth).View());
-  }
+  for (const auto& c : columns) PrintQuantityField(c.gap, c.value);
   platform::PrinterWrite(kLineEnd);
 }
 
-}  // namespace
-
+// Today's date as 7Mar1988, then the line end.
 void PrintHeaderDate() {
   const platform::DateTime today = platform::Now();
   platform::PrinterWriteInt(today.day);
   if (today.month >= 1 && today.month <= 12) platform::PrinterWrite(kMonths[today.month - 1]);
   platform::PrinterWriteInt(today.year);
   platform::PrinterWrite(kLineEnd);
+}
+
+}  // namespace
+
+void PrintQuantityField(int gap, double value) {
+  platform::PrinterWriteBlanks(gap);
+  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
 }
 
 void PrintPageHeader(int16_t page) {
@@ -73,8 +80,8 @@ void PrintPageHeader(int16_t page) {
 void PrintGroupFooter(std::string_view group) {
   PrintHyphenRule();
   platform::PrinterWrite(kGroupLabel);
-  platform::PrinterWriteLeft(group, 8);
-  platform::PrinterWrite(kGroupGap);
+  platform::PrinterWriteLeft(group, kGroupWidth);
+  platform::PrinterWriteBlanks(kGroupGap);
   PrintTotals(GroupTotals);
   PrintHyphenRule();
   ClearGroupTotals();
@@ -85,7 +92,7 @@ void PrintGrandTotal() {
   PrintTotals(GrandTotals);
   PrintRule('=', 106, 18);
   platform::PrinterWrite(kAdjustmentTotalLabel);
-  platform::PrinterWrite(stock::FormatQty(TotalAdjustQty, kQuantityWidth).View());
+  PrintQuantityField(0, TotalAdjustQty);
   platform::PrinterWrite(kLineEnd);
 }
 

@@ -12,11 +12,14 @@
 
 namespace physical {
 
+inline constexpr int kQuantityWidth = 10;
+
+// gap blanks, then the quantity right-aligned in its field.
+void PrintQuantityField(int gap, double value);
+
 // Company line with "Page:" and the number, title, date, rule, column
 // header, rule.
 void PrintPageHeader(int16_t page);
-// Today's date as 7Mar1988, then the line end.
-void PrintHeaderDate();
 // Rule, the group's name and totals, rule; then clears the group totals.
 void PrintGroupFooter(std::string_view group);
 // The grand totals, the equals rule and the total adjustment quantity.

@@ -1,8 +1,8 @@
 #include "platform/console.h"
 
-#include <charconv>
 #include <chrono>
 
+#include "platform/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/screen_model.h"
@@ -91,7 +91,7 @@ void Window(int left, int top, int right, int bottom) {
   if (model.SetWindow(left, top, right, bottom)) Touched();
 }
 
-void TextColor(int colour) { model.SetTextColour(colour); }
+void TextColour(int colour) { model.SetTextColour(colour); }
 void TextBackground(int colour) { model.SetBackground(colour); }
 void LowVideo() { model.ClearBright(); }
 
@@ -105,9 +105,7 @@ void Write(char ch) { Write(std::string_view(&ch, 1)); }
 
 void WriteInt(long value, int width) {
   if (OutputDropped()) return;
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  PutRight(std::string_view(digits, static_cast<size_t>(end - digits)), width);
+  PutRight(DecimalText(value).View(), width);
   Touched();
 }
 

@@ -22,6 +22,10 @@ namespace platform {
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
+// The colours the programs name; TextColour takes 0..15, TextBackground 0..7.
+constexpr int kBlack = 0;
+constexpr int kWhite = 15;
+
 struct Cell {
   uint8_t ch = ' ';      // code page 437
   uint8_t attr = 0x07;   // low nibble text colour 0..15, bits 4..6 background 0..7
@@ -38,9 +42,11 @@ void GotoXY(int column, int row);     // relative to the window; ignored when ou
 int WhereX();                         // cursor column, relative to the window
 int WhereY();                         // cursor row, relative to the window
 void Window(int left, int top, int right, int bottom);  // screen coordinates; ignored when invalid
-void TextColor(int colour);           // 0..15
+void TextColour(int colour);          // 0..15
 void TextBackground(int colour);      // 0..7
 void LowVideo();                      // clears the bright bit of the text colour
+// The former spelling, until every caller says TextColour.
+inline void TextColor(int colour) { TextColour(colour); }
 
 // Writes bytes at the cursor, the cursor moving on. CR returns to column 1,
 // LF moves down a row (the window scrolls at its bottom), BS moves back one
@@ -69,8 +75,5 @@ std::string RowText(int row);
 std::string ScreenText();
 // Writes ScreenText() to a file; false when it cannot be written.
 bool DumpScreen(const char* path);
-
-// Unicode text of a code page 437 character as UTF-8.
-std::string_view Cp437ToUtf8(uint8_t ch);
 
 }  // namespace platform

@@ -1,10 +1,10 @@
 #include "platform/printer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 
@@ -85,9 +85,7 @@ void PrinterWriteLeft(std::string_view text, int width) {
 }
 
 void PrinterWriteInt(long value, int width) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  PrinterWriteRight(std::string_view(digits, static_cast<size_t>(end - digits)), width);
+  PrinterWriteRight(DecimalText(value).View(), width);
 }
 
 void FlushPrinter() {

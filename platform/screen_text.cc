@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/env.h"
 
 namespace platform {

@@ -1,11 +1,18 @@
 #include "platform/terminal_renderer.h"
 
-#include <charconv>
+#include "platform/cp437.h"
+#include "platform/decimal_text.h"
 
 namespace platform {
 namespace {
 
 constexpr int kMaxRewrite = 4;
+
+// ANSI colour number (0..7) of a PC colour (0..7): the PC counts blue, green,
+// red as bits 0, 1, 2; ANSI counts red, green, blue.
+constexpr int AnsiColour(int pc_colour) {
+  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
+}
 
 bool IsBlank(const Cell& cell) {
   return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) && (cell.attr & 0x70) == 0;
@@ -18,18 +25,12 @@ void TerminalRenderer::Restart() {
   term_x_ = term_y_ = term_attr_ = -1;
 }
 
-void TerminalRenderer::AppendNumber(int n) {
-  char digits[12];
-  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out_.append(digits, end);
-}
-
 void TerminalRenderer::MoveTo(int x, int y) {
   if (x == term_x_ && y == term_y_) return;
   out_ += "\x1b[";
-  AppendNumber(y + 1);
+  out_ += DecimalText(y + 1).View();
   out_ += ';';
-  AppendNumber(x + 1);
+  out_ += DecimalText(x + 1).View();
   out_ += 'H';
   term_x_ = x;
   term_y_ = y;
@@ -40,9 +41,9 @@ void TerminalRenderer::SetColours(uint8_t attr) {
   int fg = attr & 0x0F;
   int bg = (attr >> 4) & 0x07;
   out_ += "\x1b[";
-  AppendNumber((fg < 8 ? 30 : 90) + AnsiColour(fg & 7));
+  out_ += DecimalText((fg < 8 ? 30 : 90) + AnsiColour(fg & 7)).View();
   out_ += ';';
-  AppendNumber(40 + AnsiColour(bg));
+  out_ += DecimalText(40 + AnsiColour(bg)).View();
   out_ += 'm';
   term_attr_ = attr;
 }

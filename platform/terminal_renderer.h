@@ -27,7 +27,6 @@ class TerminalRenderer {
  private:
   void MoveTo(int x, int y);
   void SetColours(uint8_t attr);
-  void AppendNumber(int n);
 
   Cell front_[kScreenRows][kScreenColumns];
   bool front_known_ = false;
@@ -38,11 +37,5 @@ class TerminalRenderer {
   int term_attr_ = -1;
   std::string out_;
 };
-
-// ANSI colour number (0..7) of a PC colour (0..7): the PC counts blue, green,
-// red as bits 0, 1, 2; ANSI counts red, green, blue.
-constexpr int AnsiColour(int pc_colour) {
-  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
-}
 
 }  // namespace platform

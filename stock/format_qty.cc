@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "platform/decimal_text.h"
 
 namespace stock {
 namespace {
@@ -25,14 +28,9 @@ constexpr u128 Pow(uint64_t base, int n) {
 
 // Decimal digits of n into out (no terminator); returns how many.
 size_t Digits(uint64_t n, char* out) {
-  char reversed[24];
-  size_t len = 0;
-  do {
-    reversed[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  for (size_t i = 0; i < len; ++i) out[i] = reversed[len - 1 - i];
-  return len;
+  const std::string_view text = platform::DecimalText(n).View();
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
 }
 
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded

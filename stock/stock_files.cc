@@ -35,6 +35,10 @@ void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   if (!store::StoreOk() && MayCreate(index)) store::CreateKeyIndex(index, name, keyLength, kDuplicateKeys);
 }
 
+void ReadFoundStock() {
+  if (store::StoreOk()) store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
+}
+
 }  // namespace
 
 void OpenStockData() {
@@ -46,10 +50,6 @@ void OpenStockIndexes() {
   OpenIndex(CodeIndex, "codex.idx", 9);
   OpenIndex(DescriptionIndex, "descx.idx", 30);
   OpenIndex(TypeIndex, "typex.idx", 8);
-}
-
-void ReadFoundStock() {
-  if (store::StoreOk()) store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
 }
 
 void ReadNextByCode() {

@@ -44,8 +44,6 @@ void OpenStockIndexes();
 void ReadNextByCode();
 void ReadNextByDescription();
 void ReadNextByType();
-// Reads record CurrentRecordNumber into CurrentStock when StoreOk.
-void ReadFoundStock();
 
 // Rewrites each file's header record and closes it: data file, then the
 // code, description and type indexes.

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "format/stock_layout.h"
-#include "stock/real48.h"
+#include "stock/quantity.h"
 
 namespace stock {
 

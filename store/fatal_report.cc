@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/console.h"
+#include "platform/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
@@ -16,8 +18,7 @@ namespace store {
 namespace {
 
 constexpr std::string_view kTitle = "Record Store Error";
-constexpr int kWhite = 15;
-constexpr int kBlack = 0;
+constexpr int kFatalExitCode = 1;
 
 // Appends to a fixed buffer; the report must work when memory is short.
 class Text {
@@ -27,10 +28,15 @@ class Text {
     std::memcpy(buf_ + len_, s.data(), n);
     len_ += n;
   }
-  void AddNumber(long v) {
-    char digits[24];
-    int n = std::snprintf(digits, sizeof digits, "%ld", v);
-    Add(std::string_view(digits, static_cast<size_t>(n)));
+  void AddNumber(long v) { Add(platform::DecimalText(v).View()); }
+  // The numbers with the separator between them, as a time or a date.
+  void AddJoined(std::initializer_list<long> numbers, std::string_view separator) {
+    std::string_view before;
+    for (long v : numbers) {
+      Add(before);
+      AddNumber(v);
+      before = separator;
+    }
   }
   void Line() { Add("\r\n"); }
   std::string_view View() const { return {buf_, len_}; }
@@ -41,10 +47,10 @@ class Text {
   size_t len_ = 0;
 };
 
-}  // namespace
-
 void ErrorBeep() { platform::Beep(220, 200); }
 
+// Writes RECSTOR.ERR; false when it cannot be created. Failures while
+// writing or closing are not reported.
 bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string_view explanation) {
   platform::Env* env = platform::CurrentEnv();
   char path[16];
@@ -55,17 +61,9 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
   const platform::DateTime now = platform::Now();
   Text text;
   text.Add("Record Store Fatal Error generated at  ");
-  text.AddNumber(now.hour);
-  text.Add(":");
-  text.AddNumber(now.minute);
-  text.Add(":");
-  text.AddNumber(now.second);
+  text.AddJoined({now.hour, now.minute, now.second}, ":");
   text.Add(" ");
-  text.AddNumber(now.month);
-  text.Add("/");
-  text.AddNumber(now.day);
-  text.Add("/");
-  text.AddNumber(now.year);
+  text.AddJoined({now.month, now.day, now.year}, "/");
   text.Line();
   text.Line();
   text.Add("Error ");
@@ -86,6 +84,8 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
   env->Close(handle);
   return true;
 }
+
+}  // namespace
 
 void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   // The report itself must be seen: an I/O error still pending (a printer
@@ -109,7 +109,7 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   }
 
   FramedWindow window;
-  MakeWindow(window, kTitle, CentredBox(70, 5), kWhite, kBlack, kWhite);
+  MakeWindow(window, kTitle, CentredBox(70, 5), platform::kWhite, platform::kBlack, platform::kWhite);
   platform::GotoXY(2, 2);
   platform::WriteInt(StoreIoCode());
   platform::Write(explanation.View());

@@ -23,16 +23,8 @@ namespace store {
 
 inline constexpr std::string_view kErrorFileName = "RECSTOR.ERR";
 inline constexpr std::string_view kExplanation = "Check the disk and the data files for damage or mismatch.";
-inline constexpr int kFatalExitCode = 1;
 
 // Reads StoreIoCode itself; never returns.
 [[noreturn]] void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber);
-
-// Writes RECSTOR.ERR; false when it cannot be created. Failures while
-// writing or closing are not reported.
-bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string_view explanation);
-
-// 220 Hz for 200 ms.
-void ErrorBeep();
 
 }  // namespace store

@@ -11,7 +11,51 @@ constexpr char kBottomLeft = static_cast<char>(200);
 constexpr char kBottomRight = static_cast<char>(188);
 constexpr char kHorizontal = static_cast<char>(205);
 constexpr char kVertical = static_cast<char>(186);
-constexpr int kWhite = 15;
+
+// Clears the box to its background, draws the frame and the centred title.
+void DrawWindow(const FramedWindow& window) {
+  using namespace platform;
+  const Rect& o = window.Outer;
+  Window(o.Left, o.Top, o.Right, o.Bottom);
+  TextBackground(window.Background);
+  ClrScr();
+  TextColour(window.FrameColour);
+  Window(1, 1, kScreenColumns, kScreenRows);
+
+  GotoXY(o.Left, o.Top);
+  Write(kTopLeft);
+  for (int column = o.Left + 1; column <= o.Right - 1; ++column) Write(kHorizontal);
+  GotoXY(o.Right, o.Top);
+  Write(kTopRight);
+  for (int row = o.Top + 1; row <= o.Bottom - 1; ++row) {
+    GotoXY(o.Right, row);
+    Write(kVertical);
+  }
+  GotoXY(o.Left, o.Bottom);
+  Write(kBottomLeft);
+  for (int column = o.Left + 1; column <= o.Right - 1; ++column) Write(kHorizontal);
+  Write(kBottomRight);
+  for (int row = o.Bottom - 1; row >= o.Top + 1; --row) {
+    GotoXY(o.Left, row);
+    Write(kVertical);
+  }
+
+  Window(o.Left, o.Top, o.Right, o.Bottom);
+  GotoXY(CentreColumn(static_cast<int16_t>(window.Title.Length + 2), o.Left, o.Right), 1);
+  TextColour(kWhite);
+  Write(' ');
+  Write(window.Title.View());
+  Write(' ');
+  TextColour(window.TextColour);
+  TextBackground(window.Background);
+}
+
+void OpenWindow(const FramedWindow& window) {
+  DrawWindow(window);
+  const Rect& i = window.Inner;
+  platform::Window(i.Left, i.Top, i.Right, i.Bottom);
+  platform::GotoXY(1, 1);
+}
 
 }  // namespace
 
@@ -39,50 +83,6 @@ void MakeWindow(FramedWindow& window, std::string_view title, Rect outer, uint8_
   window.FrameColour = frameColour;
   window.Title.Assign(title);
   OpenWindow(window);
-}
-
-void DrawWindow(const FramedWindow& window) {
-  using namespace platform;
-  const Rect& o = window.Outer;
-  Window(o.Left, o.Top, o.Right, o.Bottom);
-  TextBackground(window.Background);
-  ClrScr();
-  TextColor(window.FrameColour);
-  Window(1, 1, kScreenColumns, kScreenRows);
-
-  GotoXY(o.Left, o.Top);
-  Write(kTopLeft);
-  for (int column = o.Left + 1; column <= o.Right - 1; ++column) Write(kHorizontal);
-  GotoXY(o.Right, o.Top);
-  Write(kTopRight);
-  for (int row = o.Top + 1; row <= o.Bottom - 1; ++row) {
-    GotoXY(o.Right, row);
-    Write(kVertical);
-  }
-  GotoXY(o.Left, o.Bottom);
-  Write(kBottomLeft);
-  for (int column = o.Left + 1; column <= o.Right - 1; ++column) Write(kHorizontal);
-  Write(kBottomRight);
-  for (int row = o.Bottom - 1; row >= o.Top + 1; --row) {
-    GotoXY(o.Left, row);
-    Write(kVertical);
-  }
-
-  Window(o.Left, o.Top, o.Right, o.Bottom);
-  GotoXY(CentreColumn(static_cast<int16_t>(window.Title.Length + 2), o.Left, o.Right), 1);
-  TextColor(kWhite);
-  Write(' ');
-  Write(window.Title.View());
-  Write(' ');
-  TextColor(window.TextColour);
-  TextBackground(window.Background);
-}
-
-void OpenWindow(const FramedWindow& window) {
-  DrawWindow(window);
-  const Rect& i = window.Inner;
-  platform::Window(i.Left, i.Top, i.Right, i.Bottom);
-  platform::GotoXY(1, 1);
 }
 
 }  // namespace store

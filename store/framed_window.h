@@ -28,12 +28,9 @@ int16_t CentreColumn(int16_t width, int16_t low, int16_t high);
 // placed 8 rows below the vertical centre. CentredBox(70, 5) = (5, 18, 75, 23).
 Rect CentredBox(uint8_t width, uint8_t height);
 
-// Fills in the window and opens it at once.
+// Fills in the window, draws it and makes its inner area the output window,
+// cursor at (1, 1).
 void MakeWindow(FramedWindow& window, std::string_view title, Rect outer, uint8_t textColour,
                 uint8_t background, uint8_t frameColour);
-// Clears the box to its background, draws the frame and the centred title.
-void DrawWindow(const FramedWindow& window);
-// Draws the window and makes its inner area the output window, cursor at (1, 1).
-void OpenWindow(const FramedWindow& window);
 
 }  // namespace store

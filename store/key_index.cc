@@ -10,43 +10,27 @@ namespace store {
 namespace {
 
 using internal::SetStoreIoCode;
-using internal::SetStoreOk;
 
 void ClearIndex(KeyIndex& index) { std::memset(static_cast<void*>(&index), 0, sizeof index); }
+
+uint16_t KeyLengthFault(uint8_t keyLength) { return keyLength > kMaxKeyLength ? kKeyTooLong : kStoreSuccess; }
 
 }  // namespace
 
 void CreateKeyIndex(KeyIndex& index, std::string_view name, uint8_t keyLength, bool duplicates) {
   ClearIndex(index);
-  internal::BindName(index, name);
-  const uint16_t recordLength = IndexRecordLength(keyLength);
-  SetStoreIoCode(internal::StoreCodeOf(internal::OpenFileStep(index, true)));
-  if (keyLength > kMaxKeyLength) SetStoreIoCode(kKeyTooLong);
-  CheckStoreIo(index, 0);
-  index.RecordLength = recordLength;
-  InitHeader(index, recordLength);
+  // Unlike a data file, an index that cannot be created ends the program.
+  SetStoreIoCode(internal::StoreCodeOf(internal::CreateNewFile(index, name)));
+  internal::StartNewFile(index, IndexRecordLength(keyLength), KeyLengthFault(keyLength));
   index.DuplicatesFlag = duplicates;
   index.KeyLength = keyLength;
 }
 
 void OpenKeyIndex(KeyIndex& index, std::string_view name, uint8_t keyLength, bool duplicates) {
   ClearIndex(index);
-  internal::BindName(index, name);
-  const uint16_t recordLength = IndexRecordLength(keyLength);
-  const int error = internal::OpenFileStep(index, false);
-  SetStoreIoCode(internal::StoreCodeOf(error));
-  SetStoreOk(error == 0);
-  if (error != 0) return;
-
-  if (keyLength > kMaxKeyLength) {
-    SetStoreIoCode(kKeyTooLong);
-    CheckStoreIo(index, 0);
-  }
-  index.RecordLength = recordLength;  // the unit the header is read with
-  LoadHeader(index);
-  if (index.RecordLength != recordLength) {
-    SetStoreIoCode(kPageLengthMismatch);
-    CheckStoreIo(index, 0);
+  if (!internal::OpenExistingFile(index, name, IndexRecordLength(keyLength), KeyLengthFault(keyLength),
+                                  kPageLengthMismatch)) {
+    return;
   }
   index.DuplicatesFlag = duplicates;
   index.KeyLength = keyLength;

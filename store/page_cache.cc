@@ -47,16 +47,7 @@ int Victim(const KeyIndex& index) {
   return cache->RecencyList[0];
 }
 
-}  // namespace
-
-bool SetUpPageCache() {
-  if (cache == nullptr) cache = new (std::nothrow) Cache;
-  if (cache == nullptr) return false;
-  std::memset(static_cast<void*>(cache), 0, sizeof *cache);
-  for (int i = 0; i < kPageCacheSize; ++i) cache->RecencyList[i] = static_cast<uint16_t>(i + 1);
-  return true;
-}
-
+// Moves buffer n (1..29) to the most recently used end.
 void MarkBufferRecent(int bufferNumber) {
   uint16_t* list = cache->RecencyList;
   int j = kPageCacheSize - 1;
@@ -70,6 +61,7 @@ void MarkBufferRecent(int bufferNumber) {
   list[kPageCacheSize - 1] = static_cast<uint16_t>(bufferNumber);
 }
 
+// Converts one page record of key length k (raw, L bytes) into buffer's page.
 void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
   IndexPage& page = buffer.Page;
   const format::PageRecord raw(record, keyLength);
@@ -84,19 +76,22 @@ void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
   }
 }
 
+}  // namespace
+
+bool SetUpPageCache() {
+  if (cache == nullptr) cache = new (std::nothrow) Cache;
+  if (cache == nullptr) return false;
+  std::memset(static_cast<void*>(cache), 0, sizeof *cache);
+  for (int i = 0; i < kPageCacheSize; ++i) cache->RecencyList[i] = static_cast<uint16_t>(i + 1);
+  return true;
+}
+
 const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
   // Page numbers travel as 16-bit values: one outside 1..32767 would wrap
   // round to another page, so it is refused before it is used.
   if (pageNumber < 1 || pageNumber > kMaxPageNumber) Damaged(index, pageNumber, kPageNumberOutOfRange);
 
-  int found = 0;
-  for (int n = 1; n <= kPageCacheSize; ++n) {
-    const PageBuffer& b = cache->Buffers[n - 1];
-    if (b.Owner == &index && b.PageNumber == pageNumber) {
-      found = n;
-      break;
-    }
-  }
+  int found = CachedBuffer(index, pageNumber);
 
   if (found == 0) {
     if (pageNumber >= index.RecordCount) Damaged(index, pageNumber, kPageBeyondEnd);

@@ -50,12 +50,6 @@ bool SetUpPageCache();
 // file. The reference stays valid until the next fetch.
 const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber);
 
-// Moves buffer n (1..29) to the most recently used end.
-void MarkBufferRecent(int bufferNumber);
-
-// Converts one page record of key length k (raw, L bytes) into buffer's page.
-void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength);
-
 // Frees the index's buffers (they keep their bytes and recency place but
 // never match again) and sets RootPage := TreeRoot.
 void ReleaseIndexPages(KeyIndex& index);

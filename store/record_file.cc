@@ -7,6 +7,7 @@
 #include <new>
 
 #include "format/header_record.h"
+#include "format/index_page.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/printer.h"
@@ -15,6 +16,9 @@
 #include "store/store_codes.h"
 
 namespace store {
+
+static_assert(kHeaderScratchSize >= format::kMaxIndexRecordLength);
+
 namespace {
 
 uint8_t* header_scratch = nullptr;
@@ -72,15 +76,12 @@ int PositionStep(const RecordFile& file) {
   return file.IsOpen ? 0 : EBADF;
 }
 
-
-void CheckDataRecordLength(uint16_t recordLength) {
-  if (recordLength > kMaxDataRecordLength) SetStoreIoCode(kRecordTooLong);
-  if (recordLength < kMinDataRecordLength) SetStoreIoCode(kRecordTooShort);
+// A data record length the store refuses, 0 for a usable one.
+uint16_t DataLengthFault(uint16_t recordLength) {
+  if (recordLength > kMaxDataRecordLength) return kRecordTooLong;
+  if (recordLength < kMinDataRecordLength) return kRecordTooShort;
+  return kStoreSuccess;
 }
-
-}  // namespace
-
-namespace internal {
 
 void BindName(RecordFile& file, std::string_view name) {
   last_file = nullptr;
@@ -90,13 +91,15 @@ void BindName(RecordFile& file, std::string_view name) {
   file.Name[n] = '\0';
 }
 
+// Opens the handle's file (an existing one, or a new one that must not exist
+// yet): the error number, 0 when the handle is open.
 int OpenFileStep(RecordFile& file, bool createNew) {
   // An error left pending by another device (the printer could not be
   // opened, say) is no answer about this file: were it taken as the open's
   // own failure, a missing printer directory would read as a missing stock
   // file. It ends the program here, reported on this file.
   if (const int pending = platform::TakeIoError(); pending != 0) {
-    SetStoreIoCode(StoreCodeOf(pending));
+    SetStoreIoCode(internal::StoreCodeOf(pending));
     CheckStoreIo(file, 0);
   }
   platform::Env* env = platform::CurrentEnv();
@@ -105,57 +108,20 @@ int OpenFileStep(RecordFile& file, bool createNew) {
   return error;
 }
 
-uint16_t StoreCodeOf(int error) {
-  // Error numbers are small; anything that would not fit is still a failure.
-  if (error == 0) return 0;
-  return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
-}
-
-void VisitRecordReads(void (*visit)(const char* name, uint64_t reads)) {
-  for (int i = 0; i < files_counted; ++i) visit(file_reads[i].name, file_reads[i].reads);
-}
-
-}  // namespace internal
-
-bool AllocateHeaderScratch() {
-  if (header_scratch == nullptr) header_scratch = new (std::nothrow) uint8_t[kHeaderScratchSize];
-  return header_scratch != nullptr;
-}
-
-void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {
-  if (StoreIoCode() == 0) return;
-  ReportFatalStoreError(file.Name, recordNumber);
-}
-
-void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
-  if (recordNumber > 0) CountRead(file);
-  // A negative record number names no record; it must not wrap round to one.
-  int error = recordNumber < 0 ? static_cast<int>(kReadShort) : PositionStep(file);
+// A record read or write: refused for a negative record number (it must not
+// wrap round to a record) or while an I/O error is pending; short of L bytes,
+// it fails with shortCode.
+template <typename Transfer>
+void TransferRecord(RecordFile& file, int32_t recordNumber, StoreCode shortCode, Transfer transfer) {
+  const int error = recordNumber < 0 ? static_cast<int>(shortCode) : PositionStep(file);
   SetStoreIoCode(internal::StoreCodeOf(error));
   CheckStoreIo(file, recordNumber);
 
   const int64_t offset = int64_t{recordNumber} * file.RecordLength;
   size_t done = 0;
-  platform::CurrentEnv()->ReadAt(file.Handle, offset, buffer, file.RecordLength, &done);
-  if (done != file.RecordLength) SetStoreIoCode(kReadShort);
+  transfer(offset, &done);
+  if (done != file.RecordLength) SetStoreIoCode(shortCode);
   CheckStoreIo(file, recordNumber);
-}
-
-void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer) {
-  int error = recordNumber < 0 ? static_cast<int>(kWriteShort) : PositionStep(file);
-  SetStoreIoCode(internal::StoreCodeOf(error));
-  CheckStoreIo(file, recordNumber);
-
-  const int64_t offset = int64_t{recordNumber} * file.RecordLength;
-  size_t done = 0;
-  platform::CurrentEnv()->WriteAt(file.Handle, offset, buffer, file.RecordLength, &done);
-  if (done != file.RecordLength) SetStoreIoCode(kWriteShort);
-  CheckStoreIo(file, recordNumber);
-}
-
-int32_t UsedRecordCount(const RecordFile& file) {
-  uint32_t used = static_cast<uint32_t>(file.RecordCount) - static_cast<uint32_t>(file.FreeCount) - 1u;
-  return static_cast<int32_t>(used);
 }
 
 void InitHeader(RecordFile& file, uint16_t recordLength) {
@@ -189,36 +155,92 @@ void SaveHeader(RecordFile& file) {
   WriteRecordAt(file, 0, header_scratch);
 }
 
-void OpenRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength) {
-  ClearHandle(file);
-  internal::BindName(file, name);
-  const int error = internal::OpenFileStep(file, false);
-  SetStoreIoCode(internal::StoreCodeOf(error));
-  SetStoreOk(error == 0);
-  if (error != 0) return;
+}  // namespace
 
-  CheckDataRecordLength(recordLength);
+namespace internal {
+
+bool OpenExistingFile(RecordFile& file, std::string_view name, uint16_t recordLength, uint16_t lengthFault,
+                      uint16_t mismatchCode) {
+  BindName(file, name);
+  const int error = OpenFileStep(file, false);
+  SetStoreIoCode(StoreCodeOf(error));
+  SetStoreOk(error == 0);
+  if (error != 0) return false;
+
+  if (lengthFault != kStoreSuccess) SetStoreIoCode(lengthFault);
   CheckStoreIo(file, 0);
   file.RecordLength = recordLength;  // the length the header read uses
   LoadHeader(file);
   if (file.RecordLength != recordLength) {
-    SetStoreIoCode(kRecordLengthMismatch);
+    SetStoreIoCode(mismatchCode);
     CheckStoreIo(file, 0);
   }
+  return true;
+}
+
+int CreateNewFile(RecordFile& file, std::string_view name) {
+  SetStoreIoCode(0);
+  BindName(file, name);
+  return OpenFileStep(file, true);
+}
+
+void StartNewFile(RecordFile& file, uint16_t recordLength, uint16_t lengthFault) {
+  if (lengthFault != kStoreSuccess) SetStoreIoCode(lengthFault);
+  CheckStoreIo(file, 0);
+  InitHeader(file, recordLength);
+}
+
+uint16_t StoreCodeOf(int error) {
+  // Error numbers are small; anything that would not fit is still a failure.
+  if (error == 0) return 0;
+  return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
+}
+
+void VisitRecordReads(void (*visit)(const char* name, uint64_t reads)) {
+  for (int i = 0; i < files_counted; ++i) visit(file_reads[i].name, file_reads[i].reads);
+}
+
+}  // namespace internal
+
+bool AllocateHeaderScratch() {
+  if (header_scratch == nullptr) header_scratch = new (std::nothrow) uint8_t[kHeaderScratchSize];
+  return header_scratch != nullptr;
+}
+
+void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {
+  if (StoreIoCode() == 0) return;
+  ReportFatalStoreError(file.Name, recordNumber);
+}
+
+void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
+  if (recordNumber > 0) CountRead(file);
+  TransferRecord(file, recordNumber, kReadShort, [&](int64_t offset, size_t* done) {
+    platform::CurrentEnv()->ReadAt(file.Handle, offset, buffer, file.RecordLength, done);
+  });
+}
+
+void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer) {
+  TransferRecord(file, recordNumber, kWriteShort, [&](int64_t offset, size_t* done) {
+    platform::CurrentEnv()->WriteAt(file.Handle, offset, buffer, file.RecordLength, done);
+  });
+}
+
+int32_t UsedRecordCount(const RecordFile& file) {
+  uint32_t used = static_cast<uint32_t>(file.RecordCount) - static_cast<uint32_t>(file.FreeCount) - 1u;
+  return static_cast<int32_t>(used);
+}
+
+void OpenRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength) {
+  ClearHandle(file);
+  internal::OpenExistingFile(file, name, recordLength, DataLengthFault(recordLength), kRecordLengthMismatch);
 }
 
 void CreateRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength) {
   ClearHandle(file);
-  SetStoreIoCode(0);
-  internal::BindName(file, name);
-  const int error = internal::OpenFileStep(file, true);
+  const int error = internal::CreateNewFile(file, name);
   SetStoreOk(error == 0);
   if (error != 0) return;
-
-  CheckDataRecordLength(recordLength);
-  CheckStoreIo(file, 0);
-  file.RecordLength = recordLength;
-  InitHeader(file, recordLength);
+  internal::StartNewFile(file, recordLength, DataLengthFault(recordLength));
 }
 
 void CloseRecordFile(RecordFile& file) {

@@ -21,14 +21,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "format/header_record.h"
-
 namespace store {
 
 constexpr uint16_t kMaxDataRecordLength = 1246;
 constexpr uint16_t kMinDataRecordLength = 14;
-constexpr size_t kHeaderScratchSize = 2198;  // the longest record of any store file (an index page of key length 30 is 2189)
-constexpr size_t kHeaderFieldsSize = format::kHeaderFieldsSize;
+// Room for the longest record of any store file: an index page of key length 30.
+constexpr size_t kHeaderScratchSize = 2198;
 constexpr int kMaxFileNameLength = 66;
 
 struct RecordFile {
@@ -78,21 +76,29 @@ int32_t UsedRecordCount(const RecordFile& file);
 // report with the file's name and the record number.
 void CheckStoreIo(const RecordFile& file, int32_t recordNumber);
 
-// Header record steps, shared with the index files.
-void InitHeader(RecordFile& file, uint16_t recordLength);
-void LoadHeader(RecordFile& file);
-void SaveHeader(RecordFile& file);
-
 // Allocates HeaderScratch once; false when memory is short.
 bool AllocateHeaderScratch();
 
 namespace internal {
-// Binds a cleared handle to its name (cut to 66 characters, up to any NUL).
-void BindName(RecordFile& file, std::string_view name);
-// Opens the handle's file (an existing one, or a new one that must not
-// exist yet). Returns the error number, 0 when the handle is open. An I/O
-// error still pending from another device ends the program instead.
-int OpenFileStep(RecordFile& file, bool createNew);
+// The open and create steps of data files and index files alike, on a handle
+// the caller has cleared. The name is cut to 66 characters, up to any NUL.
+// An I/O error still pending from another device ends the program when the
+// platform is asked to open the file.
+//
+// Opens the existing file. StoreOk and StoreIoCode give the platform's
+// answer, and false returns, when it cannot be opened. Once open, a
+// lengthFault other than 0 ends the program with that code; then the header
+// record is read with records of recordLength, and a header naming another
+// length ends the program with mismatchCode.
+bool OpenExistingFile(RecordFile& file, std::string_view name, uint16_t recordLength, uint16_t lengthFault,
+                      uint16_t mismatchCode);
+// Creates the file, which must not exist yet: the platform's error number,
+// 0 when created. StoreIoCode is left 0.
+int CreateNewFile(RecordFile& file, std::string_view name);
+// Once created: a lengthFault other than 0, or else a StoreIoCode the caller
+// has set, ends the program with that code; then the header record of an
+// empty file of records of recordLength is written and StoreOk is set.
+void StartNewFile(RecordFile& file, uint16_t recordLength, uint16_t lengthFault);
 // The StoreIoCode of an error number.
 uint16_t StoreCodeOf(int error);
 // Reads of records 1, 2, ... per file name (data records, index pages), in

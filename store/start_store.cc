@@ -10,6 +10,9 @@
 
 namespace store {
 
+static_assert(kStoreMemoryNeed ==
+              kPageCacheSize * kHeaderScratchSize + kPageCacheSize * sizeof(uint16_t) + kHeaderScratchSize);
+
 void StartStore() {
   internal::SetStoreOk(true);
   internal::SetStoreIoCode(0);

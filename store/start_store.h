@@ -6,7 +6,7 @@
 
 namespace store {
 
-// Page buffers (29 x 2198), the recency list (29 x 2) and HeaderScratch (2198).
+// The page buffers, their recency list and HeaderScratch.
 constexpr size_t kStoreMemoryNeed = 65998;
 
 // Resets StoreOk (true) and StoreIoCode (0) and allocates the store's buffers,

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "stock/format_qty.h"
-#include "stock/real48.h"
+#include "stock/quantity.h"
 
 namespace stock {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/lptview/command_line.h"
+#include "tools/lptview/lptview_options.h"
 #include "tools/lptview/input.h"
 #include "tools/lptview/interpreter.h"
 #include "tools/lptview/pdf_output.h"

@@ -10,9 +10,14 @@
 
 namespace lptview {
 
+namespace {
+
+// The file of sheet `number` (from 1): PREFIX-1.png, PREFIX-2.png, ...
 std::string PngFileName(const std::string& prefix, int number) {
   return prefix + "-" + std::to_string(number) + ".png";
 }
+
+}  // namespace
 
 std::vector<std::string> WritePngs(const Document& document, const Paper& paper,
                                    const std::string& prefix, int dpi) {

@@ -9,9 +9,6 @@
 
 namespace lptview {
 
-// The file of sheet `number` (from 1): PREFIX-1.png, PREFIX-2.png, ...
-std::string PngFileName(const std::string& prefix, int number);
-
 // Writes every sheet at `dpi` dots per inch; returns the files written.
 // Throws std::runtime_error naming the file that cannot be written.
 std::vector<std::string> WritePngs(const Document& document, const Paper& paper,

@@ -13,11 +13,6 @@ namespace lptview {
 
 inline constexpr const char* kFontFamily = "DejaVu Sans Mono";
 
-// Character height: capitals are about 7/72 inch tall, as on a 9-pin head.
-inline constexpr double kFontHeightPoints = 9.0;
-// From the top of a line (where the head's top pin is) down to the baseline.
-inline constexpr double kBaselinePoints = 7.0;
-
 void PaintSheet(cairo_t* cr, const Paper& paper, const Sheet& sheet);
 
 }  // namespace lptview

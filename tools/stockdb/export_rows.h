@@ -62,12 +62,6 @@ inline void AppendNumber(std::string& out, double value) {
   out.append(text, result.ptr);
 }
 
-inline void AppendInteger(std::string& out, int64_t value) {
-  char text[24];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
-}
-
 class RowWriter {
  public:
   virtual ~RowWriter() = default;

@@ -9,10 +9,4 @@ namespace stockdb {
 
 void AppendJsonString(std::string& out, std::string_view text);
 
-inline std::string JsonString(std::string_view text) {
-  std::string out;
-  AppendJsonString(out, text);
-  return out;
-}
-
 }  // namespace stockdb

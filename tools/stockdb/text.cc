@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace stockdb {
 

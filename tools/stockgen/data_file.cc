@@ -4,8 +4,8 @@
 
 #include "format/header_record.h"
 #include "tools/fixture/record_writer.h"
-#include "tools/stockgen/stock_layout.h"
-#include "tools/stockgen/stock_record.h"
+#include "format/stock_layout.h"
+#include "tools/stockgen/item_record.h"
 
 namespace stockgen {
 

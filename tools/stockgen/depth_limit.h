@@ -6,12 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "format/tree_writer.h"
+
 namespace stockgen {
 
-inline constexpr int kReaderDepth = 3;
-
-// Three levels of full pages: 56 + 57 * 56 + 57 * 57 * 56 = 57^3 - 1.
-inline constexpr int64_t kMostItems = 185192;
+// Three levels of full pages.
+inline constexpr int64_t kMostItems = format::MostEntries(format::kMaxTreeDepth);
+static_assert(kMostItems == 185192);
 
 // Refuses a database whose indexes would need more than three levels, and
 // tells the largest item count that would still fit.
@@ -31,7 +32,7 @@ class TooDeepError : public std::runtime_error {
 inline void CheckItemCount(int64_t count) {
   if (count > kMostItems) {
     throw TooDeepError(
-        std::to_string(count) + " items need more than the " + std::to_string(kReaderDepth) +
+        std::to_string(count) + " items need more than the " + std::to_string(format::kMaxTreeDepth) +
             " index levels the reports follow, which hold at most " + std::to_string(kMostItems),
         kMostItems);
   }

@@ -59,7 +59,7 @@ class ItemGenerator {
 
  private:
   const ProductLine& PickLine() {
-    int ticket = static_cast<int>(random_.Below(1000));
+    int ticket = static_cast<int>(random_.Below(kTotalWeight));
     for (const ProductLine& line : ProductLines()) {
       if (ticket < line.Weight) return line;
       ticket -= line.Weight;
@@ -127,9 +127,9 @@ class ItemGenerator {
   void FillMovements(StockItem& item) {
     int used = 0;
     if (random_.Chance(kFullHistory)) {
-      used = layout::kMovementSlots;
+      used = layout::kMovementCodeCount;
     } else if (!random_.Chance(kNoHistory)) {
-      used = static_cast<int>(random_.Between(1, layout::kMovementSlots - 1));
+      used = static_cast<int>(random_.Between(1, layout::kMovementCodeCount - 1));
     }
     for (int slot = 0; slot < used; ++slot) item.Movements[slot] = PickMovement();
   }
@@ -173,12 +173,12 @@ class ItemGenerator {
     if (layout_pick < 700) {
       parts[0] = total;
     } else if (layout_pick < 950) {
-      const int other = static_cast<int>(random_.Between(1, layout::kOnHandParts - 1));
+      const int other = static_cast<int>(random_.Between(1, layout::kOnHandPartCount - 1));
       parts[other] = random_.Between(-5, 60) * 100;
       parts[0] = total - parts[other];
     } else {
       int64_t left = total;
-      for (int part = layout::kOnHandParts - 1; part > 0;
+      for (int part = layout::kOnHandPartCount - 1; part > 0;
            part -= static_cast<int>(random_.Between(2, 4))) {
         parts[part] = random_.Between(0, 30) * 100 + (random_.Chance(300) ? 50 : 0);
         left -= parts[part];

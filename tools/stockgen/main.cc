@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/stockgen/command_line.h"
+#include "tools/stockgen/stockgen_options.h"
 #include "tools/stockgen/item_generator.h"
 #include "tools/stockgen/stock_file_set.h"
-#include "tools/stockgen/stock_files.h"
+#include "tools/stockgen/database_writer.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tools/stockgen/stock_layout.h"
+#include "format/stock_layout.h"
 
 namespace stockgen {
 namespace {

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "tools/stockgen/stock_layout.h"
+#include "format/stock_layout.h"
 
 namespace stockgen {
+
+namespace layout = format::stock_layout;
 
 // Quantities are kept in hundredths so that every value has exactly the two
 // decimals a clerk would have typed; they become Real48 only in the record.
@@ -51,10 +53,10 @@ struct StockItem {
   Hundredths RetRecvQty = 0;
   Hundredths NetAdjustQty = 0;
   // The on-hand quantity is their sum; part 1 is OnHandParts[0].
-  std::array<Hundredths, layout::kOnHandParts> OnHandParts{};
+  std::array<Hundredths, layout::kOnHandPartCount> OnHandParts{};
 
   // Slot 1 is Movements[0].
-  std::array<Movement, layout::kMovementSlots> Movements{};
+  std::array<Movement, layout::kMovementCodeCount> Movements{};
 
   Hundredths OnHand() const;
   bool HasStockTake() const;

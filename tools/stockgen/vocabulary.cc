@@ -233,6 +233,13 @@ constexpr ProductLine kLines[] = {
     {"LIGHTING", "LT", 60, kLighting, kLightingFinishes, false},
 };
 
+constexpr int TotalWeight() {
+  int total = 0;
+  for (const ProductLine& line : kLines) total += line.Weight;
+  return total;
+}
+static_assert(TotalWeight() == kTotalWeight);
+
 constexpr Words kRemarks = {"SUPERSEDED USE NEW CODE", "BULK PACK", "INDENT ONLY", "DISCONTINUED",
                             "SEE SUPPLIER CATALOGUE"};
 

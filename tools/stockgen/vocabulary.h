@@ -23,7 +23,10 @@ struct ProductLine {
   bool FinishBeforeSize;
 };
 
-// Every line the store keeps; weights sum to 1000.
+// What the weights of all the lines add up to.
+inline constexpr int kTotalWeight = 1000;
+
+// Every line the store keeps; weights sum to kTotalWeight.
 std::span<const ProductLine> ProductLines();
 
 // Words a clerk adds to a description that is already long enough; whatever

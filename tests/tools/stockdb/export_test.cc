@@ -29,8 +29,8 @@
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/text.h"
 #include "tools/stockgen/item_generator.h"
-#include "tools/stockgen/stock_files.h"
-#include "tools/stockgen/stock_record.h"
+#include "tools/stockgen/database_writer.h"
+#include "tools/stockgen/item_record.h"
 
 namespace stockdb {
 

@@ -1,4 +1,4 @@
-#include "tools/stockgen/stock_record.h"
+#include "tools/stockgen/item_record.h"
 
 #include <gtest/gtest.h>
 

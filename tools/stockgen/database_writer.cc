@@ -1,4 +1,4 @@
-#include "tools/stockgen/stock_files.h"
+#include "tools/stockgen/database_writer.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tools/stockgen/command_line.h"
+#include "tools/stockgen/stockgen_options.h"
 
 #include <charconv>
 #include <stdexcept>

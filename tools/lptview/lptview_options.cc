@@ -1,4 +1,4 @@
-#include "tools/lptview/command_line.h"
+#include "tools/lptview/lptview_options.h"
 
 #include <charconv>
 #include <cmath>

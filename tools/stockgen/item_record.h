@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "tools/stockgen/stock_item.h"
-#include "tools/stockgen/stock_layout.h"
+#include "format/stock_layout.h"
 
 namespace stockgen {
 

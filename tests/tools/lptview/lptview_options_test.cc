@@ -1,6 +1,6 @@
 // The options of lptview: one output mode, a paper with its top margin, a
 // print head, a resolution, an input.
-#include "tools/lptview/command_line.h"
+#include "tools/lptview/lptview_options.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

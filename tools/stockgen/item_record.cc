@@ -1,4 +1,4 @@
-#include "tools/stockgen/stock_record.h"
+#include "tools/stockgen/item_record.h"
 
 #include <algorithm>
 
@@ -7,6 +7,11 @@
 
 namespace stockgen {
 namespace {
+
+// The readers take only as many unit characters as the length byte gives, so
+// the capacity is ours to choose; four holds every unit we write ("ROLL").
+constexpr size_t kUnitCapacity = 4;
+static_assert(layout::kUnitOffset + 1 + kUnitCapacity <= layout::MovementCodeOffset(1));
 
 void PutQty(StockRecordBytes& record, size_t offset, Hundredths value) {
   // Hundredths of any 64-bit count are far inside Real48's range.
@@ -23,11 +28,11 @@ StockRecordBytes EncodeStockRecord(const StockItem& item) {
   fixture::PutCountedString(record, kDescriptionOffset, kDescriptionCapacity, item.Description);
   fixture::PutCountedString(record, kTypeOffset, kTypeCapacity, item.Type);
   fixture::PutCountedString(record, kUnitOffset, kUnitCapacity, item.Unit);
-  for (int slot = 1; slot <= kMovementSlots; ++slot) {
-    fixture::PutCountedString(record, MovementOffset(slot), kMovementCapacity,
+  for (int slot = 1; slot <= kMovementCodeCount; ++slot) {
+    fixture::PutCountedString(record, MovementCodeOffset(slot), kMovementCodeCapacity,
                               MovementText(item.Movements[slot - 1]));
   }
-  for (int part = 1; part <= kOnHandParts; ++part) {
+  for (int part = 1; part <= kOnHandPartCount; ++part) {
     PutQty(record, OnHandPartOffset(part), item.OnHandParts[part - 1]);
   }
   PutQty(record, kRetRecvQtyOffset, item.RetRecvQty);

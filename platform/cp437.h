@@ -1,0 +1,41 @@
+// Code page 437, the PC's character set, as Unicode: a glyph for every byte,
+// control positions included, since the screen shows one for each. The
+// printer prints 0x20-0x7E and 0x80-0xFF with the same glyphs; what it does
+// with the others is its own business.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+namespace cp437 {
+
+inline constexpr char32_t kControlGlyphs[32] = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+};
+
+inline constexpr char32_t kUpperHalf[129] = {
+    U'⌂',  // 127
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
+};
+
+}  // namespace cp437
+
+constexpr char32_t Cp437ToUnicode(uint8_t byte) {
+  if (byte < 32) return cp437::kControlGlyphs[byte];
+  if (byte < 127) return byte;
+  return cp437::kUpperHalf[byte - 127];
+}
+
+// The glyph as UTF-8.
+std::string_view Cp437ToUtf8(uint8_t byte);
+
+}  // namespace platform

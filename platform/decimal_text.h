@@ -1,0 +1,25 @@
+// Whole numbers as decimal text, without allocation: every number the
+// screen, the printer, the error file and the exports show goes through here.
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+class DecimalText {
+ public:
+  template <std::integral T>
+  explicit DecimalText(T value)
+      : length_(static_cast<uint8_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_)) {}
+
+  std::string_view View() const { return {digits_, length_}; }
+
+ private:
+  char digits_[24];  // a 64-bit number and its sign
+  uint8_t length_;
+};
+
+}  // namespace platform

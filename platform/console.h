@@ -45,8 +45,6 @@ void Window(int left, int top, int right, int bottom);  // screen coordinates; i
 void TextColour(int colour);          // 0..15
 void TextBackground(int colour);      // 0..7
 void LowVideo();                      // clears the bright bit of the text colour
-// The former spelling, until every caller says TextColour.
-inline void TextColor(int colour) { TextColour(colour); }
 
 // Writes bytes at the cursor, the cursor moving on. CR returns to column 1,
 // LF moves down a row (the window scrolls at its bottom), BS moves back one

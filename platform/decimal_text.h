@@ -15,6 +15,8 @@ class DecimalText {
   explicit DecimalText(T value)
       : length_(static_cast<uint8_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_)) {}
 
+  // Points into this object: use it within the expression that made a
+  // temporary one, or keep the object.
   std::string_view View() const { return {digits_, length_}; }
 
  private:

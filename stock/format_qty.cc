@@ -28,9 +28,9 @@ constexpr u128 Pow(uint64_t base, int n) {
 
 // Decimal digits of n into out (no terminator); returns how many.
 size_t Digits(uint64_t n, char* out) {
-  const std::string_view text = platform::DecimalText(n).View();
-  std::memcpy(out, text.data(), text.size());
-  return text.size();
+  const platform::DecimalText text(n);
+  std::memcpy(out, text.View().data(), text.View().size());
+  return text.View().size();
 }
 
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded

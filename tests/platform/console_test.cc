@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, WritingTheBottomRightCellScrolls) {
 
 TEST_F(ConsoleTest, ClrScrFillsTheWindowWithTheCurrentColoursAndHomes) {
   Write(Repeat('#', 80 * 6));
-  TextColor(14);
+  TextColour(14);
   TextBackground(4);
   Window(3, 2, 6, 4);
   GotoXY(2, 2);
@@ -156,12 +156,12 @@ TEST_F(ConsoleTest, ColoursSetTheAttributeOfWhatIsWritten) {
   };
   const Case cases[] = {
       {"start", [] {}, 0x07},
-      {"text colour", [] { TextColor(14); }, 0x0E},
+      {"text colour", [] { TextColour(14); }, 0x0E},
       {"background", [] { TextBackground(4); }, 0x47},
-      {"both", [] { TextBackground(1); TextColor(15); }, 0x1F},
-      {"low video clears the bright bit", [] { TextColor(15); LowVideo(); }, 0x07},
-      {"low video leaves a dark colour", [] { TextColor(4); LowVideo(); }, 0x04},
-      {"low video keeps the background", [] { TextBackground(2); TextColor(9); LowVideo(); }, 0x21},
+      {"both", [] { TextBackground(1); TextColour(15); }, 0x1F},
+      {"low video clears the bright bit", [] { TextColour(15); LowVideo(); }, 0x07},
+      {"low video leaves a dark colour", [] { TextColour(4); LowVideo(); }, 0x04},
+      {"low video keeps the background", [] { TextBackground(2); TextColour(9); LowVideo(); }, 0x21},
       {"background has three bits", [] { TextBackground(9); }, 0x17},
   };
   for (const auto& c : cases) {
@@ -245,7 +245,7 @@ TEST_F(ConsoleTest, PendingIoErrorDropsTextButNotMoves) {
   ClrEol();
   ClrScr();
   GotoXY(7, 3);
-  TextColor(12);
+  TextColour(12);
   EXPECT_EQ(ScreenText(), "keep\n" + Repeat('\n', 24));
   EXPECT_EQ(WhereX(), 7);
   EXPECT_EQ(WhereY(), 3);

@@ -159,7 +159,7 @@ TEST_F(TerminalRendererTest, LaterPicturesCarryOnlyTheChanges) {
   GotoXY(1, 1);
   PresentScreen();
   Drawn();
-  TextColor(14);
+  TextColour(14);
   GotoXY(3, 5);
   Write("ab");
   PresentScreen();
@@ -175,7 +175,7 @@ TEST_F(TerminalRendererTest, TheTerminalShowsTheModel) {
   Write("start");
   PresentScreen();
   for (int i = 0; i < 30; ++i) {
-    TextColor(i % 16);
+    TextColour(i % 16);
     TextBackground(i % 8);
     Write("line " + std::to_string(i) + " \xC9\xCD\xBB\r\n");
     if (i % 7 == 0) PresentScreen();
@@ -219,7 +219,7 @@ TEST_F(TerminalRendererTest, PcColoursBecomeAnsiColours) {
   for (const auto& c : cases) {
     Drawn();
     GotoXY(1, 1);
-    TextColor(c.text);
+    TextColour(c.text);
     TextBackground(c.background);
     Write('x');
     PresentScreen();

@@ -128,7 +128,7 @@ class FatalReportTest : public testing_support::StoreTest {};
 
 TEST_F(FatalReportTest, BeepsLowAndDrawsWhiteOnBlack) {
   internal::SetStoreIoCode(kReadShort);
-  platform::TextColor(14);
+  platform::TextColour(14);
   platform::TextBackground(1);
   testing_support::FatalReport r = testing_support::RunExpectingFatal([] { ReportFatalStoreError("x", 1); });
   ASSERT_TRUE(r.ended);

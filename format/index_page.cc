@@ -5,7 +5,7 @@
 namespace format {
 
 PageCheck CheckPageRecord(const PageRecord& page, int keyLength) {
-  if (page.ItemCount() > kPageItemCapacity) return {PageFault::kItemCountTooLarge, 0};
+  if (page.ItemCount() > PageItemCapacity) return {PageFault::kItemCountTooLarge, 0};
   for (int i = 1; i <= page.ItemCount(); ++i) {
     if (page.KeyLengthByte(i) > keyLength) return {PageFault::kKeyLengthTooLarge, i};
   }

@@ -32,16 +32,16 @@
 
 namespace format {
 
-inline constexpr int kMaxKeyLength = 30;
-inline constexpr int kPageItemCapacity = 56;
+inline constexpr int MaxKeyLength = 30;
+inline constexpr int PageItemCapacity = 56;
 inline constexpr int kMinPageItems = 28;  // every page but the root, in a grown tree
-inline constexpr int kMaxTreeDepth = 3;   // the reports' cursor follows three levels
+inline constexpr int MaxTreeDepth = 3;   // the reports' cursor follows three levels
 inline constexpr int32_t kMaxPageNumber = 32767;  // page numbers travel as 16-bit values
 
 constexpr uint16_t IndexRecordLength(int keyLength) {
-  return static_cast<uint16_t>((keyLength + 9) * kPageItemCapacity + 5);
+  return static_cast<uint16_t>((keyLength + 9) * PageItemCapacity + 5);
 }
-inline constexpr uint16_t kMaxIndexRecordLength = IndexRecordLength(kMaxKeyLength);
+inline constexpr uint16_t kMaxIndexRecordLength = IndexRecordLength(MaxKeyLength);
 static_assert(kMaxIndexRecordLength == 2189);
 
 // Where item i (1..56) of a page of key length k starts.
@@ -51,9 +51,9 @@ constexpr size_t ItemOffset(int i, int keyLength) {
 
 // The key length whose pages are `recordLength` bytes, or -1 when none is.
 constexpr int KeyLengthOfRecord(uint32_t recordLength) {
-  if (recordLength < IndexRecordLength(0) || (recordLength - IndexRecordLength(0)) % kPageItemCapacity != 0) return -1;
-  const int k = static_cast<int>((recordLength - IndexRecordLength(0)) / kPageItemCapacity);
-  return k <= kMaxKeyLength ? k : -1;
+  if (recordLength < IndexRecordLength(0) || (recordLength - IndexRecordLength(0)) % PageItemCapacity != 0) return -1;
+  const int k = static_cast<int>((recordLength - IndexRecordLength(0)) / PageItemCapacity);
+  return k <= MaxKeyLength ? k : -1;
 }
 
 // Key order: unsigned bytes, a proper prefix first. std::char_traits<char>

@@ -19,7 +19,7 @@ class Writer {
   // returns its page number (0 on a sink failure).
   int32_t Subtree(int64_t count, int depth, bool isRoot) {
     PageImage& page = pages_[static_cast<size_t>(depth - 1)];
-    std::array<int64_t, kPageItemCapacity + 1> below{};
+    std::array<int64_t, PageItemCapacity + 1> below{};
     const int items = depth == 1 ? static_cast<int>(count) : Split(count, depth, isRoot, below);
 
     // The page image of this level is filled while the levels below are
@@ -55,10 +55,10 @@ class Writer {
   // subtrees hold the rest, which is then shared out as evenly as can be.
   // With the fewest levels that hold the entries, an even share never falls
   // below the 28-item pages a subtree needs (the tests check it).
-  static int Split(int64_t count, int depth, bool isRoot, std::array<int64_t, kPageItemCapacity + 1>& below) {
+  static int Split(int64_t count, int depth, bool isRoot, std::array<int64_t, PageItemCapacity + 1>& below) {
     const int64_t most = MostEntries(depth - 1);
     int items = isRoot ? 1 : kMinPageItems;
-    while (items < kPageItemCapacity && count - items > (items + 1) * most) ++items;
+    while (items < PageItemCapacity && count - items > (items + 1) * most) ++items;
     const int64_t rest = count - items;
     const int64_t base = rest / (items + 1);
     const int64_t extra = rest % (items + 1);

@@ -52,13 +52,13 @@ struct TreeResult {
 // The most entries a tree of `depth` levels holds: 57^depth - 1.
 constexpr int64_t MostEntries(int depth) {
   int64_t most = 1;
-  for (int d = 0; d < depth; ++d) most *= kPageItemCapacity + 1;
+  for (int d = 0; d < depth; ++d) most *= PageItemCapacity + 1;
   return most - 1;
 }
 
 // Writes the tree of `entries` (in key order) for key length k (0..30) to
 // `sink`, at most `maxDepth` levels deep (1..6).
 TreeResult WriteTree(int keyLength, std::span<const TreeEntry> entries, PageSink& sink,
-                     int maxDepth = kMaxTreeDepth);
+                     int maxDepth = MaxTreeDepth);
 
 }  // namespace format

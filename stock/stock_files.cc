@@ -42,8 +42,8 @@ void ReadFoundStock() {
 }  // namespace
 
 void OpenStockData() {
-  store::OpenRecordFile(StockData, "stockdat.dta", kStockRecordLength);
-  if (!store::StoreOk() && MayCreate(StockData)) store::CreateRecordFile(StockData, "stockdat.dta", kStockRecordLength);
+  store::OpenRecordFile(StockData, "stockdat.dta", StockRecordLength);
+  if (!store::StoreOk() && MayCreate(StockData)) store::CreateRecordFile(StockData, "stockdat.dta", StockRecordLength);
 }
 
 void OpenStockIndexes() {

@@ -6,7 +6,7 @@ namespace stock {
 
 StockRecord DecodeStockRecord(const uint8_t* bytes) {
   StockRecord record;
-  std::memcpy(record.Bytes, bytes, kStockRecordLength);
+  std::memcpy(record.Bytes, bytes, StockRecordLength);
   return record;
 }
 

@@ -16,12 +16,12 @@ namespace stock {
 
 namespace layout = format::stock_layout;
 
-constexpr uint16_t kStockRecordLength = layout::kRecordLength;
+constexpr uint16_t StockRecordLength = layout::kRecordLength;
 constexpr int kMovementCodeCount = layout::kMovementCodeCount;
 constexpr int kOnHandPartCount = layout::kOnHandPartCount;
 
 struct StockRecord {
-  alignas(8) uint8_t Bytes[kStockRecordLength] = {};
+  alignas(8) uint8_t Bytes[StockRecordLength] = {};
 
   std::string_view Code() const { return Text(layout::kCodeOffset); }
   std::string_view Description() const { return Text(layout::kDescriptionOffset); }

@@ -13,7 +13,7 @@ using internal::SetStoreIoCode;
 
 void ClearIndex(KeyIndex& index) { std::memset(static_cast<void*>(&index), 0, sizeof index); }
 
-uint16_t KeyLengthFault(uint8_t keyLength) { return keyLength > kMaxKeyLength ? kKeyTooLong : kStoreSuccess; }
+uint16_t KeyLengthFault(uint8_t keyLength) { return keyLength > MaxKeyLength ? kKeyTooLong : kStoreSuccess; }
 
 }  // namespace
 

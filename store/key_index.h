@@ -25,10 +25,10 @@
 
 namespace store {
 
-constexpr int kMaxKeyLength = format::kMaxKeyLength;
-constexpr int kPageItemCapacity = format::kPageItemCapacity;
-constexpr int kPageCacheSize = 29;
-constexpr int kMaxTreeDepth = format::kMaxTreeDepth;
+constexpr int MaxKeyLength = format::MaxKeyLength;
+constexpr int PageItemCapacity = format::PageItemCapacity;
+constexpr int PageCacheSize = 29;
+constexpr int MaxTreeDepth = format::MaxTreeDepth;
 constexpr int32_t kMaxPageNumber = format::kMaxPageNumber;
 
 using format::IndexRecordLength;
@@ -45,7 +45,7 @@ struct KeyIndex : RecordFile {
   uint8_t KeyLength;
   int32_t TreeRoot;     // 0 = empty index
   int32_t CursorDepth;  // valid steps in CursorPath; 0 = before the first key
-  CursorStep CursorPath[kMaxTreeDepth];
+  CursorStep CursorPath[MaxTreeDepth];
 };
 
 // Creates a new, empty index file (header record only). Only a file that does

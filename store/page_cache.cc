@@ -10,9 +10,9 @@ namespace store {
 namespace {
 
 struct Cache {
-  PageBuffer Buffers[kPageCacheSize];          // buffer n is Buffers[n - 1]
-  uint16_t RecencyList[kPageCacheSize];        // least recently used first
-  uint8_t Record[IndexRecordLength(kMaxKeyLength)];  // a page as read, before unpacking
+  PageBuffer Buffers[PageCacheSize];          // buffer n is Buffers[n - 1]
+  uint16_t RecencyList[PageCacheSize];        // least recently used first
+  uint8_t Record[IndexRecordLength(MaxKeyLength)];  // a page as read, before unpacking
 };
 
 Cache* cache = nullptr;
@@ -28,7 +28,7 @@ uint64_t page_reads = 0;
 // walked: the walk comes back to those pages when it climbs.
 bool OnCursorPath(const PageBuffer& b, const KeyIndex& index) {
   if (b.Owner != &index) return false;
-  for (int level = 0; level < index.CursorDepth && level < kMaxTreeDepth; ++level) {
+  for (int level = 0; level < index.CursorDepth && level < MaxTreeDepth; ++level) {
     if (index.CursorPath[level].PageNumber == b.PageNumber) return true;
   }
   return false;
@@ -40,7 +40,7 @@ bool OnCursorPath(const PageBuffer& b, const KeyIndex& index) {
 // root out of the 29 buffers, and the walk would read it again for every
 // second-level page.
 int Victim(const KeyIndex& index) {
-  for (int position = 0; position < kPageCacheSize; ++position) {
+  for (int position = 0; position < PageCacheSize; ++position) {
     const int n = cache->RecencyList[position];
     if (!OnCursorPath(cache->Buffers[n - 1], index)) return n;
   }
@@ -50,15 +50,15 @@ int Victim(const KeyIndex& index) {
 // Moves buffer n (1..29) to the most recently used end.
 void MarkBufferRecent(int bufferNumber) {
   uint16_t* list = cache->RecencyList;
-  int j = kPageCacheSize - 1;
-  for (int p = 0; p < kPageCacheSize - 1; ++p) {
+  int j = PageCacheSize - 1;
+  for (int p = 0; p < PageCacheSize - 1; ++p) {
     if (list[p] == bufferNumber) {
       j = p;
       break;
     }
   }
-  std::memmove(list + j, list + j + 1, (kPageCacheSize - 1 - j) * sizeof *list);
-  list[kPageCacheSize - 1] = static_cast<uint16_t>(bufferNumber);
+  std::memmove(list + j, list + j + 1, (PageCacheSize - 1 - j) * sizeof *list);
+  list[PageCacheSize - 1] = static_cast<uint16_t>(bufferNumber);
 }
 
 // Converts one page record of key length k (raw, L bytes) into buffer's page.
@@ -67,7 +67,7 @@ void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
   const format::PageRecord raw(record, keyLength);
   page.ItemCount = raw.ItemCount();
   page.FirstChild = raw.FirstChild();
-  for (int i = 1; i <= kPageItemCapacity; ++i) {
+  for (int i = 1; i <= PageItemCapacity; ++i) {
     PageItem& item = page.Items[i - 1];
     item.RecordNumber = raw.RecordNumber(i);
     item.ChildPage = raw.ChildPage(i);
@@ -82,7 +82,7 @@ bool SetUpPageCache() {
   if (cache == nullptr) cache = new (std::nothrow) Cache;
   if (cache == nullptr) return false;
   std::memset(static_cast<void*>(cache), 0, sizeof *cache);
-  for (int i = 0; i < kPageCacheSize; ++i) cache->RecencyList[i] = static_cast<uint16_t>(i + 1);
+  for (int i = 0; i < PageCacheSize; ++i) cache->RecencyList[i] = static_cast<uint16_t>(i + 1);
   return true;
 }
 
@@ -120,7 +120,7 @@ void ReleaseIndexPages(KeyIndex& index) {
 }
 
 int CachedBuffer(const KeyIndex& index, int32_t pageNumber) {
-  for (int n = 1; n <= kPageCacheSize; ++n) {
+  for (int n = 1; n <= PageCacheSize; ++n) {
     const PageBuffer& b = cache->Buffers[n - 1];
     if (b.Owner == &index && b.PageNumber == pageNumber) return n;
   }

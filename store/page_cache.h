@@ -25,13 +25,13 @@ namespace store {
 struct PageItem {
   int32_t RecordNumber;
   int32_t ChildPage;
-  CountedString<kMaxKeyLength> Key;
+  CountedString<MaxKeyLength> Key;
 };
 
 struct IndexPage {
   uint8_t ItemCount;
   int32_t FirstChild;
-  PageItem Items[kPageItemCapacity];  // Items[i - 1] is item i
+  PageItem Items[PageItemCapacity];  // Items[i - 1] is item i
 
   const PageItem& Item(int i) const { return Items[i - 1]; }
 };

@@ -10,14 +10,14 @@
 
 namespace store {
 
-static_assert(kStoreMemoryNeed ==
-              kPageCacheSize * kHeaderScratchSize + kPageCacheSize * sizeof(uint16_t) + kHeaderScratchSize);
+static_assert(StoreMemoryNeed ==
+              PageCacheSize * kHeaderScratchSize + PageCacheSize * sizeof(uint16_t) + kHeaderScratchSize);
 
 void StartStore() {
   internal::SetStoreOk(true);
   internal::SetStoreIoCode(0);
   // A failed allocation counts as too little memory, whatever the total said.
-  if (platform::FreeMemory() < kStoreMemoryNeed || !SetUpPageCache() || !AllocateHeaderScratch()) {
+  if (platform::FreeMemory() < StoreMemoryNeed || !SetUpPageCache() || !AllocateHeaderScratch()) {
     internal::SetStoreIoCode(kOutOfMemory);
     ReportFatalStoreError("", 0);
   }

@@ -7,7 +7,7 @@
 namespace store {
 
 // The page buffers, their recency list and HeaderScratch.
-constexpr size_t kStoreMemoryNeed = 65998;
+constexpr size_t StoreMemoryNeed = 65998;
 
 // Resets StoreOk (true) and StoreIoCode (0) and allocates the store's buffers,
 // which then live until the process ends. Too little memory ends the program

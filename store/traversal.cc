@@ -29,7 +29,7 @@ void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, uint8_t* length, char*
 
   // Down to the leftmost leaf of that subtree.
   while (next != 0) {
-    if (depth == kMaxTreeDepth) {
+    if (depth == MaxTreeDepth) {
       SetStoreIoCode(kTreeTooDeep);
       CheckStoreIo(index, next);
     }

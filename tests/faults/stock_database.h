@@ -13,7 +13,7 @@
 namespace faults {
 
 using fixture::kStockFiles;
-using fixture::kStockRecordLength;
+using fixture::StockRecordLength;
 using fixture::kUsedHeader;
 using fixture::StockFile;
 inline constexpr const StockFile& kData = fixture::kDataFile;

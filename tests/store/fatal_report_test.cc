@@ -97,7 +97,7 @@ TEST_F(FatalReportDeathTest, ReadPastTheEndOfTheDataFile) {
 TEST_F(FatalReportDeathTest, ShortOfMemoryAtStartUp) {
   EXPECT_EXIT(
       {
-        EnterChild({1988, 7, 3, 9, 5, 7}, kStoreMemoryNeed - 1);
+        EnterChild({1988, 7, 3, 9, 5, 7}, StoreMemoryNeed - 1);
         StartStore();
       },
       ::testing::ExitedWithCode(1), "");

@@ -144,7 +144,7 @@ TEST_P(IndexTreeTest, WalkInKeyOrderGivesBackTheEntries) {
     EXPECT_EQ(walk.ItemCounts.begin()->first, 1);
     EXPECT_EQ(walk.ItemCounts.rbegin()->first, shape.PageCount);
   }
-  int fewest = kPageItemCapacity, most = 0;
+  int fewest = PageItemCapacity, most = 0;
   for (const auto& [page, items] : walk.ItemCounts) {
     fewest = std::min(fewest, items);
     most = std::max(most, items);

@@ -74,14 +74,14 @@ class Walker {
     result_.Reached[t] = true;
     ++result_.PagesReached;
     if (depth > result_.Depth) result_.Depth = depth;
-    if (depth > format::kMaxTreeDepth && !reportedDepth_) {
+    if (depth > format::MaxTreeDepth && !reportedDepth_) {
       reportedDepth_ = true;
       Error("too-deep", target, 0,
             "lies at level " + std::to_string(depth) + ": the reports follow at most 3 levels");
     }
 
     const format::PageRecord page(file_.Record(target), keyLength_);
-    if (page.ItemCount() > format::kPageItemCapacity) {
+    if (page.ItemCount() > format::PageItemCapacity) {
       Error("item-count", target, 0,
             std::to_string(page.ItemCount()) + " items, more than the 56 a page holds; its items and children are not read");
       return false;
@@ -154,7 +154,7 @@ class Walker {
   bool reportedLeaves_ = false;
   int leafDepth_ = 0;
   int32_t leafPage_ = 0;
-  char previous_[format::kMaxKeyLength] = {};
+  char previous_[format::MaxKeyLength] = {};
   size_t previousLength_ = 0;
   bool hasPrevious_ = false;
 };

@@ -30,7 +30,7 @@ std::string Percent(double value) {
 
 double Fill(const WalkResult& walk) {
   if (walk.PagesReached == 0) return 0;
-  return 100.0 * static_cast<double>(walk.ItemsInPages) / (static_cast<double>(walk.PagesReached) * format::kPageItemCapacity);
+  return 100.0 * static_cast<double>(walk.ItemsInPages) / (static_cast<double>(walk.PagesReached) * format::PageItemCapacity);
 }
 
 void Text(const FileInfo& info, std::FILE* out) {

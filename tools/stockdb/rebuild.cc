@@ -181,9 +181,9 @@ class Rebuilder {
     }
     if (!inUse_.empty()) inUse_[0] = false;  // the header record
     inUseCount_ = std::count(inUse_.begin(), inUse_.end(), true);
-    if (inUseCount_ > format::MostEntries(format::kMaxTreeDepth)) {
+    if (inUseCount_ > format::MostEntries(format::MaxTreeDepth)) {
       Say(std::to_string(inUseCount_) + " records are more than the " +
-          std::to_string(format::MostEntries(format::kMaxTreeDepth)) +
+          std::to_string(format::MostEntries(format::MaxTreeDepth)) +
           " that three index levels hold, the most the reports follow");
       return false;
     }

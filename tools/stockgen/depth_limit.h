@@ -11,7 +11,7 @@
 namespace stockgen {
 
 // Three levels of full pages.
-inline constexpr int64_t kMostItems = format::MostEntries(format::kMaxTreeDepth);
+inline constexpr int64_t kMostItems = format::MostEntries(format::MaxTreeDepth);
 static_assert(kMostItems == 185192);
 
 // Refuses a database whose indexes would need more than three levels, and
@@ -32,7 +32,7 @@ class TooDeepError : public std::runtime_error {
 inline void CheckItemCount(int64_t count) {
   if (count > kMostItems) {
     throw TooDeepError(
-        std::to_string(count) + " items need more than the " + std::to_string(format::kMaxTreeDepth) +
+        std::to_string(count) + " items need more than the " + std::to_string(format::MaxTreeDepth) +
             " index levels the reports follow, which hold at most " + std::to_string(kMostItems),
         kMostItems);
   }

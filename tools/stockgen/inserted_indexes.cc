@@ -17,7 +17,7 @@ std::vector<InsertionTree> BuildInsertedIndexes(std::span<const StockItem> items
     InsertionTree& tree = trees.emplace_back(index.KeyLength);
     for (int64_t r = 1; r <= reach; ++r) {
       tree.Insert(index.KeyOf(items[r - 1]), static_cast<int32_t>(r));
-      if (tree.Depth() > format::kMaxTreeDepth) {
+      if (tree.Depth() > format::MaxTreeDepth) {
         reach = r - 1;
         deepest = index.FileName;
         break;
@@ -26,7 +26,7 @@ std::vector<InsertionTree> BuildInsertedIndexes(std::span<const StockItem> items
   }
   if (!deepest.empty()) {
     throw TooDeepError(std::string(deepest) + " would grow a level below the " +
-                           std::to_string(format::kMaxTreeDepth) + " the reports follow at item " +
+                           std::to_string(format::MaxTreeDepth) + " the reports follow at item " +
                            std::to_string(reach + 1) + "; with this seed at most " +
                            std::to_string(reach) +
                            " items fit when inserted one by one (use --full to pack up to " +

@@ -13,13 +13,13 @@
 namespace stockgen {
 namespace {
 
-constexpr size_t kMaxItems = format::kPageItemCapacity;
+constexpr size_t kMaxItems = format::PageItemCapacity;
 constexpr size_t kHalf = kMaxItems / 2;
 
 }  // namespace
 
 InsertionTree::InsertionTree(int key_length) : key_length_(key_length) {
-  if (key_length < 0 || key_length > format::kMaxKeyLength) {
+  if (key_length < 0 || key_length > format::MaxKeyLength) {
     throw std::invalid_argument("key length " + std::to_string(key_length) + " outside 0..30");
   }
 }

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return Usage();
   char* end = nullptr;
   long keyLength = std::strtol(argv[2], &end, 10);
-  if (*end != '\0' || keyLength < 0 || keyLength > store::kMaxKeyLength) return Usage();
+  if (*end != '\0' || keyLength < 0 || keyLength > store::MaxKeyLength) return Usage();
 
   // The store opens files by names of at most 66 characters: work beside the file.
   std::string path = argv[1];
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   }
 
   int32_t record = 0;
-  store::CountedString<store::kMaxKeyLength> key;
+  store::CountedString<store::MaxKeyLength> key;
   long entries = 0;
   for (;;) {
     store::NextKeyEntry(walked, record, key);

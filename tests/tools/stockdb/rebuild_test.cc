@@ -171,9 +171,9 @@ void AppendFreeRecords(const std::string& dir, int itemCount, const std::vector<
                        int32_t freeCount) {
   const std::string path = dir + "/" + faults::kData.Name;
   std::string bytes = ReadFile(path);
-  ASSERT_EQ(bytes.size(), (static_cast<size_t>(itemCount) + 1) * faults::kStockRecordLength);
+  ASSERT_EQ(bytes.size(), (static_cast<size_t>(itemCount) + 1) * faults::StockRecordLength);
   for (const int32_t n : next) {
-    std::string record(faults::kStockRecordLength, '\0');
+    std::string record(faults::StockRecordLength, '\0');
     PutInt32(record, 0, n);
     bytes += record;
   }

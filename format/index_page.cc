@@ -13,18 +13,18 @@ PageCheck CheckPageRecord(const PageRecord& page, int keyLength) {
 }
 
 PageImage::PageImage(int keyLength)
-    : key_length_(keyLength), record_length_(IndexRecordLength(keyLength)) {}
+    : keyLength_(keyLength), recordLength_(IndexRecordLength(keyLength)) {}
 
-void PageImage::Clear() { std::memset(bytes_.data(), 0, record_length_); }
+void PageImage::Clear() { std::memset(bytes_.data(), 0, recordLength_); }
 
 void PageImage::SetItem(int i, int32_t recordNumber, int32_t childPage, std::string_view key) {
-  uint8_t* slot = bytes_.data() + ItemOffset(i, key_length_);
+  uint8_t* slot = bytes_.data() + ItemOffset(i, keyLength_);
   PutInt32(slot, recordNumber);
   PutInt32(slot + 4, childPage);
-  const size_t length = key.size() < static_cast<size_t>(key_length_) ? key.size() : static_cast<size_t>(key_length_);
+  const size_t length = key.size() < static_cast<size_t>(keyLength_) ? key.size() : static_cast<size_t>(keyLength_);
   slot[8] = static_cast<uint8_t>(length);
   std::memcpy(slot + 9, key.data(), length);
-  std::memset(slot + 9 + length, 0, static_cast<size_t>(key_length_) - length);
+  std::memset(slot + 9 + length, 0, static_cast<size_t>(keyLength_) - length);
 }
 
 }  // namespace format

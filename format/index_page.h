@@ -63,7 +63,7 @@ inline bool KeyBefore(std::string_view a, std::string_view b) { return a.compare
 // A page record of key length k, read in place. Item numbers are 1..56.
 class PageRecord {
  public:
-  PageRecord(const uint8_t* bytes, int keyLength) : bytes_(bytes), key_length_(keyLength) {}
+  PageRecord(const uint8_t* bytes, int keyLength) : bytes_(bytes), keyLength_(keyLength) {}
 
   uint8_t ItemCount() const { return bytes_[0]; }
   int32_t FirstChild() const { return GetInt32(bytes_ + 1); }
@@ -72,16 +72,16 @@ class PageRecord {
   uint8_t KeyLengthByte(int i) const { return Slot(i)[8]; }
   // The key's characters, at most k of them even when the length byte says more.
   std::string_view Key(int i) const {
-    const int length = KeyLengthByte(i) < key_length_ ? KeyLengthByte(i) : key_length_;
+    const int length = KeyLengthByte(i) < keyLength_ ? KeyLengthByte(i) : keyLength_;
     return {reinterpret_cast<const char*>(Slot(i) + 9), static_cast<size_t>(length)};
   }
   const uint8_t* KeyBytes(int i) const { return Slot(i) + 9; }
 
  private:
-  const uint8_t* Slot(int i) const { return bytes_ + ItemOffset(i, key_length_); }
+  const uint8_t* Slot(int i) const { return bytes_ + ItemOffset(i, keyLength_); }
 
   const uint8_t* bytes_;
-  int key_length_;
+  int keyLength_;
 };
 
 // What is wrong with a page record by itself; the checks the reports make
@@ -106,7 +106,7 @@ class PageImage {
   // keyLength must be 0..30.
   explicit PageImage(int keyLength);
 
-  int KeyLength() const { return key_length_; }
+  int KeyLength() const { return keyLength_; }
   void Clear();  // no items, no children, every byte zero
   void SetItemCount(uint8_t count) { bytes_[0] = count; }
   void SetFirstChild(int32_t page) { PutInt32(bytes_.data() + 1, page); }
@@ -114,11 +114,11 @@ class PageImage {
   // is the number kept.
   void SetItem(int i, int32_t recordNumber, int32_t childPage, std::string_view key);
 
-  std::span<const uint8_t> Bytes() const { return {bytes_.data(), record_length_}; }
+  std::span<const uint8_t> Bytes() const { return {bytes_.data(), recordLength_}; }
 
  private:
-  int key_length_;
-  size_t record_length_;
+  int keyLength_;
+  size_t recordLength_;
   std::array<uint8_t, kMaxIndexRecordLength> bytes_{};
 };
 

@@ -43,7 +43,7 @@ void PrintColumnsAndRule() {
 store::CountedString<8> DateText() {
   const platform::DateTime now = platform::Now();
   char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.day % 100, now.month % 100, now.year % 100);
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.Day % 100, now.Month % 100, now.Year % 100);
   store::CountedString<8> date;
   date.Assign(text);
   return date;

@@ -15,8 +15,8 @@ constexpr std::string_view kAdjustmentLabel = "     Net Adjustment qty:";
 
 // A quantity's block: its zero mark, or the gap and the value.
 struct QuantityBlock {
-  std::string_view zeroMark;
-  int gap;
+  std::string_view ZeroMark;
+  int Gap;
 };
 constexpr QuantityBlock kBegin{"       --  ", 1};
 constexpr QuantityBlock kNetRecvd{"        --   ", 3};
@@ -27,17 +27,17 @@ constexpr QuantityBlock kOnHand{"         --   ", 4};
 
 // Each block is as wide with its zero mark as with a value.
 constexpr bool AsWideAsAValue(const QuantityBlock& block) {
-  return block.zeroMark.size() == static_cast<size_t>(block.gap + kQuantityWidth);
+  return block.ZeroMark.size() == static_cast<size_t>(block.Gap + kQuantityWidth);
 }
 static_assert(AsWideAsAValue(kBegin) && AsWideAsAValue(kNetRecvd) && AsWideAsAValue(kNetDist) &&
               AsWideAsAValue(kRetDist) && AsWideAsAValue(kRetRecv) && AsWideAsAValue(kOnHand));
 
 void PrintBlock(const QuantityBlock& block, bool isZero, double value) {
   if (isZero) {
-    platform::PrinterWrite(block.zeroMark);
+    platform::PrinterWrite(block.ZeroMark);
     return;
   }
-  PrintQuantityField(block.gap, value);
+  PrintQuantityField(block.Gap, value);
 }
 
 void PrintBlock(const QuantityBlock& block, const stock::Real48& q) { PrintBlock(block, q.IsZero(), q.Value()); }

@@ -39,19 +39,19 @@ void PrintHyphenRule() { PrintRule('-', 104, 20); }
 // in the grid's value columns.
 void PrintTotals(const QuantityTotals& t) {
   const struct {
-    int gap;
-    double value;
+    int Gap;
+    double Value;
   } columns[] = {{4, t.Begin}, {3, t.NetRecvd}, {2, t.NetDist}, {3, t.RetDist}, {3, t.RetRecv}, {4, t.OnHand}};
-  for (const auto& c : columns) PrintQuantityField(c.gap, c.value);
+  for (const auto& c : columns) PrintQuantityField(c.Gap, c.Value);
   platform::PrinterWrite(kLineEnd);
 }
 
 // Today's date as 7Mar1988, then the line end.
 void PrintHeaderDate() {
   const platform::DateTime today = platform::Now();
-  platform::PrinterWriteInt(today.day);
-  if (today.month >= 1 && today.month <= 12) platform::PrinterWrite(kMonths[today.month - 1]);
-  platform::PrinterWriteInt(today.year);
+  platform::PrinterWriteInt(today.Day);
+  if (today.Month >= 1 && today.Month <= 12) platform::PrinterWrite(kMonths[today.Month - 1]);
+  platform::PrinterWriteInt(today.Year);
   platform::PrinterWrite(kLineEnd);
 }
 

@@ -19,25 +19,25 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
 constexpr int kBellHz = 800;
 
-ScreenModel model;
-TerminalRenderer renderer;
-bool drawing = false;  // stdout is a terminal, between InitConsole and ShutDownConsole
-bool changed = false;
-Clock::time_point last_drawn;
+ScreenModel Model;
+TerminalRenderer Renderer;
+bool Drawing = false;  // stdout is a terminal, between InitConsole and ShutDownConsole
+bool Changed = false;
+Clock::time_point LastDrawn;
 
 void Draw(Clock::time_point now) {
-  renderer.Present(model, CurrentEnv());
-  changed = false;
-  last_drawn = now;
+  Renderer.Present(Model, CurrentEnv());
+  Changed = false;
+  LastDrawn = now;
 }
 
 // After every change of the model. With no terminal watching this is a
 // single test.
 void Touched() {
-  if (!drawing) return;
-  changed = true;
+  if (!Drawing) return;
+  Changed = true;
   Clock::time_point now = Clock::now();
-  if (now - last_drawn >= kFrameInterval) Draw(now);
+  if (now - LastDrawn >= kFrameInterval) Draw(now);
 }
 
 void PutBytes(std::string_view text) {
@@ -46,13 +46,13 @@ void PutBytes(std::string_view text) {
       Sound(kBellHz);
       NoSound();
     } else {
-      model.Put(static_cast<uint8_t>(c));
+      Model.Put(static_cast<uint8_t>(c));
     }
   }
 }
 
 void PutRight(std::string_view text, int width) {
-  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) model.Put(' ');
+  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) Model.Put(' ');
   PutBytes(text);
 }
 
@@ -61,39 +61,39 @@ bool OutputDropped() { return PendingIoError() != 0; }
 }  // namespace
 
 void InitConsole() {
-  model.Reset();
-  renderer.Restart();
-  drawing = CurrentEnv()->OutputIsTerminal();
-  changed = true;
-  last_drawn = Clock::time_point();
+  Model.Reset();
+  Renderer.Restart();
+  Drawing = CurrentEnv()->OutputIsTerminal();
+  Changed = true;
+  LastDrawn = Clock::time_point();
 }
 
 void ClrScr() {
   if (OutputDropped()) return;
-  model.ClearWindow();
+  Model.ClearWindow();
   Touched();
 }
 
 void ClrEol() {
   if (OutputDropped()) return;
-  model.ClearToEndOfLine();
+  Model.ClearToEndOfLine();
   Touched();
 }
 
 void GotoXY(int column, int row) {
-  if (model.MoveCursor(column, row)) Touched();
+  if (Model.MoveCursor(column, row)) Touched();
 }
 
-int WhereX() { return model.CursorX() - model.WindowLeft() + 1; }
-int WhereY() { return model.CursorY() - model.WindowTop() + 1; }
+int WhereX() { return Model.CursorX() - Model.WindowLeft() + 1; }
+int WhereY() { return Model.CursorY() - Model.WindowTop() + 1; }
 
 void Window(int left, int top, int right, int bottom) {
-  if (model.SetWindow(left, top, right, bottom)) Touched();
+  if (Model.SetWindow(left, top, right, bottom)) Touched();
 }
 
-void TextColour(int colour) { model.SetTextColour(colour); }
-void TextBackground(int colour) { model.SetBackground(colour); }
-void LowVideo() { model.ClearBright(); }
+void TextColour(int colour) { Model.SetTextColour(colour); }
+void TextBackground(int colour) { Model.SetBackground(colour); }
+void LowVideo() { Model.ClearBright(); }
 
 void Write(std::string_view text) {
   if (OutputDropped()) return;
@@ -123,21 +123,21 @@ void WriteLn(std::string_view text) {
 }
 
 void PresentScreen() {
-  if (drawing && changed) Draw(Clock::now());
+  if (Drawing && Changed) Draw(Clock::now());
 }
 
 void ShutDownConsole() {
-  if (drawing) {
+  if (Drawing) {
     Draw(Clock::now());
-    renderer.Finish(model, CurrentEnv());
-    drawing = false;
+    Renderer.Finish(Model, CurrentEnv());
+    Drawing = false;
   }
   CurrentEnv()->SetRawInput(false);
 }
 
 Cell CellAt(int column, int row) {
   if (column < 1 || row < 1 || column > kScreenColumns || row > kScreenRows) return Cell{};
-  return model.At(column - 1, row - 1);
+  return Model.At(column - 1, row - 1);
 }
 
 }  // namespace platform

@@ -27,8 +27,8 @@ constexpr int kBlack = 0;
 constexpr int kWhite = 15;
 
 struct Cell {
-  uint8_t ch = ' ';      // code page 437
-  uint8_t attr = 0x07;   // low nibble text colour 0..15, bits 4..6 background 0..7
+  uint8_t Ch = ' ';      // code page 437
+  uint8_t Attr = 0x07;   // low nibble text colour 0..15, bits 4..6 background 0..7
   bool operator==(const Cell&) const = default;
 };
 

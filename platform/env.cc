@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-Env* installed = nullptr;
+Env* Installed = nullptr;
 
 }  // namespace
 
@@ -15,11 +15,11 @@ Env* DefaultEnv() {
   return env;
 }
 
-Env* CurrentEnv() { return installed != nullptr ? installed : DefaultEnv(); }
+Env* CurrentEnv() { return Installed != nullptr ? Installed : DefaultEnv(); }
 
 Env* SetEnv(Env* env) {
   Env* previous = CurrentEnv();
-  installed = env;
+  Installed = env;
   return previous;
 }
 

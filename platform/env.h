@@ -17,12 +17,12 @@
 namespace platform {
 
 struct DateTime {
-  int year = 0;    // four digits
-  int month = 0;   // 1..12
-  int day = 0;     // 1..31
-  int hour = 0;    // 0..23
-  int minute = 0;  // 0..59
-  int second = 0;  // 0..59
+  int Year = 0;    // four digits
+  int Month = 0;   // 1..12
+  int Day = 0;     // 1..31
+  int Hour = 0;    // 0..23
+  int Minute = 0;  // 0..59
+  int Second = 0;  // 0..59
 };
 
 class Env {
@@ -89,7 +89,7 @@ class Env {
 class EnvWrapper : public Env {
  public:
   explicit EnvWrapper(Env* target) : target_(target) {}
-  Env* target() const { return target_; }
+  Env* Target() const { return target_; }
 
   int OpenExisting(const char* p, int* h) override { return target_->OpenExisting(p, h); }
   int CreateNew(const char* p, int* h) override { return target_->CreateNew(p, h); }

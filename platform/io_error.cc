@@ -3,19 +3,19 @@
 namespace platform {
 namespace {
 
-int pending = 0;
+int Pending = 0;
 
 }  // namespace
 
-int PendingIoError() { return pending; }
+int PendingIoError() { return Pending; }
 
 void RaiseIoError(int error) {
-  if (pending == 0) pending = error;
+  if (Pending == 0) Pending = error;
 }
 
 int TakeIoError() {
-  int error = pending;
-  pending = 0;
+  int error = Pending;
+  Pending = 0;
   return error;
 }
 

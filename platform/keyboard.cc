@@ -21,13 +21,13 @@ int NextByte(Env* env, bool terminal) {
 // Takes back the last echoed character. A line that wrapped is taken back
 // across the wrap: the window's width is learnt from the column the cursor
 // left when it wrapped.
-void EraseEcho(int window_width) {
+void EraseEcho(int windowWidth) {
   if (WhereX() > 1) {
     Write('\b');
     Write(' ');
     Write('\b');
-  } else if (WhereY() > 1 && window_width > 0) {
-    GotoXY(window_width, WhereY() - 1);
+  } else if (WhereY() > 1 && windowWidth > 0) {
+    GotoXY(windowWidth, WhereY() - 1);
     ClrEol();
   }
 }
@@ -45,12 +45,12 @@ size_t ReadLine(char* text, size_t capacity, bool* ended) {
   const bool terminal = env->InputIsTerminal();
   size_t length = 0;  // characters typed and not taken back
   size_t kept = 0;    // of which fit into text
-  int window_width = 0;
-  bool input_ended = false;
+  int windowWidth = 0;
+  bool inputEnded = false;
   for (;;) {
     int byte = NextByte(env, terminal);
     if (byte < 0) {
-      input_ended = true;
+      inputEnded = true;
       break;
     }
     if (byte == '\n' || (byte == '\r' && terminal)) break;
@@ -58,7 +58,7 @@ size_t ReadLine(char* text, size_t capacity, bool* ended) {
       if (length == 0) continue;
       if (length-- <= kept) {
         --kept;
-        EraseEcho(window_width);
+        EraseEcho(windowWidth);
       }
       continue;
     }
@@ -70,11 +70,11 @@ size_t ReadLine(char* text, size_t capacity, bool* ended) {
     text[kept++] = static_cast<char>(byte);
     int column = WhereX();
     Write(static_cast<char>(byte));
-    if (WhereX() == 1) window_width = column;
+    if (WhereX() == 1) windowWidth = column;
   }
   if (capacity > 0) text[kept] = '\0';
   WriteLn();
-  if (ended != nullptr) *ended = input_ended;
+  if (ended != nullptr) *ended = inputEnded;
   return kept;
 }
 

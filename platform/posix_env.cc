@@ -29,8 +29,8 @@ int OpenFile(const char* path, int flags, int* handle) {
 }  // namespace
 
 PosixEnv::PosixEnv()
-    : input_is_terminal_(isatty(STDIN_FILENO) == 1),
-      output_is_terminal_(isatty(STDOUT_FILENO) == 1) {}
+    : inputIsTerminal_(isatty(STDIN_FILENO) == 1),
+      outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
 int PosixEnv::OpenExisting(const char* path, int* handle) {
   return OpenFile(path, O_RDWR, handle);
@@ -88,18 +88,18 @@ int PosixEnv::Close(int handle) {
 }
 
 int PosixEnv::ReadInputByte() {
-  while (input_next_ == input_end_) {
-    if (input_ended_) return -1;
+  while (inputNext_ == inputEnd_) {
+    if (inputEnded_) return -1;
     ssize_t got = ::read(STDIN_FILENO, input_, sizeof input_);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      input_ended_ = true;
+      inputEnded_ = true;
       return -1;
     }
-    input_next_ = 0;
-    input_end_ = static_cast<size_t>(got);
+    inputNext_ = 0;
+    inputEnd_ = static_cast<size_t>(got);
   }
-  return input_[input_next_++];
+  return input_[inputNext_++];
 }
 
 void PosixEnv::WriteTerminal(const char* bytes, size_t n) {
@@ -116,7 +116,7 @@ void PosixEnv::WriteTerminal(const char* bytes, size_t n) {
 }
 
 void PosixEnv::SetRawInput(bool raw) {
-  if (input_is_terminal_) SetTerminalRawInput(raw);
+  if (inputIsTerminal_) SetTerminalRawInput(raw);
 }
 
 bool PosixEnv::SpeakerSilenced() {
@@ -126,7 +126,7 @@ bool PosixEnv::SpeakerSilenced() {
 
 void PosixEnv::ToneOn(int hz) {
   // A terminal has one sound, its bell; whatever is not a terminal has none.
-  if (SpeakerSilenced() || !output_is_terminal_) return;
+  if (SpeakerSilenced() || !outputIsTerminal_) return;
   WriteTerminal("\a", 1);
 }
 
@@ -158,9 +158,9 @@ bool PosixEnv::SelectDrive(char letter) {
 
 size_t PosixEnv::FreeMemory() {
   long pages = ::sysconf(_SC_AVPHYS_PAGES);
-  long page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0) return SIZE_MAX / 2;
-  return static_cast<size_t>(pages) * static_cast<size_t>(page_size);
+  long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return SIZE_MAX / 2;
+  return static_cast<size_t>(pages) * static_cast<size_t>(pageSize);
 }
 
 const char* PosixEnv::Setting(const char* name) { return std::getenv(name); }

@@ -33,9 +33,9 @@ class PosixEnv : public Env {
   int ClosePrinterDevice() override;
 
   int ReadInputByte() override;
-  bool InputIsTerminal() override { return input_is_terminal_; }
+  bool InputIsTerminal() override { return inputIsTerminal_; }
 
-  bool OutputIsTerminal() override { return output_is_terminal_; }
+  bool OutputIsTerminal() override { return outputIsTerminal_; }
   void WriteTerminal(const char* bytes, size_t n) override;
   void SetRawInput(bool raw) override;
 
@@ -53,18 +53,18 @@ class PosixEnv : public Env {
   bool SpeakerSilenced();
   int OpenPrinterPipe(const char* command);
 
-  bool input_is_terminal_;
-  bool output_is_terminal_;
+  bool inputIsTerminal_;
+  bool outputIsTerminal_;
 
-  int printer_fd_ = -1;
-  pid_t printer_child_ = -1;
+  int printerFd_ = -1;
+  pid_t printerChild_ = -1;
 
   // Keyboard bytes are read in chunks; a terminal in key-at-a-time mode hands
   // over only what was typed, so this never waits for more than one key.
   unsigned char input_[256];
-  size_t input_next_ = 0;
-  size_t input_end_ = 0;
-  bool input_ended_ = false;
+  size_t inputNext_ = 0;
+  size_t inputEnd_ = 0;
+  bool inputEnded_ = false;
 };
 
 }  // namespace platform

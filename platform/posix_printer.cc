@@ -14,7 +14,7 @@ extern char** environ;
 namespace platform {
 
 int PosixEnv::OpenPrinterDevice() {
-  if (printer_fd_ >= 0) return 0;
+  if (printerFd_ >= 0) return 0;
   const char* device = Setting("STOCK_LPT1");
   if (device == nullptr || device[0] == '\0') device = "LPT1.PRN";
   if (device[0] == '|') return OpenPrinterPipe(device + 1);
@@ -23,7 +23,7 @@ int PosixEnv::OpenPrinterDevice() {
     fd = ::open(device, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  printer_fd_ = fd;
+  printerFd_ = fd;
   return 0;
 }
 
@@ -59,16 +59,16 @@ int PosixEnv::OpenPrinterPipe(const char* command) {
     ::close(ends[1]);
     return error;
   }
-  printer_fd_ = ends[1];
-  printer_child_ = child;
+  printerFd_ = ends[1];
+  printerChild_ = child;
   return 0;
 }
 
 int PosixEnv::WritePrinterDevice(const void* bytes, size_t n) {
-  if (printer_fd_ < 0) return EBADF;
+  if (printerFd_ < 0) return EBADF;
   const auto* next = static_cast<const char*>(bytes);
   while (n > 0) {
-    ssize_t put = ::write(printer_fd_, next, n);
+    ssize_t put = ::write(printerFd_, next, n);
     if (put < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -80,15 +80,15 @@ int PosixEnv::WritePrinterDevice(const void* bytes, size_t n) {
 }
 
 int PosixEnv::ClosePrinterDevice() {
-  if (printer_fd_ < 0) return EBADF;
+  if (printerFd_ < 0) return EBADF;
   int error = 0;
-  if (::close(printer_fd_) != 0 && errno != EINTR) error = errno;
-  printer_fd_ = -1;
-  if (printer_child_ > 0) {
+  if (::close(printerFd_) != 0 && errno != EINTR) error = errno;
+  printerFd_ = -1;
+  if (printerChild_ > 0) {
     int status = 0;
-    while (::waitpid(printer_child_, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(printerChild_, &status, 0) < 0 && errno == EINTR) {
     }
-    printer_child_ = -1;
+    printerChild_ = -1;
     if (error == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) error = EIO;
   }
   return error;

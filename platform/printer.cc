@@ -14,14 +14,14 @@ namespace {
 // Large enough that a whole report page is one write.
 constexpr size_t kBufferSize = 64 * 1024;
 
-char buffer[kBufferSize];
-size_t buffered = 0;
-bool device_open = false;
-bool failed = false;  // the device failed once: the rest of the output is lost
-size_t device_writes = 0;
+char Buffer[kBufferSize];
+size_t Buffered = 0;
+bool DeviceOpen = false;
+bool Failed = false;  // the device failed once: the rest of the output is lost
+size_t DeviceWrites = 0;
 
 void Deliver(const char* bytes, size_t n) {
-  ++device_writes;
+  ++DeviceWrites;
   // A printer that is busy holds the program in this write for as long as
   // it likes: the screen must show the progress made up to here meanwhile,
   // not wait for a next change that comes only after the write.
@@ -29,40 +29,40 @@ void Deliver(const char* bytes, size_t n) {
   int error = CurrentEnv()->WritePrinterDevice(bytes, n);
   if (error != 0) {
     RaiseIoError(error);
-    failed = true;
+    Failed = true;
   }
 }
 
 }  // namespace
 
 void OpenPrinter() {
-  buffered = 0;
-  failed = false;
+  Buffered = 0;
+  Failed = false;
   int error = CurrentEnv()->OpenPrinterDevice();
-  device_open = error == 0;
+  DeviceOpen = error == 0;
   if (error != 0) {
     RaiseIoError(error);
-    failed = true;
+    Failed = true;
   }
 }
 
 void PrinterWrite(std::string_view bytes) {
-  if (failed || PendingIoError() != 0) return;
-  if (bytes.size() > kBufferSize - buffered) {
+  if (Failed || PendingIoError() != 0) return;
+  if (bytes.size() > kBufferSize - Buffered) {
     FlushPrinter();
-    if (failed) return;
+    if (Failed) return;
     if (bytes.size() >= kBufferSize) {
       Deliver(bytes.data(), bytes.size());
       return;
     }
   }
-  std::memcpy(buffer + buffered, bytes.data(), bytes.size());
-  buffered += bytes.size();
+  std::memcpy(Buffer + Buffered, bytes.data(), bytes.size());
+  Buffered += bytes.size();
 }
 
 void PrinterWrite(char byte) {
-  if (buffered < kBufferSize && !failed && PendingIoError() == 0) {
-    buffer[buffered++] = byte;
+  if (Buffered < kBufferSize && !Failed && PendingIoError() == 0) {
+    Buffer[Buffered++] = byte;
   } else {
     PrinterWrite(std::string_view(&byte, 1));
   }
@@ -89,20 +89,20 @@ void PrinterWriteInt(long value, int width) {
 }
 
 void FlushPrinter() {
-  if (buffered == 0) return;
-  size_t n = buffered;
-  buffered = 0;
-  if (!failed) Deliver(buffer, n);
+  if (Buffered == 0) return;
+  size_t n = Buffered;
+  Buffered = 0;
+  if (!Failed) Deliver(Buffer, n);
 }
 
 void ClosePrinter() {
-  if (!device_open) return;
+  if (!DeviceOpen) return;
   FlushPrinter();
-  device_open = false;
+  DeviceOpen = false;
   int error = CurrentEnv()->ClosePrinterDevice();
   if (error != 0) RaiseIoError(error);
 }
 
-size_t PrinterDeviceWrites() { return device_writes; }
+size_t PrinterDeviceWrites() { return DeviceWrites; }
 
 }  // namespace platform

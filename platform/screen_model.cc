@@ -46,8 +46,8 @@ void ScreenModel::LineFeed() {
   FillRow(bottom_, left_, right_);
 }
 
-void ScreenModel::FillRow(int y, int from_x, int to_x) {
-  std::fill(&cells_[y][from_x], &cells_[y][to_x + 1], Cell{' ', attr_});
+void ScreenModel::FillRow(int y, int fromX, int toX) {
+  std::fill(&cells_[y][fromX], &cells_[y][toX + 1], Cell{' ', attr_});
 }
 
 void ScreenModel::ClearWindow() {

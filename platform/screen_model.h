@@ -42,7 +42,7 @@ class ScreenModel {
 
  private:
   void LineFeed();
-  void FillRow(int y, int from_x, int to_x);
+  void FillRow(int y, int fromX, int toX);
 
   Cell cells_[kScreenRows][kScreenColumns];
   int left_, top_, right_, bottom_;  // inclusive

@@ -10,7 +10,7 @@ namespace platform {
 
 std::string RowText(int row) {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += Cp437ToUtf8(CellAt(column, row).ch);
+  for (int column = 1; column <= kScreenColumns; ++column) text += Cp437ToUtf8(CellAt(column, row).Ch);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

@@ -11,25 +11,25 @@
 namespace platform {
 namespace {
 
-const char* first_argument = "";
+const char* FirstArgumentText = "";
 // The working directory at start: a relative dump path names a file there,
 // whichever drive the program made current meanwhile.
-std::string start_directory;
-EndReport end_report = nullptr;
+std::string StartDirectory;
+EndReport EndReportHook = nullptr;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
 void SetCommandLine(int argc, char** argv) {
-  first_argument = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+  FirstArgumentText = argc > 1 && argv[1] != nullptr ? argv[1] : "";
   char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) != nullptr) start_directory = cwd;
+  if (getcwd(cwd, sizeof cwd) != nullptr) StartDirectory = cwd;
 }
 
 std::string_view FirstArgument() {
   // A quoted argument may hold several words; the programs want the first.
-  const char* start = first_argument;
+  const char* start = FirstArgumentText;
   while (IsBlank(*start)) ++start;
   const char* end = start;
   while (*end != '\0' && !IsBlank(*end)) ++end;
@@ -42,7 +42,7 @@ DateTime Now() { return CurrentEnv()->Now(); }
 
 size_t FreeMemory() { return CurrentEnv()->FreeMemory(); }
 
-void SetEndReport(EndReport report) { end_report = report; }
+void SetEndReport(EndReport report) { EndReportHook = report; }
 
 void EndProcess(int code) {
   // Each step may run again if a test's Exit throws and the process goes on
@@ -52,13 +52,13 @@ void EndProcess(int code) {
   ShutDownConsole();
   Env* env = CurrentEnv();
   if (const char* dump = env->Setting("STOCK_SCREEN_DUMP"); dump != nullptr && dump[0] != '\0') {
-    if (dump[0] != '/' && !start_directory.empty()) {
-      DumpScreen((start_directory + "/" + dump).c_str());
+    if (dump[0] != '/' && !StartDirectory.empty()) {
+      DumpScreen((StartDirectory + "/" + dump).c_str());
     } else {
       DumpScreen(dump);
     }
   }
-  if (end_report != nullptr) end_report();
+  if (EndReportHook != nullptr) EndReportHook();
   env->Exit(code);
   std::abort();  // an Exit that returns breaks its contract
 }

@@ -10,12 +10,12 @@ namespace platform {
 namespace {
 
 // Plain statics: the signal handler reads them.
-struct termios saved_mode;
-volatile sig_atomic_t mode_saved = 0;
-volatile sig_atomic_t raw_now = 0;
+struct termios SavedMode;
+volatile sig_atomic_t ModeSaved = 0;
+volatile sig_atomic_t RawNow = 0;
 
 void RestoreAndDie(int sig) {
-  if (raw_now) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  if (RawNow) tcsetattr(STDIN_FILENO, TCSANOW, &SavedMode);
   if (isatty(STDOUT_FILENO)) {
     static const char kReset[] = "\x1b[0m\x1b[?25h\r\n";
     ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
@@ -29,24 +29,24 @@ void RestoreAndDie(int sig) {
 
 void SetTerminalRawInput(bool raw) {
   if (!isatty(STDIN_FILENO)) return;
-  if (raw == static_cast<bool>(raw_now)) return;
+  if (raw == static_cast<bool>(RawNow)) return;
   if (raw) {
-    if (!mode_saved) {
-      if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
-      mode_saved = 1;
+    if (!ModeSaved) {
+      if (tcgetattr(STDIN_FILENO, &SavedMode) != 0) return;
+      ModeSaved = 1;
     }
     GuardTerminalAgainstSignals();
-    struct termios mode = saved_mode;
+    struct termios mode = SavedMode;
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
     // Marked first: a signal between the switch and the mark must still
     // find the terminal to restore.
-    raw_now = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0) raw_now = 0;
+    RawNow = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0) RawNow = 0;
   } else {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-    raw_now = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &SavedMode);
+    RawNow = 0;
   }
 }
 

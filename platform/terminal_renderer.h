@@ -29,12 +29,12 @@ class TerminalRenderer {
   void SetColours(uint8_t attr);
 
   Cell front_[kScreenRows][kScreenColumns];
-  bool front_known_ = false;
+  bool frontKnown_ = false;
   // Where the terminal's cursor is and which colours it writes with, when
   // known (-1 when not).
-  int term_x_ = -1;
-  int term_y_ = -1;
-  int term_attr_ = -1;
+  int termX_ = -1;
+  int termY_ = -1;
+  int termAttr_ = -1;
   std::string out_;
 };
 

@@ -13,15 +13,15 @@
 namespace stock {
 namespace {
 
-using u128 = unsigned __int128;
+using U128 = unsigned __int128;
 
 constexpr int kSignificantDigits = 11;
 constexpr uint64_t kLowest = 10'000'000'000;        // 10^10: the smallest 11-digit number
 constexpr uint64_t kBeyond = 100'000'000'000;       // 10^11
 
 // base^n; callers keep it below 2^128 (10^25 at most here).
-constexpr u128 Pow(uint64_t base, int n) {
-  u128 p = 1;
+constexpr U128 Pow(uint64_t base, int n) {
+  U128 p = 1;
   while (n-- > 0) p *= base;
   return p;
 }
@@ -35,20 +35,20 @@ size_t Digits(uint64_t n, char* out) {
 
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded
 // half up. Exact: for q <= 0 a product and a shift, for q > 0 a division.
-void Scale(uint64_t mantissa, int e2, int q, u128* whole, u128* rounded) {
+void Scale(uint64_t mantissa, int e2, int q, U128* whole, U128* rounded) {
   if (q <= 0) {
-    const u128 product = mantissa * Pow(5, -q);  // 10^-q = 5^-q * 2^-q
+    const U128 product = mantissa * Pow(5, -q);  // 10^-q = 5^-q * 2^-q
     const int shift = e2 - q;
     if (shift >= 0) {
       *whole = *rounded = product << shift;
     } else {
       *whole = product >> -shift;
-      *rounded = (product + (u128{1} << (-shift - 1))) >> -shift;
+      *rounded = (product + (U128{1} << (-shift - 1))) >> -shift;
     }
     return;
   }
-  const u128 num = u128{mantissa} << (e2 > 0 ? e2 : 0);
-  const u128 den = (u128{1} << (e2 < 0 ? -e2 : 0)) * Pow(10, q);
+  const U128 num = U128{mantissa} << (e2 > 0 ? e2 : 0);
+  const U128 den = (U128{1} << (e2 < 0 ? -e2 : 0)) * Pow(10, q);
   *whole = num / den;
   *rounded = (2 * num + den) / (2 * den);
 }
@@ -81,7 +81,7 @@ size_t HundredthsDigits(double magnitude, char* out) {
   // decimal exponent k starts from the binary one (log10 2 ~ 1233 / 4096)
   // and is put right by the exact test.
   int k = ((biased - 1023) * 1233) >> 12;
-  u128 whole, significant;
+  U128 whole, significant;
   for (;;) {
     Scale(mantissa, e2, k - (kSignificantDigits - 1), &whole, &significant);
     if (whole < kLowest) {

@@ -13,7 +13,7 @@ namespace store {
 template <int N>
 struct CountedString {
   static_assert(N >= 0 && N <= 255);
-  static constexpr int Capacity = N;
+  static constexpr int kCapacity = N;
 
   uint8_t Length = 0;
   char Text[N == 0 ? 1 : N] = {};

@@ -40,7 +40,7 @@ class Text {
   }
   void Line() { Add("\r\n"); }
   std::string_view View() const { return {buf_, len_}; }
-  size_t size() const { return len_; }
+  size_t Size() const { return len_; }
 
  private:
   char buf_[512];
@@ -61,9 +61,9 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
   const platform::DateTime now = platform::Now();
   Text text;
   text.Add("Record Store Fatal Error generated at  ");
-  text.AddJoined({now.hour, now.minute, now.second}, ":");
+  text.AddJoined({now.Hour, now.Minute, now.Second}, ":");
   text.Add(" ");
-  text.AddJoined({now.month, now.day, now.year}, "/");
+  text.AddJoined({now.Month, now.Day, now.Year}, "/");
   text.Line();
   text.Line();
   text.Add("Error ");
@@ -80,7 +80,7 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
     text.Line();
   }
   size_t done = 0;
-  env->WriteAt(handle, 0, text.View().data(), text.size(), &done);
+  env->WriteAt(handle, 0, text.View().data(), text.Size(), &done);
   env->Close(handle);
   return true;
 }
@@ -113,7 +113,7 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   platform::GotoXY(2, 2);
   platform::WriteInt(StoreIoCode());
   platform::Write(explanation.View());
-  platform::GotoXY(CentreColumn(static_cast<int16_t>(info.size()), 1,
+  platform::GotoXY(CentreColumn(static_cast<int16_t>(info.Size()), 1,
                                 static_cast<int16_t>(window.Inner.Right - window.Inner.Left)),
                    4);
   platform::Write(info.View());

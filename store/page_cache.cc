@@ -15,8 +15,8 @@ struct Cache {
   uint8_t Record[IndexRecordLength(MaxKeyLength)];  // a page as read, before unpacking
 };
 
-Cache* cache = nullptr;
-uint64_t page_reads = 0;
+Cache* PageCache = nullptr;
+uint64_t PageReads = 0;
 
 [[noreturn]] void Damaged(KeyIndex& index, int32_t pageNumber, StoreCode code) {
   internal::SetStoreIoCode(code);
@@ -41,15 +41,15 @@ bool OnCursorPath(const PageBuffer& b, const KeyIndex& index) {
 // second-level page.
 int Victim(const KeyIndex& index) {
   for (int position = 0; position < PageCacheSize; ++position) {
-    const int n = cache->RecencyList[position];
-    if (!OnCursorPath(cache->Buffers[n - 1], index)) return n;
+    const int n = PageCache->RecencyList[position];
+    if (!OnCursorPath(PageCache->Buffers[n - 1], index)) return n;
   }
-  return cache->RecencyList[0];
+  return PageCache->RecencyList[0];
 }
 
 // Moves buffer n (1..29) to the most recently used end.
 void MarkBufferRecent(int bufferNumber) {
-  uint16_t* list = cache->RecencyList;
+  uint16_t* list = PageCache->RecencyList;
   int j = PageCacheSize - 1;
   for (int p = 0; p < PageCacheSize - 1; ++p) {
     if (list[p] == bufferNumber) {
@@ -79,10 +79,10 @@ void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
 }  // namespace
 
 bool SetUpPageCache() {
-  if (cache == nullptr) cache = new (std::nothrow) Cache;
-  if (cache == nullptr) return false;
-  std::memset(static_cast<void*>(cache), 0, sizeof *cache);
-  for (int i = 0; i < PageCacheSize; ++i) cache->RecencyList[i] = static_cast<uint16_t>(i + 1);
+  if (PageCache == nullptr) PageCache = new (std::nothrow) Cache;
+  if (PageCache == nullptr) return false;
+  std::memset(static_cast<void*>(PageCache), 0, sizeof *PageCache);
+  for (int i = 0; i < PageCacheSize; ++i) PageCache->RecencyList[i] = static_cast<uint16_t>(i + 1);
   return true;
 }
 
@@ -96,24 +96,24 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
   if (found == 0) {
     if (pageNumber >= index.RecordCount) Damaged(index, pageNumber, kPageBeyondEnd);
     found = Victim(index);
-    PageBuffer& b = cache->Buffers[found - 1];
+    PageBuffer& b = PageCache->Buffers[found - 1];
     b.Owner = nullptr;  // its old page is dropped whatever happens next
-    ReadRecordAt(index, pageNumber, cache->Record);
-    ++page_reads;
-    const format::PageCheck check = format::CheckPageRecord({cache->Record, index.KeyLength}, index.KeyLength);
+    ReadRecordAt(index, pageNumber, PageCache->Record);
+    ++PageReads;
+    const format::PageCheck check = format::CheckPageRecord({PageCache->Record, index.KeyLength}, index.KeyLength);
     if (check.Fault == format::PageFault::kItemCountTooLarge) Damaged(index, pageNumber, kPageItemCountTooLarge);
     if (check.Fault == format::PageFault::kKeyLengthTooLarge) Damaged(index, pageNumber, kKeyLengthTooLarge);
-    UnpackIndexPage(b, cache->Record, index.KeyLength);
+    UnpackIndexPage(b, PageCache->Record, index.KeyLength);
     b.Owner = &index;
     b.PageNumber = pageNumber;
   }
 
   MarkBufferRecent(found);
-  return cache->Buffers[found - 1].Page;
+  return PageCache->Buffers[found - 1].Page;
 }
 
 void ReleaseIndexPages(KeyIndex& index) {
-  for (PageBuffer& b : cache->Buffers) {
+  for (PageBuffer& b : PageCache->Buffers) {
     if (b.Owner == &index) b.Owner = nullptr;
   }
   index.RootPage = index.TreeRoot;
@@ -121,14 +121,14 @@ void ReleaseIndexPages(KeyIndex& index) {
 
 int CachedBuffer(const KeyIndex& index, int32_t pageNumber) {
   for (int n = 1; n <= PageCacheSize; ++n) {
-    const PageBuffer& b = cache->Buffers[n - 1];
+    const PageBuffer& b = PageCache->Buffers[n - 1];
     if (b.Owner == &index && b.PageNumber == pageNumber) return n;
   }
   return 0;
 }
 
-int RecencyAt(int position) { return cache->RecencyList[position - 1]; }
+int RecencyAt(int position) { return PageCache->RecencyList[position - 1]; }
 
-uint64_t IndexPageReads() { return page_reads; }
+uint64_t IndexPageReads() { return PageReads; }
 
 }  // namespace store

@@ -21,39 +21,39 @@ static_assert(kHeaderScratchSize >= format::kMaxIndexRecordLength);
 
 namespace {
 
-uint8_t* header_scratch = nullptr;
+uint8_t* HeaderScratch = nullptr;
 
 // Reads per file, for the counters; a handful of files at most.
 struct FileReads {
-  char name[kMaxFileNameLength + 1];
-  uint64_t reads;
+  char Name[kMaxFileNameLength + 1];
+  uint64_t Reads;
 };
-FileReads file_reads[8];
-int files_counted = 0;
+FileReads ReadsByFile[8];
+int FilesCounted = 0;
 // Reads come in long runs on one handle: the name is looked up only when the
 // handle changes, or when a handle is bound to a name anew.
-const RecordFile* last_file = nullptr;
-int last_slot = -1;
+const RecordFile* LastFile = nullptr;
+int LastSlot = -1;
 
 void CountRead(const RecordFile& file) {
-  if (&file == last_file && last_slot >= 0) {
-    ++file_reads[last_slot].reads;
+  if (&file == LastFile && LastSlot >= 0) {
+    ++ReadsByFile[LastSlot].Reads;
     return;
   }
-  last_file = &file;
-  last_slot = -1;
-  for (int i = 0; i < files_counted; ++i) {
-    if (std::strcmp(file_reads[i].name, file.Name) == 0) {
-      ++file_reads[i].reads;
-      last_slot = i;
+  LastFile = &file;
+  LastSlot = -1;
+  for (int i = 0; i < FilesCounted; ++i) {
+    if (std::strcmp(ReadsByFile[i].Name, file.Name) == 0) {
+      ++ReadsByFile[i].Reads;
+      LastSlot = i;
       return;
     }
   }
-  if (files_counted == static_cast<int>(std::size(file_reads))) return;
-  last_slot = files_counted;
-  FileReads& f = file_reads[files_counted++];
-  std::memcpy(f.name, file.Name, sizeof f.name);
-  f.reads = 1;
+  if (FilesCounted == static_cast<int>(std::size(ReadsByFile))) return;
+  LastSlot = FilesCounted;
+  FileReads& f = ReadsByFile[FilesCounted++];
+  std::memcpy(f.Name, file.Name, sizeof f.Name);
+  f.Reads = 1;
 }
 
 using internal::SetStoreIoCode;
@@ -62,7 +62,7 @@ using internal::SetStoreOk;
 // The header fields go between handle and record as one 14-byte block.
 void FieldsToScratch(const RecordFile& file) {
   const format::HeaderRecord header{file.FreeHead, file.FreeCount, file.RootPage, file.RecordLength};
-  format::EncodeHeader(header, header_scratch, kHeaderScratchSize);
+  format::EncodeHeader(header, HeaderScratch, kHeaderScratchSize);
 }
 
 void ClearHandle(RecordFile& file) { std::memset(static_cast<void*>(&file), 0, sizeof file); }
@@ -84,7 +84,7 @@ uint16_t DataLengthFault(uint16_t recordLength) {
 }
 
 void BindName(RecordFile& file, std::string_view name) {
-  last_file = nullptr;
+  LastFile = nullptr;
   size_t n = 0;
   while (n < name.size() && n < static_cast<size_t>(kMaxFileNameLength) && name[n] != '\0') ++n;
   std::memcpy(file.Name, name.data(), n);
@@ -128,7 +128,7 @@ void InitHeader(RecordFile& file, uint16_t recordLength) {
   file.FreeHead = -1;
   file.RecordLength = recordLength;
   FieldsToScratch(file);
-  WriteRecordAt(file, 0, header_scratch);
+  WriteRecordAt(file, 0, HeaderScratch);
   file.RecordCount = 1;
   SetStoreOk(true);
 }
@@ -137,8 +137,8 @@ void LoadHeader(RecordFile& file) {
   // The handle's record length is the unit of transfer the file was opened
   // with until the header's own value replaces it.
   const int64_t unit = file.RecordLength;
-  ReadRecordAt(file, 0, header_scratch);
-  const format::HeaderRecord header = format::DecodeHeader(header_scratch);
+  ReadRecordAt(file, 0, HeaderScratch);
+  const format::HeaderRecord header = format::DecodeHeader(HeaderScratch);
   file.FreeHead = header.FreeHead;
   file.FreeCount = header.FreeCount;
   file.RootPage = header.RootPage;
@@ -152,7 +152,7 @@ void LoadHeader(RecordFile& file) {
 
 void SaveHeader(RecordFile& file) {
   FieldsToScratch(file);
-  WriteRecordAt(file, 0, header_scratch);
+  WriteRecordAt(file, 0, HeaderScratch);
 }
 
 }  // namespace
@@ -197,14 +197,14 @@ uint16_t StoreCodeOf(int error) {
 }
 
 void VisitRecordReads(void (*visit)(const char* name, uint64_t reads)) {
-  for (int i = 0; i < files_counted; ++i) visit(file_reads[i].name, file_reads[i].reads);
+  for (int i = 0; i < FilesCounted; ++i) visit(ReadsByFile[i].Name, ReadsByFile[i].Reads);
 }
 
 }  // namespace internal
 
 bool AllocateHeaderScratch() {
-  if (header_scratch == nullptr) header_scratch = new (std::nothrow) uint8_t[kHeaderScratchSize];
-  return header_scratch != nullptr;
+  if (HeaderScratch == nullptr) HeaderScratch = new (std::nothrow) uint8_t[kHeaderScratchSize];
+  return HeaderScratch != nullptr;
 }
 
 void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {

@@ -2,16 +2,16 @@
 
 namespace store {
 namespace {
-bool store_ok = true;
-uint16_t store_io_code = 0;
+bool LastStepOk = true;
+uint16_t LastStepIoCode = 0;
 }  // namespace
 
-bool StoreOk() { return store_ok; }
-uint16_t StoreIoCode() { return store_io_code; }
+bool StoreOk() { return LastStepOk; }
+uint16_t StoreIoCode() { return LastStepIoCode; }
 
 namespace internal {
-void SetStoreOk(bool ok) { store_ok = ok; }
-void SetStoreIoCode(uint16_t code) { store_io_code = code; }
+void SetStoreOk(bool ok) { LastStepOk = ok; }
+void SetStoreIoCode(uint16_t code) { LastStepIoCode = code; }
 }  // namespace internal
 
 }  // namespace store

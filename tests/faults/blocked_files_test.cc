@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Block {
-  Directory,     // a directory of the file's name, with something in it
-  NoPermission,  // the file with no read or write permission
+  kDirectory,     // a directory of the file's name, with something in it
+  kNoPermission,  // the file with no read or write permission
 };
 
 struct BlockedRun {
@@ -59,13 +59,13 @@ class BlockedStockFileTest : public FaultTest, public testing::WithParamInterfac
 TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
   const auto [program, blocked, how] = GetParam();
   WriteSmallDatabase(drive_, 3);
-  if (how == Block::NoPermission && ::geteuid() == 0) {
+  if (how == Block::kNoPermission && ::geteuid() == 0) {
     // Permissions do not bind the superuser: the program runs as nobody.
     if (!RunAsNobody()) GTEST_SKIP() << "running as root, and " << kSetpriv << " is not installed";
   }
   const std::string path = drive_ + "/" + blocked.Name;
   int code = 0;
-  if (how == Block::Directory) {
+  if (how == Block::kDirectory) {
     fs::remove(path);
     fs::create_directory(path);
     testing_support::WriteFile(path + "/kept", "contents");
@@ -74,7 +74,7 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
     code = EACCES;
   }
   const Snapshot before = TakeSnapshot(drive_);
-  if (how == Block::NoPermission) {
+  if (how == Block::kNoPermission) {
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   }
 
@@ -82,18 +82,18 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
 
   struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  if (how == Block::Directory) {
+  if (how == Block::kDirectory) {
     EXPECT_TRUE(S_ISDIR(after.st_mode));
     EXPECT_EQ(testing_support::ReadFile(path + "/kept"), "contents");
-    ExpectStockFiles(drive_, before, Headers::Untouched, blocked.Name);
+    ExpectStockFiles(drive_, before, Headers::kUntouched, blocked.Name);
   } else {
     EXPECT_EQ(after.st_mode & 07777, 0u);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    ExpectStockFiles(drive_, before, Headers::Untouched);
+    ExpectStockFiles(drive_, before, Headers::kUntouched);
   }
   EXPECT_TRUE(EndedInFatalReport(run));
   ExpectErrorFile(ErrorFilePath(), code, blocked.Name, 0);
-  ExpectErrorBox(run.Screen, code, InfoLine::ReportWritten);
+  ExpectErrorBox(run.Screen, code, InfoLine::kReportWritten);
   // The files are opened before the first question: nothing was printed.
   EXPECT_EQ(testing_support::ReadFile(printerFile_), "");
 }
@@ -101,7 +101,7 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
 std::vector<BlockedRun> AllBlockedRuns() {
   std::vector<BlockedRun> runs;
   for (const Program& program : kPrograms) {
-    for (Block how : {Block::Directory, Block::NoPermission}) {
+    for (Block how : {Block::kDirectory, Block::kNoPermission}) {
       for (const StockFile& file : kStockFiles) runs.push_back({program, file, how});
     }
   }
@@ -113,14 +113,14 @@ INSTANTIATE_TEST_SUITE_P(Files, BlockedStockFileTest, testing::ValuesIn(AllBlock
                            std::string file = p.param.File.Name;
                            file[file.find('.')] = '_';
                            return std::string(p.param.Report.Name) + "_" + file +
-                                  (p.param.How == Block::Directory ? "_Directory" : "_NoPermission");
+                                  (p.param.How == Block::kDirectory ? "_Directory" : "_NoPermission");
                          });
 
 // --- the report file
 
 enum class Fault {
-  DataRecordMissing,  // the type index names a record past the end of the data
-  PrinterFull,        // the printer is /dev/full
+  kDataRecordMissing,  // the type index names a record past the end of the data
+  kPrinterFull,        // the printer is /dev/full
 };
 
 struct ErrorFileRun {
@@ -135,31 +135,31 @@ class ErrorFileBlockedTest : public FaultTest, public testing::WithParamInterfac
 TEST_P(ErrorFileBlockedTest, BoxSaysTheReportCouldNotBeCreated) {
   const auto [program, fault] = GetParam();
   WriteDataFile(drive_, NumberedRecords(2));
-  WriteIndexes(drive_, fault == Fault::DataRecordMissing ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2});
+  WriteIndexes(drive_, fault == Fault::kDataRecordMissing ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2});
   // The report file is written in the drive's directory, the current one
   // once the drive is selected.
   fs::create_directory(ErrorFilePath());
   const Snapshot before = TakeSnapshot(drive_);
 
-  const FaultRun run = fault == Fault::DataRecordMissing ? Run(program) : Run(program, "/dev/full");
+  const FaultRun run = fault == Fault::kDataRecordMissing ? Run(program) : Run(program, "/dev/full");
 
   EXPECT_TRUE(EndedInFatalReport(run));
-  const int code = fault == Fault::DataRecordMissing ? 100 : ENOSPC;
-  ExpectErrorBox(run.Screen, code, InfoLine::ReportNotCreated);
+  const int code = fault == Fault::kDataRecordMissing ? 100 : ENOSPC;
+  ExpectErrorBox(run.Screen, code, InfoLine::kReportNotCreated);
   EXPECT_TRUE(fs::is_directory(ErrorFilePath()));
   EXPECT_TRUE(fs::is_empty(ErrorFilePath()));
   EXPECT_FALSE(testing_support::FileExists(work_ + "/RECSTOR.ERR"));
-  ExpectStockFiles(drive_, before, Headers::Untouched);
+  ExpectStockFiles(drive_, before, Headers::kUntouched);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ErrorFileBlockedTest,
-                         testing::Values(ErrorFileRun{kQuendix, Fault::DataRecordMissing},
-                                         ErrorFileRun{kPhysical, Fault::DataRecordMissing},
-                                         ErrorFileRun{kQuendix, Fault::PrinterFull},
-                                         ErrorFileRun{kPhysical, Fault::PrinterFull}),
+                         testing::Values(ErrorFileRun{kQuendix, Fault::kDataRecordMissing},
+                                         ErrorFileRun{kPhysical, Fault::kDataRecordMissing},
+                                         ErrorFileRun{kQuendix, Fault::kPrinterFull},
+                                         ErrorFileRun{kPhysical, Fault::kPrinterFull}),
                          [](const testing::TestParamInfo<ErrorFileRun>& p) {
                            return std::string(p.param.Report.Name) +
-                                  (p.param.What == Fault::DataRecordMissing ? "_DataRecordMissing" : "_PrinterFull");
+                                  (p.param.What == Fault::kDataRecordMissing ? "_DataRecordMissing" : "_PrinterFull");
                          });
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
     for (int i = 1; i <= 3; ++i) {
       EXPECT_NE(printed.find("Item number " + std::to_string(i)), std::string::npos) << "item " << i << " not printed";
     }
-    ExpectStockFiles(drive_, before, Headers::Rewritten);
+    ExpectStockFiles(drive_, before, Headers::kRewritten);
     return;
   }
   EXPECT_TRUE(EndedInFatalReport(run));
@@ -193,8 +193,8 @@ TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
     EXPECT_TRUE(std::regex_match(report->FirstLine, std::regex(kTimeLineOfClockStart))) << report->FirstLine;
   }
   EXPECT_FALSE(testing_support::FileExists(work_ + "/RECSTOR.ERR"));
-  ExpectErrorBox(run.Screen, damage.Code, InfoLine::ReportWritten);
-  ExpectStockFiles(drive_, before, Headers::Untouched);
+  ExpectErrorBox(run.Screen, damage.Code, InfoLine::kReportWritten);
+  ExpectStockFiles(drive_, before, Headers::kUntouched);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedFilesTest, testing::ValuesIn(ForEachProgram(std::span(kDamageCases))),

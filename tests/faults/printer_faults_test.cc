@@ -21,11 +21,11 @@ namespace {
 enum class Size {
   // Three items: all printing stays in the printer's buffer until the data
   // file is closed, so the close of stockdat.dta takes the error.
-  Small,
+  kSmall,
   // 3000 items: the printing passes the printer's buffer and two pipe
   // buffers, so a write fails during the walk, and one that meets a pipe
   // nobody reads cannot get through before its reader is gone.
-  Large,
+  kLarge,
 };
 
 struct PrinterCase {
@@ -36,13 +36,13 @@ struct PrinterCase {
 };
 
 const PrinterCase kPrinterCases[] = {
-    {"FullDeviceSmallReport", "/dev/full", Size::Small, ENOSPC},
-    {"FullDeviceLargeReport", "/dev/full", Size::Large, ENOSPC},
-    {"CommandThatExitsAtOnce", "|true", Size::Large, EPIPE},
-    {"CommandThatClosesItsInput", "|exec 0<&-", Size::Large, EPIPE},
+    {"FullDeviceSmallReport", "/dev/full", Size::kSmall, ENOSPC},
+    {"FullDeviceLargeReport", "/dev/full", Size::kLarge, ENOSPC},
+    {"CommandThatExitsAtOnce", "|true", Size::kLarge, EPIPE},
+    {"CommandThatClosesItsInput", "|exec 0<&-", Size::kLarge, EPIPE},
     // Reads everything and then fails, as a print spooler that cannot queue
     // the job would: known only when it ends, reported by the files' close.
-    {"CommandThatFails", "|cat >/dev/null; exit 3", Size::Small, EIO},
+    {"CommandThatFails", "|cat >/dev/null; exit 3", Size::kSmall, EIO},
 };
 
 using PrinterRun = MatrixRun<PrinterCase>;
@@ -51,7 +51,7 @@ class PrinterFaultTest : public FaultTest, public testing::WithParamInterface<Pr
 
 TEST_P(PrinterFaultTest, NextStockFileStepTakesThePrinterErrorIntoTheFatalReport) {
   const PrinterCase& printer = GetParam().Fault;
-  if (printer.Database == Size::Small) {
+  if (printer.Database == Size::kSmall) {
     WriteSmallDatabase(drive_, 3);
   } else {
     GenerateDatabase(drive_, 3000);
@@ -62,7 +62,7 @@ TEST_P(PrinterFaultTest, NextStockFileStepTakesThePrinterErrorIntoTheFatalReport
 
   // A pipe that breaks must not kill the program with SIGPIPE.
   EXPECT_TRUE(EndedInFatalReport(run));
-  if (printer.Database == Size::Small) {
+  if (printer.Database == Size::kSmall) {
     ExpectErrorFile(ErrorFilePath(), printer.Code, kData.Name, 0);
   } else {
     // Which file's step comes next depends on where the walk stands when a
@@ -74,8 +74,8 @@ TEST_P(PrinterFaultTest, NextStockFileStepTakesThePrinterErrorIntoTheFatalReport
     EXPECT_THAT(report->File, testing::AnyOf(kData.Name, kCodes.Name, kDescriptions.Name, kTypes.Name));
     EXPECT_GE(report->Record, 0);
   }
-  ExpectErrorBox(run.Screen, printer.Code, InfoLine::ReportWritten);
-  ExpectStockFiles(drive_, before, Headers::Untouched);
+  ExpectErrorBox(run.Screen, printer.Code, InfoLine::kReportWritten);
+  ExpectStockFiles(drive_, before, Headers::kUntouched);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, testing::ValuesIn(ForEachProgram(std::span(kPrinterCases))),
@@ -107,8 +107,8 @@ TEST_P(UnopenedPrinterTest, OpenOfTheDataFileTakesThePrinterError) {
 
   EXPECT_TRUE(EndedInFatalReport(run));
   ExpectErrorFile(ErrorFilePath(), printer.Code, kData.Name, 0);
-  ExpectErrorBox(run.Screen, printer.Code, InfoLine::ReportWritten);
-  ExpectStockFiles(drive_, before, Headers::Untouched);
+  ExpectErrorBox(run.Screen, printer.Code, InfoLine::kReportWritten);
+  ExpectStockFiles(drive_, before, Headers::kUntouched);
 }
 
 const UnopenedCase kDirectoryPrinter[] = {{"Directory", "printer.dir", EISDIR}};

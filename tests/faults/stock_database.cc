@@ -73,7 +73,7 @@ void ExpectStockFiles(const std::string& dir, const Snapshot& before, Headers he
     if (f.Name == except) continue;
     ASSERT_FALSE(before[i].empty()) << f.Name << ": no snapshot";
     const std::string expected =
-        headers == Headers::Rewritten ? fixture::AfterHeaderRewrite(before[i], f.RecordLength) : before[i];
+        headers == Headers::kRewritten ? fixture::AfterHeaderRewrite(before[i], f.RecordLength) : before[i];
     EXPECT_TRUE(after[i] == expected) << f.Name << " changed: " << FirstDifference(after[i], expected);
   }
 }

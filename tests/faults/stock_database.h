@@ -46,8 +46,8 @@ using Snapshot = std::vector<std::string>;
 Snapshot TakeSnapshot(const std::string& dir);
 
 enum class Headers {
-  Untouched,  // no file was closed: every byte as before
-  Rewritten,  // the files were closed: each header record rewritten
+  kUntouched,  // no file was closed: every byte as before
+  kRewritten,  // the files were closed: each header record rewritten
 };
 
 // Compares the stock files in `dir` with `before` (gtest failures, one per

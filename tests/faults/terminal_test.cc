@@ -91,14 +91,14 @@ class TerminalTest : public FaultTest {
 // --- stopped by a signal
 
 enum class Stop {
-  CtrlC,    // the interrupt key typed at the terminal
-  SigTerm,  // kill -TERM
+  kCtrlC,    // the interrupt key typed at the terminal
+  kSigTerm,  // kill -TERM
 };
 
 enum class Stage {
-  AtThePrompt,    // waiting for the index key or the page length
-  WhilePrinting,  // its printer output has begun and cannot all get through
-  AtTheErrorBox,  // a missing data record: the error box waits for a key
+  kAtThePrompt,    // waiting for the index key or the page length
+  kWhilePrinting,  // its printer output has begun and cannot all get through
+  kAtTheErrorBox,  // a missing data record: the error box waits for a key
 };
 
 struct StopCase {
@@ -113,7 +113,7 @@ class StoppedAtTheTerminalTest : public TerminalTest, public testing::WithParamI
 
 TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
   const auto [program, how, when] = GetParam();
-  if (when == Stage::AtTheErrorBox) {
+  if (when == Stage::kAtTheErrorBox) {
     WriteDataFile(drive_, NumberedRecords(3));
     WriteIndexes(drive_, {1, 2, 7});
   } else {
@@ -129,7 +129,7 @@ TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
   testing_support::PtySession session(program.Path, SessionFor(fifo));
   ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
       << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
-  if (when == Stage::WhilePrinting) {
+  if (when == Stage::kWhilePrinting) {
     const size_t typedAt = session.Output().size();
     session.Type(TerminalKeys(program));
     ASSERT_TRUE(session.WaitUntil([&] {
@@ -143,13 +143,13 @@ TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
         << "the screen was not brought up to date before the printer stalled; output since the key: "
         << testing::PrintToString(session.Output().substr(typedAt));
   }
-  if (when == Stage::AtTheErrorBox) {
+  if (when == Stage::kAtTheErrorBox) {
     session.Type(TerminalKeys(program));
     ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find("Record Store Error") != std::string::npos; }))
         << "no error box was drawn";
   }
-  const int signal = how == Stop::CtrlC ? SIGINT : SIGTERM;
-  if (how == Stop::CtrlC) {
+  const int signal = how == Stop::kCtrlC ? SIGINT : SIGTERM;
+  if (how == Stop::kCtrlC) {
     session.Type("\x03");
   } else {
     session.Signal(SIGTERM);
@@ -167,8 +167,8 @@ TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
 std::vector<StopCase> AllStopCases() {
   std::vector<StopCase> cases;
   for (const Program& program : kPrograms) {
-    for (Stage when : {Stage::AtThePrompt, Stage::WhilePrinting, Stage::AtTheErrorBox}) {
-      for (Stop how : {Stop::CtrlC, Stop::SigTerm}) cases.push_back({program, how, when});
+    for (Stage when : {Stage::kAtThePrompt, Stage::kWhilePrinting, Stage::kAtTheErrorBox}) {
+      for (Stop how : {Stop::kCtrlC, Stop::kSigTerm}) cases.push_back({program, how, when});
     }
   }
   return cases;
@@ -177,17 +177,17 @@ std::vector<StopCase> AllStopCases() {
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedAtTheTerminalTest, testing::ValuesIn(AllStopCases()),
                          [](const testing::TestParamInfo<StopCase>& p) {
                            return std::string(p.param.Report.Name) +
-                                  (p.param.When == Stage::AtThePrompt     ? "_AtThePrompt"
-                                   : p.param.When == Stage::WhilePrinting ? "_WhilePrinting"
+                                  (p.param.When == Stage::kAtThePrompt     ? "_AtThePrompt"
+                                   : p.param.When == Stage::kWhilePrinting ? "_WhilePrinting"
                                                                           : "_AtTheErrorBox") +
-                                  (p.param.How == Stop::CtrlC ? "_CtrlC" : "_SigTerm");
+                                  (p.param.How == Stop::kCtrlC ? "_CtrlC" : "_SigTerm");
                          });
 
 // --- ending by itself
 
 enum class End {
-  Normal,       // the report printed, the files closed: exit 0
-  FatalReport,  // a missing data record: the error box, a key, exit 1
+  kNormal,       // the report printed, the files closed: exit 0
+  kFatalReport,  // a missing data record: the error box, a key, exit 1
 };
 
 struct EndCase {
@@ -202,30 +202,30 @@ class EndAtTheTerminalTest : public TerminalTest, public testing::WithParamInter
 TEST_P(EndAtTheTerminalTest, EndsWithTheTerminalRestored) {
   const auto [program, how] = GetParam();
   WriteDataFile(drive_, NumberedRecords(3));
-  WriteIndexes(drive_, how == End::Normal ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2, 7});
+  WriteIndexes(drive_, how == End::kNormal ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2, 7});
 
   testing_support::PtySession session(program.Path, SessionFor(printerFile_));
   ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
       << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
   // Typed ahead: the key that closes the error box waits until it is asked for.
-  session.Type(TerminalKeys(program) + (how == End::FatalReport ? "x" : ""));
+  session.Type(TerminalKeys(program) + (how == End::kFatalReport ? "x" : ""));
   const int status = session.WaitForEnd();
 
   ASSERT_GE(status, 0) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (how == End::Normal ? 0 : 1)) << DescribeStatus(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (how == End::kNormal ? 0 : 1)) << DescribeStatus(status);
   EXPECT_TRUE(ModesRestored(session.Modes()));
   EXPECT_TRUE(LeavesTheTerminalPlain(session.Output()));
-  if (how == End::FatalReport) {
+  if (how == End::kFatalReport) {
     EXPECT_NE(session.Output().find("Record Store Error"), std::string::npos) << "no error box was drawn";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndAtTheTerminalTest,
-                         testing::Values(EndCase{kQuendix, End::Normal}, EndCase{kPhysical, End::Normal},
-                                         EndCase{kQuendix, End::FatalReport}, EndCase{kPhysical, End::FatalReport}),
+                         testing::Values(EndCase{kQuendix, End::kNormal}, EndCase{kPhysical, End::kNormal},
+                                         EndCase{kQuendix, End::kFatalReport}, EndCase{kPhysical, End::kFatalReport}),
                          [](const testing::TestParamInfo<EndCase>& p) {
                            return std::string(p.param.Report.Name) +
-                                  (p.param.How == End::Normal ? "_Normal" : "_FatalReport");
+                                  (p.param.How == End::kNormal ? "_Normal" : "_FatalReport");
                          });
 
 }  // namespace

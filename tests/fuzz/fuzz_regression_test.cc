@@ -62,9 +62,9 @@ std::vector<uint8_t> Header(uint16_t length, uint8_t rootPage = 0, uint16_t stor
 TEST(StockImage, DamagedFilesEndInTheReport) {
   const auto data = Header(1246), codes = Header(1013), descriptions = Header(2189);
   struct Case {
-    const char* name;
-    std::vector<std::vector<uint8_t>> files;
-    int outcome;
+    const char* Name;
+    std::vector<std::vector<uint8_t>> Files;
+    int Outcome;
   } cases[] = {
       {"sound and empty", {data, codes, descriptions, Header(957)}, 0},
       {"indexes missing: created", {data}, 0},
@@ -74,9 +74,9 @@ TEST(StockImage, DamagedFilesEndInTheReport) {
       {"data file shorter than its header", {Header(1000)}, store::kReadShort},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> image = fuzzing::PackStockImage(c.files);
-    EXPECT_EQ(fuzzing::RunStockImage(image.data(), image.size()), c.outcome);
+    SCOPED_TRACE(c.Name);
+    const std::vector<uint8_t> image = fuzzing::PackStockImage(c.Files);
+    EXPECT_EQ(fuzzing::RunStockImage(image.data(), image.size()), c.Outcome);
   }
 }
 

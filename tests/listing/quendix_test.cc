@@ -262,22 +262,22 @@ void WriteOrderDatabase(const std::string& dir) {
 }
 
 struct OrderCase {
-  const char* name;
-  const char* keys;
-  const char* golden;
+  const char* Name;
+  const char* Keys;
+  const char* Golden;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
 
 class QuendixOrderTest : public QuendixTest, public testing::WithParamInterface<OrderCase> {};
 
 TEST_P(QuendixOrderTest, ListsItemsInTheOrderOfTheChosenIndex) {
   WriteOrderDatabase(drive_);
 
-  const ReportRun run = Run({"C"}, GetParam().keys);
+  const ReportRun run = Run({"C"}, GetParam().Keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, GetParam().golden));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, GetParam().Golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"OtherKeysThenT", "x1\n\x1bT", "order_type"},
                     OrderCase{"OtherKeysThenc", "\r ?Zq\x7f" "c", "order_code"},
                     OrderCase{"FirstChoiceCounts", "dTC", "order_description"}),
-    [](const testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.Name); });
 
 // --- item lines
 
@@ -392,25 +392,25 @@ TEST_F(QuendixTest, WithoutArgumentShowsUsageAndTouchesNoStockFile) {
 }
 
 struct DriveCase {
-  const char* name;
-  std::vector<std::string> args;
-  const char* expectedDir;  // "work", "drivec" or "driveb"
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* ExpectedDir;  // "work", "drivec" or "driveb"
 };
 
-void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.Name; }
 
 class QuendixDriveTest : public QuendixTest, public testing::WithParamInterface<DriveCase> {};
 
 TEST_P(QuendixDriveTest, OpensTheStockFilesOnTheSelectedDrive) {
   fs::create_directory(scratch_.File("driveb"));
-  const ReportRun run = Run(GetParam().args, "T", {{"STOCK_DRIVE_B", scratch_.File("driveb")}});
+  const ReportRun run = Run(GetParam().Args, "T", {{"STOCK_DRIVE_B", scratch_.File("driveb")}});
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty"));
   for (const char* dir : {"work", "drivec", "driveb"}) {
     SCOPED_TRACE(dir);
     EXPECT_EQ(StockFilesIn(scratch_.File(dir)),
-              std::string(dir) == GetParam().expectedDir ? kAllStockFiles : std::vector<std::string>{});
+              std::string(dir) == GetParam().ExpectedDir ? kAllStockFiles : std::vector<std::string>{});
   }
 }
 
@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DriveCase{"OtherLetter", {"d"}, "work"}, DriveCase{"LongerWord", {"cc"}, "work"},
                     // drive A stands for no directory here: it does not exist
                     DriveCase{"DriveWithoutDirectory", {"A"}, "work"}),
-    [](const testing::TestParamInfo<DriveCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<DriveCase>& p) { return std::string(p.param.Name); });
 
 // --- ends other than the normal one
 
@@ -459,11 +459,11 @@ INSTANTIATE_TEST_SUITE_P(Inputs, QuendixInputEndsTest, testing::Values("", "x1\n
 // --- the screen
 
 struct DateCase {
-  const char* now;
-  const char* date;
+  const char* Now;
+  const char* Date;
 };
 
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.now; }
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.Now; }
 
 class QuendixScreenTest : public QuendixTest, public testing::WithParamInterface<DateCase> {};
 
@@ -475,7 +475,7 @@ TEST_P(QuendixScreenTest, BannerPromptAndProgressLineStayOnTheScreen) {
   options.WorkingDirectory = work_;
   options.Env = {{"STOCK_DRIVE_C", drive_}};
   const bool pinned = testing_support::FakeTimeAvailable();
-  if (pinned) options.FakeTime = GetParam().now;
+  if (pinned) options.FakeTime = GetParam().Now;
 
   const ReportRun run = testing_support::RunReport(kQuendix, options, scratch_.Path());
 
@@ -496,8 +496,8 @@ TEST_P(QuendixScreenTest, BannerPromptAndProgressLineStayOnTheScreen) {
   EXPECT_EQ(run.Printer.substr(0, 10), screenDate + "\r\n");
 
   if (!pinned) GTEST_SKIP() << "libfaketime is not installed: the date itself is not checked";
-  EXPECT_EQ(rows[0], std::string("Date:") + GetParam().date);
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, "order_description", GetParam().date));
+  EXPECT_EQ(rows[0], std::string("Date:") + GetParam().Date);
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "order_description", GetParam().Date));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, QuendixScreenTest,
@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, QuendixScreenTest,
                                          DateCase{"2005-12-31 10:00:00", "31/12/05"},
                                          DateCase{"2000-01-09 10:00:00", "09/01/00"}),
                          [](const testing::TestParamInfo<DateCase>& p) {
-                           std::string name = std::string(p.param.date);
+                           std::string name = std::string(p.param.Date);
                            for (char& c : name) c = c == '/' ? '_' : c;
                            return "Date_" + name;
                          });

@@ -21,17 +21,17 @@ using fixture::MovementCode;
 using fixture::StockItem;
 
 struct EntryCase {
-  const char* name;
-  std::string text;
-  std::optional<int16_t> value;  // nothing: a failed entry
+  const char* Name;
+  std::string Text;
+  std::optional<int16_t> Value;  // nothing: a failed entry
 };
 
-void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name << " \"" << c.text << "\""; }
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.Name << " \"" << c.Text << "\""; }
 
 class WholeNumberTest : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(WholeNumberTest, TakesDecimalOrDollarHexWithinSixteenBits) {
-  EXPECT_EQ(physical::ParseWholeNumber(GetParam().text), GetParam().value);
+  EXPECT_EQ(physical::ParseWholeNumber(GetParam().Text), GetParam().Value);
 }
 
 const std::optional<int16_t> kFails;
@@ -64,26 +64,26 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Wraps32BitsToOne", "4294967297", kFails},
         EntryCase{"HexWraps32BitsToFive", "$100000005", kFails},
         EntryCase{"Smallest32Bit", "-2147483648", kFails}, EntryCase{"Eleven9s", "99999999999", kFails}),
-    [](const testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.Name); });
 
 // --- adjustment movements
 
 struct MovementCase {
-  const char* name;
-  std::map<int, std::string> movements;  // element -> its four bytes
-  bool adjusted;
+  const char* Name;
+  std::map<int, std::string> Movements;  // element -> its four bytes
+  bool Adjusted;
 };
 
-void PrintTo(const MovementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MovementCase& c, std::ostream* os) { *os << c.Name; }
 
 class AdjustMovementTest : public testing::TestWithParam<MovementCase> {};
 
 TEST_P(AdjustMovementTest, LooksForTkiOrTkoInAllThirtyElements) {
   StockItem item{.Code = "A1", .Description = "Item", .Type = "T", .Unit = "EA"};
-  item.Movements = GetParam().movements;
+  item.Movements = GetParam().Movements;
   const fixture::Record bytes = fixture::StockRecord(item);
   const stock::StockRecord record = stock::DecodeStockRecord(bytes.data());
-  EXPECT_EQ(physical::HasAdjustMovement(record), GetParam().adjusted);
+  EXPECT_EQ(physical::HasAdjustMovement(record), GetParam().Adjusted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         MovementCase{"LengthTwo", {{5, std::string("\x02Tki", 4)}}, false},
         MovementCase{"AmongOthers", {{3, MovementCode("Rcv")}, {4, MovementCode("Tko")}, {5, MovementCode("")}},
                      true}),
-    [](const testing::TestParamInfo<MovementCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<MovementCase>& p) { return std::string(p.param.Name); });
 
 TEST(AdjustMovement, CodesJustOutsideTheThirtyElementsDoNotCount) {
   // The four bytes before element 1 and after element 30 hold "Tki" and

@@ -173,25 +173,25 @@ size_t Count(const std::string& text, const std::string& piece) {
 // ---------------------------------------------------------------------------
 // Reports without a body
 
-enum class EmptyKind { NoStockFiles, DataFileWithoutRecords, AllRecordsFree };
+enum class EmptyKind { kNoStockFiles, kDataFileWithoutRecords, kAllRecordsFree };
 
 struct EmptyCase {
-  const char* name;
-  EmptyKind kind;
+  const char* Name;
+  EmptyKind Kind;
 };
 
-void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalEmptyTest : public PhysicalTest, public testing::WithParamInterface<EmptyCase> {};
 
 TEST_P(PhysicalEmptyTest, PrintsOnePageHeaderAndThreeEmptyLines) {
-  switch (GetParam().kind) {
-    case EmptyKind::NoStockFiles:
+  switch (GetParam().Kind) {
+    case EmptyKind::kNoStockFiles:
       break;
-    case EmptyKind::DataFileWithoutRecords:
+    case EmptyKind::kDataFileWithoutRecords:
       WriteStockDatabase(drive_, {});
       break;
-    case EmptyKind::AllRecordsFree:
+    case EmptyKind::kAllRecordsFree:
       // The type index still names the three records: nothing is read.
       WriteStockDatabase(drive_, NumberedItems({3}), 3);
       break;
@@ -205,10 +205,10 @@ TEST_P(PhysicalEmptyTest, PrintsOnePageHeaderAndThreeEmptyLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, PhysicalEmptyTest,
-                         testing::Values(EmptyCase{"NoStockFiles", EmptyKind::NoStockFiles},
-                                         EmptyCase{"DataFileWithoutRecords", EmptyKind::DataFileWithoutRecords},
-                                         EmptyCase{"AllRecordsFree", EmptyKind::AllRecordsFree}),
-                         [](const testing::TestParamInfo<EmptyCase>& p) { return std::string(p.param.name); });
+                         testing::Values(EmptyCase{"NoStockFiles", EmptyKind::kNoStockFiles},
+                                         EmptyCase{"DataFileWithoutRecords", EmptyKind::kDataFileWithoutRecords},
+                                         EmptyCase{"AllRecordsFree", EmptyKind::kAllRecordsFree}),
+                         [](const testing::TestParamInfo<EmptyCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(PhysicalTest, RecordsInUseButNoTypeIndexEntriesPrintOneEmptyGroupAndZeroTotals) {
   WriteStockDatabase(drive_, NumberedItems({3}), 0, false);
@@ -229,33 +229,33 @@ TEST_F(PhysicalTest, RecordsInUseButNoTypeIndexEntriesPrintOneEmptyGroupAndZeroT
 // Pages and groups
 
 struct PageCase {
-  const char* name;
-  std::vector<int> groups;  // items per group
-  const char* keys;         // the answer to the page-length question
-  std::vector<int> itemsPerPage;
+  const char* Name;
+  std::vector<int> Groups;  // items per group
+  const char* Keys;         // the answer to the page-length question
+  std::vector<int> ItemsPerPage;
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalPagesTest : public PhysicalTest, public testing::WithParamInterface<PageCase> {};
 
 TEST_P(PhysicalPagesTest, BreaksPagesByCountedLines) {
   const PageCase& c = GetParam();
-  const std::vector<StockItem> items = NumberedItems(c.groups);
+  const std::vector<StockItem> items = NumberedItems(c.Groups);
   WriteStockDatabase(drive_, items);
 
-  const ReportRun run = Run(c.keys);
+  const ReportRun run = Run(c.Keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, std::string("pages_") + c.name));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, std::string("pages_") + c.Name));
   const std::vector<std::string> pages = testing_support::PrintedPages(run.Printer);
   std::vector<int> itemsPerPage;
   for (const std::string& page : pages) itemsPerPage.push_back(ItemLinesIn(page));
-  EXPECT_EQ(itemsPerPage, c.itemsPerPage);
+  EXPECT_EQ(itemsPerPage, c.ItemsPerPage);
   // The grand total closes the last page.
   EXPECT_EQ(Count(run.Printer, "Grand Totl:"), 1u);
   EXPECT_NE(pages.back().find("Grand Totl:"), std::string::npos);
-  EXPECT_EQ(Count(run.Printer, "Group:"), c.groups.size());
+  EXPECT_EQ(Count(run.Printer, "Group:"), c.Groups.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"PageLengthZero", {3, 2}, "0\n", {1, 1, 1, 1, 1, 0}},
         PageCase{"NegativePageLength", {3, 2}, "-7\n", {1, 1, 1, 1, 1, 0}},
         PageCase{"LargestPageLength", {4, 1}, "32767\n", {5}}),
-    [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(PhysicalTest, GroupFooterStandsDirectlyUnderTheNewPageHeader) {
   WriteStockDatabase(drive_, NumberedItems({9, 5, 3}));
@@ -441,22 +441,22 @@ TEST_F(PhysicalTest, NegativeTotalsPrintWithTheirSign) {
 // The date
 
 struct DateCase {
-  const char* now;
-  const char* date;
+  const char* Now;
+  const char* Date;
 };
 
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.now; }
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.Now; }
 
 class PhysicalDateTest : public PhysicalTest, public testing::WithParamInterface<DateCase> {};
 
 TEST_P(PhysicalDateTest, HeaderCarriesDayMonthNameAndYear) {
   if (!testing_support::FakeTimeAvailable()) GTEST_SKIP() << "libfaketime is not installed";
 
-  const ReportRun run = Run("\n", {"C"}, GetParam().now);
+  const ReportRun run = Run("\n", {"C"}, GetParam().Now);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty", GetParam().date));
-  EXPECT_NE(run.Printer.find("\r\nDate:" + std::string(GetParam().date) + "\r\n-"), std::string::npos)
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty", GetParam().Date));
+  EXPECT_NE(run.Printer.find("\r\nDate:" + std::string(GetParam().Date) + "\r\n-"), std::string::npos)
       << Visible(run.Printer);
 }
 
@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, PhysicalDateTest,
                                          DateCase{"1988-01-01 10:00:00", "1Jan1988"},
                                          DateCase{"1987-12-25 10:00:00", "25Dec1987"},
                                          DateCase{"2003-10-31 10:00:00", "31Oct2003"}),
-                         [](const testing::TestParamInfo<DateCase>& p) { return std::string(p.param.date); });
+                         [](const testing::TestParamInfo<DateCase>& p) { return std::string(p.param.Date); });
 
 // ---------------------------------------------------------------------------
 // The screen
@@ -488,12 +488,12 @@ TEST_F(PhysicalTest, ScreenShowsBannerAndLabels) {
 }
 
 struct FieldCase {
-  const char* name;
-  std::string keys;
-  int value;  // the page length the report is printed with
+  const char* Name;
+  std::string Keys;
+  int Value;  // the page length the report is printed with
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalFieldTest : public PhysicalTest, public testing::WithParamInterface<FieldCase> {};
 
@@ -502,16 +502,16 @@ TEST_P(PhysicalFieldTest, PageLengthQuestionTakesAWholeNumber) {
   const std::vector<StockItem> items = NumberedItems({20, 15});
   WriteStockDatabase(drive_, items);
 
-  const ReportRun run = Run(GetParam().keys);
+  const ReportRun run = Run(GetParam().Keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  const int value = GetParam().value;
+  const int value = GetParam().Value;
   EXPECT_TRUE(PrintedAsGolden(run.Printer, "items35_lines" + (value < 0 ? "minus" + std::to_string(-value)
                                                                           : std::to_string(value))));
   const std::vector<std::string> rows = run.ScreenRows();
   ASSERT_EQ(rows.size(), 25u) << run.Screen;
   // The value accepted, right-aligned in columns 42-45.
-  EXPECT_EQ(rows[4].substr(0, 45), kLabelRows[0] + "  " + RightAligned(std::to_string(GetParam().value), 4));
+  EXPECT_EQ(rows[4].substr(0, 45), kLabelRows[0] + "  " + RightAligned(std::to_string(GetParam().Value), 4));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -530,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"WouldWrapToThirty", "65566\n\n", 0},
                     FieldCase{"FailedThenNumber", "abc\n30\n", 30},
                     FieldCase{"FailedThenEndOfInput", "abc\n", 0}),
-    [](const testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.Name); });
 
 // The progress values the screen shows for the last item printed.
 struct Progress {
@@ -541,33 +541,33 @@ struct Progress {
 };
 
 struct ProgressCase {
-  const char* name;
-  std::vector<int> groups;
-  const char* keys;
-  const char* golden;
-  Progress last;  // what the screen shows after the last item
+  const char* Name;
+  std::vector<int> Groups;
+  const char* Keys;
+  const char* Golden;
+  Progress Last;  // what the screen shows after the last item
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalProgressTest : public PhysicalTest, public testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(PhysicalProgressTest, ScreenKeepsTheLastItemsProgress) {
   const ProgressCase& c = GetParam();
-  const std::vector<StockItem> items = NumberedItems(c.groups);
+  const std::vector<StockItem> items = NumberedItems(c.Groups);
   WriteStockDatabase(drive_, items);
 
-  const ReportRun run = Run(c.keys);
+  const ReportRun run = Run(c.Keys);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, c.golden));
+  EXPECT_TRUE(PrintedAsGolden(run.Printer, c.Golden));
   const std::vector<std::string> rows = run.ScreenRows();
   ASSERT_EQ(rows.size(), 25u) << run.Screen;
-  EXPECT_EQ(rows[5], kLabelRows[1] + "  " + RightAligned(std::to_string(c.last.LineCount), 5));
-  EXPECT_EQ(rows[6], kLabelRows[2] + "  " + RightAligned(std::to_string(c.last.Page), 5));
-  EXPECT_EQ(rows[7], kLabelRows[3] + "  " + RightAligned(c.last.Type, 8));
-  EXPECT_EQ(rows[8], kLabelRows[4] + "  " + RightAligned(std::to_string(c.last.Printed), 5));
-  EXPECT_EQ(rows[23], RightAligned(std::to_string(c.last.LineCount), 5));
+  EXPECT_EQ(rows[5], kLabelRows[1] + "  " + RightAligned(std::to_string(c.Last.LineCount), 5));
+  EXPECT_EQ(rows[6], kLabelRows[2] + "  " + RightAligned(std::to_string(c.Last.Page), 5));
+  EXPECT_EQ(rows[7], kLabelRows[3] + "  " + RightAligned(c.Last.Type, 8));
+  EXPECT_EQ(rows[8], kLabelRows[4] + "  " + RightAligned(std::to_string(c.Last.Printed), 5));
+  EXPECT_EQ(rows[23], RightAligned(std::to_string(c.Last.LineCount), 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -579,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
         // shown before the page break that follows the item
         ProgressCase{"PageLengthOne", {2, 1}, "1\n", "progress_PageLengthOne", {3, 3, "CABLE", 3}},
         ProgressCase{"TypeOfEightLetters", {1, 1, 1}, "\n", "progress_TypeOfEightLetters", {9, 1, "FASTENER", 3}}),
-    [](const testing::TestParamInfo<ProgressCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<ProgressCase>& p) { return std::string(p.param.Name); });
 
 // ---------------------------------------------------------------------------
 // Start-up and ends other than the normal one

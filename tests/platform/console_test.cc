@@ -23,10 +23,10 @@ using ConsoleTest = FakeEnvTest;
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
 struct WriteCase {
-  const char* name;
-  std::string bytes;
-  std::vector<std::string> rows;  // rows 1.. as text
-  int x, y;                       // cursor afterwards
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Rows;  // rows 1.. as text
+  int X, Y;                       // cursor afterwards
 };
 
 TEST_F(ConsoleTest, BytesWrittenAtTheCursor) {
@@ -41,12 +41,12 @@ TEST_F(ConsoleTest, BytesWrittenAtTheCursor) {
       {"wrap continues on the next row", Repeat('x', 80) + "yz", {Repeat('x', 80), "yz"}, 3, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     InitConsole();
-    Write(c.bytes);
-    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(RowText(static_cast<int>(i) + 1), c.rows[i]);
-    EXPECT_EQ(WhereX(), c.x);
-    EXPECT_EQ(WhereY(), c.y);
+    Write(c.Bytes);
+    for (size_t i = 0; i < c.Rows.size(); ++i) EXPECT_EQ(RowText(static_cast<int>(i) + 1), c.Rows[i]);
+    EXPECT_EQ(WhereX(), c.X);
+    EXPECT_EQ(WhereY(), c.Y);
   }
 }
 
@@ -114,7 +114,7 @@ TEST_F(ConsoleTest, GotoXYIsRelativeToTheWindowAndIgnoredOutsideIt) {
   Window(11, 5, 20, 7);
   GotoXY(3, 2);
   Write('*');
-  EXPECT_EQ(CellAt(13, 6).ch, '*');
+  EXPECT_EQ(CellAt(13, 6).Ch, '*');
   const int outside[][2] = {{0, 1}, {1, 0}, {11, 1}, {1, 4}, {-1, -1}};
   for (const auto& p : outside) {
     GotoXY(2, 2);
@@ -136,7 +136,7 @@ TEST_F(ConsoleTest, InvalidWindowsAreIgnored) {
   EXPECT_EQ(WhereX(), 2);
   EXPECT_EQ(WhereY(), 2);
   Write('*');
-  EXPECT_EQ(CellAt(12, 6).ch, '*');
+  EXPECT_EQ(CellAt(12, 6).Ch, '*');
 }
 
 TEST_F(ConsoleTest, WindowHomesTheCursor) {
@@ -145,14 +145,14 @@ TEST_F(ConsoleTest, WindowHomesTheCursor) {
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
   Write('*');
-  EXPECT_EQ(CellAt(5, 3).ch, '*');
+  EXPECT_EQ(CellAt(5, 3).Ch, '*');
 }
 
 TEST_F(ConsoleTest, ColoursSetTheAttributeOfWhatIsWritten) {
   struct Case {
-    const char* name;
-    void (*set)();
-    uint8_t attr;
+    const char* Name;
+    void (*Set)();
+    uint8_t Attr;
   };
   const Case cases[] = {
       {"start", [] {}, 0x07},
@@ -165,26 +165,26 @@ TEST_F(ConsoleTest, ColoursSetTheAttributeOfWhatIsWritten) {
       {"background has three bits", [] { TextBackground(9); }, 0x17},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     InitConsole();
-    c.set();
+    c.Set();
     Write('x');
-    EXPECT_EQ(CellAt(1, 1), (Cell{'x', c.attr}));
+    EXPECT_EQ(CellAt(1, 1), (Cell{'x', c.Attr}));
   }
 }
 
 TEST_F(ConsoleTest, NumbersAndTextRightAligned) {
   struct Case {
-    long value;
-    int width;
-    const char* text;
+    long Value;
+    int Width;
+    const char* Text;
   };
   const Case numbers[] = {{42, 5, "   42"}, {-7, 3, " -7"}, {123456, 3, "123456"}, {0, 0, "0"},
                           {-2147483648L, 1, "-2147483648"}};
   for (const auto& c : numbers) {
     InitConsole();
-    WriteInt(c.value, c.width);
-    EXPECT_EQ(RowText(1), c.text);
+    WriteInt(c.Value, c.Width);
+    EXPECT_EQ(RowText(1), c.Text);
   }
   InitConsole();
   WriteRight("ab", 4);

@@ -15,8 +15,8 @@ namespace {
 
 TEST(Cp437Test, GlyphsOfTheCodePage) {
   struct Case {
-    int code;
-    const char* utf8;
+    int Code;
+    const char* Utf8;
   };
   const Case cases[] = {
       {0, " "},    {1, "☺"},    {3, "♥"},    {7, "•"},    {13, "♪"},   {31, "▼"},   {32, " "},
@@ -25,7 +25,7 @@ TEST(Cp437Test, GlyphsOfTheCodePage) {
       {201, "╔"},  {205, "═"},  {206, "╬"},  {219, "█"},  {224, "α"},  {225, "ß"},  {230, "µ"},
       {236, "∞"},  {249, "∙"},  {250, "·"},  {253, "²"},  {254, "■"},  {255, "\u00A0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Cp437ToUtf8(static_cast<uint8_t>(c.code)), c.utf8) << c.code;
+  for (const auto& c : cases) EXPECT_EQ(Cp437ToUtf8(static_cast<uint8_t>(c.Code)), c.Utf8) << c.Code;
 }
 
 // A glyph entered twice in the table is a glyph missing elsewhere.
@@ -44,14 +44,14 @@ std::string IconvUtf8(uint8_t byte) {
   if (converter == reinterpret_cast<iconv_t>(-1)) return "";
   char in[1] = {static_cast<char>(byte)};
   char out[8] = {};
-  char* in_at = in;
-  char* out_at = out;
-  size_t in_left = 1;
-  size_t out_left = sizeof out;
-  const size_t done = iconv(converter, &in_at, &in_left, &out_at, &out_left);
+  char* inAt = in;
+  char* outAt = out;
+  size_t inLeft = 1;
+  size_t outLeft = sizeof out;
+  const size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
   iconv_close(converter);
   if (done == static_cast<size_t>(-1)) return "";
-  return std::string(out, out_at);
+  return std::string(out, outAt);
 }
 
 TEST(Cp437Test, AgreesWithIconvOnEveryPrintableByte) {
@@ -64,15 +64,15 @@ TEST(Cp437Test, AgreesWithIconvOnEveryPrintableByte) {
 }
 
 struct GlyphCase {
-  uint8_t byte;
-  char32_t unicode;
+  uint8_t Byte;
+  char32_t Unicode;
 };
 
-void PrintTo(const GlyphCase& c, std::ostream* os) { *os << "byte " << int(c.byte); }
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << "byte " << int(c.Byte); }
 
 class Cp437GlyphTest : public testing::TestWithParam<GlyphCase> {};
 
-TEST_P(Cp437GlyphTest, Maps) { EXPECT_EQ(Cp437ToUnicode(GetParam().byte), GetParam().unicode); }
+TEST_P(Cp437GlyphTest, Maps) { EXPECT_EQ(Cp437ToUnicode(GetParam().Byte), GetParam().Unicode); }
 
 INSTANTIATE_TEST_SUITE_P(
     Glyphs, Cp437GlyphTest,

@@ -23,11 +23,11 @@ TEST(DriveTest, SelectingADriveChangesToItsDirectory) {
   ScratchDir elsewhere(ScratchDir::kAside);
   WriteFile(elsewhere.File("plain-file"), "");
   struct Case {
-    const char* name;
-    char letter;
-    const char* variable;
-    std::string value;  // empty: unset
-    bool selected;
+    const char* Name;
+    char Letter;
+    const char* Variable;
+    std::string Value;  // empty: unset
+    bool Selected;
   };
   const Case cases[] = {
       {"upper case", 'B', "STOCK_DRIVE_B", drive.Path(), true},
@@ -38,12 +38,12 @@ TEST(DriveTest, SelectingADriveChangesToItsDirectory) {
       {"no such letter", 'D', "STOCK_DRIVE_D", drive.Path(), false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     WorkingDirectoryGuard guard;
     fs::current_path(elsewhere.Path());
-    ScopedSetting setting(c.variable, c.value.empty() ? nullptr : c.value.c_str());
-    EXPECT_EQ(DefaultEnv()->SelectDrive(c.letter), c.selected);
-    EXPECT_EQ(fs::current_path(), fs::path(c.selected ? drive.Path() : elsewhere.Path()));
+    ScopedSetting setting(c.Variable, c.Value.empty() ? nullptr : c.Value.c_str());
+    EXPECT_EQ(DefaultEnv()->SelectDrive(c.Letter), c.Selected);
+    EXPECT_EQ(fs::current_path(), fs::path(c.Selected ? drive.Path() : elsewhere.Path()));
   }
 }
 

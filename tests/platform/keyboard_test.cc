@@ -28,12 +28,12 @@ TEST_F(KeyboardTest, ReadKeyTakesOneByteAndReportsTheEnd) {
 }
 
 struct LineCase {
-  const char* name;
-  std::string input;
-  size_t capacity;
-  std::string text;
-  bool ended;
-  int next_key;  // what the following ReadKey returns
+  const char* Name;
+  std::string Input;
+  size_t Capacity;
+  std::string Text;
+  bool Ended;
+  int NextKey;  // what the following ReadKey returns
 };
 
 TEST_F(KeyboardTest, ReadLineFromInputBytes) {
@@ -51,17 +51,17 @@ TEST_F(KeyboardTest, ReadLineFromInputBytes) {
       {"control bytes are no text", "a\tb\x1b" "c\n", 16, "abc", false, kEndOfInput},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    env_.Keys = c.input;
+    SCOPED_TRACE(c.Name);
+    env_.Keys = c.Input;
     env_.NextKey = 0;
     char text[16];
     std::fill(std::begin(text), std::end(text), '#');
-    bool ended = !c.ended;
-    size_t length = ReadLine(text, c.capacity, &ended);
-    EXPECT_EQ(length, c.text.size());
-    EXPECT_EQ(std::string(text), c.text);
-    EXPECT_EQ(ended, c.ended);
-    EXPECT_EQ(ReadKey(), c.next_key);
+    bool ended = !c.Ended;
+    size_t length = ReadLine(text, c.Capacity, &ended);
+    EXPECT_EQ(length, c.Text.size());
+    EXPECT_EQ(std::string(text), c.Text);
+    EXPECT_EQ(ended, c.Ended);
+    EXPECT_EQ(ReadKey(), c.NextKey);
   }
 }
 
@@ -83,10 +83,10 @@ TEST_F(KeyboardTest, StdinThatIsNoTerminalKeepsItsMode) {
 
 TEST_F(KeyboardTest, TheLineIsEchoedAtTheCursor) {
   const struct {
-    const char* name;
-    const char* shown;  // at column 5 of row 3; the line is read from column 6
-    std::string input;
-    const char* row;
+    const char* Name;
+    const char* Shown;  // at column 5 of row 3; the line is read from column 6
+    std::string Input;
+    const char* Row;
   } cases[] = {
       {"typed", ">", "50\n", "    >50"},
       {"taken back", ">", "501\b\b\n", "    >5"},
@@ -94,16 +94,16 @@ TEST_F(KeyboardTest, TheLineIsEchoedAtTheCursor) {
       {"beyond capacity not shown", ">", "123456789\n", "    >1234"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     InitConsole();
     GotoXY(5, 3);
-    Write(c.shown);
+    Write(c.Shown);
     GotoXY(6, 3);
-    env_.Keys = c.input;
+    env_.Keys = c.Input;
     env_.NextKey = 0;
     char text[5];
     ReadLine(text, sizeof text);
-    EXPECT_EQ(RowText(3), c.row);
+    EXPECT_EQ(RowText(3), c.Row);
     // Enter moves to the start of the next line.
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 4);

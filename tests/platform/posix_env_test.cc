@@ -26,10 +26,10 @@ TEST_F(PosixFileTest, OpeningAndCreatingReportErrnoValues) {
   const std::string existing = dir_.File("existing");
   WriteFile(existing, "kept");
   struct Case {
-    const char* name;
-    int (Env::*open)(const char*, int*);
-    std::string path;
-    int error;
+    const char* Name;
+    int (Env::*Open)(const char*, int*);
+    std::string Path;
+    int Error;
   };
   const Case cases[] = {
       {"open a missing file", &Env::OpenExisting, dir_.File("missing"), ENOENT},
@@ -40,10 +40,10 @@ TEST_F(PosixFileTest, OpeningAndCreatingReportErrnoValues) {
       {"open an existing file", &Env::OpenExisting, existing, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     int handle = -1;
-    EXPECT_EQ((env_->*c.open)(c.path.c_str(), &handle), c.error);
-    if (c.error == 0) {
+    EXPECT_EQ((env_->*c.Open)(c.Path.c_str(), &handle), c.Error);
+    if (c.Error == 0) {
       EXPECT_EQ(env_->Close(handle), 0);
     }
   }
@@ -82,8 +82,8 @@ TEST_F(PosixFileTest, RecordsAtOffsetsAndAShortReadAtTheEnd) {
 TEST_F(PosixFileTest, HandlesDoNotLeakIntoCommands) {
   int handle = -1;
   ASSERT_EQ(env_->CreateNew(dir_.File("f").c_str(), &handle), 0);
-  const std::string fd_path = "/proc/self/fd/" + std::to_string(handle);
-  const std::string command = "test -e " + fd_path;
+  const std::string fdPath = "/proc/self/fd/" + std::to_string(handle);
+  const std::string command = "test -e " + fdPath;
   // The shell is a new process: the record file's descriptor is closed in it.
   EXPECT_NE(system(command.c_str()), 0);
   EXPECT_EQ(env_->Close(handle), 0);

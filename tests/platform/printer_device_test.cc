@@ -78,10 +78,10 @@ TEST_F(PrinterDeviceTest, ACommandReceivesTheBytes) {
 
 TEST_F(PrinterDeviceTest, DeviceFailuresBecomeThePendingError) {
   struct Case {
-    const char* name;
-    std::string device;
-    size_t bytes;
-    int error;
+    const char* Name;
+    std::string Device;
+    size_t Bytes;
+    int Error;
   };
   const Case cases[] = {
       {"a full device", "/dev/full", 10, ENOSPC},
@@ -92,8 +92,8 @@ TEST_F(PrinterDeviceTest, DeviceFailuresBecomeThePendingError) {
       {"a missing directory", dir_.File("missing/printout"), 10, ENOENT},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Print(c.device.c_str(), std::string(c.bytes, 'x')), c.error);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Print(c.Device.c_str(), std::string(c.Bytes, 'x')), c.Error);
   }
 }
 

@@ -41,10 +41,10 @@ TEST_F(PrinterTest, SmallWritesLeaveInOneDeviceWrite) {
 
 TEST_F(PrinterTest, AFullBufferGoesOutAndBytesKeepTheirOrder) {
   struct Case {
-    const char* name;
-    size_t piece;
-    size_t pieces;
-    int writes_before_close;
+    const char* Name;
+    size_t Piece;
+    size_t Pieces;
+    int WritesBeforeClose;
   };
   const Case cases[] = {
       {"pieces that fill the buffer exactly", 1024, 64, 0},
@@ -53,18 +53,18 @@ TEST_F(PrinterTest, AFullBufferGoesOutAndBytesKeepTheirOrder) {
       {"one piece larger than the buffer", 3 * kBuffer + 5, 1, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     env_.Printed.clear();
     env_.Events.clear();
     OpenPrinter();
     std::string expected;
-    for (size_t i = 0; i < c.pieces; ++i) {
-      std::string piece(c.piece, static_cast<char>('a' + i % 26));
-      if (c.piece == 1) PrinterWrite(piece[0]);
+    for (size_t i = 0; i < c.Pieces; ++i) {
+      std::string piece(c.Piece, static_cast<char>('a' + i % 26));
+      if (c.Piece == 1) PrinterWrite(piece[0]);
       else PrinterWrite(piece);
       expected += piece;
     }
-    EXPECT_EQ(env_.Count("printer write"), c.writes_before_close);
+    EXPECT_EQ(env_.Count("printer write"), c.WritesBeforeClose);
     ClosePrinter();
     EXPECT_EQ(env_.Printed, expected);
     EXPECT_EQ(env_.Count("printer close"), 1);

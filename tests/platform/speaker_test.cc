@@ -33,7 +33,7 @@ TEST_F(SpeakerTest, TheConsoleBellSoundsTheSpeaker) {
   Write("\a");
   EXPECT_EQ(env_.Events.size(), 2u);
   EXPECT_EQ(env_.Events.back(), "tone off");
-  EXPECT_EQ(CellAt(1, 1).ch, ' ');
+  EXPECT_EQ(CellAt(1, 1).Ch, ' ');
 }
 
 // With the speaker off the real machine skips its waits: a day-long wait

@@ -24,8 +24,8 @@ using Events = std::vector<std::string>;
 
 TEST(CommandLineTest, FirstArgumentIsTheFirstWordAfterTheProgram) {
   struct Case {
-    std::vector<std::string> args;
-    const char* first;
+    std::vector<std::string> Args;
+    const char* First;
   };
   const Case cases[] = {
       {{"quendix"}, ""},
@@ -37,10 +37,10 @@ TEST(CommandLineTest, FirstArgumentIsTheFirstWordAfterTheProgram) {
   };
   for (const auto& c : cases) {
     std::vector<char*> argv;
-    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : c.Args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    SetCommandLine(static_cast<int>(c.args.size()), argv.data());
-    EXPECT_EQ(FirstArgument(), c.first) << c.args.size();
+    SetCommandLine(static_cast<int>(c.Args.size()), argv.data());
+    EXPECT_EQ(FirstArgument(), c.First) << c.Args.size();
   }
   SetCommandLine(0, nullptr);
   EXPECT_EQ(FirstArgument(), "");
@@ -59,7 +59,7 @@ TEST_F(EndProcessTest, PrinterThenTerminalThenDumpThenExit) {
 
   EXPECT_THROW(
       try { EndProcess(0); } catch (const ProcessEnded& exit) {
-        EXPECT_EQ(exit.code, 0);
+        EXPECT_EQ(exit.Code, 0);
         throw;
       },
       ProcessEnded);

@@ -63,8 +63,8 @@ class VirtualTerminal {
     return text;
   }
   const std::string& Sgr(int column, int row) const { return sgr_[row - 1][column - 1]; }
-  int cursor_column() const { return x_ + 1; }
-  int cursor_row() const { return y_ + 1; }
+  int CursorColumn() const { return x_ + 1; }
+  int CursorRow() const { return y_ + 1; }
 
  private:
   void Control(const std::string& params, char final) {
@@ -194,18 +194,18 @@ TEST_F(TerminalRendererTest, TheTerminalShowsTheModel) {
   for (int row = 1; row <= kScreenRows; ++row) {
     EXPECT_EQ(terminal.RowText(row), RowText(row)) << "row " << row;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      ASSERT_EQ(terminal.Sgr(column, row), ExpectedSgr(CellAt(column, row).attr))
+      ASSERT_EQ(terminal.Sgr(column, row), ExpectedSgr(CellAt(column, row).Attr))
           << column << "," << row;
     }
   }
-  EXPECT_EQ(terminal.cursor_column(), WhereX());
-  EXPECT_EQ(terminal.cursor_row(), WhereY());
+  EXPECT_EQ(terminal.CursorColumn(), WhereX());
+  EXPECT_EQ(terminal.CursorRow(), WhereY());
 }
 
 TEST_F(TerminalRendererTest, PcColoursBecomeAnsiColours) {
   struct Case {
-    int text, background;
-    const char* sgr;
+    int Text, Background;
+    const char* Sgr;
   };
   const Case cases[] = {
       {0, 0, "\x1b[30;40m"},  {1, 0, "\x1b[34;40m"},  {2, 0, "\x1b[32;40m"},  {3, 0, "\x1b[36;40m"},
@@ -219,11 +219,11 @@ TEST_F(TerminalRendererTest, PcColoursBecomeAnsiColours) {
   for (const auto& c : cases) {
     Drawn();
     GotoXY(1, 1);
-    TextColour(c.text);
-    TextBackground(c.background);
+    TextColour(c.Text);
+    TextBackground(c.Background);
     Write('x');
     PresentScreen();
-    EXPECT_THAT(Drawn(), HasSubstr(std::string(c.sgr) + "x")) << c.text << " on " << c.background;
+    EXPECT_THAT(Drawn(), HasSubstr(std::string(c.Sgr) + "x")) << c.Text << " on " << c.Background;
   }
 }
 

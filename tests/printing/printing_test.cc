@@ -82,14 +82,14 @@ class PrintingTest : public testing::Test {
     ASSERT_TRUE(added.Exited(0)) << added.Describe() << server_.LogTail();
   }
 
-  enum class Clock { Running, Pinned };
+  enum class Clock { kRunning, kPinned };
 
   // `program C` on the sample database, printing to `printer` (a file or
   // |COMMAND), its screen dumped to screen_. A pinned clock (where
   // libfaketime is installed) makes two runs print the same date; it is
   // preloaded into every program of the run, lp and lptview as well.
   RunResult Print(const Program& program, const std::string& printer,
-                  Clock clock = Clock::Running) {
+                  Clock clock = Clock::kRunning) {
     RunOptions options;
     options.Args = {"C"};
     options.Input = program.Keys;
@@ -99,7 +99,7 @@ class PrintingTest : public testing::Test {
                    {"STOCK_SCREEN_DUMP", screen_},
                    server_.ClientEnvironment(),
                    {"HOME", scratch_.Path()}};
-    if (clock == Clock::Pinned && testing_support::FakeTimeAvailable()) {
+    if (clock == Clock::kPinned && testing_support::FakeTimeAvailable()) {
       options.FakeTime = "1988-11-28 14:03:09";
     }
     options.KillAfterSeconds = 30;
@@ -136,7 +136,7 @@ TEST_P(PrintingRawQueueTest, DeviceReceivesThePrintedBytes) {
   CapturingPrinter printer;
   ASSERT_NO_FATAL_FAILURE(AddRawQueue("raw", printer));
 
-  const RunResult queued = Print(GetParam(), "|lp -s -d raw -o raw", Clock::Pinned);
+  const RunResult queued = Print(GetParam(), "|lp -s -d raw -o raw", Clock::kPinned);
   ASSERT_TRUE(queued.Exited(0)) << queued.Describe();
   EXPECT_EQ(queued.Stderr, "");
   // -s: lp's "request id is ..." would land on the program's screen.
@@ -145,7 +145,7 @@ TEST_P(PrintingRawQueueTest, DeviceReceivesThePrintedBytes) {
   ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
 
   const std::string file = scratch_.File("printed.prn");
-  const RunResult direct = Print(GetParam(), file, Clock::Pinned);
+  const RunResult direct = Print(GetParam(), file, Clock::kPinned);
   ASSERT_TRUE(direct.Exited(0)) << direct.Describe();
   const std::string printed = ReadFile(file);
   ASSERT_GT(printed.size(), 10000u);
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, PrintingPdfQueueTest, testing::Values(kQuendi
 
 // --- the spooler refuses the job
 
-enum class Queue { Rejecting, Missing };
-enum class Recipe { Raw, Preview };
+enum class Queue { kRejecting, kMissing };
+enum class Recipe { kRaw, kPreview };
 
 struct RefusalCase {
   const char* Name;
@@ -216,7 +216,7 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
   const RefusalCase& c = GetParam();
   CapturingPrinter printer;
   std::string queue = "nosuchqueue";
-  if (c.Kind == Queue::Rejecting) {
+  if (c.Kind == Queue::kRejecting) {
     queue = "closed";
     ASSERT_NO_FATAL_FAILURE(AddRawQueue(queue, printer));
     const RunResult rejected = server_.Client("cupsreject", {queue});
@@ -224,7 +224,7 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
   }
   const faults::Snapshot before = faults::TakeSnapshot(drive_);
 
-  const std::string command = c.Printer == Recipe::Raw
+  const std::string command = c.Printer == Recipe::kRaw
                                   ? "|lp -s -d " + queue + " -o raw"
                                   : "|" + lptview_test::kLptview + " --pdf - | lp -s -d " + queue;
   const RunResult run = Print(kQuendix, command);
@@ -238,8 +238,8 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
   EXPECT_THAT(c.Codes, testing::Contains(report->Code));
   EXPECT_THAT(report->File, testing::AnyOf(faults::kData.Name, faults::kCodes.Name,
                                            faults::kDescriptions.Name, faults::kTypes.Name));
-  testing_support::ExpectErrorBox(ScreenRows(), report->Code, testing_support::InfoLine::ReportWritten);
-  faults::ExpectStockFiles(drive_, before, faults::Headers::Untouched);
+  testing_support::ExpectErrorBox(ScreenRows(), report->Code, testing_support::InfoLine::kReportWritten);
+  faults::ExpectStockFiles(drive_, before, faults::Headers::kUntouched);
 
   // The spooler never took a job.
   EXPECT_EQ(AllJobs(), "");
@@ -250,16 +250,16 @@ INSTANTIATE_TEST_SUITE_P(
     Queues, PrintingRefusedTest,
     testing::Values(
         RefusalCase{
-            "RejectingQueue", Queue::Rejecting, Recipe::Raw, "is not accepting jobs", {EIO, EPIPE}},
-        RefusalCase{"MissingQueue", Queue::Missing, Recipe::Raw, "does not exist", {EIO, EPIPE}},
+            "RejectingQueue", Queue::kRejecting, Recipe::kRaw, "is not accepting jobs", {EIO, EPIPE}},
+        RefusalCase{"MissingQueue", Queue::kMissing, Recipe::kRaw, "does not exist", {EIO, EPIPE}},
         RefusalCase{"RejectingQueueBehindThePreview",
-                    Queue::Rejecting,
-                    Recipe::Preview,
+                    Queue::kRejecting,
+                    Recipe::kPreview,
                     "is not accepting jobs",
                     {EIO}},
         RefusalCase{"MissingQueueBehindThePreview",
-                    Queue::Missing,
-                    Recipe::Preview,
+                    Queue::kMissing,
+                    Recipe::kPreview,
                     "does not exist",
                     {EIO}}),
     [](const testing::TestParamInfo<RefusalCase>& p) { return p.param.Name; });

@@ -14,19 +14,19 @@ namespace stock {
 namespace {
 
 struct FormatCase {
-  const char* name;
-  double value;
-  int width;
-  const char* text;
+  const char* Name;
+  double Value;
+  int Width;
+  const char* Text;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.Name; }
 
 class FormatQtyTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatQtyTest, PrintsTwoDecimalsRightAligned) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(FormatQty(c.value, c.width).View(), c.text) << "value " << c.value << " width " << c.width;
+  EXPECT_EQ(FormatQty(c.Value, c.Width).View(), c.Text) << "value " << c.Value << " width " << c.Width;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,32 +55,32 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"TwelfthDigitPrintsZero", 123456789012.345, 13, "123456789010.00"},
         FormatCase{"NegativeTwelveDigits", -123456789012.345, 17, " -123456789010.00"},
         FormatCase{"CarryThroughElevenNines", 99999999999.995, 13, "100000000000.00"}),
-    [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.Name); });
 
 struct DecodeCase {
-  const char* name;
-  uint8_t bytes[6];
-  double value;
-  bool negative;  // sign of the value, also of a zero
-  bool isZero;    // zero as the reports test it
-  const char* printed;  // FormatQty(value, 13)
+  const char* Name;
+  uint8_t Bytes[6];
+  double Value;
+  bool Negative;  // sign of the value, also of a zero
+  bool IsZero;    // zero as the reports test it
+  const char* Printed;  // FormatQty(value, 13)
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.Name; }
 
 class Real48DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Real48DecodeTest, DecodesBytes) {
   const DecodeCase& c = GetParam();
   Real48 r;
-  for (int i = 0; i < 6; ++i) r.Bytes[i] = c.bytes[i];
+  for (int i = 0; i < 6; ++i) r.Bytes[i] = c.Bytes[i];
 
-  EXPECT_EQ(r.Value(), c.value);
-  EXPECT_EQ(std::signbit(r.Value()), c.negative);
-  EXPECT_EQ(DecodeReal48(c.bytes), c.value);
-  EXPECT_EQ(std::signbit(DecodeReal48(c.bytes)), c.negative);
-  EXPECT_EQ(r.IsZero(), c.isZero);
-  EXPECT_EQ(FormatQty(r.Value(), 13).View(), c.printed);
+  EXPECT_EQ(r.Value(), c.Value);
+  EXPECT_EQ(std::signbit(r.Value()), c.Negative);
+  EXPECT_EQ(DecodeReal48(c.Bytes), c.Value);
+  EXPECT_EQ(std::signbit(DecodeReal48(c.Bytes)), c.Negative);
+  EXPECT_EQ(r.IsZero(), c.IsZero);
+  EXPECT_EQ(FormatQty(r.Value(), 13).View(), c.Printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Smallest", {0x01, 0, 0, 0, 0, 0}, std::ldexp(1.0, -128), false, false, "         0.00"},
         DecodeCase{"Largest", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, std::ldexp(2.0 - std::ldexp(1.0, -39), 126),
                    false, false, "170141183460000000000000000000000000000.00"}),
-    [](const testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.name); });
+    [](const testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.Name); });
 
 }  // namespace
 }  // namespace stock

@@ -71,7 +71,7 @@ void EnterChild(platform::DateTime now, size_t freeMemory = size_t{1} << 30) {
 class FatalReportDeathTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-  ScratchDir dir;
+  ScratchDir dir_;
 };
 
 TEST_F(FatalReportDeathTest, ReadPastTheEndOfTheDataFile) {
@@ -91,7 +91,7 @@ TEST_F(FatalReportDeathTest, ReadPastTheEndOfTheDataFile) {
             "Record Store Fatal Error generated at  14:3:9 11/28/1988\r\n"
             "\r\n" +
                 testing_support::ReportBody(100, "stockdat.dta", 7));
-  EXPECT_EQ(Lines(ReadFile("screen.txt")), ExpectedScreen(100, testing_support::InfoLine::ReportWritten));
+  EXPECT_EQ(Lines(ReadFile("screen.txt")), ExpectedScreen(100, testing_support::InfoLine::kReportWritten));
 }
 
 TEST_F(FatalReportDeathTest, ShortOfMemoryAtStartUp) {
@@ -120,7 +120,7 @@ TEST_F(FatalReportDeathTest, ReportFileThatCannotBeCreated) {
       },
       ::testing::ExitedWithCode(1), "");
 
-  EXPECT_EQ(Lines(ReadFile("screen.txt")), ExpectedScreen(1003, testing_support::InfoLine::ReportNotCreated));
+  EXPECT_EQ(Lines(ReadFile("screen.txt")), ExpectedScreen(1003, testing_support::InfoLine::kReportNotCreated));
 }
 
 // The same report in-process, for what a dump cannot show.
@@ -131,18 +131,18 @@ TEST_F(FatalReportTest, BeepsLowAndDrawsWhiteOnBlack) {
   platform::TextColour(14);
   platform::TextBackground(1);
   testing_support::FatalReport r = testing_support::RunExpectingFatal([] { ReportFatalStoreError("x", 1); });
-  ASSERT_TRUE(r.ended);
+  ASSERT_TRUE(r.Ended);
   ASSERT_FALSE(env_.Tones.empty());
   EXPECT_EQ(env_.Tones[0].Hz, 220);
   EXPECT_EQ(env_.Tones[0].WaitMs, 200);
   EXPECT_EQ(env_.Tones.back().Hz, 0) << "the tone is switched off";
 
-  EXPECT_EQ(platform::CellAt(5, 18).attr, 0x0F);   // frame: white on black
-  EXPECT_EQ(platform::CellAt(29, 18).attr, 0x0F);  // title
-  EXPECT_EQ(platform::CellAt(40, 21).attr >> 4, 0) << "the box is cleared to black";
-  EXPECT_EQ(platform::CellAt(8, 20).attr, 0x0F) << "white text";
-  EXPECT_EQ(platform::CellAt(75, 23).ch, 188);
-  EXPECT_EQ(platform::CellAt(1, 24).attr, 0x07) << "row 24 cleared in low intensity";
+  EXPECT_EQ(platform::CellAt(5, 18).Attr, 0x0F);   // frame: white on black
+  EXPECT_EQ(platform::CellAt(29, 18).Attr, 0x0F);  // title
+  EXPECT_EQ(platform::CellAt(40, 21).Attr >> 4, 0) << "the box is cleared to black";
+  EXPECT_EQ(platform::CellAt(8, 20).Attr, 0x0F) << "white text";
+  EXPECT_EQ(platform::CellAt(75, 23).Ch, 188);
+  EXPECT_EQ(platform::CellAt(1, 24).Attr, 0x07) << "row 24 cleared in low intensity";
 }
 
 TEST_F(FatalReportTest, APendingPrinterErrorDoesNotHideTheReport) {

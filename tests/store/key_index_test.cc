@@ -26,67 +26,67 @@ std::string NewIndexBytes(uint16_t recordLength) {
 
 class KeyIndexTest : public testing_support::StoreTest {
  protected:
-  KeyIndex index{};
+  KeyIndex index_{};
 };
 
 TEST_F(KeyIndexTest, NewIndexFilesAreOneHeaderRecord) {
   struct Case {
-    const char* name;
-    uint8_t keyLength;
-    size_t size;
+    const char* Name;
+    uint8_t KeyLength;
+    size_t Size;
   } cases[] = {{"codex.idx", 9, 1013}, {"descx.idx", 30, 2189}, {"typex.idx", 8, 957}, {"zero.idx", 0, 509}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CreateKeyIndex(index, c.name, c.keyLength, true);
+    SCOPED_TRACE(c.Name);
+    CreateKeyIndex(index_, c.Name, c.KeyLength, true);
     EXPECT_TRUE(StoreOk());
-    EXPECT_EQ(index.TreeRoot, 0);
-    EXPECT_EQ(index.CursorDepth, 0);
-    EXPECT_EQ(index.KeyLength, c.keyLength);
-    EXPECT_TRUE(index.DuplicatesFlag);
-    EXPECT_EQ(index.RecordCount, 1);
-    CloseKeyIndex(index);
-    const std::string bytes = ReadFile(c.name);
-    ASSERT_EQ(bytes.size(), c.size);
-    EXPECT_EQ(bytes, NewIndexBytes(static_cast<uint16_t>(c.size)));
+    EXPECT_EQ(index_.TreeRoot, 0);
+    EXPECT_EQ(index_.CursorDepth, 0);
+    EXPECT_EQ(index_.KeyLength, c.KeyLength);
+    EXPECT_TRUE(index_.DuplicatesFlag);
+    EXPECT_EQ(index_.RecordCount, 1);
+    CloseKeyIndex(index_);
+    const std::string bytes = ReadFile(c.Name);
+    ASSERT_EQ(bytes.size(), c.Size);
+    EXPECT_EQ(bytes, NewIndexBytes(static_cast<uint16_t>(c.Size)));
   }
   EXPECT_EQ(ReadFile("codex.idx").substr(12, 2), "\xF5\x03");
 }
 
 TEST_F(KeyIndexTest, OpenReadsTheRootAndChecksThePageLength) {
-  CreateKeyIndex(index, "descx.idx", 30, true);
-  CloseKeyIndex(index);
-  CreateKeyIndex(index, "typex.idx", 8, true);
-  CloseKeyIndex(index);
+  CreateKeyIndex(index_, "descx.idx", 30, true);
+  CloseKeyIndex(index_);
+  CreateKeyIndex(index_, "typex.idx", 8, true);
+  CloseKeyIndex(index_);
 
-  OpenKeyIndex(index, "descx.idx", 30, false);
+  OpenKeyIndex(index_, "descx.idx", 30, false);
   EXPECT_TRUE(StoreOk());
-  EXPECT_FALSE(index.DuplicatesFlag);
-  CloseKeyIndex(index);
+  EXPECT_FALSE(index_.DuplicatesFlag);
+  CloseKeyIndex(index_);
 
-  EXPECT_FATAL(OpenKeyIndex(index, "descx.idx", 9, true), kPageLengthMismatch, "descx.idx", 0);
+  EXPECT_FATAL(OpenKeyIndex(index_, "descx.idx", 9, true), kPageLengthMismatch, "descx.idx", 0);
   // A 957-byte file read with 2189-byte records: the header is not whole.
-  EXPECT_FATAL(OpenKeyIndex(index, "typex.idx", 30, true), kReadShort, "typex.idx", 0);
-  EXPECT_FATAL(OpenKeyIndex(index, "typex.idx", 31, true), kKeyTooLong, "typex.idx", 0);
+  EXPECT_FATAL(OpenKeyIndex(index_, "typex.idx", 30, true), kReadShort, "typex.idx", 0);
+  EXPECT_FATAL(OpenKeyIndex(index_, "typex.idx", 31, true), kKeyTooLong, "typex.idx", 0);
 }
 
 TEST_F(KeyIndexTest, OpeningAMissingIndexCreatesNothing) {
-  OpenKeyIndex(index, "codex.idx", 9, true);
+  OpenKeyIndex(index_, "codex.idx", 9, true);
   EXPECT_FALSE(StoreOk());
   EXPECT_EQ(StoreIoCode(), ENOENT);
   EXPECT_FALSE(FileExists("codex.idx"));
 }
 
 TEST_F(KeyIndexTest, CreateRefusesLongKeysAfterCreatingTheFile) {
-  EXPECT_FATAL(CreateKeyIndex(index, "long.idx", 31, true), kKeyTooLong, "long.idx", 0);
+  EXPECT_FATAL(CreateKeyIndex(index_, "long.idx", 31, true), kKeyTooLong, "long.idx", 0);
   EXPECT_TRUE(FileExists("long.idx"));
   EXPECT_EQ(ReadFile("long.idx"), "");
 }
 
 TEST_F(KeyIndexTest, CreateNeverReplacesAFileThatExists) {
   ASSERT_EQ(mkdir("codex.idx", 0755), 0);
-  OpenKeyIndex(index, "codex.idx", 9, true);
+  OpenKeyIndex(index_, "codex.idx", 9, true);
   ASSERT_FALSE(StoreOk());
-  EXPECT_FATAL(CreateKeyIndex(index, "codex.idx", 9, true), EEXIST, "codex.idx", 0);
+  EXPECT_FATAL(CreateKeyIndex(index_, "codex.idx", 9, true), EEXIST, "codex.idx", 0);
   struct stat st;
   ASSERT_EQ(stat("codex.idx", &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -99,11 +99,11 @@ TEST_F(KeyIndexTest, CloseWritesBackTheRootAndZeroesTheRest) {
   const std::string pages(3 * 957, '\0');
   WriteFile("typex.idx", header + pages);
 
-  OpenKeyIndex(index, "typex.idx", 8, true);
+  OpenKeyIndex(index_, "typex.idx", 8, true);
   ASSERT_TRUE(StoreOk());
-  EXPECT_EQ(index.TreeRoot, 3);
-  EXPECT_EQ(index.RecordCount, 4);
-  CloseKeyIndex(index);
+  EXPECT_EQ(index_.TreeRoot, 3);
+  EXPECT_EQ(index_.RecordCount, 4);
+  CloseKeyIndex(index_);
 
   std::string expected = NewIndexBytes(957);
   expected[8] = 3;

@@ -25,35 +25,35 @@ class PageCacheTest : public testing_support::StoreTest {
     OpenKeyIndex(handle, path, static_cast<uint8_t>(keyLength), true);
     ASSERT_TRUE(StoreOk());
   }
-  KeyIndex index{};
-  KeyIndex other{};
+  KeyIndex index_{};
+  KeyIndex other_{};
 };
 
 TEST_F(PageCacheTest, AFetchThatFindsItsPageReadsNothing) {
   WritePages("codex.idx", 9, 3);
-  Open(index, "codex.idx");
+  Open(index_, "codex.idx");
   const uint64_t before = IndexPageReads();
-  EXPECT_EQ(FetchIndexPage(index, 2).Item(1).RecordNumber, 20);
-  EXPECT_EQ(FetchIndexPage(index, 2).Item(1).RecordNumber, 20);
+  EXPECT_EQ(FetchIndexPage(index_, 2).Item(1).RecordNumber, 20);
+  EXPECT_EQ(FetchIndexPage(index_, 2).Item(1).RecordNumber, 20);
   EXPECT_EQ(IndexPageReads() - before, 1u);
 }
 
 TEST_F(PageCacheTest, BuffersAreReusedLeastRecentlyUsedFirst) {
   WritePages("codex.idx", 9, 40);
-  Open(index, "codex.idx");
-  for (int p = 1; p <= 29; ++p) FetchIndexPage(index, p);
+  Open(index_, "codex.idx");
+  for (int p = 1; p <= 29; ++p) FetchIndexPage(index_, p);
   for (int p = 1; p <= 29; ++p) {
-    EXPECT_EQ(CachedBuffer(index, p), p) << "distinct fetches fill buffers in order";
+    EXPECT_EQ(CachedBuffer(index_, p), p) << "distinct fetches fill buffers in order";
     EXPECT_EQ(RecencyAt(p), p);
   }
 
-  FetchIndexPage(index, 1);   // page 1 becomes the most recent
-  FetchIndexPage(index, 30);  // so page 2's buffer is the one reused
-  EXPECT_EQ(CachedBuffer(index, 30), 2);
-  EXPECT_EQ(CachedBuffer(index, 2), 0);
-  EXPECT_EQ(CachedBuffer(index, 1), 1);
-  FetchIndexPage(index, 31);
-  EXPECT_EQ(CachedBuffer(index, 31), 3);
+  FetchIndexPage(index_, 1);   // page 1 becomes the most recent
+  FetchIndexPage(index_, 30);  // so page 2's buffer is the one reused
+  EXPECT_EQ(CachedBuffer(index_, 30), 2);
+  EXPECT_EQ(CachedBuffer(index_, 2), 0);
+  EXPECT_EQ(CachedBuffer(index_, 1), 1);
+  FetchIndexPage(index_, 31);
+  EXPECT_EQ(CachedBuffer(index_, 31), 3);
   EXPECT_EQ(RecencyAt(1), 4);
   EXPECT_EQ(RecencyAt(27), 1);
   EXPECT_EQ(RecencyAt(28), 2);
@@ -64,39 +64,39 @@ TEST_F(PageCacheTest, AMissPassesOverTheFetchingIndexsCursorPath) {
   // While a walk reads the leaves below a page, the pages above them must
   // stay: the walk climbs back through them.
   WritePages("codex.idx", 9, 40);
-  Open(index, "codex.idx");
-  for (int p = 1; p <= 29; ++p) FetchIndexPage(index, p);
-  index.CursorDepth = 2;
-  index.CursorPath[0] = {1, 3};
-  index.CursorPath[1] = {2, 0};
-  FetchIndexPage(index, 30);
-  EXPECT_EQ(CachedBuffer(index, 30), 3) << "buffers 1 and 2 hold the path";
-  EXPECT_EQ(CachedBuffer(index, 1), 1);
-  EXPECT_EQ(CachedBuffer(index, 2), 2);
+  Open(index_, "codex.idx");
+  for (int p = 1; p <= 29; ++p) FetchIndexPage(index_, p);
+  index_.CursorDepth = 2;
+  index_.CursorPath[0] = {1, 3};
+  index_.CursorPath[1] = {2, 0};
+  FetchIndexPage(index_, 30);
+  EXPECT_EQ(CachedBuffer(index_, 30), 3) << "buffers 1 and 2 hold the path";
+  EXPECT_EQ(CachedBuffer(index_, 1), 1);
+  EXPECT_EQ(CachedBuffer(index_, 2), 2);
 
   // Another index's miss takes the least recently used buffer as ever.
   WritePages("other.idx", 9, 3);
-  Open(other, "other.idx");
-  FetchIndexPage(other, 1);
-  EXPECT_EQ(CachedBuffer(other, 1), 1);
+  Open(other_, "other.idx");
+  FetchIndexPage(other_, 1);
+  EXPECT_EQ(CachedBuffer(other_, 1), 1);
 }
 
 TEST_F(PageCacheTest, IndexesNeverSharePages) {
   WritePages("codex.idx", 9, 6);
   WritePages("copy.idx", 9, 6);
-  Open(index, "codex.idx");
-  Open(other, "copy.idx");
-  FetchIndexPage(index, 5);
-  FetchIndexPage(other, 5);
-  EXPECT_EQ(CachedBuffer(index, 5), 1);
-  EXPECT_EQ(CachedBuffer(other, 5), 2);
+  Open(index_, "codex.idx");
+  Open(other_, "copy.idx");
+  FetchIndexPage(index_, 5);
+  FetchIndexPage(other_, 5);
+  EXPECT_EQ(CachedBuffer(index_, 5), 1);
+  EXPECT_EQ(CachedBuffer(other_, 5), 2);
 
   // After a close the buffers are free, and reopening reads the page again.
-  CloseKeyIndex(index);
-  EXPECT_EQ(CachedBuffer(index, 5), 0);
-  Open(index, "codex.idx");
+  CloseKeyIndex(index_);
+  EXPECT_EQ(CachedBuffer(index_, 5), 0);
+  Open(index_, "codex.idx");
   const uint64_t before = IndexPageReads();
-  FetchIndexPage(index, 5);
+  FetchIndexPage(index_, 5);
   EXPECT_EQ(IndexPageReads() - before, 1u);
 }
 
@@ -133,16 +133,16 @@ TEST_F(PageCacheTest, DamagedPagesEndTheProgram) {
       {4, 1, 0, {{1, 0, "a"}, {2, 0, "bad", 200}}},
   };
   fixture::WriteIndexFile("codex.idx", 9, pages);
-  Open(index, "codex.idx");
-  EXPECT_FATAL(FetchIndexPage(index, 1), kPageItemCountTooLarge, "codex.idx", 1);
-  EXPECT_FATAL(FetchIndexPage(index, 2), kPageItemCountTooLarge, "codex.idx", 2);
-  EXPECT_FATAL(FetchIndexPage(index, 3), kKeyLengthTooLarge, "codex.idx", 3);
-  EXPECT_EQ(FetchIndexPage(index, 4).ItemCount, 1);
-  EXPECT_FATAL(FetchIndexPage(index, 5), kPageBeyondEnd, "codex.idx", 5);
-  EXPECT_FATAL(FetchIndexPage(index, 0), kPageNumberOutOfRange, "codex.idx", 0);
-  EXPECT_FATAL(FetchIndexPage(index, -1), kPageNumberOutOfRange, "codex.idx", -1);
-  EXPECT_FATAL(FetchIndexPage(index, 32768), kPageNumberOutOfRange, "codex.idx", 32768);
-  EXPECT_FATAL(FetchIndexPage(index, 65540), kPageNumberOutOfRange, "codex.idx", 65540);
+  Open(index_, "codex.idx");
+  EXPECT_FATAL(FetchIndexPage(index_, 1), kPageItemCountTooLarge, "codex.idx", 1);
+  EXPECT_FATAL(FetchIndexPage(index_, 2), kPageItemCountTooLarge, "codex.idx", 2);
+  EXPECT_FATAL(FetchIndexPage(index_, 3), kKeyLengthTooLarge, "codex.idx", 3);
+  EXPECT_EQ(FetchIndexPage(index_, 4).ItemCount, 1);
+  EXPECT_FATAL(FetchIndexPage(index_, 5), kPageBeyondEnd, "codex.idx", 5);
+  EXPECT_FATAL(FetchIndexPage(index_, 0), kPageNumberOutOfRange, "codex.idx", 0);
+  EXPECT_FATAL(FetchIndexPage(index_, -1), kPageNumberOutOfRange, "codex.idx", -1);
+  EXPECT_FATAL(FetchIndexPage(index_, 32768), kPageNumberOutOfRange, "codex.idx", 32768);
+  EXPECT_FATAL(FetchIndexPage(index_, 65540), kPageNumberOutOfRange, "codex.idx", 65540);
 }
 
 }  // namespace

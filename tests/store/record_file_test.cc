@@ -37,16 +37,16 @@ std::string Header(uint16_t recordLength, int32_t freeHead = -1, int32_t freeCou
 
 class RecordFileTest : public testing_support::StoreTest {
  protected:
-  RecordFile file{};
+  RecordFile file_{};
 };
 
 TEST_F(RecordFileTest, NewDataFileIsOneHeaderRecord) {
-  CreateRecordFile(file, "stockdat.dta", 1246);
+  CreateRecordFile(file_, "stockdat.dta", 1246);
   ASSERT_TRUE(StoreOk());
   EXPECT_EQ(StoreIoCode(), 0);
-  EXPECT_EQ(file.RecordCount, 1);
-  EXPECT_EQ(UsedRecordCount(file), 0);
-  CloseRecordFile(file);
+  EXPECT_EQ(file_.RecordCount, 1);
+  EXPECT_EQ(UsedRecordCount(file_), 0);
+  CloseRecordFile(file_);
 
   std::string bytes = ReadFile("stockdat.dta");
   ASSERT_EQ(bytes.size(), 1246u);
@@ -55,7 +55,7 @@ TEST_F(RecordFileTest, NewDataFileIsOneHeaderRecord) {
 }
 
 TEST_F(RecordFileTest, OpeningAMissingFileFailsSoftlyAndCreatesNothing) {
-  OpenRecordFile(file, "stockdat.dta", 1246);
+  OpenRecordFile(file_, "stockdat.dta", 1246);
   EXPECT_FALSE(StoreOk());
   EXPECT_EQ(StoreIoCode(), ENOENT);
   EXPECT_FALSE(FileExists("stockdat.dta"));
@@ -65,17 +65,17 @@ TEST_F(RecordFileTest, OpeningAMissingFileFailsSoftlyAndCreatesNothing) {
 TEST_F(RecordFileTest, CreateNeverEmptiesAnExistingFile) {
   const std::string kept = Header(1246) + std::string(1246, 'x');
   WriteFile("stockdat.dta", kept);
-  CreateRecordFile(file, "stockdat.dta", 1246);
+  CreateRecordFile(file_, "stockdat.dta", 1246);
   EXPECT_FALSE(StoreOk());
   EXPECT_EQ(StoreIoCode(), 0);
   EXPECT_EQ(ReadFile("stockdat.dta"), kept);
 
   // A directory of that name cannot be opened, and is not replaced either.
   ASSERT_EQ(mkdir("codex.dta", 0755), 0);
-  OpenRecordFile(file, "codex.dta", 1246);
+  OpenRecordFile(file_, "codex.dta", 1246);
   EXPECT_FALSE(StoreOk());
   EXPECT_EQ(StoreIoCode(), EISDIR);
-  CreateRecordFile(file, "codex.dta", 1246);
+  CreateRecordFile(file_, "codex.dta", 1246);
   EXPECT_FALSE(StoreOk());
   struct stat st;
   ASSERT_EQ(stat("codex.dta", &st), 0);
@@ -83,30 +83,30 @@ TEST_F(RecordFileTest, CreateNeverEmptiesAnExistingFile) {
 }
 
 TEST_F(RecordFileTest, WrittenRecordsCountAfterReopening) {
-  CreateRecordFile(file, "data.dta", 20);
+  CreateRecordFile(file_, "data.dta", 20);
   char record[20];
   for (int i = 0; i < 20; ++i) record[i] = static_cast<char>('a' + i);
-  WriteRecordAt(file, 1, record);
-  EXPECT_EQ(file.RecordCount, 1) << "writes do not move the count";
-  CloseRecordFile(file);
+  WriteRecordAt(file_, 1, record);
+  EXPECT_EQ(file_.RecordCount, 1) << "writes do not move the count";
+  CloseRecordFile(file_);
 
-  OpenRecordFile(file, "data.dta", 20);
+  OpenRecordFile(file_, "data.dta", 20);
   ASSERT_TRUE(StoreOk());
-  EXPECT_EQ(file.RecordCount, 2);
-  EXPECT_EQ(UsedRecordCount(file), 1);
+  EXPECT_EQ(file_.RecordCount, 2);
+  EXPECT_EQ(UsedRecordCount(file_), 1);
   char back[20] = {};
-  ReadRecordAt(file, 1, back);
+  ReadRecordAt(file_, 1, back);
   EXPECT_EQ(std::string(back, 20), std::string(record, 20));
-  CloseRecordFile(file);
+  CloseRecordFile(file_);
 }
 
 TEST_F(RecordFileTest, RecordLengthChecks) {
   WriteFile("d1246", Header(1246));
   WriteFile("d14", Header(14));
   struct Case {
-    const char* name;
-    uint16_t length;
-    uint16_t code;  // 0 = opens
+    const char* Name;
+    uint16_t Length;
+    uint16_t Code;  // 0 = opens
   } cases[] = {
       {"d1246", 1246, 0},
       {"d14", 14, 0},
@@ -117,42 +117,42 @@ TEST_F(RecordFileTest, RecordLengthChecks) {
       {"d14", 0, kRecordTooShort},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " opened with " + std::to_string(c.length));
-    if (c.code == 0) {
-      OpenRecordFile(file, c.name, c.length);
+    SCOPED_TRACE(std::string(c.Name) + " opened with " + std::to_string(c.Length));
+    if (c.Code == 0) {
+      OpenRecordFile(file_, c.Name, c.Length);
       EXPECT_TRUE(StoreOk());
-      EXPECT_EQ(file.RecordLength, c.length);
-      CloseRecordFile(file);
+      EXPECT_EQ(file_.RecordLength, c.Length);
+      CloseRecordFile(file_);
     } else {
-      EXPECT_FATAL(OpenRecordFile(file, c.name, c.length), c.code, c.name, 0);
+      EXPECT_FATAL(OpenRecordFile(file_, c.Name, c.Length), c.Code, c.Name, 0);
     }
   }
 }
 
 TEST_F(RecordFileTest, CreateChecksTheLengthAfterCreatingTheFile) {
-  EXPECT_FATAL(CreateRecordFile(file, "big.dta", 1247), kRecordTooLong, "big.dta", 0);
+  EXPECT_FATAL(CreateRecordFile(file_, "big.dta", 1247), kRecordTooLong, "big.dta", 0);
   EXPECT_EQ(ReadFile("big.dta"), "");
-  EXPECT_FATAL(CreateRecordFile(file, "small.dta", 13), kRecordTooShort, "small.dta", 0);
+  EXPECT_FATAL(CreateRecordFile(file_, "small.dta", 13), kRecordTooShort, "small.dta", 0);
 }
 
 TEST_F(RecordFileTest, AFileShorterThanOneRecordCannotBeOpened) {
   WriteFile("empty.dta", "");
-  EXPECT_FATAL(OpenRecordFile(file, "empty.dta", 1246), kReadShort, "empty.dta", 0);
+  EXPECT_FATAL(OpenRecordFile(file_, "empty.dta", 1246), kReadShort, "empty.dta", 0);
   WriteFile("short.dta", Header(1246).substr(0, 1245));
-  EXPECT_FATAL(OpenRecordFile(file, "short.dta", 1246), kReadShort, "short.dta", 0);
+  EXPECT_FATAL(OpenRecordFile(file_, "short.dta", 1246), kReadShort, "short.dta", 0);
 }
 
 TEST_F(RecordFileTest, ReadingOutsideTheFileIsFatalWithTheRecordNumber) {
   WriteFile("stockdat.dta", Header(1246) + std::string(2 * 1246, 'r') + std::string(100, 'p'));
-  OpenRecordFile(file, "stockdat.dta", 1246);
+  OpenRecordFile(file_, "stockdat.dta", 1246);
   ASSERT_TRUE(StoreOk());
-  EXPECT_EQ(file.RecordCount, 3) << "a partial record at the end is not counted";
+  EXPECT_EQ(file_.RecordCount, 3) << "a partial record at the end is not counted";
   char buffer[1246];
-  ReadRecordAt(file, 2, buffer);
-  EXPECT_FATAL(ReadRecordAt(file, 3, buffer), kReadShort, "stockdat.dta", 3);
-  EXPECT_FATAL(ReadRecordAt(file, 99, buffer), kReadShort, "stockdat.dta", 99);
-  EXPECT_FATAL(ReadRecordAt(file, -1, buffer), kReadShort, "stockdat.dta", -1);
-  EXPECT_FATAL(ReadRecordAt(file, INT32_MIN, buffer), kReadShort, "stockdat.dta", -2147483648);
+  ReadRecordAt(file_, 2, buffer);
+  EXPECT_FATAL(ReadRecordAt(file_, 3, buffer), kReadShort, "stockdat.dta", 3);
+  EXPECT_FATAL(ReadRecordAt(file_, 99, buffer), kReadShort, "stockdat.dta", 99);
+  EXPECT_FATAL(ReadRecordAt(file_, -1, buffer), kReadShort, "stockdat.dta", -1);
+  EXPECT_FATAL(ReadRecordAt(file_, INT32_MIN, buffer), kReadShort, "stockdat.dta", -2147483648);
 }
 
 TEST_F(RecordFileTest, OffsetsDoNotWrapRoundPastFourGigabytes) {
@@ -167,10 +167,10 @@ TEST_F(RecordFileTest, OffsetsDoNotWrapRoundPastFourGigabytes) {
   ASSERT_EQ(pwrite(fd, marker.data(), marker.size(), offset), 1246);
   close(fd);
 
-  OpenRecordFile(file, "big.dta", 1246);
+  OpenRecordFile(file_, "big.dta", 1246);
   ASSERT_TRUE(StoreOk());
   char buffer[1246];
-  ReadRecordAt(file, far, buffer);
+  ReadRecordAt(file_, far, buffer);
   EXPECT_EQ(std::string(buffer, 1246), marker);
 }
 
@@ -178,12 +178,12 @@ TEST_F(RecordFileTest, CloseRewritesTheHeaderRecord) {
   std::string header = Header(100, 7, 2, 0);
   for (size_t i = 14; i < 100; ++i) header[i] = '\x55';
   WriteFile("data.dta", header + std::string(10 * 100, 'd'));
-  OpenRecordFile(file, "data.dta", 100);
+  OpenRecordFile(file_, "data.dta", 100);
   ASSERT_TRUE(StoreOk());
-  EXPECT_EQ(file.RecordCount, 11);
-  EXPECT_EQ(file.FreeCount, 2);
-  EXPECT_EQ(UsedRecordCount(file), 8);
-  CloseRecordFile(file);
+  EXPECT_EQ(file_.RecordCount, 11);
+  EXPECT_EQ(file_.FreeCount, 2);
+  EXPECT_EQ(UsedRecordCount(file_), 8);
+  CloseRecordFile(file_);
 
   const std::string after = ReadFile("data.dta");
   EXPECT_EQ(after.substr(0, 100), Header(100, 7, 2, 0)) << "FreeHead kept, bytes after 13 zeroed";
@@ -192,30 +192,30 @@ TEST_F(RecordFileTest, CloseRewritesTheHeaderRecord) {
 
 TEST_F(RecordFileTest, UsedRecordCountWrapsIn32Bits) {
   WriteFile("data.dta", Header(14, -1, INT32_MIN));
-  OpenRecordFile(file, "data.dta", 14);
+  OpenRecordFile(file_, "data.dta", 14);
   ASSERT_TRUE(StoreOk());
-  EXPECT_EQ(UsedRecordCount(file), INT32_MIN);  // 1 - INT32_MIN - 1
-  CloseRecordFile(file);
+  EXPECT_EQ(UsedRecordCount(file_), INT32_MIN);  // 1 - INT32_MIN - 1
+  CloseRecordFile(file_);
 }
 
 TEST_F(RecordFileTest, APendingIoErrorIsTakenByTheNextFileStep) {
   WriteFile("stockdat.dta", Header(1246) + std::string(1246, 'r'));
-  OpenRecordFile(file, "stockdat.dta", 1246);
+  OpenRecordFile(file_, "stockdat.dta", 1246);
   ASSERT_TRUE(StoreOk());
   platform::RaiseIoError(ENOSPC);
   char buffer[1246];
-  EXPECT_FATAL(ReadRecordAt(file, 1, buffer), ENOSPC, "stockdat.dta", 1);
+  EXPECT_FATAL(ReadRecordAt(file_, 1, buffer), ENOSPC, "stockdat.dta", 1);
   EXPECT_EQ(platform::PendingIoError(), 0);
 
   platform::RaiseIoError(EPIPE);
-  EXPECT_FATAL(CloseRecordFile(file), EPIPE, "stockdat.dta", 0);
+  EXPECT_FATAL(CloseRecordFile(file_), EPIPE, "stockdat.dta", 0);
 
   // An open step takes it too, and reports it: it is no answer about this
   // file, and must not make an existing file look absent.
   platform::RaiseIoError(ENOENT);
-  EXPECT_FATAL(OpenRecordFile(file, "stockdat.dta", 1246), ENOENT, "stockdat.dta", 0);
+  EXPECT_FATAL(OpenRecordFile(file_, "stockdat.dta", 1246), ENOENT, "stockdat.dta", 0);
   platform::RaiseIoError(EIO);
-  EXPECT_FATAL(CreateRecordFile(file, "other.dta", 1246), EIO, "other.dta", 0);
+  EXPECT_FATAL(CreateRecordFile(file_, "other.dta", 1246), EIO, "other.dta", 0);
   EXPECT_FALSE(testing_support::FileExists("other.dta"));
 }
 
@@ -225,28 +225,28 @@ TEST_F(RecordFileTest, AFullPrinterIsReportedWhenTheFilesClose) {
   env_.PrinterWriteError = ENOSPC;
   platform::OpenPrinter();
   platform::PrinterWrite("a line for the printer\r\n");
-  CreateRecordFile(file, "stockdat.dta", 1246);
+  CreateRecordFile(file_, "stockdat.dta", 1246);
   ASSERT_EQ(platform::PendingIoError(), 0);
-  EXPECT_FATAL(CloseRecordFile(file), ENOSPC, "stockdat.dta", 0);
+  EXPECT_FATAL(CloseRecordFile(file_), ENOSPC, "stockdat.dta", 0);
   platform::ClosePrinter();
   platform::TakeIoError();
 }
 
 TEST_F(RecordFileTest, NamesAreCutTo66Characters) {
   const std::string longName(70, 'n');
-  OpenRecordFile(file, longName, 1246);
-  EXPECT_EQ(std::string(file.Name), longName.substr(0, 66));
+  OpenRecordFile(file_, longName, 1246);
+  EXPECT_EQ(std::string(file_.Name), longName.substr(0, 66));
 }
 
 TEST_F(RecordFileTest, AFileThatWasNeverOpenedFailsItsFirstStep) {
   // A data file that could be neither opened nor created: the next step
   // on it ends the program instead of reading some other file.
   ASSERT_EQ(mkdir("stockdat.dta", 0755), 0);
-  OpenRecordFile(file, "stockdat.dta", 1246);
-  CreateRecordFile(file, "stockdat.dta", 1246);
+  OpenRecordFile(file_, "stockdat.dta", 1246);
+  CreateRecordFile(file_, "stockdat.dta", 1246);
   ASSERT_FALSE(StoreOk());
   char buffer[1246];
-  EXPECT_FATAL(ReadRecordAt(file, 1, buffer), EBADF, "stockdat.dta", 1);
+  EXPECT_FATAL(ReadRecordAt(file_, 1, buffer), EBADF, "stockdat.dta", 1);
 }
 
 }  // namespace

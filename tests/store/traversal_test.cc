@@ -40,24 +40,24 @@ class TraversalTest : public testing_support::StoreTest {
   // purpose) with FirstChild A and items r1 -> B, r2 -> C; leaves A {a1, a2},
   // B {b1}, C {c1, c2}.
   void WriteExample(const std::string& path) {
-    const int P = 3, A = 1, B = 4, C = 2;
+    const int p = 3, a = 1, b = 4, c = 2;
     std::vector<fixture::IndexPage> pages = {
-        {P, std::nullopt, A, {{101, B, "r1"}, {102, C, "r2"}}},
-        {A, std::nullopt, 0, {{1, 0, "a1"}, {2, 0, "a2"}}},
-        {B, std::nullopt, 0, {{11, 0, "b1"}}},
-        {C, std::nullopt, 0, {{21, 0, "c1"}, {22, 0, "c2"}}},
+        {p, std::nullopt, a, {{101, b, "r1"}, {102, c, "r2"}}},
+        {a, std::nullopt, 0, {{1, 0, "a1"}, {2, 0, "a2"}}},
+        {b, std::nullopt, 0, {{11, 0, "b1"}}},
+        {c, std::nullopt, 0, {{21, 0, "c1"}, {22, 0, "c2"}}},
     };
     fixture::HeaderFields header;
-    header.RootPage = P;
+    header.RootPage = p;
     fixture::WriteIndexFile(path, 8, pages, header);
   }
 
-  KeyIndex index{};
+  KeyIndex index_{};
 };
 
 TEST_F(TraversalTest, WorkedExample) {
   WriteExample("typex.idx");
-  Open(index, "typex.idx", 8);
+  Open(index_, "typex.idx", 8);
   // Cursor path after each call: (page, item) per level.
   const std::vector<std::pair<std::string, std::vector<CursorStep>>> expected = {
       {"a1", {{3, 0}, {1, 1}}}, {"a2", {{3, 0}, {1, 2}}}, {"r1", {{3, 1}}},         {"b1", {{3, 1}, {4, 1}}},
@@ -68,33 +68,33 @@ TEST_F(TraversalTest, WorkedExample) {
   for (int round = 0; round < 2; ++round) {
     for (const auto& [name, path] : expected) {
       SCOPED_TRACE(name);
-      NextKeyEntry(index, record, key);
+      NextKeyEntry(index_, record, key);
       ASSERT_TRUE(StoreOk());
       EXPECT_EQ(key.View(), name);
-      ASSERT_EQ(index.CursorDepth, static_cast<int32_t>(path.size()));
+      ASSERT_EQ(index_.CursorDepth, static_cast<int32_t>(path.size()));
       for (size_t d = 0; d < path.size(); ++d) {
-        EXPECT_EQ(index.CursorPath[d].PageNumber, path[d].PageNumber);
-        EXPECT_EQ(index.CursorPath[d].ItemIndex, path[d].ItemIndex);
+        EXPECT_EQ(index_.CursorPath[d].PageNumber, path[d].PageNumber);
+        EXPECT_EQ(index_.CursorPath[d].ItemIndex, path[d].ItemIndex);
       }
     }
     // The end: outputs untouched, cursor reset, and the next call starts over.
-    NextKeyEntry(index, record, key);
+    NextKeyEntry(index_, record, key);
     EXPECT_FALSE(StoreOk());
     EXPECT_EQ(record, 22);
     EXPECT_EQ(key.View(), "c2");
-    EXPECT_EQ(index.CursorDepth, 0);
+    EXPECT_EQ(index_.CursorDepth, 0);
   }
 }
 
 TEST_F(TraversalTest, EmptyIndexesEndAtOnce) {
-  CreateKeyIndex(index, "empty.idx", 9, true);
-  CloseKeyIndex(index);
-  Open(index, "empty.idx", 9);
+  CreateKeyIndex(index_, "empty.idx", 9, true);
+  CloseKeyIndex(index_);
+  Open(index_, "empty.idx", 9);
   const uint64_t before = IndexPageReads();
   int32_t record = 77;
   CountedString<9> key;
   key.Assign("old");
-  NextKeyEntry(index, record, key);
+  NextKeyEntry(index_, record, key);
   EXPECT_FALSE(StoreOk());
   EXPECT_EQ(record, 77);
   EXPECT_EQ(key.View(), "old");
@@ -121,14 +121,14 @@ TEST_F(TraversalTest, TwoIndexesWalkedInAlternation) {
   fixture::WriteIndexTree("two.idx", 30, entries, options);
 
   KeyIndex two{};
-  Open(index, "one.idx", 8);
+  Open(index_, "one.idx", 8);
   Open(two, "two.idx", 30);
   Walked first, second;
   int32_t record;
   CountedString<30> key;
   for (bool more1 = true, more2 = true; more1 || more2;) {
     if (more1) {
-      NextKeyEntry(index, record, key);
+      NextKeyEntry(index_, record, key);
       more1 = StoreOk();
       if (more1) first.emplace_back(record, std::string(key.View()));
     }
@@ -144,17 +144,17 @@ TEST_F(TraversalTest, TwoIndexesWalkedInAlternation) {
 }
 
 struct TreeCase {
-  const char* name;
-  int entries;
-  int depth;
-  int maxItems;
-  fixture::Spread spread;
-  bool balanced;
-  fixture::PageOrder order;
-  bool equalKeys;
+  const char* Name;
+  int Entries;
+  int Depth;
+  int MaxItems;
+  fixture::Spread Spread;
+  bool Balanced;
+  fixture::PageOrder Order;
+  bool EqualKeys;
 };
 
-void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.Name; }
 
 class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface<TreeCase> {};
 
@@ -163,18 +163,18 @@ class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface
 TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
   const TreeCase& c = GetParam();
   std::vector<fixture::Entry> entries;
-  entries.reserve(static_cast<size_t>(c.entries));
-  for (int i = 0; i < c.entries; ++i)
-    entries.push_back({c.equalKeys ? std::string("SAME") : std::to_string(1000000 + i), 2 * i + 1});
+  entries.reserve(static_cast<size_t>(c.Entries));
+  for (int i = 0; i < c.Entries; ++i)
+    entries.push_back({c.EqualKeys ? std::string("SAME") : std::to_string(1000000 + i), 2 * i + 1});
   fixture::TreeOptions options;
-  options.Depth = c.depth;
-  options.MaxItems = c.maxItems;
-  options.Fill = c.spread;
-  options.Balanced = c.balanced;
-  options.Order = c.order;
+  options.Depth = c.Depth;
+  options.MaxItems = c.MaxItems;
+  options.Fill = c.Spread;
+  options.Balanced = c.Balanced;
+  options.Order = c.Order;
   options.Seed = 42;
   const fixture::TreeShape shape = fixture::WriteIndexTree("tree.idx", 9, entries, options);
-  Open(index, "tree.idx", 9);
+  Open(index_, "tree.idx", 9);
 
   for (int round = 0; round < 2; ++round) {
     const uint64_t before = IndexPageReads();
@@ -182,13 +182,13 @@ TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
     CountedString<9> key;
     int n = 0;
     for (;; ++n) {
-      NextKeyEntry(index, record, key);
+      NextKeyEntry(index_, record, key);
       if (!StoreOk()) break;
-      ASSERT_LT(n, c.entries);
+      ASSERT_LT(n, c.Entries);
       ASSERT_EQ(record, entries[n].RecordNumber);
       ASSERT_EQ(key.View(), entries[n].Key);
     }
-    EXPECT_EQ(n, c.entries);
+    EXPECT_EQ(n, c.Entries);
     if (round == 0) {
       EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount));
     }
@@ -199,16 +199,16 @@ using fixture::PageOrder;
 using fixture::Spread;
 INSTANTIATE_TEST_SUITE_P(
     Trees, BuiltTreeWalk,
-    ::testing::Values(TreeCase{"OneEntry", 1, 1, 56, Spread::Packed, true, PageOrder::Sequential, false},
-                      TreeCase{"FullRoot", 56, 1, 56, Spread::Packed, true, PageOrder::Sequential, false},
-                      TreeCase{"TwoLevelsThin", 3, 2, 56, Spread::Even, true, PageOrder::Reversed, false},
-                      TreeCase{"TwoLevelsFull", 3248, 2, 56, Spread::Packed, true, PageOrder::Shuffled, false},
-                      TreeCase{"ThreeLevelsNearlyEmpty", 7, 3, 1, Spread::Even, true, PageOrder::Shuffled, false},
-                      TreeCase{"ThreeLevelsHalf", 20000, 3, 56, Spread::Even, true, PageOrder::Shuffled, false},
-                      TreeCase{"Unbalanced", 100, 3, 12, Spread::Packed, false, PageOrder::Reversed, false},
-                      TreeCase{"EqualKeys", 999, 3, 9, Spread::Even, true, PageOrder::Sequential, true},
-                      TreeCase{"Largest", 185192, 3, 56, Spread::Packed, true, PageOrder::Shuffled, false}),
-    [](const ::testing::TestParamInfo<TreeCase>& p) { return std::string(p.param.name); });
+    ::testing::Values(TreeCase{"OneEntry", 1, 1, 56, Spread::kPacked, true, PageOrder::kSequential, false},
+                      TreeCase{"FullRoot", 56, 1, 56, Spread::kPacked, true, PageOrder::kSequential, false},
+                      TreeCase{"TwoLevelsThin", 3, 2, 56, Spread::kEven, true, PageOrder::kReversed, false},
+                      TreeCase{"TwoLevelsFull", 3248, 2, 56, Spread::kPacked, true, PageOrder::kShuffled, false},
+                      TreeCase{"ThreeLevelsNearlyEmpty", 7, 3, 1, Spread::kEven, true, PageOrder::kShuffled, false},
+                      TreeCase{"ThreeLevelsHalf", 20000, 3, 56, Spread::kEven, true, PageOrder::kShuffled, false},
+                      TreeCase{"Unbalanced", 100, 3, 12, Spread::kPacked, false, PageOrder::kReversed, false},
+                      TreeCase{"EqualKeys", 999, 3, 9, Spread::kEven, true, PageOrder::kSequential, true},
+                      TreeCase{"Largest", 185192, 3, 56, Spread::kPacked, true, PageOrder::kShuffled, false}),
+    [](const ::testing::TestParamInfo<TreeCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(TraversalTest, DamagedTreesEndTheWalk) {
   std::vector<fixture::Entry> entries;
@@ -216,21 +216,21 @@ TEST_F(TraversalTest, DamagedTreesEndTheWalk) {
   fixture::TreeOptions deep;
   deep.Depth = 4;
   deep.MaxItems = 1;
-  deep.Fill = fixture::Spread::Even;
+  deep.Fill = fixture::Spread::kEven;
   const fixture::TreeShape shape = fixture::WriteIndexTree("deep.idx", 9, std::span(entries.data(), 15), deep);
   ASSERT_EQ(shape.Depth, 4);
-  Open(index, "deep.idx", 9);
+  Open(index_, "deep.idx", 9);
   int32_t record;
   CountedString<9> key;
   // The first descent meets the fourth level: root 1, then 2, 3, 4.
-  EXPECT_FATAL(NextKeyEntry(index, record, key), kTreeTooDeep, "deep.idx", 4);
+  EXPECT_FATAL(NextKeyEntry(index_, record, key), kTreeTooDeep, "deep.idx", 4);
 
   struct Case {
-    const char* name;
-    int32_t root;
-    std::vector<fixture::IndexPage> pages;
-    uint16_t code;
-    int32_t record;
+    const char* Name;
+    int32_t Root;
+    std::vector<fixture::IndexPage> Pages;
+    uint16_t Code;
+    int32_t Record;
   } cases[] = {
       {"page that is its own child", 1, {{1, std::nullopt, 1, {{1, 0, "a"}}}}, kTreeTooDeep, 1},
       {"cycle of two pages", 1, {{1, std::nullopt, 2, {{1, 0, "a"}}}, {2, std::nullopt, 1, {{2, 0, "b"}}}}, kTreeTooDeep, 2},
@@ -240,14 +240,14 @@ TEST_F(TraversalTest, DamagedTreesEndTheWalk) {
       {"negative root", -3, {{1, std::nullopt, 0, {{1, 0, "a"}}}}, kPageNumberOutOfRange, -3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     StartStore();  // a fatal report leaves the cache as it was; each case starts afresh
     fixture::HeaderFields header;
-    header.RootPage = c.root;
-    fixture::WriteIndexFile("bad.idx", 9, c.pages, header);
+    header.RootPage = c.Root;
+    fixture::WriteIndexFile("bad.idx", 9, c.Pages, header);
     KeyIndex bad{};
     Open(bad, "bad.idx", 9);
-    EXPECT_FATAL(WalkToEnd(bad), c.code, "bad.idx", c.record);
+    EXPECT_FATAL(WalkToEnd(bad), c.Code, "bad.idx", c.Record);
   }
 }
 

@@ -119,7 +119,7 @@ std::string ColumnText(const std::string& row, int first, int length) {
 }
 
 std::vector<std::string> ErrorBoxRows(int code, InfoLine info) {
-  const bool written = info == InfoLine::ReportWritten;
+  const bool written = info == InfoLine::kReportWritten;
   const std::string infoText = written ? std::string("See ") + kErrorFileName + " for more information"
                                        : std::string("Could not create error file ") + kErrorFileName;
   return {

@@ -52,8 +52,8 @@ std::u32string Columns(const std::string& row);
 std::string ColumnText(const std::string& row, int first, int length);
 
 enum class InfoLine {
-  ReportWritten,     // "See RECSTOR.ERR for more information", from column 21
-  ReportNotCreated,  // "Could not create error file RECSTOR.ERR", from column 20
+  kReportWritten,     // "See RECSTOR.ERR for more information", from column 21
+  kReportNotCreated,  // "Could not create error file RECSTOR.ERR", from column 20
 };
 
 // Rows 18..23, columns 5..75, of a screen showing the error box of `code`:

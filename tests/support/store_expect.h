@@ -14,10 +14,10 @@
 namespace testing_support {
 
 struct FatalReport {
-  bool ended = false;     // the process end was reached
-  int exitCode = -1;
-  uint16_t storeCode = 0;
-  std::string errorFile;  // RECSTOR.ERR as written
+  bool Ended = false;     // the process end was reached
+  int ExitCode = -1;
+  uint16_t StoreCode = 0;
+  std::string ErrorFile;  // RECSTOR.ERR as written
 };
 
 template <typename Step>
@@ -26,10 +26,10 @@ FatalReport RunExpectingFatal(Step step) {
   try {
     step();
   } catch (const ProcessEnded& e) {
-    report.ended = true;
-    report.exitCode = e.code;
-    report.storeCode = store::StoreIoCode();
-    report.errorFile = ReadFile(kErrorFileName);
+    report.Ended = true;
+    report.ExitCode = e.Code;
+    report.StoreCode = store::StoreIoCode();
+    report.ErrorFile = ReadFile(kErrorFileName);
   }
   return report;
 }
@@ -37,10 +37,10 @@ FatalReport RunExpectingFatal(Step step) {
 #define EXPECT_FATAL(step, code, file, record)                                                 \
   do {                                                                                         \
     ::testing_support::FatalReport r_ = ::testing_support::RunExpectingFatal([&] { step; });  \
-    EXPECT_TRUE(r_.ended) << "no fatal report";                                                \
-    EXPECT_EQ(r_.exitCode, 1);                                                                 \
-    EXPECT_EQ(r_.storeCode, code);                                                             \
-    EXPECT_EQ(::testing_support::WithoutTimeLine(r_.errorFile),                               \
+    EXPECT_TRUE(r_.Ended) << "no fatal report";                                                \
+    EXPECT_EQ(r_.ExitCode, 1);                                                                 \
+    EXPECT_EQ(r_.StoreCode, code);                                                             \
+    EXPECT_EQ(::testing_support::WithoutTimeLine(r_.ErrorFile),                               \
               ::testing_support::ReportBody(code, file, record));                              \
   } while (0)
 

@@ -20,7 +20,7 @@ namespace testing_support {
 
 // Thrown by the fake machines' Exit.
 struct ProcessEnded {
-  int code;
+  int Code;
 };
 
 // Files and drives go to `machine`; everything else is scripted or recorded

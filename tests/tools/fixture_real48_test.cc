@@ -13,17 +13,17 @@ namespace fixture {
 namespace {
 
 struct ExactCase {
-  double value;
-  Real48 bytes;
+  double Value;
+  Real48 Bytes;
 };
 
-void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.value; }
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.Value; }
 
 class Real48ExactTest : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(Real48ExactTest, EncodesAndDecodesExactly) {
-  EXPECT_EQ(EncodeReal48(GetParam().value), GetParam().bytes);
-  EXPECT_EQ(DecodeReal48(GetParam().bytes), GetParam().value);
+  EXPECT_EQ(EncodeReal48(GetParam().Value), GetParam().Bytes);
+  EXPECT_EQ(DecodeReal48(GetParam().Bytes), GetParam().Value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,17 +54,17 @@ TEST(Real48Test, EveryNonZeroBitPatternSurvivesDecodeThenEncode) {
 }
 
 struct RoundingCase {
-  const char* name;
-  double value;
-  Real48 nearest;
+  const char* Name;
+  double Value;
+  Real48 Nearest;
 };
 
-void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.Name; }
 
 class Real48RoundingTest : public testing::TestWithParam<RoundingCase> {};
 
 TEST_P(Real48RoundingTest, RoundsToNearestTiesToEven) {
-  EXPECT_EQ(EncodeReal48(GetParam().value), GetParam().nearest);
+  EXPECT_EQ(EncodeReal48(GetParam().Value), GetParam().Nearest);
 }
 
 const double kHalfStep = std::ldexp(1.0, -40);  // half the mantissa step at 1.0
@@ -81,14 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
         RoundingCase{"BelowSmallestToZero", std::ldexp(1.0, -129), {0, 0, 0, 0, 0, 0}},
         RoundingCase{"NearSmallestUp", std::ldexp(1.5, -129), {0x01, 0, 0, 0, 0, 0}},
         RoundingCase{"NegativeZeroToZero", -0.0, {0, 0, 0, 0, 0, 0}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Real48Test, ZeroExponentIsZeroWhateverElseIsSet) {
   EXPECT_EQ(kReal48NegativeZero, Real48FromFields(0, 0, true));
   EXPECT_EQ(kReal48NegativeZero, (Real48{0, 0, 0, 0, 0, 0x80}));
-  const double negative_zero = DecodeReal48(kReal48NegativeZero);
-  EXPECT_EQ(negative_zero, 0.0);
-  EXPECT_TRUE(std::signbit(negative_zero));
+  const double negativeZero = DecodeReal48(kReal48NegativeZero);
+  EXPECT_EQ(negativeZero, 0.0);
+  EXPECT_TRUE(std::signbit(negativeZero));
 
   const Real48 junk = Real48FromFields(0, 0x7F'FFFF'FFFF, false);
   EXPECT_EQ(junk, (Real48{0, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));

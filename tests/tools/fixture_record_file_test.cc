@@ -37,19 +37,19 @@ TEST(RecordFileTest, DataRecordsFollowTheHeaderInOrder) {
 }
 
 struct HeaderCase {
-  const char* name;
-  HeaderFields fields;
-  Bytes expected;  // the whole header record of a file of 20-byte records
+  const char* Name;
+  HeaderFields Fields;
+  Bytes Expected;  // the whole header record of a file of 20-byte records
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.Name; }
 
 class RecordFileHeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(RecordFileHeaderTest, WritesEachFieldAsGiven) {
   ScratchDir dir;
-  WriteRecordFile(dir.File("data"), 20, {}, GetParam().fields);
-  EXPECT_EQ(ReadFileBytes(dir.File("data")), GetParam().expected);
+  WriteRecordFile(dir.File("data"), 20, {}, GetParam().Fields);
+  EXPECT_EQ(ReadFileBytes(dir.File("data")), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"JunkAfterTheFields",
                    {.TailFill = 0xAA},
                    Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), {20, 0}, Bytes(6, 0xAA)})}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(RecordFileTest, RefusesRecordsThatDoNotFitAndWritesNothing) {
   ScratchDir dir;
@@ -80,22 +80,22 @@ TEST(RecordFileTest, RefusesRecordsThatDoNotFitAndWritesNothing) {
 }
 
 struct CountedStringCase {
-  const char* name;
-  size_t capacity;
-  std::string text;
-  uint8_t pad;
-  Bytes expected;  // the field, between two untouched 0xEE bytes
+  const char* Name;
+  size_t Capacity;
+  std::string Text;
+  uint8_t Pad;
+  Bytes Expected;  // the field, between two untouched 0xEE bytes
 };
 
-void PrintTo(const CountedStringCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CountedStringCase& c, std::ostream* os) { *os << c.Name; }
 
 class PutCountedStringTest : public testing::TestWithParam<CountedStringCase> {};
 
 TEST_P(PutCountedStringTest, WritesLengthTextAndPadding) {
   const CountedStringCase& c = GetParam();
-  Bytes record(c.capacity + 3, 0xEE);
-  PutCountedString(record, 1, c.capacity, c.text, c.pad);
-  EXPECT_EQ(record, Concat({{0xEE}, c.expected, {0xEE}}));
+  Bytes record(c.Capacity + 3, 0xEE);
+  PutCountedString(record, 1, c.Capacity, c.Text, c.Pad);
+  EXPECT_EQ(record, Concat({{0xEE}, c.Expected, {0xEE}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountedStringCase{"Full", 3, "Tki", 0, {3, 'T', 'k', 'i'}},
         CountedStringCase{"Empty", 2, "", 0, {0, 0, 0}},
         CountedStringCase{"BlankPadded", 4, "kg", ' ', {2, 'k', 'g', ' ', ' '}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(PutCountedStringTest, RefusesTextOrFieldThatDoesNotFit) {
   Bytes record(12);

@@ -27,21 +27,21 @@ Bytes Record(const Bytes& file, size_t n, size_t length) {
 }
 
 struct EmptyIndexCase {
-  int key_length;
-  Bytes record_length;  // little-endian, as in the header
-  size_t file_size;
+  int KeyLength;
+  Bytes RecordLength;  // little-endian, as in the header
+  size_t FileSize;
 };
 
-void PrintTo(const EmptyIndexCase& c, std::ostream* os) { *os << "k=" << c.key_length; }
+void PrintTo(const EmptyIndexCase& c, std::ostream* os) { *os << "k=" << c.KeyLength; }
 
 class EmptyIndexTest : public testing::TestWithParam<EmptyIndexCase> {};
 
 TEST_P(EmptyIndexTest, IsOneHeaderRecordOfThePageLength) {
   ScratchDir dir;
-  WriteIndexFile(dir.File("index"), GetParam().key_length, {});
-  const size_t size = GetParam().file_size;
+  WriteIndexFile(dir.File("index"), GetParam().KeyLength, {});
+  const size_t size = GetParam().FileSize;
   EXPECT_EQ(ReadFileBytes(dir.File("index")),
-            Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), GetParam().record_length, Bytes(size - 14, 0)}));
+            Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), GetParam().RecordLength, Bytes(size - 14, 0)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyLengths, EmptyIndexTest,
@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(KeyLengths, EmptyIndexTest,
                                          EmptyIndexCase{0, {0xFD, 0x01}, 509}));
 
 struct PageLayoutCase {
-  int key_length;
-  std::string full_key;  // exactly k characters
-  Bytes page;            // the whole page record expected
+  int KeyLength;
+  std::string FullKey;  // exactly k characters
+  Bytes Page;            // the whole page record expected
 };
 
-void PrintTo(const PageLayoutCase& c, std::ostream* os) { *os << "k=" << c.key_length; }
+void PrintTo(const PageLayoutCase& c, std::ostream* os) { *os << "k=" << c.KeyLength; }
 
 class PageLayoutTest : public testing::TestWithParam<PageLayoutCase> {};
 
@@ -66,14 +66,14 @@ TEST_P(PageLayoutTest, PacksSlotsToTheKeyLength) {
       {.Number = 1,
        .FirstChild = 7,
        .Items = {{.RecordNumber = 0x01020304, .ChildPage = 5, .Key = "AB"},
-                 {.RecordNumber = -2, .ChildPage = 0, .Key = GetParam().full_key}}}};
-  WriteIndexFile(dir.File("index"), GetParam().key_length, pages, {.RootPage = 1});
+                 {.RecordNumber = -2, .ChildPage = 0, .Key = GetParam().FullKey}}}};
+  WriteIndexFile(dir.File("index"), GetParam().KeyLength, pages, {.RootPage = 1});
 
   const Bytes file = ReadFileBytes(dir.File("index"));
-  const size_t length = GetParam().page.size();
+  const size_t length = GetParam().Page.size();
   ASSERT_EQ(file.size(), 2 * length);
   EXPECT_EQ(Bytes(file.begin() + 8, file.begin() + 12), (Bytes{1, 0, 0, 0}));
-  EXPECT_EQ(Record(file, 1, length), GetParam().page);
+  EXPECT_EQ(Record(file, 1, length), GetParam().Page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,18 +134,18 @@ TEST(IndexFileTest, HeaderCanDisagreeWithTheFile) {
 }
 
 struct RejectCase {
-  const char* name;
-  int key_length;
-  std::vector<IndexPage> pages;
+  const char* Name;
+  int KeyLength;
+  std::vector<IndexPage> Pages;
 };
 
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.Name; }
 
 class IndexFileRejectTest : public testing::TestWithParam<RejectCase> {};
 
 TEST_P(IndexFileRejectTest, ThrowsAndWritesNothing) {
   ScratchDir dir;
-  EXPECT_THROW(WriteIndexFile(dir.File("index"), GetParam().key_length, GetParam().pages),
+  EXPECT_THROW(WriteIndexFile(dir.File("index"), GetParam().KeyLength, GetParam().Pages),
                std::invalid_argument);
   EXPECT_FALSE(std::filesystem::exists(dir.File("index")));
 }
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectCase{"PageTwice", 9, {{.Number = 3}, {.Number = 3}}},
                     RejectCase{"MoreThan56Items", 9, {{.Number = 1, .Items = std::vector<IndexItem>(57)}}},
                     RejectCase{"KeyLongerThanK", 2, {{.Number = 1, .Items = {{.Key = "abc"}}}}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
 }  // namespace fixture

@@ -6,10 +6,10 @@
 
 namespace fixture_test {
 
-IndexBytes::IndexBytes(std::vector<uint8_t> bytes, int key_length)
+IndexBytes::IndexBytes(std::vector<uint8_t> bytes, int keyLength)
     : bytes_(std::move(bytes)),
-      key_length_(key_length),
-      page_length_(5 + 56 * static_cast<size_t>(key_length + 9)) {
+      keyLength_(keyLength),
+      pageLength_(5 + 56 * static_cast<size_t>(keyLength + 9)) {
   if (bytes_.size() < 14) ADD_FAILURE() << "index file of " << bytes_.size() << " bytes";
   bytes_.resize(std::max<size_t>(bytes_.size(), 14));
 }
@@ -22,21 +22,21 @@ int32_t IndexBytes::Int32(size_t at) const {
 
 ReadPage IndexBytes::Page(int32_t number) const {
   ReadPage page;
-  const size_t start = static_cast<size_t>(number) * page_length_;
-  if (number < 1 || start + page_length_ > bytes_.size()) {
+  const size_t start = static_cast<size_t>(number) * pageLength_;
+  if (number < 1 || start + pageLength_ > bytes_.size()) {
     ADD_FAILURE() << "page " << number << " lies outside a file of " << bytes_.size() << " bytes";
     return page;
   }
   page.ItemCount = bytes_[start];
   page.FirstChild = Int32(start + 1);
   for (int i = 0; i < std::min(page.ItemCount, 56); ++i) {
-    const size_t slot = start + 5 + static_cast<size_t>(i) * (key_length_ + 9);
+    const size_t slot = start + 5 + static_cast<size_t>(i) * (keyLength_ + 9);
     ReadItem item;
     item.RecordNumber = Int32(slot);
     item.ChildPage = Int32(slot + 4);
     item.KeyLength = bytes_[slot + 8];
     const auto* key = reinterpret_cast<const char*>(&bytes_[slot + 9]);
-    item.Key.assign(key, std::min(item.KeyLength, key_length_));
+    item.Key.assign(key, std::min(item.KeyLength, keyLength_));
     page.Items.push_back(std::move(item));
   }
   return page;

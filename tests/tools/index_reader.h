@@ -27,7 +27,7 @@ struct ReadPage {
 
 class IndexBytes {
  public:
-  IndexBytes(std::vector<uint8_t> bytes, int key_length);
+  IndexBytes(std::vector<uint8_t> bytes, int keyLength);
 
   int32_t FreeHead() const { return Int32(0); }
   int32_t FreeCount() const { return Int32(4); }
@@ -42,8 +42,8 @@ class IndexBytes {
   int32_t Int32(size_t at) const;
 
   std::vector<uint8_t> bytes_;
-  int key_length_;
-  size_t page_length_;
+  int keyLength_;
+  size_t pageLength_;
 };
 
 using KeyedRecord = std::pair<std::string, int32_t>;

@@ -27,13 +27,13 @@ using testing_support::ScratchDir;
 
 // Keys that do not sort the way they are listed (the writer must keep the
 // given order, not sort it), and record numbers unrelated to position.
-std::vector<Entry> MakeEntries(int count, int key_length) {
+std::vector<Entry> MakeEntries(int count, int keyLength) {
   std::vector<Entry> entries;
   entries.reserve(count);
   for (int i = 0; i < count; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "%07d", (i * 7919) % 1000003);
-    entries.push_back({std::string(key).substr(0, key_length), 1000 + 3 * i});
+    entries.push_back({std::string(key).substr(0, keyLength), 1000 + 3 * i});
   }
   return entries;
 }
@@ -55,12 +55,12 @@ std::string FirstDifference(const Walk& walk, const std::vector<Entry>& entries)
 }
 
 struct TreeCase {
-  const char* name;
-  int key_length;
-  int entries;
-  TreeOptions options;  // Order and Seed come from the test parameter
-  TreeShape expected;   // RootPage is checked against the page order instead
-  std::set<int> leaf_depths;
+  const char* Name;
+  int KeyLength;
+  int Entries;
+  TreeOptions Options;  // Order and Seed come from the test parameter
+  TreeShape Expected;   // RootPage is checked against the page order instead
+  std::set<int> LeafDepths;
 };
 
 const TreeCase kTreeCases[] = {
@@ -71,13 +71,13 @@ const TreeCase kTreeCases[] = {
      {.PageCount = 3, .Depth = 2, .FewestItems = 1, .MostItems = 1}, {2}},
     {"TwoLevelsPacked", 8, 100, {},
      {.PageCount = 3, .Depth = 2, .FewestItems = 1, .MostItems = 56}, {2}},
-    {"TwoLevelsEven", 8, 48, {.Depth = 2, .Fill = Spread::Even},
+    {"TwoLevelsEven", 8, 48, {.Depth = 2, .Fill = Spread::kEven},
      {.PageCount = 8, .Depth = 2, .FewestItems = 6, .MostItems = 6}, {2}},
     {"ThreeLevelsLeanest", 30, 7, {.Depth = 3},
      {.PageCount = 7, .Depth = 3, .FewestItems = 1, .MostItems = 1}, {3}},
-    {"ThreeLevelsEven", 30, 124, {.Depth = 3, .Fill = Spread::Even},
+    {"ThreeLevelsEven", 30, 124, {.Depth = 3, .Fill = Spread::kEven},
      {.PageCount = 31, .Depth = 3, .FewestItems = 4, .MostItems = 4}, {3}},
-    {"ThreeLevelsEvenUneven", 9, 1000, {.Depth = 3, .Fill = Spread::Even},
+    {"ThreeLevelsEvenUneven", 9, 1000, {.Depth = 3, .Fill = Spread::kEven},
      {.PageCount = 111, .Depth = 3, .FewestItems = 9, .MostItems = 10}, {3}},
     {"ThreeLevelsPacked", 9, 5000, {},
      {.PageCount = 91, .Depth = 3, .FewestItems = 1, .MostItems = 56}, {3}},
@@ -87,7 +87,7 @@ const TreeCase kTreeCases[] = {
      {.PageCount = 15, .Depth = 4, .FewestItems = 1, .MostItems = 1}, {4}},
     {"Unbalanced", 9, 20, {.Depth = 3, .Balanced = false},
      {.PageCount = 4, .Depth = 3, .FewestItems = 1, .MostItems = 17}, {2, 3}},
-    {"UnbalancedEven", 9, 300, {.Depth = 3, .Fill = Spread::Even, .Balanced = false},
+    {"UnbalancedEven", 9, 300, {.Depth = 3, .Fill = Spread::kEven, .Balanced = false},
      {.PageCount = 9, .Depth = 3, .FewestItems = 6, .MostItems = 42}, {2, 3}},
 };
 
@@ -95,7 +95,7 @@ using TreeParam = std::tuple<TreeCase, PageOrder>;
 
 void PrintTo(const TreeParam& param, std::ostream* os) {
   static const char* const kOrders[] = {"Sequential", "Reversed", "Shuffled"};
-  *os << std::get<0>(param).name << "_" << kOrders[static_cast<int>(std::get<1>(param))];
+  *os << std::get<0>(param).Name << "_" << kOrders[static_cast<int>(std::get<1>(param))];
 }
 
 std::string CaseName(const testing::TestParamInfo<TreeParam>& param) {
@@ -107,26 +107,26 @@ class IndexTreeTest : public testing::TestWithParam<TreeParam> {};
 TEST_P(IndexTreeTest, WalkInKeyOrderGivesBackTheEntries) {
   const auto& [c, order] = GetParam();
   ScratchDir dir;
-  const std::vector<Entry> entries = MakeEntries(c.entries, c.key_length);
-  TreeOptions options = c.options;
+  const std::vector<Entry> entries = MakeEntries(c.Entries, c.KeyLength);
+  TreeOptions options = c.Options;
   options.Order = order;
   options.Seed = 7;
-  const TreeShape shape = WriteIndexTree(dir.File("index"), c.key_length, entries, options);
+  const TreeShape shape = WriteIndexTree(dir.File("index"), c.KeyLength, entries, options);
 
-  EXPECT_EQ(shape.Depth, c.expected.Depth);
-  EXPECT_EQ(shape.PageCount, c.expected.PageCount);
-  EXPECT_EQ(shape.FewestItems, c.expected.FewestItems);
-  EXPECT_EQ(shape.MostItems, c.expected.MostItems);
+  EXPECT_EQ(shape.Depth, c.Expected.Depth);
+  EXPECT_EQ(shape.PageCount, c.Expected.PageCount);
+  EXPECT_EQ(shape.FewestItems, c.Expected.FewestItems);
+  EXPECT_EQ(shape.MostItems, c.Expected.MostItems);
   if (shape.PageCount == 0) {
     EXPECT_EQ(shape.RootPage, 0);
-  } else if (order == PageOrder::Sequential) {
+  } else if (order == PageOrder::kSequential) {
     EXPECT_EQ(shape.RootPage, 1);
-  } else if (order == PageOrder::Reversed) {
+  } else if (order == PageOrder::kReversed) {
     EXPECT_EQ(shape.RootPage, shape.PageCount);
   }
 
-  const IndexBytes index(ReadFileBytes(dir.File("index")), c.key_length);
-  const size_t length = IndexRecordLength(c.key_length);
+  const IndexBytes index(ReadFileBytes(dir.File("index")), c.KeyLength);
+  const size_t length = IndexRecordLength(c.KeyLength);
   EXPECT_EQ(index.Size(), (shape.PageCount + 1) * length);
   EXPECT_EQ(index.RecordLength(), static_cast<int>(length));
   EXPECT_EQ(index.FreeHead(), -1);
@@ -136,7 +136,7 @@ TEST_P(IndexTreeTest, WalkInKeyOrderGivesBackTheEntries) {
   const Walk walk = WalkInOrder(index);
   EXPECT_EQ(FirstDifference(walk, entries), "");
   EXPECT_EQ(walk.RepeatedPages, 0);
-  EXPECT_EQ(walk.LeafDepths, c.leaf_depths);
+  EXPECT_EQ(walk.LeafDepths, c.LeafDepths);
   // Every page of the file belongs to the tree, and the counts the builder
   // reports are the ones on disk.
   ASSERT_EQ(walk.ItemCounts.size(), static_cast<size_t>(shape.PageCount));
@@ -152,14 +152,14 @@ TEST_P(IndexTreeTest, WalkInKeyOrderGivesBackTheEntries) {
   if (shape.PageCount) {
     EXPECT_EQ(fewest, shape.FewestItems);
     EXPECT_EQ(most, shape.MostItems);
-    EXPECT_LE(most, c.options.MaxItems);
+    EXPECT_LE(most, c.Options.MaxItems);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, IndexTreeTest,
     testing::Combine(testing::ValuesIn(kTreeCases),
-                     testing::Values(PageOrder::Sequential, PageOrder::Reversed, PageOrder::Shuffled)),
+                     testing::Values(PageOrder::kSequential, PageOrder::kReversed, PageOrder::kShuffled)),
     CaseName);
 
 TEST(IndexTreeTest, LargestTreeHasEveryPageFull) {
@@ -187,7 +187,7 @@ TEST(IndexTreeTest, SeedDecidesTheShuffle) {
   ScratchDir dir;
   const std::vector<Entry> entries = MakeEntries(500, 9);
   auto build = [&](const std::string& name, uint32_t seed) {
-    WriteIndexTree(dir.File(name), 9, entries, {.MaxItems = 10, .Order = PageOrder::Shuffled, .Seed = seed});
+    WriteIndexTree(dir.File(name), 9, entries, {.MaxItems = 10, .Order = PageOrder::kShuffled, .Seed = seed});
     return ReadFileBytes(dir.File(name));
   };
   EXPECT_EQ(build("first", 1), build("again", 1));
@@ -208,20 +208,20 @@ TEST(IndexTreeTest, HeaderOverridesLeaveTheTreeAlone) {
 }
 
 struct BadRequest {
-  const char* name;
-  int key_length;
-  int entries;
-  TreeOptions options;
+  const char* Name;
+  int KeyLength;
+  int Entries;
+  TreeOptions Options;
 };
 
-void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.Name; }
 
 class IndexTreeRejectTest : public testing::TestWithParam<BadRequest> {};
 
 TEST_P(IndexTreeRejectTest, ThrowsAndWritesNothing) {
   ScratchDir dir;
-  const std::vector<Entry> entries = MakeEntries(GetParam().entries, 7);
-  EXPECT_THROW(WriteIndexTree(dir.File("index"), GetParam().key_length, entries, GetParam().options),
+  const std::vector<Entry> entries = MakeEntries(GetParam().Entries, 7);
+  EXPECT_THROW(WriteIndexTree(dir.File("index"), GetParam().KeyLength, entries, GetParam().Options),
                std::invalid_argument);
   EXPECT_FALSE(std::filesystem::exists(dir.File("index")));
 }
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRequest{"MoreThan56PerPage", 9, 5, {.MaxItems = 57}},
                     BadRequest{"KeyLongerThanK", 6, 5, {}},
                     BadRequest{"KeyLengthAbove30", 31, 5, {}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
 }  // namespace fixture

@@ -12,84 +12,84 @@ using enum ParameterShape;
 
 constexpr EscapeCommand kCommands[] = {
     // Acted on by the preview.
-    {0x0E, Fixed, 0, true, "double width for one line"},
-    {0x0F, Fixed, 0, true, "condensed"},
-    {'!', Fixed, 1, true, "master select"},
-    {'-', Fixed, 1, true, "underline"},
-    {'+', Fixed, 1, true, "line spacing n/360 inch"},
-    {'0', Fixed, 0, true, "line spacing 1/8 inch"},
-    {'1', Fixed, 0, true, "line spacing 7/72 inch"},
-    {'2', Fixed, 0, true, "line spacing 1/6 inch"},
-    {'3', Fixed, 1, true, "line spacing n/216 inch (n/180 on 24 pins)"},
-    {'4', Fixed, 0, true, "italic on"},
-    {'5', Fixed, 0, true, "italic off"},
-    {'@', Fixed, 0, true, "reset"},
-    {'A', Fixed, 1, true, "line spacing n/72 inch (n/60 on 24 pins)"},
-    {'D', UntilNul, 33, true, "horizontal tabs"},
-    {'E', Fixed, 0, true, "emphasized on"},
-    {'F', Fixed, 0, true, "emphasized off"},
-    {'G', Fixed, 0, true, "double-strike on"},
-    {'H', Fixed, 0, true, "double-strike off"},
-    {'J', Fixed, 1, true, "paper feed n/216 inch (n/180 on 24 pins)"},
-    {'M', Fixed, 0, true, "12 characters per inch"},
-    {'P', Fixed, 0, true, "10 characters per inch"},
-    {'W', Fixed, 1, true, "double width"},
-    {'g', Fixed, 0, true, "15 characters per inch"},
+    {0x0E, kFixed, 0, true, "double width for one line"},
+    {0x0F, kFixed, 0, true, "condensed"},
+    {'!', kFixed, 1, true, "master select"},
+    {'-', kFixed, 1, true, "underline"},
+    {'+', kFixed, 1, true, "line spacing n/360 inch"},
+    {'0', kFixed, 0, true, "line spacing 1/8 inch"},
+    {'1', kFixed, 0, true, "line spacing 7/72 inch"},
+    {'2', kFixed, 0, true, "line spacing 1/6 inch"},
+    {'3', kFixed, 1, true, "line spacing n/216 inch (n/180 on 24 pins)"},
+    {'4', kFixed, 0, true, "italic on"},
+    {'5', kFixed, 0, true, "italic off"},
+    {'@', kFixed, 0, true, "reset"},
+    {'A', kFixed, 1, true, "line spacing n/72 inch (n/60 on 24 pins)"},
+    {'D', kUntilNul, 33, true, "horizontal tabs"},
+    {'E', kFixed, 0, true, "emphasized on"},
+    {'F', kFixed, 0, true, "emphasized off"},
+    {'G', kFixed, 0, true, "double-strike on"},
+    {'H', kFixed, 0, true, "double-strike off"},
+    {'J', kFixed, 1, true, "paper feed n/216 inch (n/180 on 24 pins)"},
+    {'M', kFixed, 0, true, "12 characters per inch"},
+    {'P', kFixed, 0, true, "10 characters per inch"},
+    {'W', kFixed, 1, true, "double width"},
+    {'g', kFixed, 0, true, "15 characters per inch"},
 
     // Known, stepped over and counted.
-    {0x19, Fixed, 1, false, "cut-sheet feeder control"},
-    {' ', Fixed, 1, false, "space between characters"},
-    {'#', Fixed, 0, false, "eighth bit as sent"},
-    {'$', Fixed, 2, false, "absolute horizontal position"},
-    {'%', Fixed, 1, false, "user-defined character set"},
-    {'&', UserCharacters, 0, false, "define user characters"},
-    {'(', Extended, 0, false, "extended command"},
-    {'*', BitImageSelect, 0, false, "bit image graphics"},
-    {'.', Raster, 0, false, "raster graphics"},
-    {'/', Fixed, 1, false, "vertical tab channel"},
-    {'6', Fixed, 0, false, "upper control codes printable"},
-    {'7', Fixed, 0, false, "upper control codes not printable"},
-    {'8', Fixed, 0, false, "paper-out detector off"},
-    {'9', Fixed, 0, false, "paper-out detector on"},
-    {':', Fixed, 3, false, "copy built-in characters"},
-    {'<', Fixed, 0, false, "one line unidirectional"},
-    {'=', Fixed, 0, false, "eighth bit cleared"},
-    {'>', Fixed, 0, false, "eighth bit set"},
-    {'?', Fixed, 2, false, "reassign bit image mode"},
-    {'B', UntilNul, 17, false, "vertical tabs"},
-    {'C', FormLength, 0, false, "form length"},
-    {'I', Fixed, 1, false, "control codes printable"},
-    {'K', BitImage, 0, false, "single-density graphics"},
-    {'L', BitImage, 0, false, "double-density graphics"},
-    {'N', Fixed, 1, false, "skip over perforation"},
-    {'O', Fixed, 0, false, "cancel skip over perforation"},
-    {'Q', Fixed, 1, false, "right margin"},
-    {'R', Fixed, 1, false, "international character set"},
-    {'S', Fixed, 1, false, "superscript or subscript"},
-    {'T', Fixed, 0, false, "cancel superscript or subscript"},
-    {'U', Fixed, 1, false, "unidirectional printing"},
-    {'X', Fixed, 3, false, "font pitch and size"},
-    {'Y', BitImage, 0, false, "high-speed double-density graphics"},
-    {'Z', BitImage, 0, false, "quadruple-density graphics"},
-    {'\\', Fixed, 2, false, "relative horizontal position"},
-    {'^', NinePinImage, 0, false, "9-pin graphics"},
-    {'a', Fixed, 1, false, "justification"},
-    {'b', CountThenUntilNul, 17, false, "vertical tabs in channel"},
-    {'c', Fixed, 2, false, "horizontal motion index"},
-    {'e', Fixed, 2, false, "fixed tab increment"},
-    {'f', Fixed, 2, false, "horizontal or vertical skip"},
-    {'i', Fixed, 1, false, "immediate print"},
-    {'j', Fixed, 1, false, "reverse paper feed"},
-    {'k', Fixed, 1, false, "typeface"},
-    {'l', Fixed, 1, false, "left margin"},
-    {'m', Fixed, 1, false, "upper control codes"},
-    {'p', Fixed, 1, false, "proportional spacing"},
-    {'q', Fixed, 1, false, "character style"},
-    {'r', Fixed, 1, false, "printing colour"},
-    {'s', Fixed, 1, false, "half-speed printing"},
-    {'t', Fixed, 1, false, "character table"},
-    {'w', Fixed, 1, false, "double height"},
-    {'x', Fixed, 1, false, "letter quality or draft"},
+    {0x19, kFixed, 1, false, "cut-sheet feeder control"},
+    {' ', kFixed, 1, false, "space between characters"},
+    {'#', kFixed, 0, false, "eighth bit as sent"},
+    {'$', kFixed, 2, false, "absolute horizontal position"},
+    {'%', kFixed, 1, false, "user-defined character set"},
+    {'&', kUserCharacters, 0, false, "define user characters"},
+    {'(', kExtended, 0, false, "extended command"},
+    {'*', kBitImageSelect, 0, false, "bit image graphics"},
+    {'.', kRaster, 0, false, "raster graphics"},
+    {'/', kFixed, 1, false, "vertical tab channel"},
+    {'6', kFixed, 0, false, "upper control codes printable"},
+    {'7', kFixed, 0, false, "upper control codes not printable"},
+    {'8', kFixed, 0, false, "paper-out detector off"},
+    {'9', kFixed, 0, false, "paper-out detector on"},
+    {':', kFixed, 3, false, "copy built-in characters"},
+    {'<', kFixed, 0, false, "one line unidirectional"},
+    {'=', kFixed, 0, false, "eighth bit cleared"},
+    {'>', kFixed, 0, false, "eighth bit set"},
+    {'?', kFixed, 2, false, "reassign bit image mode"},
+    {'B', kUntilNul, 17, false, "vertical tabs"},
+    {'C', kFormLength, 0, false, "form length"},
+    {'I', kFixed, 1, false, "control codes printable"},
+    {'K', kBitImage, 0, false, "single-density graphics"},
+    {'L', kBitImage, 0, false, "double-density graphics"},
+    {'N', kFixed, 1, false, "skip over perforation"},
+    {'O', kFixed, 0, false, "cancel skip over perforation"},
+    {'Q', kFixed, 1, false, "right margin"},
+    {'R', kFixed, 1, false, "international character set"},
+    {'S', kFixed, 1, false, "superscript or subscript"},
+    {'T', kFixed, 0, false, "cancel superscript or subscript"},
+    {'U', kFixed, 1, false, "unidirectional printing"},
+    {'X', kFixed, 3, false, "font pitch and size"},
+    {'Y', kBitImage, 0, false, "high-speed double-density graphics"},
+    {'Z', kBitImage, 0, false, "quadruple-density graphics"},
+    {'\\', kFixed, 2, false, "relative horizontal position"},
+    {'^', kNinePinImage, 0, false, "9-pin graphics"},
+    {'a', kFixed, 1, false, "justification"},
+    {'b', kCountThenUntilNul, 17, false, "vertical tabs in channel"},
+    {'c', kFixed, 2, false, "horizontal motion index"},
+    {'e', kFixed, 2, false, "fixed tab increment"},
+    {'f', kFixed, 2, false, "horizontal or vertical skip"},
+    {'i', kFixed, 1, false, "immediate print"},
+    {'j', kFixed, 1, false, "reverse paper feed"},
+    {'k', kFixed, 1, false, "typeface"},
+    {'l', kFixed, 1, false, "left margin"},
+    {'m', kFixed, 1, false, "upper control codes"},
+    {'p', kFixed, 1, false, "proportional spacing"},
+    {'q', kFixed, 1, false, "character style"},
+    {'r', kFixed, 1, false, "printing colour"},
+    {'s', kFixed, 1, false, "half-speed printing"},
+    {'t', kFixed, 1, false, "character table"},
+    {'w', kFixed, 1, false, "double height"},
+    {'x', kFixed, 1, false, "letter quality or draft"},
 };
 
 constexpr std::array<const char*, 33> kControlNames = {
@@ -147,38 +147,38 @@ const EscapeCommand* FindEscapeCommand(uint8_t code) {
 
 std::optional<size_t> ParameterLength(const EscapeCommand& command, std::string_view after) {
   switch (command.Shape) {
-    case Fixed:
+    case kFixed:
       return Within(command.Count, after);
-    case UntilNul:
+    case kUntilNul:
       return UntilNulFrom(after, 0, command.Count);
-    case CountThenUntilNul:
+    case kCountThenUntilNul:
       if (after.empty()) return std::nullopt;
       return UntilNulFrom(after, 1, command.Count);
-    case FormLength:
+    case kFormLength:
       if (after.empty()) return std::nullopt;
       return Within(after[0] == '\0' ? 2 : 1, after);
-    case BitImage:
+    case kBitImage:
       if (after.size() < 2) return std::nullopt;
       return Within(2 + Word(after, 0), after);
-    case BitImageSelect: {
+    case kBitImageSelect: {
       if (after.size() < 3) return std::nullopt;
       const int mode = static_cast<uint8_t>(after[0]);
-      const int bytes_per_column = mode >= 64 ? 6 : mode >= 32 ? 3 : 1;
-      return Within(3 + static_cast<size_t>(Word(after, 1)) * bytes_per_column, after);
+      const int bytesPerColumn = mode >= 64 ? 6 : mode >= 32 ? 3 : 1;
+      return Within(3 + static_cast<size_t>(Word(after, 1)) * bytesPerColumn, after);
     }
-    case NinePinImage:
+    case kNinePinImage:
       if (after.size() < 3) return std::nullopt;
       return Within(3 + static_cast<size_t>(Word(after, 1)) * 2, after);
-    case Extended:
+    case kExtended:
       if (after.size() < 3) return std::nullopt;
       return Within(3 + static_cast<size_t>(Word(after, 1)), after);
-    case UserCharacters: {
+    case kUserCharacters: {
       if (after.size() < 3) return std::nullopt;
       const int first = static_cast<uint8_t>(after[1]);
       const int last = static_cast<uint8_t>(after[2]);
       return Within(3 + (last >= first ? static_cast<size_t>(last - first + 1) * 12 : 0), after);
     }
-    case Raster: {
+    case kRaster: {
       if (after.size() < 6) return std::nullopt;
       const int compression = static_cast<uint8_t>(after[0]);
       const size_t rows = static_cast<uint8_t>(after[3]);

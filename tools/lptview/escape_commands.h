@@ -15,16 +15,16 @@ namespace lptview {
 
 // How the bytes after "ESC code" are laid out.
 enum class ParameterShape {
-  Fixed,             // `Count` bytes
-  UntilNul,          // up to `Count` bytes, the last a NUL (ESC B, ESC D)
-  CountThenUntilNul, // one byte, then as UntilNul (ESC b)
-  FormLength,        // n, or NUL n (ESC C)
-  BitImage,          // n1 n2, then n1 + 256 n2 bytes (ESC K, L, Y, Z)
-  BitImageSelect,    // m n1 n2, then columns times 1, 3 or 6 bytes by m (ESC *)
-  NinePinImage,      // m n1 n2, then 2 bytes a column (ESC ^)
-  Extended,          // c nL nH, then nL + 256 nH bytes (ESC ( c)
-  UserCharacters,    // NUL n m, then 12 bytes for each character n..m (ESC &)
-  Raster,            // c v h m nL nH, then the raster data (ESC .)
+  kFixed,             // `Count` bytes
+  kUntilNul,          // up to `Count` bytes, the last a NUL (ESC B, ESC D)
+  kCountThenUntilNul, // one byte, then as UntilNul (ESC b)
+  kFormLength,        // n, or NUL n (ESC C)
+  kBitImage,          // n1 n2, then n1 + 256 n2 bytes (ESC K, L, Y, Z)
+  kBitImageSelect,    // m n1 n2, then columns times 1, 3 or 6 bytes by m (ESC *)
+  kNinePinImage,      // m n1 n2, then 2 bytes a column (ESC ^)
+  kExtended,          // c nL nH, then nL + 256 nH bytes (ESC ( c)
+  kUserCharacters,    // NUL n m, then 12 bytes for each character n..m (ESC &)
+  kRaster,            // c v h m nL nH, then the raster data (ESC .)
 };
 
 struct EscapeCommand {

@@ -40,7 +40,7 @@ struct VerticalUnits {
 };
 
 constexpr VerticalUnits UnitsFor(PrintHead head) {
-  if (head == PrintHead::TwentyFourPin) return {kUnitsPerInch / 60, kUnitsPerInch / 180};
+  if (head == PrintHead::kTwentyFourPin) return {kUnitsPerInch / 60, kUnitsPerInch / 180};
   return {kUnitsPerInch / 72, kUnitsPerInch / 216};
 }
 
@@ -54,23 +54,23 @@ class Interpreter {
     Piece piece;
     while (reader.Next(piece)) {
       switch (piece.Type) {
-        case Piece::Kind::Printable:
+        case Piece::Kind::kPrintable:
           PrintCharacter(platform::Cp437ToUnicode(piece.Code));
           break;
-        case Piece::Kind::Control:
+        case Piece::Kind::kControl:
           Control(piece.Code);
           break;
-        case Piece::Kind::Escape:
+        case Piece::Kind::kEscape:
           if (piece.Command->Rendered) {
             Escape(piece.Code, piece.Parameters);
           } else {
             skipped_.Add(EscapeName(piece), piece.Command->Description);
           }
           break;
-        case Piece::Kind::UnknownEscape:
+        case Piece::Kind::kUnknownEscape:
           skipped_.Add(EscapeName(piece), "unknown");
           break;
-        case Piece::Kind::CutOff:
+        case Piece::Kind::kCutOff:
           skipped_.Add(piece.HasCode ? EscapeName(piece) : "ESC", "cut off by the end of the input");
           break;
       }
@@ -156,7 +156,7 @@ class Interpreter {
   }
 
   void MasterSelect(uint8_t n) {
-    state_.CharacterPitch = (n & 0x01) ? Pitch::Elite : Pitch::Pica;
+    state_.CharacterPitch = (n & 0x01) ? Pitch::kElite : Pitch::kPica;
     state_.Condensed = (n & 0x04) != 0;
     state_.Emphasized = (n & 0x08) != 0;
     state_.DoubleStrike = (n & 0x10) != 0;
@@ -203,10 +203,10 @@ class Interpreter {
       case 'G': state_.DoubleStrike = true; break;
       case 'H': state_.DoubleStrike = false; break;
       case 'J': page_.Feed(n * units_.EscThree); break;
-      case 'M': state_.CharacterPitch = Pitch::Elite; break;
-      case 'P': state_.CharacterPitch = Pitch::Pica; break;
+      case 'M': state_.CharacterPitch = Pitch::kElite; break;
+      case 'P': state_.CharacterPitch = Pitch::kPica; break;
       case 'W': SetSwitch(state_.Wide, n); break;
-      case 'g': state_.CharacterPitch = Pitch::Fifteen; break;
+      case 'g': state_.CharacterPitch = Pitch::kFifteen; break;
       default: break;
     }
   }

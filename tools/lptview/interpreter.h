@@ -25,9 +25,9 @@
 
 namespace lptview {
 
-enum class PrintHead { NinePin, TwentyFourPin };
+enum class PrintHead { kNinePin, kTwentyFourPin };
 
 Document Interpret(std::string_view stream, const Paper& paper,
-                   PrintHead head = PrintHead::NinePin);
+                   PrintHead head = PrintHead::kNinePin);
 
 }  // namespace lptview

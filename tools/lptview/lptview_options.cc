@@ -46,8 +46,8 @@ int ParseDpi(std::string_view value) {
 }
 
 PrintHead ParsePins(std::string_view value) {
-  if (value == "9") return PrintHead::NinePin;
-  if (value == "24") return PrintHead::TwentyFourPin;
+  if (value == "9") return PrintHead::kNinePin;
+  if (value == "24") return PrintHead::kTwentyFourPin;
   throw std::invalid_argument("--pins: \"" + std::string(value) + "\" is not 9 or 24");
 }
 
@@ -81,9 +81,9 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
   std::optional<OutputMode> mode;
   // Applied once the paper is known, whichever of the two came first: as
   // given, and in units.
-  std::optional<std::pair<std::string_view, int>> top_margin;
-  bool have_input = false;
-  bool options_ended = false;
+  std::optional<std::pair<std::string_view, int>> topMargin;
+  bool haveInput = false;
+  bool optionsEnded = false;
 
   auto choose = [&mode](OutputMode chosen) {
     if (mode) throw std::invalid_argument("choose one of --pdf, --png and --text");
@@ -92,14 +92,14 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
 
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (options_ended || arg == "-" || !arg.starts_with("-")) {
-      if (have_input) throw std::invalid_argument("more than one input: " + std::string(arg));
+    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+      if (haveInput) throw std::invalid_argument("more than one input: " + std::string(arg));
       options.Input = arg;
-      have_input = true;
+      haveInput = true;
       continue;
     }
     if (arg == "--") {
-      options_ended = true;
+      optionsEnded = true;
       continue;
     }
     if (arg == "-h" || arg == "--help") {
@@ -111,7 +111,7 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       return options;
     }
     if (arg == "--text") {
-      choose(OutputMode::Text);
+      choose(OutputMode::kText);
       continue;
     }
 
@@ -137,7 +137,7 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       if (name == "--png" && *value == "-") {
         throw std::invalid_argument("--png: the images go to files; give a prefix, not \"-\"");
       }
-      choose(name == "--pdf" ? OutputMode::Pdf : OutputMode::Png);
+      choose(name == "--pdf" ? OutputMode::kPdf : OutputMode::kPng);
       options.Output = *value;
     } else if (name == "--paper") {
       const auto paper = PaperNamed(*value);
@@ -149,7 +149,7 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     } else if (name == "--pins") {
       options.Head = ParsePins(*value);
     } else if (name == "--top-margin") {
-      top_margin.emplace(*value, ParseInches(*value));
+      topMargin.emplace(*value, ParseInches(*value));
     } else {
       options.Dpi = ParseDpi(*value);
     }
@@ -157,10 +157,10 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
   if (!mode) throw std::invalid_argument("no output chosen: give --pdf FILE, --png PREFIX or --text");
   options.Mode = *mode;
   if (options.Input == "-") options.Input.clear();
-  if (top_margin) {
-    options.Sheet.TopMargin = top_margin->second;
+  if (topMargin) {
+    options.Sheet.TopMargin = topMargin->second;
     if (options.Sheet.TopMargin >= options.Sheet.Height) {
-      throw std::invalid_argument("--top-margin: \"" + std::string(top_margin->first) +
+      throw std::invalid_argument("--top-margin: \"" + std::string(topMargin->first) +
                                   "\" leaves no room on the " + std::string(options.Sheet.Name) +
                                   " sheet");
     }

@@ -14,13 +14,13 @@
 
 namespace lptview {
 
-enum class OutputMode { Pdf, Png, Text };
+enum class OutputMode { kPdf, kPng, kText };
 
 struct Options {
-  OutputMode Mode = OutputMode::Text;
+  OutputMode Mode = OutputMode::kText;
   std::string Output;  // the PDF file ("-": standard output), or the PNG prefix
   Paper Sheet = FanfoldPaper();  // its TopMargin from --top-margin
-  PrintHead Head = PrintHead::NinePin;
+  PrintHead Head = PrintHead::kNinePin;
   int Dpi = 150;       // PNG resolution, 50..600
   std::string Input;   // empty or "-": standard input
   bool Help = false;     // nothing else is looked at when set

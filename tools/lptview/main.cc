@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
   if (options.Help) return Answer(std::string(lptview::UsageText()));
   if (options.Version) return Answer("lptview " STOCK_VERSION "\n");
-  if (options.Mode == lptview::OutputMode::Pdf && options.Output == "-") {
+  if (options.Mode == lptview::OutputMode::kPdf && options.Output == "-") {
     // In `lptview --pdf - | lp` a spooler that refuses the job closes the
     // pipe: lptview must then say so and exit 1, not die unheard by SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", lptview::WarningLine(code).c_str());
     }
     switch (options.Mode) {
-      case lptview::OutputMode::Pdf:
+      case lptview::OutputMode::kPdf:
         lptview::WritePdf(document, options.Sheet, options.Output);
         break;
-      case lptview::OutputMode::Png:
+      case lptview::OutputMode::kPng:
         lptview::WritePngs(document, options.Sheet, options.Output, options.Dpi);
         break;
-      case lptview::OutputMode::Text: {
+      case lptview::OutputMode::kText: {
         const std::string text = lptview::RenderText(document);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
             std::fflush(stdout) != 0) {

@@ -5,12 +5,12 @@
 
 namespace lptview {
 
-PageBuilder::PageBuilder(int sheet_length, int top_margin)
-    : sheet_length_(sheet_length), top_margin_(top_margin) {
-  line_.Y = top_margin_;
+PageBuilder::PageBuilder(int sheetLength, int topMargin)
+    : sheetLength_(sheetLength), topMargin_(topMargin) {
+  line_.Y = topMargin_;
 }
 
-void PageBuilder::Print(char32_t c, const RunStyle& style, int line_spacing) {
+void PageBuilder::Print(char32_t c, const RunStyle& style, int lineSpacing) {
   if (!line_.Runs.empty()) {
     TextRun& last = line_.Runs.back();
     if (last.Style == style && last.EndX() == x_) {
@@ -18,7 +18,7 @@ void PageBuilder::Print(char32_t c, const RunStyle& style, int line_spacing) {
       x_ += style.Advance;
       return;
     }
-  } else if (line_.Y > top_margin_ && line_.Y + line_spacing > sheet_length_) {
+  } else if (line_.Y > topMargin_ && line_.Y + lineSpacing > sheetLength_) {
     // Only the first character of a line decides where the line goes. The
     // first line of a sheet stays even when it is taller than the sheet:
     // the next sheet would have no more room for it.
@@ -34,7 +34,7 @@ void PageBuilder::Feed(int distance) {
   const int y = line_.Y + distance;
   sheet_.Lines.push_back(std::move(line_));
   line_ = PrintedLine{y, {}};
-  if (y >= sheet_length_) EjectSheet();
+  if (y >= sheetLength_) EjectSheet();
 }
 
 void PageBuilder::FormFeed() {
@@ -46,7 +46,7 @@ void PageBuilder::FormFeed() {
 void PageBuilder::EjectSheet() {
   sheets_.push_back(std::move(sheet_));
   sheet_ = Sheet{};
-  line_.Y = top_margin_;
+  line_.Y = topMargin_;
 }
 
 std::vector<Sheet> PageBuilder::Finish() {

@@ -14,7 +14,7 @@ class PageBuilder {
   // `sheet_length`: the form length in units; the paper reaches the next
   // sheet's top after it. `top_margin`: where on every sheet, below its top
   // edge, the first line is printed.
-  explicit PageBuilder(int sheet_length, int top_margin = 0);
+  explicit PageBuilder(int sheetLength, int topMargin = 0);
 
   // Head position, units right of the left margin.
   int X() const { return x_; }
@@ -22,7 +22,7 @@ class PageBuilder {
   // Prints `c` at the head and moves the head one cell right. A line that
   // does not fit on the rest of the sheet (its top plus `line_spacing` below
   // the sheet's end) is printed at the top of the next sheet instead.
-  void Print(char32_t c, const RunStyle& style, int line_spacing);
+  void Print(char32_t c, const RunStyle& style, int lineSpacing);
 
   // Moves the head along the line (carriage return, backspace, tab).
   void MoveTo(int x);
@@ -41,8 +41,8 @@ class PageBuilder {
  private:
   void EjectSheet();
 
-  int sheet_length_;
-  int top_margin_;
+  int sheetLength_;
+  int topMargin_;
   std::vector<Sheet> sheets_;
   Sheet sheet_;
   PrintedLine line_;  // the line under the head, not yet in `sheet_`

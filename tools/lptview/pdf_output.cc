@@ -33,12 +33,12 @@ cairo_status_t WriteToStandardOutput(void* closure, const unsigned char* data,
 }  // namespace
 
 void WritePdf(const Document& document, const Paper& paper, const std::string& path) {
-  const bool to_stdout = path == "-";
+  const bool toStdout = path == "-";
   StandardOutput out;
   const double width = UnitsToPoints(paper.Width);
   const double height = UnitsToPoints(paper.Height);
   cairo_surface_t* surface =
-      to_stdout ? cairo_pdf_surface_create_for_stream(WriteToStandardOutput, &out, width, height)
+      toStdout ? cairo_pdf_surface_create_for_stream(WriteToStandardOutput, &out, width, height)
                 : cairo_pdf_surface_create(path.c_str(), width, height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "lptview");
   cairo_t* cr = cairo_create(surface);
@@ -50,7 +50,7 @@ void WritePdf(const Document& document, const Paper& paper, const std::string& p
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (to_stdout) {
+  if (toStdout) {
     // The last bytes are still in the stdio buffer: a reader that has gone
     // shows only here.
     if (status == CAIRO_STATUS_SUCCESS && std::fflush(stdout) != 0) out.Error = errno;

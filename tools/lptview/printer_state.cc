@@ -14,11 +14,11 @@ constexpr int kCondensedEliteCell = kUnitsPerInch / 20;
 
 int PrinterState::BaseCellWidth() const {
   switch (CharacterPitch) {
-    case Pitch::Pica:
+    case Pitch::kPica:
       return Condensed ? kCondensedPicaCell : kPicaCell;
-    case Pitch::Elite:
+    case Pitch::kElite:
       return Condensed ? kCondensedEliteCell : kEliteCell;
-    case Pitch::Fifteen:
+    case Pitch::kFifteen:
       return kFifteenCell;
   }
   return kPicaCell;

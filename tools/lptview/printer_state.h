@@ -9,10 +9,10 @@
 
 namespace lptview {
 
-enum class Pitch { Pica, Elite, Fifteen };  // 10, 12 and 15 characters per inch
+enum class Pitch { kPica, kElite, kFifteen };  // 10, 12 and 15 characters per inch
 
 struct PrinterState {
-  Pitch CharacterPitch = Pitch::Pica;
+  Pitch CharacterPitch = Pitch::kPica;
   bool Condensed = false;    // SI: 17.1 per inch from pica, 20 from elite; none at 15
   bool Wide = false;         // ESC W 1: double width until ESC W 0
   bool WideLine = false;     // SO: double width until DC4 or the end of the line

@@ -47,28 +47,28 @@ void PaintRun(cairo_t* cr, const TextRun& run, double x, double baseline) {
 
   const std::string utf8 = ToUtf8(run.Text);
   cairo_glyph_t* glyphs = nullptr;
-  int glyph_count = 0;
+  int glyphCount = 0;
   cairo_text_cluster_t* clusters = nullptr;
-  int cluster_count = 0;
+  int clusterCount = 0;
   cairo_text_cluster_flags_t flags{};
   const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
       cairo_get_scaled_font(cr), x, baseline, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
-      &glyph_count, &clusters, &cluster_count, &flags);
+      &glyphCount, &clusters, &clusterCount, &flags);
   if (status == CAIRO_STATUS_SUCCESS) {
     // Every character in its own cell, whatever the font's advance.
     int glyph = 0;
     int byte = 0;
     int character = 0;
-    for (int c = 0; c < cluster_count; ++c) {
-      for (int g = 0; g < clusters[c].num_glyphs && glyph < glyph_count; ++g, ++glyph) {
+    for (int c = 0; c < clusterCount; ++c) {
+      for (int g = 0; g < clusters[c].num_glyphs && glyph < glyphCount; ++g, ++glyph) {
         glyphs[glyph].x = x + character * cell;
         glyphs[glyph].y = baseline;
       }
       character += Utf8Length(utf8.data() + byte, clusters[c].num_bytes);
       byte += clusters[c].num_bytes;
     }
-    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyph_count,
-                           clusters, cluster_count, flags);
+    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyphCount,
+                           clusters, clusterCount, flags);
   }
   cairo_glyph_free(glyphs);
   cairo_text_cluster_free(clusters);

@@ -12,13 +12,13 @@ namespace lptview {
 
 struct Piece {
   enum class Kind {
-    Printable,      // `Code`: 0x20-0x7E or 0x80-0xFF
-    Control,        // `Code`: 0x00-0x1F (but ESC) or 0x7F
-    Escape,         // ESC `Code` from the table, with its `Parameters`
-    UnknownEscape,  // ESC `Code` that no printer of the family knows: the two bytes alone
-    CutOff,         // ESC (`Code` when there is one) whose parameters the input ends within
+    kPrintable,      // `Code`: 0x20-0x7E or 0x80-0xFF
+    kControl,        // `Code`: 0x00-0x1F (but ESC) or 0x7F
+    kEscape,         // ESC `Code` from the table, with its `Parameters`
+    kUnknownEscape,  // ESC `Code` that no printer of the family knows: the two bytes alone
+    kCutOff,         // ESC (`Code` when there is one) whose parameters the input ends within
   };
-  Kind Type = Kind::Printable;
+  Kind Type = Kind::kPrintable;
   uint8_t Code = 0;
   bool HasCode = true;  // false for CutOff when the input ends right after ESC
   const EscapeCommand* Command = nullptr;  // Escape, and CutOff of a known command

@@ -17,7 +17,7 @@ StockFilesSummary WriteStockFiles(const std::filesystem::path& dir,
   const auto count = static_cast<int64_t>(items.size());
   CheckItemCount(count);
   std::vector<InsertionTree> trees;
-  if (build == IndexBuild::Inserted) trees = BuildInsertedIndexes(items);
+  if (build == IndexBuild::kInserted) trees = BuildInsertedIndexes(items);
 
   std::filesystem::create_directories(dir);
   WriteStockDataFile((dir / kDataFileName).string(), items);
@@ -26,7 +26,7 @@ StockFilesSummary WriteStockFiles(const std::filesystem::path& dir,
   for (size_t i = 0; i < indexes.size(); ++i) {
     const std::string path = (dir / indexes[i].FileName).string();
     IndexSummary& index = summary.Indexes.emplace_back(IndexSummary{indexes[i].FileName});
-    if (build == IndexBuild::Inserted) {
+    if (build == IndexBuild::kInserted) {
       trees[i].Write(path);
       index.PageCount = trees[i].PageCount();
       index.Depth = trees[i].Depth();

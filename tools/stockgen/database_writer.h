@@ -13,8 +13,8 @@
 namespace stockgen {
 
 enum class IndexBuild {
-  Inserted,  // grown one item at a time in record order (insertion_tree.h)
-  Packed,    // bulk-loaded with every page full (packed_index.h)
+  kInserted,  // grown one item at a time in record order (insertion_tree.h)
+  kPacked,    // bulk-loaded with every page full (packed_index.h)
 };
 
 struct IndexSummary {

@@ -18,13 +18,13 @@ static_assert(kMostItems == 185192);
 // tells the largest item count that would still fit.
 class TooDeepError : public std::runtime_error {
  public:
-  TooDeepError(const std::string& what, int64_t largest_item_count)
-      : std::runtime_error(what), largest_item_count_(largest_item_count) {}
+  TooDeepError(const std::string& what, int64_t largestItemCount)
+      : std::runtime_error(what), largestItemCount_(largestItemCount) {}
 
-  int64_t LargestItemCount() const { return largest_item_count_; }
+  int64_t LargestItemCount() const { return largestItemCount_; }
 
  private:
-  int64_t largest_item_count_;
+  int64_t largestItemCount_;
 };
 
 // Throws TooDeepError for more items than three levels of full pages hold,

@@ -18,9 +18,9 @@ constexpr size_t kHalf = kMaxItems / 2;
 
 }  // namespace
 
-InsertionTree::InsertionTree(int key_length) : key_length_(key_length) {
-  if (key_length < 0 || key_length > format::MaxKeyLength) {
-    throw std::invalid_argument("key length " + std::to_string(key_length) + " outside 0..30");
+InsertionTree::InsertionTree(int keyLength) : keyLength_(keyLength) {
+  if (keyLength < 0 || keyLength > format::MaxKeyLength) {
+    throw std::invalid_argument("key length " + std::to_string(keyLength) + " outside 0..30");
   }
 }
 
@@ -29,13 +29,13 @@ int32_t InsertionTree::AddPage(Page page) {
   return PageCount();
 }
 
-void InsertionTree::Insert(std::string_view key, int32_t record_number) {
-  if (key.size() > static_cast<size_t>(key_length_)) {
+void InsertionTree::Insert(std::string_view key, int32_t recordNumber) {
+  if (key.size() > static_cast<size_t>(keyLength_)) {
     throw std::invalid_argument("key \"" + std::string(key) + "\" longer than " +
-                                std::to_string(key_length_));
+                                std::to_string(keyLength_));
   }
   ++entries_;
-  Item carry{std::string(key), record_number, 0};
+  Item carry{std::string(key), recordNumber, 0};
   if (root_ == 0) {
     root_ = AddPage({0, {std::move(carry)}});
     depth_ = 1;
@@ -81,14 +81,14 @@ void InsertionTree::Insert(std::string_view key, int32_t record_number) {
 }
 
 void InsertionTree::Write(const std::string& path) const {
-  const uint16_t record_length = format::IndexRecordLength(key_length_);
-  fixture::internal::RecordWriter out(path, record_length);
-  std::vector<uint8_t> header(record_length);
-  format::HeaderRecord fields = format::NewHeader(record_length);
+  const uint16_t recordLength = format::IndexRecordLength(keyLength_);
+  fixture::internal::RecordWriter out(path, recordLength);
+  std::vector<uint8_t> header(recordLength);
+  format::HeaderRecord fields = format::NewHeader(recordLength);
   fields.RootPage = root_;
   format::EncodeHeader(fields, header.data(), header.size());
   out.Write(0, header);
-  format::PageImage image(key_length_);
+  format::PageImage image(keyLength_);
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& page = pages_[i];
     image.Clear();

@@ -23,12 +23,12 @@ namespace stockgen {
 class InsertionTree {
  public:
   // Throws std::invalid_argument for a key length outside 0..30.
-  explicit InsertionTree(int key_length);
+  explicit InsertionTree(int keyLength);
 
-  int KeyLength() const { return key_length_; }
+  int KeyLength() const { return keyLength_; }
 
   // Throws std::invalid_argument for a key longer than the key length.
-  void Insert(std::string_view key, int32_t record_number);
+  void Insert(std::string_view key, int32_t recordNumber);
 
   int64_t EntryCount() const { return entries_; }
   int32_t PageCount() const { return static_cast<int32_t>(pages_.size()); }
@@ -55,7 +55,7 @@ class InsertionTree {
   int32_t AddPage(Page page);
   Page& PageAt(int32_t number) { return pages_[static_cast<size_t>(number) - 1]; }
 
-  int key_length_;
+  int keyLength_;
   std::vector<Page> pages_;  // page n is pages_[n - 1]
   int32_t root_ = 0;
   int depth_ = 0;

@@ -31,9 +31,9 @@ struct MovementShare {
   int PerMille;
 };
 constexpr MovementShare kMovementShares[] = {
-    {Movement::Received, 340},   {Movement::Distributed, 340}, {Movement::Returned, 80},
-    {Movement::Transferred, 70}, {Movement::Adjusted, 60},     {Movement::TakeIn, 45},
-    {Movement::TakeOut, 45},     {Movement::TakeInSlip, 10},   {Movement::TakeOutSlip, 10},
+    {Movement::kReceived, 340},   {Movement::kDistributed, 340}, {Movement::kReturned, 80},
+    {Movement::kTransferred, 70}, {Movement::kAdjusted, 60},     {Movement::kTakeIn, 45},
+    {Movement::kTakeOut, 45},     {Movement::kTakeInSlip, 10},   {Movement::kTakeOutSlip, 10},
 };
 
 bool IsMeasured(std::string_view unit) { return unit == "KG" || unit == "M" || unit == "L"; }
@@ -79,7 +79,7 @@ class ItemGenerator {
       std::snprintf(digits, sizeof digits, "%05lld",
                     static_cast<long long>(random_.Between(10000, 99999)));
       code = std::string(line.CodePrefix) + "-" + digits;
-      if (in_use_.insert(code).second) break;
+      if (inUse_.insert(code).second) break;
     }
     issued_.push_back(code);
     return code;
@@ -115,13 +115,13 @@ class ItemGenerator {
   }
 
   Movement PickMovement() {
-    if (random_.Chance(kClearedSlot)) return Movement::None;
+    if (random_.Chance(kClearedSlot)) return Movement::kNone;
     int ticket = static_cast<int>(random_.Below(1000));
     for (const MovementShare& share : kMovementShares) {
       if (ticket < share.PerMille) return share.Kind;
       ticket -= share.PerMille;
     }
-    return Movement::Received;
+    return Movement::kReceived;
   }
 
   void FillMovements(StockItem& item) {
@@ -169,10 +169,10 @@ class ItemGenerator {
   // spread over others, and now and then a bin runs negative against another.
   void SpreadOnHand(StockItem& item, Hundredths total) {
     auto& parts = item.OnHandParts;
-    const uint32_t layout_pick = random_.Below(1000);
-    if (layout_pick < 700) {
+    const uint32_t layoutPick = random_.Below(1000);
+    if (layoutPick < 700) {
       parts[0] = total;
-    } else if (layout_pick < 950) {
+    } else if (layoutPick < 950) {
       const int other = static_cast<int>(random_.Between(1, layout::kOnHandPartCount - 1));
       parts[other] = random_.Between(-5, 60) * 100;
       parts[0] = total - parts[other];
@@ -188,7 +188,7 @@ class ItemGenerator {
   }
 
   RandomSource random_;
-  std::unordered_set<std::string> in_use_;
+  std::unordered_set<std::string> inUse_;
   std::vector<std::string> issued_;
 };
 

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const auto items = stockgen::GenerateItems(options.ItemCount, options.Seed);
     const auto summary = stockgen::WriteStockFiles(
         options.Directory, items,
-        options.Full ? stockgen::IndexBuild::Packed : stockgen::IndexBuild::Inserted);
+        options.Full ? stockgen::IndexBuild::kPacked : stockgen::IndexBuild::kInserted);
     std::string line = "stockgen: " + std::to_string(summary.ItemCount) + " items in " +
                        options.Directory + (options.Full ? " (packed)" : "");
     for (const auto& index : summary.Indexes) {

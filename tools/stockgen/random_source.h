@@ -28,7 +28,7 @@ class RandomSource {
   }
 
   // True `per_mille` times in a thousand.
-  bool Chance(int per_mille) { return Below(1000) < static_cast<uint32_t>(per_mille); }
+  bool Chance(int perMille) { return Below(1000) < static_cast<uint32_t>(perMille); }
 
   template <typename T>
   const T& Pick(std::span<const T> choices) {

@@ -7,25 +7,25 @@ namespace stockgen {
 
 std::string_view MovementText(Movement movement) {
   switch (movement) {
-    case Movement::None:
+    case Movement::kNone:
       return "";
-    case Movement::Received:
+    case Movement::kReceived:
       return "Rcv";
-    case Movement::Distributed:
+    case Movement::kDistributed:
       return "Dst";
-    case Movement::Returned:
+    case Movement::kReturned:
       return "Ret";
-    case Movement::Transferred:
+    case Movement::kTransferred:
       return "Trf";
-    case Movement::Adjusted:
+    case Movement::kAdjusted:
       return "Adj";
-    case Movement::TakeIn:
+    case Movement::kTakeIn:
       return "Tki";
-    case Movement::TakeOut:
+    case Movement::kTakeOut:
       return "Tko";
-    case Movement::TakeInSlip:
+    case Movement::kTakeInSlip:
       return "tki";
-    case Movement::TakeOutSlip:
+    case Movement::kTakeOutSlip:
       return "TKO";
   }
   return "";

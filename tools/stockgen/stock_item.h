@@ -20,16 +20,16 @@ using Hundredths = int64_t;
 // Tki and Tko, matched with their case, so the slips that differ only in case
 // are kinds of their own.
 enum class Movement : uint8_t {
-  None,         // an empty slot
-  Received,     // "Rcv"
-  Distributed,  // "Dst"
-  Returned,     // "Ret"
-  Transferred,  // "Trf"
-  Adjusted,     // "Adj"
-  TakeIn,       // "Tki"
-  TakeOut,      // "Tko"
-  TakeInSlip,   // "tki": keyed in lowercase, not a stock-take code
-  TakeOutSlip,  // "TKO": keyed in capitals, not a stock-take code
+  kNone,         // an empty slot
+  kReceived,     // "Rcv"
+  kDistributed,  // "Dst"
+  kReturned,     // "Ret"
+  kTransferred,  // "Trf"
+  kAdjusted,     // "Adj"
+  kTakeIn,       // "Tki"
+  kTakeOut,      // "Tko"
+  kTakeInSlip,   // "tki": keyed in lowercase, not a stock-take code
+  kTakeOutSlip,  // "TKO": keyed in capitals, not a stock-take code
 };
 
 // The text the record holds for `movement`; empty for None.
@@ -37,7 +37,7 @@ std::string_view MovementText(Movement movement);
 
 // True for the codes the reports treat as a stock take.
 constexpr bool IsStockTake(Movement movement) {
-  return movement == Movement::TakeIn || movement == Movement::TakeOut;
+  return movement == Movement::kTakeIn || movement == Movement::kTakeOut;
 }
 
 struct StockItem {

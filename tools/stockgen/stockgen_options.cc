@@ -26,10 +26,10 @@ Number ParseNumber(std::string_view option, std::string_view text, Number most) 
 
 Options ParseCommandLine(std::span<const std::string_view> args) {
   Options options;
-  bool have_directory = false;
+  bool haveDirectory = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    auto value_of = [&](std::string_view option) {
+    auto valueOf = [&](std::string_view option) {
       if (i + 1 == args.size()) throw std::invalid_argument(std::string(option) + " needs a value");
       return args[++i];
     };
@@ -42,21 +42,21 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     } else if (arg == "--force") {
       options.Force = true;
     } else if (arg == "-n") {
-      options.ItemCount = ParseNumber<int64_t>(arg, value_of(arg), kMostItems);
+      options.ItemCount = ParseNumber<int64_t>(arg, valueOf(arg), kMostItems);
     } else if (arg == "--seed") {
-      options.Seed = ParseNumber<uint64_t>(arg, value_of(arg), UINT64_MAX);
+      options.Seed = ParseNumber<uint64_t>(arg, valueOf(arg), UINT64_MAX);
     } else if (arg == "--full") {
       options.Full = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw std::invalid_argument("unknown option " + std::string(arg));
-    } else if (have_directory) {
+    } else if (haveDirectory) {
       throw std::invalid_argument("one directory only, not also " + std::string(arg));
     } else {
       options.Directory = std::string(arg);
-      have_directory = true;
+      haveDirectory = true;
     }
   }
-  if (!have_directory) throw std::invalid_argument("no directory given");
+  if (!haveDirectory) throw std::invalid_argument("no directory given");
   return options;
 }
 

@@ -26,7 +26,7 @@ int Usage() {
   return 2;
 }
 
-store::KeyIndex walked;  // the page cache knows it by address: it must not move
+store::KeyIndex Walked;  // the page cache knows it by address: it must not move
 
 }  // namespace
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
   platform::InitConsole();
   store::StartStore();
-  store::OpenKeyIndex(walked, name, static_cast<uint8_t>(keyLength), true);
+  store::OpenKeyIndex(Walked, name, static_cast<uint8_t>(keyLength), true);
   if (!store::StoreOk()) {
     std::fprintf(stderr, "storewalk: cannot open %s (error %u)\n", path.c_str(), store::StoreIoCode());
     return 2;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   store::CountedString<store::MaxKeyLength> key;
   long entries = 0;
   for (;;) {
-    store::NextKeyEntry(walked, record, key);
+    store::NextKeyEntry(Walked, record, key);
     if (!store::StoreOk()) break;
     std::printf("%d\t%.*s\n", record, static_cast<int>(key.View().size()), key.View().data());
     ++entries;

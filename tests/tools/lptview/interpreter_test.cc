@@ -29,20 +29,20 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 struct LayoutCase {
-  const char* name;
-  std::string stream;
-  std::vector<std::string> layout;
-  std::string text;
+  const char* Name;
+  std::string Stream;
+  std::vector<std::string> Layout;
+  std::string Text;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
 
 class InterpreterLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(InterpreterLayoutTest, PlacesEveryCharacter) {
-  const Document document = Interpret(GetParam().stream, FanfoldPaper());
-  EXPECT_THAT(Layout(document), ElementsAreArray(GetParam().layout));
-  EXPECT_EQ(RenderText(document), GetParam().text);
+  const Document document = Interpret(GetParam().Stream, FanfoldPaper());
+  EXPECT_THAT(Layout(document), ElementsAreArray(GetParam().Layout));
+  EXPECT_EQ(RenderText(document), GetParam().Text);
   EXPECT_THAT(document.Skipped, IsEmpty());
 }
 
@@ -189,44 +189,44 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xc9\xcd\xbb \xab \x80\x81\xe1"s,
                    {"s1 y0 x0 w108 \"╔═╗ ½ Çüß\""},
                    "╔═╗ ½ Çüß\n"}),
-    [](const testing::TestParamInfo<LayoutCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<LayoutCase>& p) { return p.param.Name; });
 
 // Lines of text, each "L" and CR LF, after `prefix`, until the paper runs out.
 struct SheetCase {
-  const char* name;
-  const char* paper;
-  std::string prefix;
-  int lines;
-  int sheets;
-  int linesOnLastSheet;
-  int topMargin = 0;  // units
+  const char* Name;
+  const char* Paper;
+  std::string Prefix;
+  int Lines;
+  int Sheets;
+  int LinesOnLastSheet;
+  int TopMargin = 0;  // units
 };
 
-void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.Name; }
 
 class SheetOverflowTest : public testing::TestWithParam<SheetCase> {};
 
 TEST_P(SheetOverflowTest, GoesOnToTheNextSheet) {
   const auto& c = GetParam();
-  auto paper = PaperNamed(c.paper);
+  auto paper = PaperNamed(c.Paper);
   ASSERT_TRUE(paper);
-  paper->TopMargin = c.topMargin;
-  std::string stream = c.prefix;
-  for (int i = 0; i < c.lines; ++i) stream += "L\r\n";
+  paper->TopMargin = c.TopMargin;
+  std::string stream = c.Prefix;
+  for (int i = 0; i < c.Lines; ++i) stream += "L\r\n";
   const Document document = Interpret(stream, *paper);
-  ASSERT_EQ(static_cast<int>(document.Sheets.size()), c.sheets);
-  EXPECT_EQ(static_cast<int>(document.Sheets.back().Lines.size()), c.linesOnLastSheet);
+  ASSERT_EQ(static_cast<int>(document.Sheets.size()), c.Sheets);
+  EXPECT_EQ(static_cast<int>(document.Sheets.back().Lines.size()), c.LinesOnLastSheet);
   int printed = 0;  // the lines of "L"
   for (const auto& sheet : document.Sheets) {
     // Every sheet starts at its top margin, and nothing is printed past its end.
     ASSERT_FALSE(sheet.Lines.empty());
-    EXPECT_EQ(sheet.Lines.front().Y, c.topMargin);
+    EXPECT_EQ(sheet.Lines.front().Y, c.TopMargin);
     for (const auto& line : sheet.Lines) {
       EXPECT_LE(line.Y + 120, paper->Height);
       for (const auto& run : line.Runs) printed += run.Text == U"L" ? 1 : 0;
     }
   }
-  EXPECT_EQ(printed, c.lines);
+  EXPECT_EQ(printed, c.Lines);
 }
 
 const std::string kPhysicalStart = "\x1b\x0f" "H\r\nH\r\nH\r\nH\r\nH\r\nH\r\n\x1b\x0f\x1b" "A\x08"s;
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"TheNinetyFifthEighthUnderHalfAnInch", "fanfold", "\x1b" "A\x08"s, 95, 2, 1, 540},
         SheetCase{"A4SixtySevenUnderHalfAnInch", "a4", "", 67, 1, 67, 540},
         SheetCase{"A4SixtyEighthUnderHalfAnInch", "a4", "", 68, 2, 1, 540}),
-    [](const testing::TestParamInfo<SheetCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<SheetCase>& p) { return p.param.Name; });
 
 TEST(SheetOverflowTest, FeedingPastTheEndGoesOnBelowTheNextSheetsMargin) {
   auto paper = FanfoldPaper();
@@ -283,11 +283,11 @@ TEST(SheetOverflowTest, TopMarginOnEverySheetWhateverEndedTheLast) {
   stream += "C\r\n" + std::string(64, '\n') + "\x0c" "D";
   const Document document = Interpret(stream, paper);
   ASSERT_EQ(document.Sheets.size(), 5u);
-  std::vector<int> first_lines;
+  std::vector<int> firstLines;
   for (const auto& sheet : document.Sheets) {
-    first_lines.push_back(sheet.Lines.empty() ? -1 : sheet.Lines.front().Y);
+    firstLines.push_back(sheet.Lines.empty() ? -1 : sheet.Lines.front().Y);
   }
-  EXPECT_THAT(first_lines, ElementsAreArray({270, 270, 270, -1, 270}));
+  EXPECT_THAT(firstLines, ElementsAreArray({270, 270, 270, -1, 270}));
   const auto layout = Layout(document);
   EXPECT_EQ(layout[0], "s1 y270 x0 w108 \"A\"");
   EXPECT_EQ(layout[1], "s1 y450 x0 w108 \"B\"");
@@ -335,23 +335,23 @@ TEST(SheetOverflowTest, AFedSheetStaysButNotAnUnprintedLastOne) {
 // (15 units) on 9 pins and n/60 (18 units) on 24; ESC 3 n and ESC J n are
 // n/216 (5 units) and n/180 (6 units). The rest are the same on both.
 struct HeadCase {
-  const char* name;
-  std::string stream;
-  std::vector<std::string> nine;
-  std::vector<std::string> twentyFour;
+  const char* Name;
+  std::string Stream;
+  std::vector<std::string> Nine;
+  std::vector<std::string> TwentyFour;
 };
 
-void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.Name; }
 
 class PrintHeadTest : public testing::TestWithParam<HeadCase> {};
 
 TEST_P(PrintHeadTest, VerticalStepsOfTheHead) {
   const auto& c = GetParam();
-  EXPECT_THAT(Layout(Interpret(c.stream, FanfoldPaper())), ElementsAreArray(c.nine));
-  EXPECT_THAT(Layout(Interpret(c.stream, FanfoldPaper(), PrintHead::NinePin)),
-              ElementsAreArray(c.nine));
-  EXPECT_THAT(Layout(Interpret(c.stream, FanfoldPaper(), PrintHead::TwentyFourPin)),
-              ElementsAreArray(c.twentyFour));
+  EXPECT_THAT(Layout(Interpret(c.Stream, FanfoldPaper())), ElementsAreArray(c.Nine));
+  EXPECT_THAT(Layout(Interpret(c.Stream, FanfoldPaper(), PrintHead::kNinePin)),
+              ElementsAreArray(c.Nine));
+  EXPECT_THAT(Layout(Interpret(c.Stream, FanfoldPaper(), PrintHead::kTwentyFourPin)),
+              ElementsAreArray(c.TwentyFour));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -381,15 +381,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b" "A\x0a" "A\n\x1b@\x1b" "A\x0a" "B\nC"s,
                  {"s1 y0 x0 w108 \"A\"", "s1 y150 x0 w108 \"B\"", "s1 y300 x0 w108 \"C\""},
                  {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y360 x0 w108 \"C\""}}),
-    [](const testing::TestParamInfo<HeadCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<HeadCase>& p) { return p.param.Name; });
 
 TEST(PrintHeadTest, EightSixtiethsFillASheetSooner) {
   // 11 inch hold 99 lines of 8/72 inch but only 82 of 8/60 inch.
   static_assert(99 * 120 <= 11880 && 82 * 144 <= 11880 && 83 * 144 > 11880);
   std::string stream = "\x1b" "A\x08"s;
   for (int i = 0; i < 99; ++i) stream += "L\r\n";
-  EXPECT_EQ(Interpret(stream, FanfoldPaper(), PrintHead::NinePin).Sheets.size(), 1u);
-  const Document document = Interpret(stream, FanfoldPaper(), PrintHead::TwentyFourPin);
+  EXPECT_EQ(Interpret(stream, FanfoldPaper(), PrintHead::kNinePin).Sheets.size(), 1u);
+  const Document document = Interpret(stream, FanfoldPaper(), PrintHead::kTwentyFourPin);
   ASSERT_EQ(document.Sheets.size(), 2u);
   EXPECT_EQ(document.Sheets[0].Lines.size(), 82u);
   EXPECT_EQ(document.Sheets[1].Lines.size(), 17u);
@@ -398,20 +398,20 @@ TEST(PrintHeadTest, EightSixtiethsFillASheetSooner) {
 // Codes the preview does not show: none of their bytes is printed, and each
 // code gets one warning with its count.
 struct SkipCase {
-  const char* name;
-  std::string stream;
-  std::string text;
-  std::vector<std::string> warnings;
+  const char* Name;
+  std::string Stream;
+  std::string Text;
+  std::vector<std::string> Warnings;
 };
 
-void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.Name; }
 
 class SkippedCodeTest : public testing::TestWithParam<SkipCase> {};
 
 TEST_P(SkippedCodeTest, StepsOverTheWholeCommand) {
-  const Document document = Interpret(GetParam().stream, FanfoldPaper());
-  EXPECT_EQ(RenderText(document), GetParam().text);
-  EXPECT_THAT(Warnings(document), ElementsAreArray(GetParam().warnings));
+  const Document document = Interpret(GetParam().Stream, FanfoldPaper());
+  EXPECT_EQ(RenderText(document), GetParam().Text);
+  EXPECT_THAT(Warnings(document), ElementsAreArray(GetParam().Warnings));
 }
 
 std::string Bytes(int count, char c) { return std::string(count, c); }
@@ -461,6 +461,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"lptview: skipped 1 x ESC (cut off by the end of the input)"}},
         SkipCase{"CutOffGraphics", "A\x1b*\x00\x10\x00" "abc"s, "A\n",
                  {"lptview: skipped 1 x ESC * (cut off by the end of the input)"}}),
-    [](const testing::TestParamInfo<SkipCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<SkipCase>& p) { return p.param.Name; });
 
 }  // namespace

@@ -26,68 +26,68 @@ std::string Joined(const std::vector<std::string_view>& args) {
 lptview::Options Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
 
 struct GoodCase {
-  std::vector<std::string_view> args;
-  OutputMode mode;
-  std::string output;
-  std::string paper;
-  int dpi;
-  std::string input;
-  PrintHead head = PrintHead::NinePin;
-  int topMargin = 0;  // units of 1/1080 inch
+  std::vector<std::string_view> Args;
+  OutputMode Mode;
+  std::string Output;
+  std::string Paper;
+  int Dpi;
+  std::string Input;
+  PrintHead Head = PrintHead::kNinePin;
+  int TopMargin = 0;  // units of 1/1080 inch
 };
 
-void PrintTo(const GoodCase& c, std::ostream* os) { *os << Joined(c.args); }
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << Joined(c.Args); }
 
 class CommandLineTest : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(CommandLineTest, Accepts) {
   const auto& c = GetParam();
-  const auto options = Parse(c.args);
+  const auto options = Parse(c.Args);
   EXPECT_FALSE(options.Help);
-  EXPECT_EQ(options.Mode, c.mode);
-  EXPECT_EQ(options.Output, c.output);
-  EXPECT_EQ(options.Sheet.Name, c.paper);
-  EXPECT_EQ(options.Dpi, c.dpi);
-  EXPECT_EQ(options.Input, c.input);
-  EXPECT_EQ(options.Head, c.head);
-  EXPECT_EQ(options.Sheet.TopMargin, c.topMargin);
+  EXPECT_EQ(options.Mode, c.Mode);
+  EXPECT_EQ(options.Output, c.Output);
+  EXPECT_EQ(options.Sheet.Name, c.Paper);
+  EXPECT_EQ(options.Dpi, c.Dpi);
+  EXPECT_EQ(options.Input, c.Input);
+  EXPECT_EQ(options.Head, c.Head);
+  EXPECT_EQ(options.Sheet.TopMargin, c.TopMargin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineTest,
     testing::Values(
-        GoodCase{{"--text"}, OutputMode::Text, "", "fanfold", 150, ""},
-        GoodCase{{"--pdf", "report.pdf", "report.prn"}, OutputMode::Pdf, "report.pdf", "fanfold",
+        GoodCase{{"--text"}, OutputMode::kText, "", "fanfold", 150, ""},
+        GoodCase{{"--pdf", "report.pdf", "report.prn"}, OutputMode::kPdf, "report.pdf", "fanfold",
                  150, "report.prn"},
-        GoodCase{{"--pdf=out.pdf", "-"}, OutputMode::Pdf, "out.pdf", "fanfold", 150, ""},
-        GoodCase{{"in.prn", "--png", "page", "--dpi", "100"}, OutputMode::Png, "page", "fanfold",
+        GoodCase{{"--pdf=out.pdf", "-"}, OutputMode::kPdf, "out.pdf", "fanfold", 150, ""},
+        GoodCase{{"in.prn", "--png", "page", "--dpi", "100"}, OutputMode::kPng, "page", "fanfold",
                  100, "in.prn"},
-        GoodCase{{"--text", "--paper", "A4"}, OutputMode::Text, "", "a4", 150, ""},
-        GoodCase{{"--paper=letter", "--png=p", "--dpi=600"}, OutputMode::Png, "p", "letter", 600,
+        GoodCase{{"--text", "--paper", "A4"}, OutputMode::kText, "", "a4", 150, ""},
+        GoodCase{{"--paper=letter", "--png=p", "--dpi=600"}, OutputMode::kPng, "p", "letter", 600,
                  ""},
-        GoodCase{{"--text", "--", "--odd-name.prn"}, OutputMode::Text, "", "fanfold", 150,
+        GoodCase{{"--text", "--", "--odd-name.prn"}, OutputMode::kText, "", "fanfold", 150,
                  "--odd-name.prn"},
         // "-" as the PDF file is standard output, as the input is standard input.
-        GoodCase{{"--pdf", "-"}, OutputMode::Pdf, "-", "fanfold", 150, ""},
-        GoodCase{{"--pdf=-", "-"}, OutputMode::Pdf, "-", "fanfold", 150, ""},
-        GoodCase{{"in.prn", "--pdf", "-"}, OutputMode::Pdf, "-", "fanfold", 150, "in.prn"},
-        GoodCase{{"--text", "--pins", "24"}, OutputMode::Text, "", "fanfold", 150, "",
-                 PrintHead::TwentyFourPin},
-        GoodCase{{"--pins=24", "--pins=9", "--text"}, OutputMode::Text, "", "fanfold", 150, "",
-                 PrintHead::NinePin},
-        GoodCase{{"--text", "--top-margin", "0.5"}, OutputMode::Text, "", "fanfold", 150, "",
-                 PrintHead::NinePin, 540},
-        GoodCase{{"--text", "--top-margin=1"}, OutputMode::Text, "", "fanfold", 150, "",
-                 PrintHead::NinePin, 1080},
-        GoodCase{{"--text", "--top-margin", "0"}, OutputMode::Text, "", "fanfold", 150, "",
-                 PrintHead::NinePin, 0},
-        GoodCase{{"--text", "--top-margin", "1.", "--top-margin", "0.3333"}, OutputMode::Text, "",
-                 "fanfold", 150, "", PrintHead::NinePin, 360},
+        GoodCase{{"--pdf", "-"}, OutputMode::kPdf, "-", "fanfold", 150, ""},
+        GoodCase{{"--pdf=-", "-"}, OutputMode::kPdf, "-", "fanfold", 150, ""},
+        GoodCase{{"in.prn", "--pdf", "-"}, OutputMode::kPdf, "-", "fanfold", 150, "in.prn"},
+        GoodCase{{"--text", "--pins", "24"}, OutputMode::kText, "", "fanfold", 150, "",
+                 PrintHead::kTwentyFourPin},
+        GoodCase{{"--pins=24", "--pins=9", "--text"}, OutputMode::kText, "", "fanfold", 150, "",
+                 PrintHead::kNinePin},
+        GoodCase{{"--text", "--top-margin", "0.5"}, OutputMode::kText, "", "fanfold", 150, "",
+                 PrintHead::kNinePin, 540},
+        GoodCase{{"--text", "--top-margin=1"}, OutputMode::kText, "", "fanfold", 150, "",
+                 PrintHead::kNinePin, 1080},
+        GoodCase{{"--text", "--top-margin", "0"}, OutputMode::kText, "", "fanfold", 150, "",
+                 PrintHead::kNinePin, 0},
+        GoodCase{{"--text", "--top-margin", "1.", "--top-margin", "0.3333"}, OutputMode::kText, "",
+                 "fanfold", 150, "", PrintHead::kNinePin, 360},
         // The margin holds for a paper chosen after it.
-        GoodCase{{"--top-margin", ".25", "--paper", "a4", "--text"}, OutputMode::Text, "", "a4",
-                 150, "", PrintHead::NinePin, 270},
+        GoodCase{{"--top-margin", ".25", "--paper", "a4", "--text"}, OutputMode::kText, "", "a4",
+                 150, "", PrintHead::kNinePin, 270},
         GoodCase{{"--pdf", "-", "--pins", "24", "--top-margin", "11.5", "--paper", "a4", "r.prn"},
-                 OutputMode::Pdf, "-", "a4", 150, "r.prn", PrintHead::TwentyFourPin, 12420}));
+                 OutputMode::kPdf, "-", "a4", 150, "r.prn", PrintHead::kTwentyFourPin, 12420}));
 
 TEST(CommandLineTest, HelpAndVersionStopTheReading) {
   EXPECT_TRUE(Parse({"--help"}).Help);
@@ -112,20 +112,20 @@ TEST(CommandLineTest, UsageTellsEveryOption) {
 }
 
 struct BadCase {
-  std::vector<std::string_view> args;
-  std::string message;
+  std::vector<std::string_view> Args;
+  std::string Message;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << Joined(c.args); }
+void PrintTo(const BadCase& c, std::ostream* os) { *os << Joined(c.Args); }
 
 class CommandLineErrorTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(CommandLineErrorTest, Refuses) {
   try {
-    Parse(GetParam().args);
+    Parse(GetParam().Args);
     FAIL() << "accepted";
   } catch (const std::invalid_argument& e) {
-    EXPECT_EQ(std::string(e.what()), GetParam().message);
+    EXPECT_EQ(std::string(e.what()), GetParam().Message);
   }
 }
 

@@ -32,28 +32,28 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 struct ExitCase {
-  const char* name;
-  std::vector<std::string> args;
-  int exit_code;
-  std::string stderr_start;  // "" when nothing goes to standard error
-  std::string stdout_start;
+  const char* Name;
+  std::vector<std::string> Args;
+  int ExitCode;
+  std::string StderrStart;  // "" when nothing goes to standard error
+  std::string StdoutStart;
 };
 
-void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.Name; }
 
 class LptviewExitTest : public testing::TestWithParam<ExitCase> {};
 
 TEST_P(LptviewExitTest, ExitsWith) {
   ScratchDir dir;
   const auto& c = GetParam();
-  const RunResult run = RunLptview(c.args, "AB\r\n");
-  EXPECT_TRUE(run.Exited(c.exit_code)) << run.Describe();
-  EXPECT_EQ(run.Stderr.substr(0, c.stderr_start.size()), c.stderr_start) << run.Stderr;
-  if (c.stderr_start.empty()) {
+  const RunResult run = RunLptview(c.Args, "AB\r\n");
+  EXPECT_TRUE(run.Exited(c.ExitCode)) << run.Describe();
+  EXPECT_EQ(run.Stderr.substr(0, c.StderrStart.size()), c.StderrStart) << run.Stderr;
+  if (c.StderrStart.empty()) {
     EXPECT_EQ(run.Stderr, "");
   }
-  EXPECT_EQ(run.Stdout.substr(0, c.stdout_start.size()), c.stdout_start);
-  if (c.exit_code == 2) {
+  EXPECT_EQ(run.Stdout.substr(0, c.StdoutStart.size()), c.StdoutStart);
+  if (c.ExitCode == 2) {
     EXPECT_TRUE(Contains(run.Stderr, "\nusage: lptview")) << run.Stderr;
   }
 }
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "lptview: cannot write /nonexistent/report.pdf", ""},
         ExitCase{"UnwritablePng", {"--png", "/nonexistent/page"}, 1,
                  "lptview: cannot write /nonexistent/page-1.png", ""}),
-    [](const testing::TestParamInfo<ExitCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<ExitCase>& p) { return p.param.Name; });
 
 TEST(LptviewProgramTest, VersionIsOneLine) {
   const RunResult run = RunLptview({"--version"});
@@ -127,22 +127,22 @@ TEST(LptviewPdfOutputTest, StandardOutputHoldsThePdfAndNothingElse) {
   EXPECT_EQ(piped.Stdout.substr(piped.Stdout.size() - 6), "%%EOF\n");
   WriteFile(dir.File("piped.pdf"), piped.Stdout);
 
-  const RunResult to_file = RunLptview({"--pdf", dir.File("file.pdf"), dir.File("in.prn")});
-  ASSERT_TRUE(to_file.Exited(0)) << to_file.Describe();
-  EXPECT_EQ(to_file.Stdout, "");
+  const RunResult toFile = RunLptview({"--pdf", dir.File("file.pdf"), dir.File("in.prn")});
+  ASSERT_TRUE(toFile.Exited(0)) << toFile.Describe();
+  EXPECT_EQ(toFile.Stdout, "");
   EXPECT_EQ(PdfPageCount(dir.File("piped.pdf")), 3);
   EXPECT_EQ(PdfPageTexts(dir.File("piped.pdf")), PdfPageTexts(dir.File("file.pdf")));
   EXPECT_EQ(piped.Stdout.size(), testing_support::ReadFile(dir.File("file.pdf")).size());
 }
 
 struct BrokenCase {
-  const char* name;
-  std::vector<std::string> args;
-  BrokenOutput output;
-  std::string message;  // the whole of standard error
+  const char* Name;
+  std::vector<std::string> Args;
+  BrokenOutput Output;
+  std::string Message;  // the whole of standard error
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.Name; }
 
 class LptviewBrokenOutputTest : public testing::TestWithParam<BrokenCase> {};
 
@@ -153,28 +153,28 @@ TEST_P(LptviewBrokenOutputTest, FailsWithAMessage) {
   std::string stream;
   for (int i = 0; i < 200; ++i) stream += "Line " + std::to_string(i) + "\r\n";
   WriteFile(dir.File("in.prn"), stream);
-  std::vector<std::string> args = GetParam().args;
+  std::vector<std::string> args = GetParam().Args;
   args.push_back(dir.File("in.prn"));
-  const RunResult run = lptview_test::RunLptviewIntoBrokenOutput(args, GetParam().output);
+  const RunResult run = lptview_test::RunLptviewIntoBrokenOutput(args, GetParam().Output);
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
-  EXPECT_EQ(run.Stderr, GetParam().message);
+  EXPECT_EQ(run.Stderr, GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, LptviewBrokenOutputTest,
     testing::Values(
-        BrokenCase{"PdfToFullDevice", {"--pdf", "-"}, BrokenOutput::FullDevice,
+        BrokenCase{"PdfToFullDevice", {"--pdf", "-"}, BrokenOutput::kFullDevice,
                    "lptview: cannot write the PDF to standard output: No space left on device\n"},
-        BrokenCase{"PdfToClosedPipe", {"--pdf", "-"}, BrokenOutput::ClosedPipe,
+        BrokenCase{"PdfToClosedPipe", {"--pdf", "-"}, BrokenOutput::kClosedPipe,
                    "lptview: cannot write the PDF to standard output: Broken pipe\n"},
         BrokenCase{"TwentyFourPinPdfToClosedPipe", {"--pdf=-", "--pins=24", "--top-margin=1"},
-                   BrokenOutput::ClosedPipe,
+                   BrokenOutput::kClosedPipe,
                    "lptview: cannot write the PDF to standard output: Broken pipe\n"},
-        BrokenCase{"TextToFullDevice", {"--text"}, BrokenOutput::FullDevice,
+        BrokenCase{"TextToFullDevice", {"--text"}, BrokenOutput::kFullDevice,
                    "lptview: cannot write the text to standard output\n"},
-        BrokenCase{"HelpToFullDevice", {"--help"}, BrokenOutput::FullDevice, ""},
-        BrokenCase{"VersionToFullDevice", {"--version"}, BrokenOutput::FullDevice, ""}),
-    [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.name; });
+        BrokenCase{"HelpToFullDevice", {"--help"}, BrokenOutput::kFullDevice, ""},
+        BrokenCase{"VersionToFullDevice", {"--version"}, BrokenOutput::kFullDevice, ""}),
+    [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.Name; });
 
 TEST(LptviewWarningTest, OneLinePerSkippedCodeWithItsCount) {
   const std::string stream =
@@ -209,18 +209,18 @@ TEST(LptviewWarningTest, PdfOfAStreamWithUnknownCodesHoldsItsText) {
 }
 
 struct PaperCase {
-  const char* paper;
-  const char* size;  // as pdfinfo reports it
+  const char* Paper;
+  const char* Size;  // as pdfinfo reports it
 };
 
-void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.paper; }
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.Paper; }
 
 class LptviewPaperTest : public testing::TestWithParam<PaperCase> {};
 
 TEST_P(LptviewPaperTest, PageIsThePaper) {
   SKIP_WITHOUT_PDF_TOOLS();
   ScratchDir dir;
-  const RunResult run = RunLptview({"--pdf", dir.File("out.pdf"), "--paper", GetParam().paper}, "A");
+  const RunResult run = RunLptview({"--pdf", dir.File("out.pdf"), "--paper", GetParam().Paper}, "A");
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   RunOptions options;
   options.Args = {dir.File("out.pdf")};
@@ -228,7 +228,7 @@ TEST_P(LptviewPaperTest, PageIsThePaper) {
   const size_t at = info.Stdout.find("Page size:");
   ASSERT_NE(at, std::string::npos) << info.Stdout;
   const std::string line = info.Stdout.substr(at, info.Stdout.find('\n', at) - at);
-  EXPECT_TRUE(Contains(line, GetParam().size)) << line;
+  EXPECT_TRUE(Contains(line, GetParam().Size)) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, LptviewPaperTest,
@@ -238,10 +238,10 @@ INSTANTIATE_TEST_SUITE_P(Papers, LptviewPaperTest,
 
 // The dark pixels of a PNG: how many, and the box around them.
 struct Ink {
-  int width = 0;
-  int height = 0;
-  int dark = 0;
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int Width = 0;
+  int Height = 0;
+  int Dark = 0;
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
 };
 
 Ink InkOf(const std::string& png) {
@@ -249,19 +249,19 @@ Ink InkOf(const std::string& png) {
   cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
   if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
     cairo_surface_flush(image);
-    ink.width = cairo_image_surface_get_width(image);
-    ink.height = cairo_image_surface_get_height(image);
+    ink.Width = cairo_image_surface_get_width(image);
+    ink.Height = cairo_image_surface_get_height(image);
     const int stride = cairo_image_surface_get_stride(image);
     const unsigned char* data = cairo_image_surface_get_data(image);
-    for (int y = 0; y < ink.height; ++y) {
+    for (int y = 0; y < ink.Height; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-      for (int x = 0; x < ink.width; ++x) {
+      for (int x = 0; x < ink.Width; ++x) {
         if ((row[x] & 0xFF) < 128) {  // the blue channel of a grey pixel
-          ++ink.dark;
-          ink.left = std::min(ink.left, x);
-          ink.right = std::max(ink.right, x);
-          ink.top = std::min(ink.top, y);
-          ink.bottom = std::max(ink.bottom, y);
+          ++ink.Dark;
+          ink.Left = std::min(ink.Left, x);
+          ink.Right = std::max(ink.Right, x);
+          ink.Top = std::min(ink.Top, y);
+          ink.Bottom = std::max(ink.Bottom, y);
         }
       }
     }
@@ -284,25 +284,25 @@ TEST(LptviewPngTest, OneImagePerSheetWithThePrintInsideThePaper) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("page-4.png")));
 
   const Ink first = InkOf(dir.File("page-1.png"));
-  EXPECT_EQ(first.width, 850);  // 8.5 x 11 inch at 100 dpi
-  EXPECT_EQ(first.height, 1100);
-  EXPECT_GE(first.left, 24);     // the quarter-inch margin
-  EXPECT_LE(first.left, 30);
-  EXPECT_LE(first.right, 826);   // 80 columns end 8.25 inch in
-  EXPECT_GE(first.right, 815);
-  EXPECT_LE(first.top, 3);       // the first line at the top of the form
-  EXPECT_GE(first.bottom, 1090);  // the 66th at its foot, whole
-  EXPECT_LT(first.bottom, 1100);
+  EXPECT_EQ(first.Width, 850);  // 8.5 x 11 inch at 100 dpi
+  EXPECT_EQ(first.Height, 1100);
+  EXPECT_GE(first.Left, 24);     // the quarter-inch margin
+  EXPECT_LE(first.Left, 30);
+  EXPECT_LE(first.Right, 826);   // 80 columns end 8.25 inch in
+  EXPECT_GE(first.Right, 815);
+  EXPECT_LE(first.Top, 3);       // the first line at the top of the form
+  EXPECT_GE(first.Bottom, 1090);  // the 66th at its foot, whole
+  EXPECT_LT(first.Bottom, 1100);
 
   const Ink second = InkOf(dir.File("page-2.png"));
-  EXPECT_GE(second.left, 24);
-  EXPECT_LE(second.right, 826);  // 137 condensed columns are just under 8 inch
-  EXPECT_GE(second.right, 815);
-  EXPECT_LT(second.bottom, 20);  // one line
+  EXPECT_GE(second.Left, 24);
+  EXPECT_LE(second.Right, 826);  // 137 condensed columns are just under 8 inch
+  EXPECT_GE(second.Right, 815);
+  EXPECT_LT(second.Bottom, 20);  // one line
 
   const Ink third = InkOf(dir.File("page-3.png"));
-  EXPECT_EQ(third.width, 850);
-  EXPECT_EQ(third.dark, 0);
+  EXPECT_EQ(third.Width, 850);
+  EXPECT_EQ(third.Dark, 0);
 }
 
 // The top margin moves the print of every sheet down by its height, and the
@@ -314,24 +314,24 @@ TEST(LptviewPngTest, TopMarginLowersThePrintOnEverySheet) {
   for (int i = 0; i < 61; ++i) stream += std::string(10, 'M') + "\r\n";
   WriteFile(dir.File("in.prn"), stream);
   struct Margin {
-    const char* inches;
-    int sheets;
-    int topPixels;  // at 100 dpi
+    const char* Inches;
+    int Sheets;
+    int TopPixels;  // at 100 dpi
   };
   for (const Margin margin : {Margin{"0", 1, 0}, Margin{"1", 2, 100}, Margin{"2.5", 2, 250}}) {
-    const std::string prefix = dir.File("m" + std::string(margin.inches));
+    const std::string prefix = dir.File("m" + std::string(margin.Inches));
     const RunResult run = RunLptview(
-        {"--png", prefix, "--dpi", "100", "--top-margin", margin.inches, dir.File("in.prn")});
+        {"--png", prefix, "--dpi", "100", "--top-margin", margin.Inches, dir.File("in.prn")});
     ASSERT_TRUE(run.Exited(0)) << run.Describe();
-    for (int sheet = 1; sheet <= margin.sheets; ++sheet) {
+    for (int sheet = 1; sheet <= margin.Sheets; ++sheet) {
       const Ink ink = InkOf(prefix + "-" + std::to_string(sheet) + ".png");
-      EXPECT_EQ(ink.height, 1100);
-      EXPECT_GE(ink.top, margin.topPixels) << margin.inches << " sheet " << sheet;
-      EXPECT_LE(ink.top, margin.topPixels + 3) << margin.inches << " sheet " << sheet;
-      EXPECT_LT(ink.bottom, 1100);
+      EXPECT_EQ(ink.Height, 1100);
+      EXPECT_GE(ink.Top, margin.TopPixels) << margin.Inches << " sheet " << sheet;
+      EXPECT_LE(ink.Top, margin.TopPixels + 3) << margin.Inches << " sheet " << sheet;
+      EXPECT_LT(ink.Bottom, 1100);
     }
-    EXPECT_FALSE(std::filesystem::exists(prefix + "-" + std::to_string(margin.sheets + 1) + ".png"))
-        << margin.inches;
+    EXPECT_FALSE(std::filesystem::exists(prefix + "-" + std::to_string(margin.Sheets + 1) + ".png"))
+        << margin.Inches;
   }
 }
 

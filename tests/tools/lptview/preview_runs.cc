@@ -40,7 +40,7 @@ RunResult RunLptview(std::vector<std::string> args, const std::string& input) {
 RunResult RunLptviewIntoBrokenOutput(const std::vector<std::string>& args,
                                      BrokenOutput output) {
   int out = -1;
-  if (output == BrokenOutput::FullDevice) {
+  if (output == BrokenOutput::kFullDevice) {
     out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   } else {
     int fds[2];
@@ -55,10 +55,10 @@ RunResult RunLptviewIntoBrokenOutput(const std::vector<std::string>& args,
     throw std::runtime_error("cannot set up lptview's files");
   }
 
-  std::vector<std::string> argv_strings{kLptview};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<std::string> argvStrings{kLptview};
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (auto& a : argv_strings) argv.push_back(a.data());
+  for (auto& a : argvStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   const pid_t pid = ::fork();

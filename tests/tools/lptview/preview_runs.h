@@ -20,8 +20,8 @@ testing_support::RunResult RunLptview(std::vector<std::string> args, const std::
 
 // Where lptview's standard output goes when it cannot be written.
 enum class BrokenOutput {
-  FullDevice,  // /dev/full: every write fails with ENOSPC
-  ClosedPipe,  // a pipe whose reading end is closed: EPIPE, and SIGPIPE by default
+  kFullDevice,  // /dev/full: every write fails with ENOSPC
+  kClosedPipe,  // a pipe whose reading end is closed: EPIPE, and SIGPIPE by default
 };
 
 // lptview with `args`, standard input empty, standard output broken as

@@ -36,19 +36,19 @@ std::string FromCp437(const std::string& bytes) {
   iconv_t converter = iconv_open("UTF-8", "CP437");
   if (converter == reinterpret_cast<iconv_t>(-1)) return bytes;
   std::string out(bytes.size() * 4, '\0');
-  char* in_at = const_cast<char*>(bytes.data());
-  size_t in_left = bytes.size();
-  char* out_at = out.data();
-  size_t out_left = out.size();
-  iconv(converter, &in_at, &in_left, &out_at, &out_left);
+  char* inAt = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* outAt = out.data();
+  size_t outLeft = out.size();
+  iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
   iconv_close(converter);
-  out.resize(out.size() - out_left);
+  out.resize(out.size() - outLeft);
   return out;
 }
 
 enum class ItemLines {
-  EndWithTwoCarriageReturns,  // the physical inventory report
-  FollowTheHeaderRule,        // the listing: between a page's rule and the next page or rule
+  kEndWithTwoCarriageReturns,  // the physical inventory report
+  kFollowTheHeaderRule,        // the listing: between a page's rule and the next page or rule
 };
 
 struct PrintedLine {
@@ -63,7 +63,7 @@ struct Expected {
   int FormFeeds = 0;
 };
 
-enum class Pins { Nine = 9, TwentyFour = 24 };
+enum class Pins { kNine = 9, kTwentyFour = 24 };
 
 // What a fanfold printer makes of the codes the programs send (ESC SI,
 // ESC A n, ESC W n, CR, LF, FF), worked out here in 1/360 inch: 11 inch
@@ -72,67 +72,67 @@ enum class Pins { Nine = 9, TwentyFour = 24 };
 // top of the next one.
 Expected ExpectedPrint(const std::string& stream, ItemLines items, Pins pins) {
   constexpr int kSheet = 11 * 360;
-  const int esc_a_unit = pins == Pins::Nine ? 360 / 72 : 360 / 60;
+  const int escAUnit = pins == Pins::kNine ? 360 / 72 : 360 / 60;
   const std::string rule(79, '-');
   Expected out;
   int y = 0;
   int spacing = 360 / 6;
   int sheet = 1;
-  bool sheet_printed = false;
-  bool in_items = false;
+  bool sheetPrinted = false;
+  bool inItems = false;
   std::string line;
-  bool line_printed = false;
-  int carriage_returns = 0;
+  bool linePrinted = false;
+  int carriageReturns = 0;
 
-  auto next_sheet = [&] {
+  auto nextSheet = [&] {
     ++sheet;
     y = 0;
-    sheet_printed = false;
+    sheetPrinted = false;
   };
   for (size_t i = 0; i < stream.size(); ++i) {
     const char c = stream[i];
     if (c == '\x1b') {
       const char code = stream.at(++i);
-      if (code == 'A') spacing = static_cast<unsigned char>(stream.at(++i)) * esc_a_unit;
+      if (code == 'A') spacing = static_cast<unsigned char>(stream.at(++i)) * escAUnit;
       if (code == 'W') ++i;
       continue;
     }
     if (c == '\r') {
-      ++carriage_returns;
+      ++carriageReturns;
       continue;
     }
     if (c == '\n') {
       bool item = false;
-      if (items == ItemLines::EndWithTwoCarriageReturns) {
-        item = carriage_returns == 2;
+      if (items == ItemLines::kEndWithTwoCarriageReturns) {
+        item = carriageReturns == 2;
       } else if (line == rule) {
-        in_items = !in_items;
+        inItems = !inItems;
       } else {
-        item = in_items;
+        item = inItems;
       }
       out.Lines.push_back(PrintedLine{FromCp437(line), sheet, item});
       line.clear();
-      line_printed = false;
-      carriage_returns = 0;
+      linePrinted = false;
+      carriageReturns = 0;
       y += spacing;
-      if (y >= kSheet) next_sheet();
+      if (y >= kSheet) nextSheet();
       continue;
     }
     if (c == '\f') {
       EXPECT_TRUE(i > 0 && stream[i - 1] == '\n') << "a form feed within a line, byte " << i;
       ++out.FormFeeds;
-      in_items = false;
-      next_sheet();
+      inItems = false;
+      nextSheet();
       continue;
     }
-    if (!line_printed) {
-      if (y > 0 && y + spacing > kSheet) next_sheet();
-      line_printed = true;
-      sheet_printed = true;
+    if (!linePrinted) {
+      if (y > 0 && y + spacing > kSheet) nextSheet();
+      linePrinted = true;
+      sheetPrinted = true;
     }
     line += c;
   }
-  out.Sheets = sheet_printed ? sheet : sheet - 1;
+  out.Sheets = sheetPrinted ? sheet : sheet - 1;
   // Lines fed on a last sheet that got nothing printed are not shown.
   std::erase_if(out.Lines, [&out](const PrintedLine& l) { return l.Sheet > out.Sheets; });
   return out;
@@ -145,53 +145,53 @@ std::vector<std::vector<std::string>> SheetsOf(const Expected& expected) {
 }
 
 struct Report {
-  const char* name;
-  const char* program;
-  const char* keys;
-  ItemLines items;
-  Pins pins = Pins::Nine;
+  const char* Name;
+  const char* Program;
+  const char* Keys;
+  ItemLines Items;
+  Pins Head = Pins::kNine;
 
-  std::string PinsOption() const { return std::to_string(static_cast<int>(pins)); }
+  std::string PinsOption() const { return std::to_string(static_cast<int>(Head)); }
 };
 
-void PrintTo(const Report& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Report& c, std::ostream* os) { *os << c.Name; }
 
 class ReportPreviewTest : public testing::TestWithParam<Report> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = std::make_unique<ScratchDir>();
+    Scratch = std::make_unique<ScratchDir>();
     RunOptions options;
-    options.Args = {"-n", "300", scratch_->File("db")};
+    options.Args = {"-n", "300", Scratch->File("db")};
     const RunResult run = RunProgram(STOCK_BIN_DIR "/stockgen", options);
-    if (!run.Exited(0)) database_error_ = "stockgen: " + run.Describe();
+    if (!run.Exited(0)) DatabaseError = "stockgen: " + run.Describe();
   }
-  static void TearDownTestSuite() { scratch_.reset(); }
+  static void TearDownTestSuite() { Scratch.reset(); }
 
   void SetUp() override {
-    ASSERT_EQ(database_error_, "");
+    ASSERT_EQ(DatabaseError, "");
     RunOptions options;
     options.Args = {"C"};
-    options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")}};
-    options.Input = GetParam().keys;
+    options.Env = {{"STOCK_DRIVE_C", Scratch->File("db")}};
+    options.Input = GetParam().Keys;
     const ReportRun run = testing_support::RunReport(
-        std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options, scratch_->Path());
+        std::string(STOCK_BIN_DIR) + "/" + GetParam().Program, options, Scratch->Path());
     ASSERT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
     stream_ = run.Printer;
     ASSERT_FALSE(stream_.empty());
-    prn_ = scratch_->File(std::string(GetParam().name) + ".prn");
+    prn_ = Scratch->File(std::string(GetParam().Name) + ".prn");
     WriteFile(prn_, stream_);
-    expected_ = ExpectedPrint(stream_, GetParam().items, GetParam().pins);
+    expected_ = ExpectedPrint(stream_, GetParam().Items, GetParam().Head);
   }
 
-  static std::unique_ptr<ScratchDir> scratch_;
-  static std::string database_error_;
+  static std::unique_ptr<ScratchDir> Scratch;
+  static std::string DatabaseError;
   std::string stream_;
   std::string prn_;
   Expected expected_;
 };
 
-std::unique_ptr<ScratchDir> ReportPreviewTest::scratch_;
-std::string ReportPreviewTest::database_error_;
+std::unique_ptr<ScratchDir> ReportPreviewTest::Scratch;
+std::string ReportPreviewTest::DatabaseError;
 
 TEST_P(ReportPreviewTest, TextHoldsThePrintedLinesOnTheirSheets) {
   const RunResult run = RunLptview({"--text", "--pins", GetParam().PinsOption(), prn_});
@@ -210,7 +210,7 @@ TEST_P(ReportPreviewTest, TextHoldsThePrintedLinesOnTheirSheets) {
 
 TEST_P(ReportPreviewTest, SheetsAreFormFeedsAndOverflow) {
   const int pages = expected_.FormFeeds + 1;
-  if (GetParam().items == ItemLines::FollowTheHeaderRule) {
+  if (GetParam().Items == ItemLines::kFollowTheHeaderRule) {
     EXPECT_EQ(expected_.Sheets, pages);  // 55 lines a page fit on a sheet
   } else {
     EXPECT_GT(expected_.Sheets, pages);  // 100 counted lines a page do not
@@ -222,7 +222,7 @@ TEST_P(ReportPreviewTest, SheetsAreFormFeedsAndOverflow) {
 
 TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const std::string pdf = scratch_->File(std::string(GetParam().name) + ".pdf");
+  const std::string pdf = Scratch->File(std::string(GetParam().Name) + ".pdf");
   const RunResult run = RunLptview({"--pdf", pdf, "--pins", GetParam().PinsOption(), prn_});
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
@@ -236,9 +236,9 @@ TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
   int found = 0;
   for (const auto& line : expected_.Lines) {
     if (!line.Item) continue;
-    const auto line_words = Words(line.Text);
-    ASSERT_FALSE(line_words.empty());
-    const std::string& code = line_words.front();
+    const auto lineWords = Words(line.Text);
+    ASSERT_FALSE(lineWords.empty());
+    const std::string& code = lineWords.front();
     const auto& page = words[line.Sheet - 1];
     EXPECT_TRUE(std::binary_search(page.begin(), page.end(), code))
         << code << " not on page " << line.Sheet;
@@ -249,15 +249,15 @@ TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
 
 TEST_P(ReportPreviewTest, PrinterPipedIntoThePreview) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const std::string pdf = scratch_->File(std::string(GetParam().name) + "-piped.pdf");
+  const std::string pdf = Scratch->File(std::string(GetParam().Name) + "-piped.pdf");
   RunOptions options;
   options.Args = {"C"};
   const std::string preview =
       lptview_test::kLptview + " --pins " + GetParam().PinsOption() + " --pdf " + pdf;
-  options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")}, {"STOCK_LPT1", "|" + preview}};
-  options.Input = GetParam().keys;
+  options.Env = {{"STOCK_DRIVE_C", Scratch->File("db")}, {"STOCK_LPT1", "|" + preview}};
+  options.Input = GetParam().Keys;
   const RunResult run =
-      RunProgram(std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options);
+      RunProgram(std::string(STOCK_BIN_DIR) + "/" + GetParam().Program, options);
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
 }
@@ -265,29 +265,29 @@ TEST_P(ReportPreviewTest, PrinterPipedIntoThePreview) {
 // The PDF through standard output, as `|lptview --pdf - | lp` sends it.
 TEST_P(ReportPreviewTest, PrinterPipedIntoThePreviewOnToStandardOutput) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const std::string pdf = scratch_->File(std::string(GetParam().name) + "-stdout.pdf");
+  const std::string pdf = Scratch->File(std::string(GetParam().Name) + "-stdout.pdf");
   RunOptions options;
   options.Args = {"C"};
-  options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")},
+  options.Env = {{"STOCK_DRIVE_C", Scratch->File("db")},
                  {"STOCK_LPT1", "|" + lptview_test::kLptview + " --pdf - --pins " +
                                     GetParam().PinsOption() + " > " + pdf}};
-  options.Input = GetParam().keys;
+  options.Input = GetParam().Keys;
   const RunResult run =
-      RunProgram(std::string(STOCK_BIN_DIR) + "/" + GetParam().program, options);
+      RunProgram(std::string(STOCK_BIN_DIR) + "/" + GetParam().Program, options);
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ReportPreviewTest,
-    testing::Values(Report{"Listing", "quendix", "T", ItemLines::FollowTheHeaderRule},
+    testing::Values(Report{"Listing", "quendix", "T", ItemLines::kFollowTheHeaderRule},
                     Report{"PhysicalInventory", "physical", "\n",
-                           ItemLines::EndWithTwoCarriageReturns},
+                           ItemLines::kEndWithTwoCarriageReturns},
                     Report{"PhysicalInventoryOn24Pins", "physical", "\n",
-                           ItemLines::EndWithTwoCarriageReturns, Pins::TwentyFour},
+                           ItemLines::kEndWithTwoCarriageReturns, Pins::kTwentyFour},
                     Report{"PhysicalInventory60LinesOn24Pins", "physical", "60\n",
-                           ItemLines::EndWithTwoCarriageReturns, Pins::TwentyFour}),
-    [](const testing::TestParamInfo<Report>& p) { return p.param.name; });
+                           ItemLines::kEndWithTwoCarriageReturns, Pins::kTwentyFour}),
+    [](const testing::TestParamInfo<Report>& p) { return p.param.Name; });
 
 // The sheets the physical inventory report of the 300-item sample takes at
 // 100 and at 60 lines a page: its lines are 8/72 inch apart on a 9-pin
@@ -296,58 +296,58 @@ INSTANTIATE_TEST_SUITE_P(
 // first page runs over its sheet at 8/72 inch, but at 8/60 inch every page
 // but the last does.
 struct SheetCount {
-  const char* name;
-  const char* linesPerPage;
-  Pins pins;
-  int formFeeds;  // the report's pages less one
-  int sheets;
+  const char* Name;
+  const char* LinesPerPage;
+  Pins Head;
+  int FormFeeds;  // the report's pages less one
+  int Sheets;
 };
 
-void PrintTo(const SheetCount& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SheetCount& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalSheetCountTest : public testing::TestWithParam<SheetCount> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = std::make_unique<ScratchDir>();
+    Scratch = std::make_unique<ScratchDir>();
     RunOptions options;
-    options.Args = {"-n", "300", scratch_->File("db")};
-    database_ = RunProgram(STOCK_BIN_DIR "/stockgen", options);
+    options.Args = {"-n", "300", Scratch->File("db")};
+    Database = RunProgram(STOCK_BIN_DIR "/stockgen", options);
   }
-  static void TearDownTestSuite() { scratch_.reset(); }
+  static void TearDownTestSuite() { Scratch.reset(); }
 
-  static std::unique_ptr<ScratchDir> scratch_;
-  static RunResult database_;
+  static std::unique_ptr<ScratchDir> Scratch;
+  static RunResult Database;
 };
 
-std::unique_ptr<ScratchDir> PhysicalSheetCountTest::scratch_;
-RunResult PhysicalSheetCountTest::database_;
+std::unique_ptr<ScratchDir> PhysicalSheetCountTest::Scratch;
+RunResult PhysicalSheetCountTest::Database;
 
 TEST_P(PhysicalSheetCountTest, SheetsOfTheSample) {
-  ASSERT_TRUE(database_.Exited(0)) << database_.Describe();
+  ASSERT_TRUE(Database.Exited(0)) << Database.Describe();
   const auto& c = GetParam();
   RunOptions options;
   options.Args = {"C"};
-  options.Env = {{"STOCK_DRIVE_C", scratch_->File("db")}};
-  options.Input = std::string(c.linesPerPage) + "\n";
+  options.Env = {{"STOCK_DRIVE_C", Scratch->File("db")}};
+  options.Input = std::string(c.LinesPerPage) + "\n";
   const ReportRun report =
-      testing_support::RunReport(STOCK_BIN_DIR "/physical", options, scratch_->Path());
+      testing_support::RunReport(STOCK_BIN_DIR "/physical", options, Scratch->Path());
   ASSERT_TRUE(report.Process.Exited(0)) << report.Process.Describe();
-  ASSERT_EQ(std::count(report.Printer.begin(), report.Printer.end(), '\f'), c.formFeeds);
+  ASSERT_EQ(std::count(report.Printer.begin(), report.Printer.end(), '\f'), c.FormFeeds);
 
-  const std::string pins = std::to_string(static_cast<int>(c.pins));
+  const std::string pins = std::to_string(static_cast<int>(c.Head));
   const RunResult text = RunLptview({"--text", "--pins", pins, "-"}, report.Printer);
   ASSERT_TRUE(text.Exited(0)) << text.Describe();
-  EXPECT_EQ(static_cast<int>(TextSheets(text.Stdout).size()), c.sheets);
-  EXPECT_EQ(ExpectedPrint(report.Printer, ItemLines::EndWithTwoCarriageReturns, c.pins).Sheets,
-            c.sheets);
+  EXPECT_EQ(static_cast<int>(TextSheets(text.Stdout).size()), c.Sheets);
+  EXPECT_EQ(ExpectedPrint(report.Printer, ItemLines::kEndWithTwoCarriageReturns, c.Head).Sheets,
+            c.Sheets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LinesPerPage, PhysicalSheetCountTest,
-    testing::Values(SheetCount{"Hundred9Pins", "100", Pins::Nine, 3, 7},
-                    SheetCount{"Hundred24Pins", "100", Pins::TwentyFour, 3, 7},
-                    SheetCount{"Sixty9Pins", "60", Pins::Nine, 5, 7},
-                    SheetCount{"Sixty24Pins", "60", Pins::TwentyFour, 5, 11}),
-    [](const testing::TestParamInfo<SheetCount>& p) { return p.param.name; });
+    testing::Values(SheetCount{"Hundred9Pins", "100", Pins::kNine, 3, 7},
+                    SheetCount{"Hundred24Pins", "100", Pins::kTwentyFour, 3, 7},
+                    SheetCount{"Sixty9Pins", "60", Pins::kNine, 5, 7},
+                    SheetCount{"Sixty24Pins", "60", Pins::kTwentyFour, 5, 11}),
+    [](const testing::TestParamInfo<SheetCount>& p) { return p.param.Name; });
 
 }  // namespace

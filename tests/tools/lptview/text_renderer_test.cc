@@ -26,17 +26,17 @@ TextRun Placed(int x, int advance, std::u32string text) {
 }
 
 struct TextCase {
-  const char* name;
-  std::vector<TextRun> runs;  // on one line
-  std::string text;           // without the line end
+  const char* Name;
+  std::vector<TextRun> Runs;  // on one line
+  std::string Text;           // without the line end
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.Name; }
 
 class LineTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(LineTextTest, LaysCharactersOnColumns) {
-  EXPECT_EQ(lptview::LineText(PrintedLine{0, GetParam().runs}), GetParam().text);
+  EXPECT_EQ(lptview::LineText(PrintedLine{0, GetParam().Runs}), GetParam().Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ABC"},
         TextCase{"TrailingBlanksStay", {Placed(0, kPica, U"A  ")}, "A  "},
         TextCase{"CodePage437Glyphs", {Placed(0, kPica, U"╔═╗ ½")}, "╔═╗ ½"}),
-    [](const testing::TestParamInfo<TextCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<TextCase>& p) { return p.param.Name; });
 
 TEST(RenderTextTest, EmptyLinesAndSheetBreaks) {
   Document document;

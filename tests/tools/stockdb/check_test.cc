@@ -72,18 +72,18 @@ class CheckTest : public testing::Test {
   void SetUp() override {
     std::vector<fixture::Record> records;
     for (int r = 1; r <= kItems; ++r) records.push_back(Item(r));
-    data_ = records;
+    Data = records;
     WriteData();
     for (const auto& index : kIndexFiles) WriteIndex(index.Name, TwoLevelPages(index.Field));
   }
 
   void WriteData(const fixture::HeaderFields& header = {}) {
-    fixture::WriteRecordFile(dir_.File("stockdat.dta"), 1246, data_, header);
+    fixture::WriteRecordFile(Dir.File("stockdat.dta"), 1246, Data, header);
   }
   void WriteIndex(const std::string& name, const std::vector<IndexPage>& pages,
                   const fixture::HeaderFields& header = Rooted(1)) {
     const int k = name == "codex.idx" ? 9 : name == "descx.idx" ? 30 : 8;
-    fixture::WriteIndexFile(dir_.File(name), k, pages, header);
+    fixture::WriteIndexFile(Dir.File(name), k, pages, header);
   }
   // typex.idx's clean pages, changed by `change`.
   void DamageTypes(const std::function<void(std::vector<IndexPage>&)>& change,
@@ -93,7 +93,7 @@ class CheckTest : public testing::Test {
     WriteIndex("typex.idx", pages, header);
   }
 
-  CheckResult Check() { return CheckDatabase(OpenDatabase(dir_.Path()), 0); }
+  CheckResult Check() { return CheckDatabase(OpenDatabase(Dir.Path()), 0); }
 
   static std::set<Seen> Kinds(const CheckResult& result) {
     std::set<Seen> kinds;
@@ -112,12 +112,12 @@ class CheckTest : public testing::Test {
     return none;
   }
 
-  testing_support::ScratchDir dir_;
-  std::vector<fixture::Record> data_;
+  testing_support::ScratchDir Dir;
+  std::vector<fixture::Record> Data;
 };
 
-constexpr Severity E = Severity::kError;
-constexpr Severity W = Severity::kWarning;
+constexpr Severity kE = Severity::kError;
+constexpr Severity kW = Severity::kWarning;
 
 TEST_F(CheckTest, CleanDatabaseHasNoFinding) {
   const CheckResult result = Check();
@@ -144,7 +144,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.Name; }
 
 class DamageTest : public CheckTest, public testing::WithParamInterface<DamageCase> {};
 
-const std::set<Seen> kTypesLoseTheirRight = {{"typex.idx", "entry-count", E}, {"typex.idx", "record-missing", E}};
+const std::set<Seen> kTypesLoseTheirRight = {{"typex.idx", "entry-count", kE}, {"typex.idx", "record-missing", kE}};
 
 std::set<Seen> With(std::set<Seen> base, std::initializer_list<Seen> more) {
   base.insert(more);
@@ -154,77 +154,77 @@ std::set<Seen> With(std::set<Seen> base, std::initializer_list<Seen> more) {
 const DamageCase kDamageCases[] = {
     {"ItemCountAbove56",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[2].ItemCount = 57; }); },
-     With(kTypesLoseTheirRight, {{"typex.idx", "item-count", E}}), "item-count", Where::kPage, 3, 0},
+     With(kTypesLoseTheirRight, {{"typex.idx", "item-count", kE}}), "item-count", Where::kPage, 3, 0},
     {"KeyLengthByteAboveTheKeyLength",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[1].Items[4].KeyLength = 200; }); },
-     {{"typex.idx", "key-length", E}, {"typex.idx", "key-mismatch", E}}, "key-length", Where::kPage, 2, 5},
+     {{"typex.idx", "key-length", kE}, {"typex.idx", "key-mismatch", kE}}, "key-length", Where::kPage, 2, 5},
     {"ChildPagePastTheEnd",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[0].Items[0].ChildPage = 9; }); },
-     With(kTypesLoseTheirRight, {{"typex.idx", "page-past-end", E}, {"typex.idx", "unreached-page", W}}),
+     With(kTypesLoseTheirRight, {{"typex.idx", "page-past-end", kE}, {"typex.idx", "unreached-page", kW}}),
      "page-past-end", Where::kPage, 1, 1},
     {"ChildPageOutsideThe16BitRange",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[0].Items[0].ChildPage = 40000; }); },
-     With(kTypesLoseTheirRight, {{"typex.idx", "page-reference", E}, {"typex.idx", "unreached-page", W}}),
+     With(kTypesLoseTheirRight, {{"typex.idx", "page-reference", kE}, {"typex.idx", "unreached-page", kW}}),
      "page-reference", Where::kPage, 1, 1},
     {"NegativeChildPage",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[0].Items[0].ChildPage = -2; }); },
-     With(kTypesLoseTheirRight, {{"typex.idx", "page-reference", E}, {"typex.idx", "unreached-page", W}}),
+     With(kTypesLoseTheirRight, {{"typex.idx", "page-reference", kE}, {"typex.idx", "unreached-page", kW}}),
      "page-reference", Where::kPage, 1, 1},
     {"CycleBackToTheRoot",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[0].Items[0].ChildPage = 1; }); },
-     With(kTypesLoseTheirRight, {{"typex.idx", "cycle", E}, {"typex.idx", "unreached-page", W}}), "cycle",
+     With(kTypesLoseTheirRight, {{"typex.idx", "cycle", kE}, {"typex.idx", "unreached-page", kW}}), "cycle",
      Where::kPage, 1, 1},
     {"PageReachedTwice",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[0].Items[0].ChildPage = 2; }); },
-     With(kTypesLoseTheirRight, {{"typex.idx", "page-reached-twice", E}, {"typex.idx", "unreached-page", W}}),
+     With(kTypesLoseTheirRight, {{"typex.idx", "page-reached-twice", kE}, {"typex.idx", "unreached-page", kW}}),
      "page-reached-twice", Where::kPage, 1, 1},
     {"KeysOutOfOrder",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { std::swap(p[1].Items[2], p[1].Items[3]); }); },
-     {{"typex.idx", "key-order", E}}, "key-order", Where::kPage, 2, 4},
+     {{"typex.idx", "key-order", kE}}, "key-order", Where::kPage, 2, 4},
     {"KeyUnequalToItsRecordsField",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[1].Items[4].Key = "T005A"; }); },
-     {{"typex.idx", "key-mismatch", E}}, "key-mismatch", Where::kPage, 2, 5},
+     {{"typex.idx", "key-mismatch", kE}}, "key-mismatch", Where::kPage, 2, 5},
     {"RecordNumberPastTheDataFile",
      [](CheckTest& t) { t.DamageTypes([](auto& p) { p[1].Items[0].RecordNumber = 500; }); },
-     {{"typex.idx", "record-range", E}, {"typex.idx", "record-missing", E}}, "record-range", Where::kPage, 2, 1},
+     {{"typex.idx", "record-range", kE}, {"typex.idx", "record-missing", kE}}, "record-range", Where::kPage, 2, 1},
     {"RecordNamedTwice",
      [](CheckTest& t) {
        t.DamageTypes([](auto& p) { p[1].Items[1] = {.RecordNumber = 1, .Key = "T001"}; });
      },
-     {{"typex.idx", "named-twice", E}, {"typex.idx", "record-missing", E}}, "named-twice", Where::kPage, 2, 2},
+     {{"typex.idx", "named-twice", kE}, {"typex.idx", "record-missing", kE}}, "named-twice", Where::kPage, 2, 2},
     {"IndexOfAnotherKeyLength",
      [](CheckTest& t) {
-       fixture::WriteIndexFile(t.dir_.File("typex.idx"), 9, TwoLevelPages('T'), Rooted(1));
+       fixture::WriteIndexFile(t.Dir.File("typex.idx"), 9, TwoLevelPages('T'), Rooted(1));
      },
-     {{"typex.idx", "record-length", E}}, "record-length", Where::kHeader, 0, 0},
+     {{"typex.idx", "record-length", kE}}, "record-length", Where::kHeader, 0, 0},
     {"RootPastTheEnd",
      [](CheckTest& t) { t.DamageTypes([](auto&) {}, Rooted(50)); },
-     With(kTypesLoseTheirRight, {{"typex.idx", "page-past-end", E}, {"typex.idx", "unreached-page", W}}),
+     With(kTypesLoseTheirRight, {{"typex.idx", "page-past-end", kE}, {"typex.idx", "unreached-page", kW}}),
      "page-past-end", Where::kHeader, 0, 0},
     {"IndexMissing",
-     [](CheckTest& t) { std::remove(t.dir_.File("typex.idx").c_str()); },
-     {{"typex.idx", "missing", E}}, "missing", Where::kFile, 0, 0},
+     [](CheckTest& t) { std::remove(t.Dir.File("typex.idx").c_str()); },
+     {{"typex.idx", "missing", kE}}, "missing", Where::kFile, 0, 0},
     {"DataFreeCountAboveItsRecords",
      [](CheckTest& t) { t.WriteData({.FreeCount = 60}); },
-     {{"stockdat.dta", "free-count", E},
-      {"stockdat.dta", "free-chain-length", W},
-      {"codex.idx", "entry-count", E},
-      {"descx.idx", "entry-count", E},
-      {"typex.idx", "entry-count", E}},
+     {{"stockdat.dta", "free-count", kE},
+      {"stockdat.dta", "free-chain-length", kW},
+      {"codex.idx", "entry-count", kE},
+      {"descx.idx", "entry-count", kE},
+      {"typex.idx", "entry-count", kE}},
      "free-count", Where::kHeader, 0, 0},
     {"IndexNamesAFreeRecord",
      [](CheckTest& t) {
        auto& d = t;
-       d.data_.push_back(Item(58));
-       d.data_.back()[0] = d.data_.back()[1] = d.data_.back()[2] = d.data_.back()[3] = 0xFF;  // the chain ends here
+       d.Data.push_back(Item(58));
+       d.Data.back()[0] = d.Data.back()[1] = d.Data.back()[2] = d.Data.back()[3] = 0xFF;  // the chain ends here
        d.WriteData({.FreeHead = 58, .FreeCount = 1});
        d.DamageTypes([](auto& p) { p[2].Items.push_back({.RecordNumber = 58, .Key = "T058"}); });
      },
-     {{"typex.idx", "free-record-named", E},
-      {"typex.idx", "entry-count", E},
-      {"stockdat.dta", "field-length", E},  // the chain's link overlaps Code's length byte
-      {"codex.idx", "record-missing", E},
-      {"descx.idx", "record-missing", E}},
+     {{"typex.idx", "free-record-named", kE},
+      {"typex.idx", "entry-count", kE},
+      {"stockdat.dta", "field-length", kE},  // the chain's link overlaps Code's length byte
+      {"codex.idx", "record-missing", kE},
+      {"descx.idx", "record-missing", kE}},
      "free-record-named", Where::kPage, 3, 29},
 };
 
@@ -246,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Check, DamageTest, testing::ValuesIn(kDamageCases),
 TEST_F(CheckTest, TreeDeeperThanThreeLevels) {
   std::vector<fixture::Entry> entries;
   for (int r = 1; r <= kItems; ++r) entries.push_back({Key('T', r), r});
-  fixture::WriteIndexTree(dir_.File("typex.idx"), 8, entries,
-                          {.Depth = 4, .MaxItems = 3, .Fill = fixture::Spread::Even});
+  fixture::WriteIndexTree(Dir.File("typex.idx"), 8, entries,
+                          {.Depth = 4, .MaxItems = 3, .Fill = fixture::Spread::kEven});
   const CheckResult result = Check();
   const Finding& deep = FindingOf(result, "too-deep");
   EXPECT_EQ(deep.Level, Severity::kError);
@@ -263,8 +263,8 @@ TEST_F(CheckTest, TreeDeeperThanThreeLevels) {
 TEST_F(CheckTest, LeavesAtDifferentDepths) {
   std::vector<fixture::Entry> entries;
   for (int r = 1; r <= kItems; ++r) entries.push_back({Key('T', r), r});
-  fixture::WriteIndexTree(dir_.File("typex.idx"), 8, entries,
-                          {.Depth = 3, .MaxItems = 8, .Fill = fixture::Spread::Packed, .Balanced = false});
+  fixture::WriteIndexTree(Dir.File("typex.idx"), 8, entries,
+                          {.Depth = 3, .MaxItems = 8, .Fill = fixture::Spread::kPacked, .Balanced = false});
   const CheckResult result = Check();
   std::set<std::string> errors;
   for (const auto& [file, kind, level] : Kinds(result)) {
@@ -278,9 +278,9 @@ TEST_F(CheckTest, LeavesAtDifferentDepths) {
 TEST_F(CheckTest, UnderfullPagesAreWarningsOnly) {
   std::vector<fixture::Entry> entries;
   for (int r = 1; r <= kItems; ++r) entries.push_back({Key('T', r), r});
-  fixture::WriteIndexTree(dir_.File("typex.idx"), 8, entries, {.Depth = 2, .MaxItems = 10, .Fill = fixture::Spread::Even});
+  fixture::WriteIndexTree(Dir.File("typex.idx"), 8, entries, {.Depth = 2, .MaxItems = 10, .Fill = fixture::Spread::kEven});
   const CheckResult result = Check();
-  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"typex.idx", "underfull", W}}));
+  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"typex.idx", "underfull", kW}}));
   EXPECT_EQ(result.Found.TotalErrors(), 0);
   EXPECT_TRUE(result.Indexes[2].Intact);
 }
@@ -300,37 +300,37 @@ TEST_F(CheckTest, PageNeitherReachedNorFreeIsAWarning) {
   pages.push_back({.Number = 4, .Items = {{.RecordNumber = 1, .Key = "T001"}}});
   WriteIndex("typex.idx", pages);
   const CheckResult result = Check();
-  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"typex.idx", "unreached-page", W}}));
+  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"typex.idx", "unreached-page", kW}}));
   EXPECT_EQ(FindingOf(result, "unreached-page").Number, 4);
 }
 
 TEST_F(CheckTest, RecordNamedByNoIndexAndNotFreeIsAWarning) {
-  data_.push_back(Item(58));
+  Data.push_back(Item(58));
   // FreeCount 1 keeps the used records at 57, but the chain is empty.
   WriteData({.FreeHead = -1, .FreeCount = 1});
   const CheckResult result = Check();
-  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "unnamed-record", W},
-                                           {"stockdat.dta", "free-chain-length", W}}));
+  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "unnamed-record", kW},
+                                           {"stockdat.dta", "free-chain-length", kW}}));
   EXPECT_EQ(FindingOf(result, "unnamed-record").Number, 58);
 }
 
 TEST_F(CheckTest, DataFreeChainThatLoopsIsAWarning) {
-  data_.push_back(Item(58));
-  data_.push_back(Item(59));
+  Data.push_back(Item(58));
+  Data.push_back(Item(59));
   auto link = [](fixture::Record& r, int32_t next) {
     for (int i = 0; i < 4; ++i) r[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(next) >> (8 * i));
   };
-  link(data_[57], 59);
-  link(data_[58], 58);
+  link(Data[57], 59);
+  link(Data[58], 58);
   WriteData({.FreeHead = 58, .FreeCount = 2});
   const CheckResult result = Check();
-  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "free-chain", W}}));
+  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "free-chain", kW}}));
   EXPECT_FALSE(result.Free[0].Sound);
 }
 
 TEST_F(CheckTest, ManyFindingsOfAKindAreCountedPastTheLimit) {
   DamageTypes([](auto& p) { p[0].Items[0].ChildPage = 9; });  // 28 records lost
-  const CheckResult limited = CheckDatabase(OpenDatabase(dir_.Path()), 20);
+  const CheckResult limited = CheckDatabase(OpenDatabase(Dir.Path()), 20);
   int64_t kept = 0;
   for (const Finding& f : limited.Found.Kept()) kept += f.Kind == "record-missing";
   EXPECT_EQ(kept, 20);
@@ -340,12 +340,12 @@ TEST_F(CheckTest, ManyFindingsOfAKindAreCountedPastTheLimit) {
 }
 
 TEST_F(CheckTest, LengthByteAboveItsFieldIsTheRecordsFault) {
-  data_[6][kDescriptionAt] = 31;  // record 7: the reports would print the Type's bytes as well
+  Data[6][kDescriptionAt] = 31;  // record 7: the reports would print the Type's bytes as well
   WriteData();
   const CheckResult result = Check();
   // The key "D007" is not the field's first 30 characters either, which a
   // rebuild would take.
-  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "field-length", E}, {"descx.idx", "key-mismatch", E}}));
+  EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "field-length", kE}, {"descx.idx", "key-mismatch", kE}}));
   EXPECT_EQ(FindingOf(result, "field-length").Number, 7);
 }
 

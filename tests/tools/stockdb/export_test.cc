@@ -538,7 +538,7 @@ class ExportFormatTest : public testing::TestWithParam<ExportFormat> {
 
 TEST_P(ExportFormatTest, EveryFieldOfEveryItemReadsBackInCodeOrder) {
   const std::vector<StockItem>& items = GeneratedItems();
-  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::Inserted);
+  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted);
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "with raw" : "without raw");
     ExportOptions options;
@@ -577,11 +577,11 @@ TEST_P(ExportFormatTest, TextsKeepCp437LettersFramesQuotesCommasAndLineBreaks) {
     item.Description = cases[i].Description;
     item.Type = "T\x8E\n";
     item.Unit = "\xE6m";
-    item.Movements[0] = stockgen::Movement::Received;
-    item.Movements[29] = stockgen::Movement::TakeOut;
+    item.Movements[0] = stockgen::Movement::kReceived;
+    item.Movements[29] = stockgen::Movement::kTakeOut;
     items.push_back(item);
   }
-  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::Inserted);
+  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted);
   ExportOptions options;
   options.Format = GetParam();
   options.Order = 0;
@@ -609,7 +609,7 @@ TEST_P(ExportFormatTest, NegativeZeroKeepsItsSignWhereTheFormatCan) {
   items[0].Code = "A";
   items[1].Code = "B";
   items[1].OnHandParts[0] = 150;
-  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::Inserted);
+  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted);
   {
     std::fstream data(db_ + "/stockdat.dta", std::ios::in | std::ios::out | std::ios::binary);
     for (const size_t offset : {size_t{1134}, size_t{978 + 6}}) {  // BeginQty, on-hand part 2 of record 1
@@ -642,7 +642,7 @@ TEST_P(ExportFormatTest, NegativeZeroKeepsItsSignWhereTheFormatCan) {
 }
 
 TEST_P(ExportFormatTest, AnExistingOutputIsKeptWithoutForceAndReplacedWithIt) {
-  stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::Inserted);
+  stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::kInserted);
   const std::string dir = scratch_.File("exports");
   std::filesystem::create_directory(dir);
   const std::string out = dir + "/items";
@@ -675,7 +675,7 @@ class ExportOrderTest : public testing::TestWithParam<int> {};
 TEST_P(ExportOrderTest, RowsComeInTheOrderOfTheIndexOrOfTheRecords) {
   testing_support::ScratchDir scratch;
   const std::vector<StockItem>& items = GeneratedItems();
-  stockgen::WriteStockFiles(scratch.File("db"), items, stockgen::IndexBuild::Inserted);
+  stockgen::WriteStockFiles(scratch.File("db"), items, stockgen::IndexBuild::kInserted);
   ExportOptions options;
   options.Order = GetParam();
   options.Output = scratch.File("out.csv");
@@ -694,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, ExportOrderTest, testing::Values(0, 1, 2, kReco
 
 class ExportFaultTest : public testing::Test {
  protected:
-  ExportFaultTest() { stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::Inserted); }
+  ExportFaultTest() { stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::kInserted); }
 
   testing_support::ScratchDir scratch_;
   std::string db_ = scratch_.File("db");
@@ -815,7 +815,7 @@ TEST_F(ExportFaultTest, SqliteNeedsAnOutputFile) {
 
 TEST(ExportProgram, WritesJsonLinesToStandardOutput) {
   testing_support::ScratchDir scratch;
-  stockgen::WriteStockFiles(scratch.File("db"), GeneratedItems(), stockgen::IndexBuild::Inserted);
+  stockgen::WriteStockFiles(scratch.File("db"), GeneratedItems(), stockgen::IndexBuild::kInserted);
   const std::string out = scratch.File("out.jsonl");
   const auto result = testing_support::RunProgram(
       STOCK_BIN_DIR "/stockdb", {.Args = {"export", scratch.File("db"), "--format", "json", "--order", "record"}});

@@ -25,8 +25,8 @@ class MemorySink : public PageSink {
     const size_t end = (static_cast<size_t>(page) + 1) * length_;
     if (bytes_.size() < end) bytes_.resize(end, 0);
     std::copy(record.begin(), record.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(end - length_));
-    ++writes_;
-    return failAt_ == 0 || writes_ < failAt_;
+    ++Writes;
+    return FailAt == 0 || Writes < FailAt;
   }
   std::vector<uint8_t> File(int32_t root) {
     HeaderRecord header = NewHeader(static_cast<uint16_t>(length_));
@@ -34,8 +34,8 @@ class MemorySink : public PageSink {
     EncodeHeader(header, bytes_.data(), length_);
     return bytes_;
   }
-  int writes_ = 0;
-  int failAt_ = 0;  // the write that fails, 0: none
+  int Writes = 0;
+  int FailAt = 0;  // the write that fails, 0: none
 
  private:
   size_t length_;
@@ -79,7 +79,7 @@ TEST_P(TreeSizeTest, HoldsTheEntriesInOrderAsAGrownTreeWould) {
     return;
   }
   EXPECT_EQ(shape.RootPage, shape.PageCount);  // children are written first
-  EXPECT_EQ(sink.writes_, shape.PageCount);
+  EXPECT_EQ(sink.Writes, shape.PageCount);
 
   const fixture_test::IndexBytes index(sink.File(shape.RootPage), 8);
   EXPECT_EQ(index.FreeHead(), -1);
@@ -121,16 +121,16 @@ TEST(TreeWriterTest, RefusesWhatItCannotWrite) {
   const Keys keys = MakeKeys(static_cast<int>(MostEntries(3)) + 1);
   MemorySink sink(8);
   EXPECT_EQ(WriteTree(8, keys.Entries, sink).Error, TreeError::kTooManyEntries);
-  EXPECT_EQ(sink.writes_, 0);
+  EXPECT_EQ(sink.Writes, 0);
 
   const std::vector<TreeEntry> longKey = {{"NINECHARS", 1}};
   EXPECT_EQ(WriteTree(8, longKey, sink).Error, TreeError::kKeyTooLong);
-  EXPECT_EQ(sink.writes_, 0);
+  EXPECT_EQ(sink.Writes, 0);
 
   const Keys some = MakeKeys(1000);
-  sink.failAt_ = 3;
+  sink.FailAt = 3;
   EXPECT_EQ(WriteTree(8, some.Entries, sink).Error, TreeError::kWriteFailed);
-  EXPECT_EQ(sink.writes_, 3);  // nothing more after the refused page
+  EXPECT_EQ(sink.Writes, 3);  // nothing more after the refused page
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 namespace stockgen_test {
 
-IndexFile ReadIndexFile(const std::string& path, int key_length) {
+IndexFile ReadIndexFile(const std::string& path, int keyLength) {
   std::vector<uint8_t> bytes = testing_support::ReadFileBytes(path);
   IndexFile file;
   file.Size = bytes.size();
-  const fixture_test::IndexBytes index(std::move(bytes), key_length);
+  const fixture_test::IndexBytes index(std::move(bytes), keyLength);
   file.FreeHead = index.FreeHead();
   file.FreeCount = index.FreeCount();
   file.RootPage = index.RootPage();

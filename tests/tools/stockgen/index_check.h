@@ -22,7 +22,7 @@ struct IndexFile {
   fixture_test::Walk Walk;  // from the root, in key order
 };
 
-IndexFile ReadIndexFile(const std::string& path, int key_length);
+IndexFile ReadIndexFile(const std::string& path, int keyLength);
 
 // Byte order with unsigned bytes, a proper prefix first; written here rather
 // than taken from the generator.

@@ -69,8 +69,8 @@ std::vector<std::string> HighBytes(int n) {
   return keys;
 }
 
-InsertionTree Grow(int key_length, const std::vector<std::string>& keys) {
-  InsertionTree tree(key_length);
+InsertionTree Grow(int keyLength, const std::vector<std::string>& keys) {
+  InsertionTree tree(keyLength);
   for (size_t i = 0; i < keys.size(); ++i) tree.Insert(keys[i], static_cast<int32_t>(i) + 1);
   return tree;
 }
@@ -96,13 +96,13 @@ std::string CaseName(const testing::TestParamInfo<Case>& param) {
 
 struct SplitCase {
   const char* name;
-  KeyStream keys;
-  int count;
-  int32_t root_page;
-  int32_t page_count;
-  int depth;
+  KeyStream Keys;
+  int Count;
+  int32_t RootPage;
+  int32_t PageCount;
+  int Depth;
   // Record numbers of chosen pages, in slot order.
-  std::map<int32_t, std::vector<int32_t>> pages;
+  std::map<int32_t, std::vector<int32_t>> Pages;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
@@ -144,18 +144,18 @@ const SplitCase kSplitCases[] = {
 
 TEST_P(SplitTest, GivesThePagesWorkedOutByHand) {
   const SplitCase& c = GetParam();
-  const InsertionTree tree = Grow(9, c.keys(c.count));
-  EXPECT_EQ(tree.RootPage(), c.root_page);
-  EXPECT_EQ(tree.PageCount(), c.page_count);
-  EXPECT_EQ(tree.Depth(), c.depth);
+  const InsertionTree tree = Grow(9, c.Keys(c.Count));
+  EXPECT_EQ(tree.RootPage(), c.RootPage);
+  EXPECT_EQ(tree.PageCount(), c.PageCount);
+  EXPECT_EQ(tree.Depth(), c.Depth);
 
   ScratchDir dir;
   tree.Write(dir.File("index"));
   const IndexBytes index(ReadFileBytes(dir.File("index")), 9);
-  EXPECT_EQ(index.RootPage(), c.root_page);
-  for (const auto& [page, records] : c.pages)
+  EXPECT_EQ(index.RootPage(), c.RootPage);
+  for (const auto& [page, records] : c.Pages)
     EXPECT_EQ(RecordsOfPage(index, page), records) << "page " << page;
-  if (c.pages.count(3) && c.pages.at(3).size() == 1) {
+  if (c.Pages.count(3) && c.Pages.at(3).size() == 1) {
     EXPECT_EQ(index.Page(3).FirstChild, 1);
     EXPECT_EQ(index.Page(3).Items[0].ChildPage, 2);
   }
@@ -165,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Inserts, SplitTest, testing::ValuesIn(kSplitCases), Cas
 
 struct StreamCase {
   const char* name;
-  KeyStream keys;
-  int count;
-  int key_length;
+  KeyStream Keys;
+  int Count;
+  int KeyLength;
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
@@ -187,12 +187,12 @@ const StreamCase kStreamCases[] = {
 // equal keys in insertion order, in a tree shaped as insertion leaves it.
 TEST_P(StreamTest, WalksInKeyOrderThroughAGrownTree) {
   const StreamCase& c = GetParam();
-  const std::vector<std::string> keys = c.keys(c.count);
-  const InsertionTree tree = Grow(c.key_length, keys);
+  const std::vector<std::string> keys = c.Keys(c.Count);
+  const InsertionTree tree = Grow(c.KeyLength, keys);
 
   ScratchDir dir;
   tree.Write(dir.File("index"));
-  const auto index = ReadIndexFile(dir.File("index"), c.key_length);
+  const auto index = ReadIndexFile(dir.File("index"), c.KeyLength);
 
   std::vector<KeyedRecord> expected;
   for (size_t i = 0; i < keys.size(); ++i)
@@ -202,17 +202,17 @@ TEST_P(StreamTest, WalksInKeyOrderThroughAGrownTree) {
       [](const KeyedRecord& a, const KeyedRecord& b) { return UnsignedBefore(a.first, b.first); });
   EXPECT_TRUE(index.Walk.Entries == expected);
   EXPECT_TRUE(InKeyOrder(index.Walk));
-  EXPECT_TRUE(EachRecordOnce(index.Walk, c.count));
+  EXPECT_TRUE(EachRecordOnce(index.Walk, c.Count));
   EXPECT_TRUE(GrownTreeOfDepth(index, tree.Depth()));
 
   // Every page written is part of the tree, and the header is a fresh one.
-  const size_t page_length = 5 + 56 * static_cast<size_t>(c.key_length + 9);
-  EXPECT_EQ(index.Size, (static_cast<size_t>(tree.PageCount()) + 1) * page_length);
+  const size_t pageLength = 5 + 56 * static_cast<size_t>(c.KeyLength + 9);
+  EXPECT_EQ(index.Size, (static_cast<size_t>(tree.PageCount()) + 1) * pageLength);
   EXPECT_EQ(index.Walk.ItemCounts.size(), static_cast<size_t>(tree.PageCount()));
   EXPECT_EQ(index.RootPage, tree.RootPage());
   EXPECT_EQ(index.FreeHead, -1);
   EXPECT_EQ(index.FreeCount, 0);
-  EXPECT_EQ(index.RecordLength, static_cast<int>(page_length));
+  EXPECT_EQ(index.RecordLength, static_cast<int>(pageLength));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, StreamTest, testing::ValuesIn(kStreamCases), CaseName<StreamCase>);

@@ -36,8 +36,8 @@ TEST(ItemGeneratorTest, EveryFieldFitsItsRecordField) {
 // The cases the report programs have to get right, each present in a
 // database of a few thousand items whatever the seed.
 struct Feature {
-  const char* name;
-  std::function<bool(const StockItem&)> holds;
+  const char* Name;
+  std::function<bool(const StockItem&)> Holds;
 };
 
 bool AnyQty(const StockItem& item, const std::function<bool(Hundredths)>& test) {
@@ -78,20 +78,20 @@ const Feature kFeatures[] = {
     {"stock take in slot 30", [](const StockItem& i) { return IsStockTake(i.Movements[29]); }},
     {"all 30 slots used",
      [](const StockItem& i) {
-       return std::count(i.Movements.begin(), i.Movements.end(), Movement::None) == 0;
+       return std::count(i.Movements.begin(), i.Movements.end(), Movement::kNone) == 0;
      }},
     {"only a case slip of a stock take",
      [](const StockItem& i) {
        return !i.HasStockTake() &&
-              (std::count(i.Movements.begin(), i.Movements.end(), Movement::TakeInSlip) +
-               std::count(i.Movements.begin(), i.Movements.end(), Movement::TakeOutSlip)) > 0;
+              (std::count(i.Movements.begin(), i.Movements.end(), Movement::kTakeInSlip) +
+               std::count(i.Movements.begin(), i.Movements.end(), Movement::kTakeOutSlip)) > 0;
      }},
     {"stock take with zero adjustment",
      [](const StockItem& i) { return i.HasStockTake() && i.NetAdjustQty == 0; }},
     {"negative adjustment", [](const StockItem& i) { return i.NetAdjustQty < 0; }},
     {"no movements at all",
      [](const StockItem& i) {
-       return std::count(i.Movements.begin(), i.Movements.end(), Movement::None) == 30;
+       return std::count(i.Movements.begin(), i.Movements.end(), Movement::kNone) == 30;
      }},
 };
 
@@ -99,8 +99,8 @@ TEST(ItemGeneratorTest, DatabasesHoldTheAwkwardCases) {
   for (uint64_t seed : {kDefaultSeed, uint64_t{7}, uint64_t{424242}}) {
     const auto items = GenerateItems(3000, seed);
     for (const Feature& feature : kFeatures) {
-      EXPECT_TRUE(std::any_of(items.begin(), items.end(), feature.holds))
-          << feature.name << ", seed " << seed;
+      EXPECT_TRUE(std::any_of(items.begin(), items.end(), feature.Holds))
+          << feature.Name << ", seed " << seed;
     }
     std::map<std::string, int> codes;
     for (const StockItem& item : items) ++codes[item.Code];

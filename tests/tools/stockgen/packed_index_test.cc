@@ -26,23 +26,23 @@ static_assert(kThreeFullLevels == 3307);
 TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
   const auto items = GenerateItems(kMostItems);
   ScratchDir dir;
-  for (const StockIndex& stock_index : StockIndexes()) {
-    SCOPED_TRACE(std::string(stock_index.FileName));
-    const std::string path = dir.File(std::string(stock_index.FileName));
-    const format::TreeShape shape = WritePackedIndex(path, stock_index, items);
+  for (const StockIndex& stockIndex : StockIndexes()) {
+    SCOPED_TRACE(std::string(stockIndex.FileName));
+    const std::string path = dir.File(std::string(stockIndex.FileName));
+    const format::TreeShape shape = WritePackedIndex(path, stockIndex, items);
     EXPECT_EQ(shape.Depth, 3);
     EXPECT_EQ(shape.PageCount, kThreeFullLevels);
 
-    const auto index = ReadIndexFile(path, stock_index.KeyLength);
+    const auto index = ReadIndexFile(path, stockIndex.KeyLength);
     EXPECT_EQ(index.Walk.LeafDepths, std::set<int>{3});
     EXPECT_EQ(index.Walk.ItemCounts.size(), static_cast<size_t>(kThreeFullLevels));
-    int not_full = 0;
-    for (const auto& [page, count] : index.Walk.ItemCounts) not_full += count != 56;
-    EXPECT_EQ(not_full, 0);
+    int notFull = 0;
+    for (const auto& [page, count] : index.Walk.ItemCounts) notFull += count != 56;
+    EXPECT_EQ(notFull, 0);
     EXPECT_TRUE(InKeyOrder(index.Walk));
     EXPECT_TRUE(EachRecordOnce(index.Walk, kMostItems));
     for (const auto& [key, record] : index.Walk.Entries) {
-      if (key != stock_index.KeyOf(items[record - 1])) {
+      if (key != stockIndex.KeyOf(items[record - 1])) {
         ADD_FAILURE() << "record " << record << " paired with \"" << key << "\"";
         break;
       }

@@ -30,9 +30,9 @@ constexpr size_t kRecord = 1246;
 // The key fields of a data record, read at the offsets of the record format
 // itself rather than through the generator's layout constants.
 struct KeyField {
-  const char* index;
-  int key_length;
-  size_t offset;
+  const char* Index;
+  int KeyLength;
+  size_t Offset;
 };
 constexpr KeyField kKeyFields[] = {
     {"codex.idx", 9, 2}, {"descx.idx", 30, 12}, {"typex.idx", 8, 43}};
@@ -52,7 +52,7 @@ TEST_P(InsertedDatabaseTest, IndexesAreGrownTreesOverTheDataRecords) {
   const auto [count, seed] = GetParam();
   ScratchDir dir;
   const auto items = GenerateItems(count, seed);
-  const StockFilesSummary summary = WriteStockFiles(dir.File("db"), items, IndexBuild::Inserted);
+  const StockFilesSummary summary = WriteStockFiles(dir.File("db"), items, IndexBuild::kInserted);
   EXPECT_EQ(summary.ItemCount, count);
 
   const std::vector<uint8_t> data = ReadFileBytes(dir.File("db/stockdat.dta"));
@@ -66,9 +66,9 @@ TEST_P(InsertedDatabaseTest, IndexesAreGrownTreesOverTheDataRecords) {
   ASSERT_EQ(summary.Indexes.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const KeyField& field = kKeyFields[i];
-    SCOPED_TRACE(field.index);
-    const auto index = ReadIndexFile(dir.File(std::string("db/") + field.index), field.key_length);
-    EXPECT_EQ(summary.Indexes[i].FileName, field.index);
+    SCOPED_TRACE(field.Index);
+    const auto index = ReadIndexFile(dir.File(std::string("db/") + field.Index), field.KeyLength);
+    EXPECT_EQ(summary.Indexes[i].FileName, field.Index);
     EXPECT_TRUE(EachRecordOnce(index.Walk, count));
     EXPECT_TRUE(InKeyOrder(index.Walk));
     EXPECT_TRUE(GrownTreeOfDepth(index, summary.Indexes[i].Depth));
@@ -78,9 +78,9 @@ TEST_P(InsertedDatabaseTest, IndexesAreGrownTreesOverTheDataRecords) {
     EXPECT_EQ(index.FreeCount, 0);
     int mismatches = 0;
     for (const auto& [key, record] : index.Walk.Entries) {
-      if (record >= 1 && record <= count && FieldText(data, record, field.offset) != key &&
+      if (record >= 1 && record <= count && FieldText(data, record, field.Offset) != key &&
           ++mismatches <= 3) {
-        ADD_FAILURE() << "record " << record << " holds \"" << FieldText(data, record, field.offset)
+        ADD_FAILURE() << "record " << record << " holds \"" << FieldText(data, record, field.Offset)
                       << "\", the index pairs it with \"" << key << "\"";
       }
     }
@@ -108,7 +108,7 @@ TEST_P(SameSeedTest, GivesTheSameBytesAndAnotherSeedDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SameSeedTest,
-                         testing::Values(IndexBuild::Inserted, IndexBuild::Packed));
+                         testing::Values(IndexBuild::kInserted, IndexBuild::kPacked));
 
 // Growing indexes cannot hold the largest database in three levels. The
 // refusal names the most leading items that do fit, which is exact: one more
@@ -139,7 +139,7 @@ TEST(TooDeepTest, RefusalNamesTheLargestCountThatFits) {
   std::filesystem::create_directories(dir.File("db"));
   std::ofstream(dir.File("db/stockdat.dta")) << "old";
   EXPECT_THROW(WriteStockFiles(dir.File("db"), all.first(static_cast<size_t>(largest) + 1),
-                               IndexBuild::Inserted),
+                               IndexBuild::kInserted),
                TooDeepError);
   EXPECT_EQ(ReadFileBytes(dir.File("db/stockdat.dta")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_FALSE(std::filesystem::exists(dir.File("db/codex.idx")));
@@ -148,7 +148,7 @@ TEST(TooDeepTest, RefusalNamesTheLargestCountThatFits) {
 TEST(TooDeepTest, MoreItemsThanThreeFullLevelsAreRefusedEvenPacked) {
   ScratchDir dir;
   const std::vector<StockItem> items(kMostItems + 1);
-  EXPECT_THROW(WriteStockFiles(dir.File("db"), items, IndexBuild::Packed), TooDeepError);
+  EXPECT_THROW(WriteStockFiles(dir.File("db"), items, IndexBuild::kPacked), TooDeepError);
   EXPECT_FALSE(std::filesystem::exists(dir.File("db")));
 }
 

@@ -38,9 +38,9 @@ TEST(StockRecordTest, PutsEveryFieldAtItsOffsetAndNothingElse) {
   item.NetAdjustQty = -4'75;  // -4.75 = 83 00 00 00 00 98
   item.OnHandParts[0] = 1'00;
   item.OnHandParts[9] = 12'50;
-  item.Movements[0] = Movement::Received;
-  item.Movements[14] = Movement::TakeInSlip;
-  item.Movements[29] = Movement::TakeIn;
+  item.Movements[0] = Movement::kReceived;
+  item.Movements[14] = Movement::kTakeInSlip;
+  item.Movements[29] = Movement::kTakeIn;
 
   Bytes expected(1246, 0);
   PutText(expected, 2, "PLB-10234");

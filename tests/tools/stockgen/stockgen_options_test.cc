@@ -11,19 +11,19 @@ namespace stockgen {
 namespace {
 
 struct GoodCase {
-  std::vector<std::string_view> args;
-  Options expected;
+  std::vector<std::string_view> Args;
+  Options Expected;
 };
 
 void PrintTo(const GoodCase& c, std::ostream* os) {
-  for (auto arg : c.args) *os << arg << ' ';
+  for (auto arg : c.Args) *os << arg << ' ';
 }
 
 class GoodCommandLineTest : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodCommandLineTest, GivesTheOptions) {
-  const Options options = ParseCommandLine(GetParam().args);
-  const Options& expected = GetParam().expected;
+  const Options options = ParseCommandLine(GetParam().Args);
+  const Options& expected = GetParam().Expected;
   EXPECT_EQ(options.ItemCount, expected.ItemCount);
   EXPECT_EQ(options.Seed, expected.Seed);
   EXPECT_EQ(options.Full, expected.Full);

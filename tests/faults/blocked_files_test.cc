@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,15 @@ enum class Block {
   kNoPermission,  // the file with no read or write permission
 };
 
-struct BlockedRun {
-  Program Report;
+struct BlockedCase {
+  std::string Name;  // the file's name, its dot an underscore, and the block
   StockFile File;
   Block How;
 };
 
-void PrintTo(const BlockedRun& r, std::ostream* os) { *os << r.Report.Name << "/" << r.File.Name; }
-
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 
-class BlockedStockFileTest : public FaultTest, public testing::WithParamInterface<BlockedRun> {
+class BlockedStockFileTest : public FaultTest, public testing::WithParamInterface<MatrixRun<BlockedCase>> {
  protected:
   // Makes the next run that of the user nobody, with the stock files and
   // both directories open to it; false when there is no way to do that.
@@ -57,7 +56,9 @@ class BlockedStockFileTest : public FaultTest, public testing::WithParamInterfac
 };
 
 TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
-  const auto [program, blocked, how] = GetParam();
+  const Program& program = GetParam().Report;
+  const StockFile& blocked = GetParam().Fault.File;
+  const Block how = GetParam().Fault.How;
   WriteSmallDatabase(drive_, 3);
   if (how == Block::kNoPermission && ::geteuid() == 0) {
     // Permissions do not bind the superuser: the program runs as nobody.
@@ -98,23 +99,21 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
   EXPECT_EQ(testing_support::ReadFile(printerFile_), "");
 }
 
-std::vector<BlockedRun> AllBlockedRuns() {
-  std::vector<BlockedRun> runs;
-  for (const Program& program : kPrograms) {
-    for (Block how : {Block::kDirectory, Block::kNoPermission}) {
-      for (const StockFile& file : kStockFiles) runs.push_back({program, file, how});
+std::vector<BlockedCase> AllBlockedCases() {
+  std::vector<BlockedCase> cases;
+  for (Block how : {Block::kDirectory, Block::kNoPermission}) {
+    for (const StockFile& file : kStockFiles) {
+      std::string name = file.Name;
+      name[name.find('.')] = '_';
+      cases.push_back({name + (how == Block::kDirectory ? "_Directory" : "_NoPermission"), file, how});
     }
   }
-  return runs;
+  return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BlockedStockFileTest, testing::ValuesIn(AllBlockedRuns()),
-                         [](const testing::TestParamInfo<BlockedRun>& p) {
-                           std::string file = p.param.File.Name;
-                           file[file.find('.')] = '_';
-                           return std::string(p.param.Report.Name) + "_" + file +
-                                  (p.param.How == Block::kDirectory ? "_Directory" : "_NoPermission");
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, BlockedStockFileTest,
+                         testing::ValuesIn(ForEachProgram(std::span<const BlockedCase>(AllBlockedCases()))),
+                         MatrixRunName<BlockedCase>);
 
 // --- the report file
 
@@ -123,17 +122,14 @@ enum class Fault {
   kPrinterFull,        // the printer is /dev/full
 };
 
-struct ErrorFileRun {
-  Program Report;
-  Fault What;
-};
+constexpr NamedValue<Fault> kErrorFileFaults[] = {{"DataRecordMissing", Fault::kDataRecordMissing},
+                                                   {"PrinterFull", Fault::kPrinterFull}};
 
-void PrintTo(const ErrorFileRun& r, std::ostream* os) { *os << r.Report.Name; }
-
-class ErrorFileBlockedTest : public FaultTest, public testing::WithParamInterface<ErrorFileRun> {};
+class ErrorFileBlockedTest : public FaultTest, public testing::WithParamInterface<MatrixRun<NamedValue<Fault>>> {};
 
 TEST_P(ErrorFileBlockedTest, BoxSaysTheReportCouldNotBeCreated) {
-  const auto [program, fault] = GetParam();
+  const Program& program = GetParam().Report;
+  const Fault fault = GetParam().Fault.Value;
   WriteDataFile(drive_, NumberedRecords(2));
   WriteIndexes(drive_, fault == Fault::kDataRecordMissing ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2});
   // The report file is written in the drive's directory, the current one
@@ -152,15 +148,8 @@ TEST_P(ErrorFileBlockedTest, BoxSaysTheReportCouldNotBeCreated) {
   ExpectStockFiles(drive_, before, Headers::kUntouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ErrorFileBlockedTest,
-                         testing::Values(ErrorFileRun{kQuendix, Fault::kDataRecordMissing},
-                                         ErrorFileRun{kPhysical, Fault::kDataRecordMissing},
-                                         ErrorFileRun{kQuendix, Fault::kPrinterFull},
-                                         ErrorFileRun{kPhysical, Fault::kPrinterFull}),
-                         [](const testing::TestParamInfo<ErrorFileRun>& p) {
-                           return std::string(p.param.Report.Name) +
-                                  (p.param.What == Fault::kDataRecordMissing ? "_DataRecordMissing" : "_PrinterFull");
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, ErrorFileBlockedTest, testing::ValuesIn(ForEachProgram(std::span(kErrorFileFaults))),
+                         MatrixRunName<NamedValue<Fault>>);
 
 }  // namespace
 }  // namespace faults

@@ -51,6 +51,14 @@ void PrintTo(const MatrixRun<Case>& r, std::ostream* os) {
   *os << r.Report.Name << "/" << r.Fault.Name;
 }
 
+// A case that is no more than a named value of an enumeration, for a
+// matrix whose runs differ in one choice.
+template <typename Enum>
+struct NamedValue {
+  const char* Name;
+  Enum Value;
+};
+
 // Every one of `cases` for each of the two programs.
 template <typename Case, size_t Extent>
 std::vector<MatrixRun<Case>> ForEachProgram(std::span<const Case, Extent> cases) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,17 +103,26 @@ enum class Stage {
 };
 
 struct StopCase {
-  Program Report;
+  const char* Name;
   Stop How;
   Stage When;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.Report.Name; }
+constexpr StopCase kStopCases[] = {
+    {"AtThePrompt_CtrlC", Stop::kCtrlC, Stage::kAtThePrompt},
+    {"AtThePrompt_SigTerm", Stop::kSigTerm, Stage::kAtThePrompt},
+    {"WhilePrinting_CtrlC", Stop::kCtrlC, Stage::kWhilePrinting},
+    {"WhilePrinting_SigTerm", Stop::kSigTerm, Stage::kWhilePrinting},
+    {"AtTheErrorBox_CtrlC", Stop::kCtrlC, Stage::kAtTheErrorBox},
+    {"AtTheErrorBox_SigTerm", Stop::kSigTerm, Stage::kAtTheErrorBox},
+};
 
-class StoppedAtTheTerminalTest : public TerminalTest, public testing::WithParamInterface<StopCase> {};
+class StoppedAtTheTerminalTest : public TerminalTest, public testing::WithParamInterface<MatrixRun<StopCase>> {};
 
 TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
-  const auto [program, how, when] = GetParam();
+  const Program& program = GetParam().Report;
+  const Stop how = GetParam().Fault.How;
+  const Stage when = GetParam().Fault.When;
   if (when == Stage::kAtTheErrorBox) {
     WriteDataFile(drive_, NumberedRecords(3));
     WriteIndexes(drive_, {1, 2, 7});
@@ -164,24 +174,8 @@ TEST_P(StoppedAtTheTerminalTest, EndsWithTheTerminalRestored) {
   EXPECT_TRUE(LeavesTheTerminalPlain(session.Output()));
 }
 
-std::vector<StopCase> AllStopCases() {
-  std::vector<StopCase> cases;
-  for (const Program& program : kPrograms) {
-    for (Stage when : {Stage::kAtThePrompt, Stage::kWhilePrinting, Stage::kAtTheErrorBox}) {
-      for (Stop how : {Stop::kCtrlC, Stop::kSigTerm}) cases.push_back({program, how, when});
-    }
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedAtTheTerminalTest, testing::ValuesIn(AllStopCases()),
-                         [](const testing::TestParamInfo<StopCase>& p) {
-                           return std::string(p.param.Report.Name) +
-                                  (p.param.When == Stage::kAtThePrompt     ? "_AtThePrompt"
-                                   : p.param.When == Stage::kWhilePrinting ? "_WhilePrinting"
-                                                                          : "_AtTheErrorBox") +
-                                  (p.param.How == Stop::kCtrlC ? "_CtrlC" : "_SigTerm");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedAtTheTerminalTest, testing::ValuesIn(ForEachProgram(std::span(kStopCases))),
+                         MatrixRunName<StopCase>);
 
 // --- ending by itself
 
@@ -190,17 +184,13 @@ enum class End {
   kFatalReport,  // a missing data record: the error box, a key, exit 1
 };
 
-struct EndCase {
-  Program Report;
-  End How;
-};
+constexpr NamedValue<End> kEnds[] = {{"Normal", End::kNormal}, {"FatalReport", End::kFatalReport}};
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.Report.Name; }
-
-class EndAtTheTerminalTest : public TerminalTest, public testing::WithParamInterface<EndCase> {};
+class EndAtTheTerminalTest : public TerminalTest, public testing::WithParamInterface<MatrixRun<NamedValue<End>>> {};
 
 TEST_P(EndAtTheTerminalTest, EndsWithTheTerminalRestored) {
-  const auto [program, how] = GetParam();
+  const Program& program = GetParam().Report;
+  const End how = GetParam().Fault.Value;
   WriteDataFile(drive_, NumberedRecords(3));
   WriteIndexes(drive_, how == End::kNormal ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2, 7});
 
@@ -220,13 +210,8 @@ TEST_P(EndAtTheTerminalTest, EndsWithTheTerminalRestored) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, EndAtTheTerminalTest,
-                         testing::Values(EndCase{kQuendix, End::kNormal}, EndCase{kPhysical, End::kNormal},
-                                         EndCase{kQuendix, End::kFatalReport}, EndCase{kPhysical, End::kFatalReport}),
-                         [](const testing::TestParamInfo<EndCase>& p) {
-                           return std::string(p.param.Report.Name) +
-                                  (p.param.How == End::kNormal ? "_Normal" : "_FatalReport");
-                         });
+INSTANTIATE_TEST_SUITE_P(Ends, EndAtTheTerminalTest, testing::ValuesIn(ForEachProgram(std::span(kEnds))),
+                         MatrixRunName<NamedValue<End>>);
 
 }  // namespace
 }  // namespace faults

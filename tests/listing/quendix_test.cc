@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "tests/support/golden_printout.h"
+#include "tests/support/named_case.h"
 #include "tests/support/report_bytes.h"
+#include "tests/support/report_program_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_header_record.h"
@@ -24,11 +26,12 @@
 
 namespace {
 
+using testing_support::DateCase;
 using testing_support::FileExists;
+using testing_support::PrintTo;
 using testing_support::ReadFile;
 using testing_support::ReportRun;
 using testing_support::RunOptions;
-using testing_support::ScratchDir;
 using testing_support::Visible;
 using testing_support::WriteFile;
 
@@ -61,26 +64,13 @@ std::vector<std::string> StockFilesIn(const std::string& dir) {
   return found;
 }
 
-class QuendixTest : public testing::Test {
+class QuendixTest : public testing_support::ReportProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FileExists(kQuendix)) << kQuendix << " has not been built";
-    fs::create_directory(drive_);
-    fs::create_directory(work_);
-  }
+  QuendixTest() : ReportProgramTest(kQuendix) {}
 
-  // Runs quendix in the working directory `work_` with drive C standing for
-  // `drive_`, under the pinned clock when it can be pinned.
   ReportRun Run(std::vector<std::string> args, std::string keys,
-                std::vector<std::pair<std::string, std::string>> env = {}) {
-    RunOptions options;
-    options.Args = std::move(args);
-    options.Input = std::move(keys);
-    options.WorkingDirectory = work_;
-    options.Env = {{"STOCK_DRIVE_C", drive_}};
-    options.Env.insert(options.Env.end(), env.begin(), env.end());
-    if (testing_support::FakeTimeAvailable()) options.FakeTime = kFakeNow;
-    return testing_support::RunReport(kQuendix, options, scratch_.Path());
+                const std::vector<std::pair<std::string, std::string>>& env = {}) const {
+    return RunWithDriveC(std::move(args), std::move(keys), kFakeNow, env);
   }
 
   // The date the listing must carry.
@@ -104,10 +94,6 @@ class QuendixTest : public testing::Test {
     return testing_support::MatchesGolden(printed, std::string(STOCK_GOLDEN_DIR "/") + name + ".txt",
                                           date == kFakeDate ? decltype(dated){} : dated);
   }
-
-  ScratchDir scratch_;
-  const std::string drive_ = scratch_.File("drivec");
-  const std::string work_ = scratch_.File("work");
 };
 
 // ---------------------------------------------------------------------------
@@ -267,8 +253,6 @@ struct OrderCase {
   const char* Golden;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
-
 class QuendixOrderTest : public QuendixTest, public testing::WithParamInterface<OrderCase> {};
 
 TEST_P(QuendixOrderTest, ListsItemsInTheOrderOfTheChosenIndex) {
@@ -289,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"OtherKeysThenT", "x1\n\x1bT", "order_type"},
                     OrderCase{"OtherKeysThenc", "\r ?Zq\x7f" "c", "order_code"},
                     OrderCase{"FirstChoiceCounts", "dTC", "order_description"}),
-    [](const testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 // --- item lines
 
@@ -378,13 +362,12 @@ TEST_F(QuendixTest, WithoutArgumentShowsUsageAndTouchesNoStockFile) {
   const ReportRun run = testing_support::RunReport(kQuendix, options, scratch_.Path());
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  std::vector<std::string> expected(25);
-  expected[0] = "Usage:   QUENDIX <follow by drive letter where you keep your data>";
-  expected[1] = "Example: type in       QUENDIX C <return>";
-  expected[2] = "Meaning: Start the program and use data file from drive C";
-  expected[3] = "Example: type in       QUENDIX B <return>";
-  expected[4] = "Meaning: Start the program and use data file from drive B";
-  EXPECT_EQ(run.ScreenRows(), expected);
+  EXPECT_EQ(run.ScreenRows(),
+            testing_support::ScreenOf({"Usage:   QUENDIX <follow by drive letter where you keep your data>",
+                                       "Example: type in       QUENDIX C <return>",
+                                       "Meaning: Start the program and use data file from drive C",
+                                       "Example: type in       QUENDIX B <return>",
+                                       "Meaning: Start the program and use data file from drive B"}));
   // The printer was opened (and so emptied) at start, and nothing printed.
   EXPECT_EQ(Visible(run.Printer), "");
   EXPECT_EQ(StockFilesIn(work_), std::vector<std::string>{});
@@ -396,8 +379,6 @@ struct DriveCase {
   std::vector<std::string> Args;
   const char* ExpectedDir;  // "work", "drivec" or "driveb"
 };
-
-void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.Name; }
 
 class QuendixDriveTest : public QuendixTest, public testing::WithParamInterface<DriveCase> {};
 
@@ -423,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DriveCase{"OtherLetter", {"d"}, "work"}, DriveCase{"LongerWord", {"cc"}, "work"},
                     // drive A stands for no directory here: it does not exist
                     DriveCase{"DriveWithoutDirectory", {"A"}, "work"}),
-    [](const testing::TestParamInfo<DriveCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 // --- ends other than the normal one
 
@@ -458,26 +439,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, QuendixInputEndsTest, testing::Values("", "x1\n
 
 // --- the screen
 
-struct DateCase {
-  const char* Now;
-  const char* Date;
-};
-
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.Now; }
-
 class QuendixScreenTest : public QuendixTest, public testing::WithParamInterface<DateCase> {};
 
 TEST_P(QuendixScreenTest, BannerPromptAndProgressLineStayOnTheScreen) {
   WriteOrderDatabase(drive_);
-  RunOptions options;
-  options.Args = {"C"};
-  options.Input = "D";
-  options.WorkingDirectory = work_;
-  options.Env = {{"STOCK_DRIVE_C", drive_}};
   const bool pinned = testing_support::FakeTimeAvailable();
-  if (pinned) options.FakeTime = GetParam().Now;
 
-  const ReportRun run = testing_support::RunReport(kQuendix, options, scratch_.Path());
+  const ReportRun run = RunWithDriveC({"C"}, "D", GetParam().Now);
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
   const std::vector<std::string> rows = run.ScreenRows();

@@ -14,11 +14,13 @@
 #include "physical/number_field.h"
 #include "stock/stock_record.h"
 #include "tools/fixture/stock_writer.h"
+#include "tests/support/named_case.h"
 
 namespace {
 
 using fixture::MovementCode;
 using fixture::StockItem;
+using testing_support::PrintTo;
 
 struct EntryCase {
   const char* Name;
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Wraps32BitsToOne", "4294967297", kFails},
         EntryCase{"HexWraps32BitsToFive", "$100000005", kFails},
         EntryCase{"Smallest32Bit", "-2147483648", kFails}, EntryCase{"Eleven9s", "99999999999", kFails}),
-    [](const testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 // --- adjustment movements
 
@@ -73,8 +75,6 @@ struct MovementCase {
   std::map<int, std::string> Movements;  // element -> its four bytes
   bool Adjusted;
 };
-
-void PrintTo(const MovementCase& c, std::ostream* os) { *os << c.Name; }
 
 class AdjustMovementTest : public testing::TestWithParam<MovementCase> {};
 
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         MovementCase{"LengthTwo", {{5, std::string("\x02Tki", 4)}}, false},
         MovementCase{"AmongOthers", {{3, MovementCode("Rcv")}, {4, MovementCode("Tko")}, {5, MovementCode("")}},
                      true}),
-    [](const testing::TestParamInfo<MovementCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 TEST(AdjustMovement, CodesJustOutsideTheThirtyElementsDoNotCount) {
   // The four bytes before element 1 and after element 30 hold "Tki" and

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -16,7 +15,9 @@
 #include <vector>
 
 #include "tests/support/golden_printout.h"
+#include "tests/support/named_case.h"
 #include "tests/support/report_bytes.h"
+#include "tests/support/report_program_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_real48.h"
@@ -28,13 +29,12 @@ using fixture::MovementCode;
 using fixture::Qty;
 using fixture::Real48;
 using fixture::StockItem;
+using testing_support::DateCase;
 using testing_support::FileExists;
+using testing_support::PrintTo;
 using testing_support::ReportRun;
-using testing_support::RunOptions;
-using testing_support::ScratchDir;
 using testing_support::Visible;
 
-namespace fs = std::filesystem;
 
 const std::string kPhysical = STOCK_BIN_DIR "/physical";
 
@@ -111,24 +111,12 @@ std::vector<StockItem> NumberedItems(const std::vector<int>& groupSizes) {
   return items;
 }
 
-class PhysicalTest : public testing::Test {
+class PhysicalTest : public testing_support::ReportProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FileExists(kPhysical)) << kPhysical << " has not been built";
-    fs::create_directory(drive_);
-    fs::create_directory(work_);
-  }
+  PhysicalTest() : ReportProgramTest(kPhysical) {}
 
-  // Runs physical in `work_` with drive C standing for `drive_`, under the
-  // pinned clock when it can be pinned.
-  ReportRun Run(std::string keys, std::vector<std::string> args = {"C"}, const std::string& now = kFakeNow) {
-    RunOptions options;
-    options.Args = std::move(args);
-    options.Input = std::move(keys);
-    options.WorkingDirectory = work_;
-    options.Env = {{"STOCK_DRIVE_C", drive_}};
-    if (testing_support::FakeTimeAvailable()) options.FakeTime = now;
-    return testing_support::RunReport(kPhysical, options, scratch_.Path());
+  ReportRun Run(std::string keys, std::vector<std::string> args = {"C"}, const std::string& now = kFakeNow) const {
+    return RunWithDriveC(std::move(args), std::move(keys), now);
   }
 
   // The date the page headers must carry: 7Mar1988.
@@ -151,10 +139,6 @@ class PhysicalTest : public testing::Test {
     return testing_support::MatchesGolden(printed, path,
                                           {{std::string("Date:") + kFakeDate + "<CR>", "Date:" + date + "<CR>"}});
   }
-
-  ScratchDir scratch_;
-  const std::string drive_ = scratch_.File("drivec");
-  const std::string work_ = scratch_.File("work");
 };
 
 // Item lines are the only lines that end CR CR LF.
@@ -179,8 +163,6 @@ struct EmptyCase {
   const char* Name;
   EmptyKind Kind;
 };
-
-void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalEmptyTest : public PhysicalTest, public testing::WithParamInterface<EmptyCase> {};
 
@@ -208,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, PhysicalEmptyTest,
                          testing::Values(EmptyCase{"NoStockFiles", EmptyKind::kNoStockFiles},
                                          EmptyCase{"DataFileWithoutRecords", EmptyKind::kDataFileWithoutRecords},
                                          EmptyCase{"AllRecordsFree", EmptyKind::kAllRecordsFree}),
-                         [](const testing::TestParamInfo<EmptyCase>& p) { return std::string(p.param.Name); });
+                         testing_support::CaseName());
 
 TEST_F(PhysicalTest, RecordsInUseButNoTypeIndexEntriesPrintOneEmptyGroupAndZeroTotals) {
   WriteStockDatabase(drive_, NumberedItems({3}), 0, false);
@@ -234,8 +216,6 @@ struct PageCase {
   const char* Keys;         // the answer to the page-length question
   std::vector<int> ItemsPerPage;
 };
-
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalPagesTest : public PhysicalTest, public testing::WithParamInterface<PageCase> {};
 
@@ -275,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"PageLengthZero", {3, 2}, "0\n", {1, 1, 1, 1, 1, 0}},
         PageCase{"NegativePageLength", {3, 2}, "-7\n", {1, 1, 1, 1, 1, 0}},
         PageCase{"LargestPageLength", {4, 1}, "32767\n", {5}}),
-    [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 TEST_F(PhysicalTest, GroupFooterStandsDirectlyUnderTheNewPageHeader) {
   WriteStockDatabase(drive_, NumberedItems({9, 5, 3}));
@@ -440,13 +420,6 @@ TEST_F(PhysicalTest, NegativeTotalsPrintWithTheirSign) {
 // ---------------------------------------------------------------------------
 // The date
 
-struct DateCase {
-  const char* Now;
-  const char* Date;
-};
-
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.Now; }
-
 class PhysicalDateTest : public PhysicalTest, public testing::WithParamInterface<DateCase> {};
 
 TEST_P(PhysicalDateTest, HeaderCarriesDayMonthNameAndYear) {
@@ -493,8 +466,6 @@ struct FieldCase {
   int Value;  // the page length the report is printed with
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.Name; }
-
 class PhysicalFieldTest : public PhysicalTest, public testing::WithParamInterface<FieldCase> {};
 
 TEST_P(PhysicalFieldTest, PageLengthQuestionTakesAWholeNumber) {
@@ -530,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"WouldWrapToThirty", "65566\n\n", 0},
                     FieldCase{"FailedThenNumber", "abc\n30\n", 30},
                     FieldCase{"FailedThenEndOfInput", "abc\n", 0}),
-    [](const testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 // The progress values the screen shows for the last item printed.
 struct Progress {
@@ -547,8 +518,6 @@ struct ProgressCase {
   const char* Golden;
   Progress Last;  // what the screen shows after the last item
 };
-
-void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.Name; }
 
 class PhysicalProgressTest : public PhysicalTest, public testing::WithParamInterface<ProgressCase> {};
 
@@ -579,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
         // shown before the page break that follows the item
         ProgressCase{"PageLengthOne", {2, 1}, "1\n", "progress_PageLengthOne", {3, 3, "CABLE", 3}},
         ProgressCase{"TypeOfEightLetters", {1, 1, 1}, "\n", "progress_TypeOfEightLetters", {9, 1, "FASTENER", 3}}),
-    [](const testing::TestParamInfo<ProgressCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 // ---------------------------------------------------------------------------
 // Start-up and ends other than the normal one
@@ -588,13 +557,12 @@ TEST_F(PhysicalTest, WithoutArgumentShowsUsageAndTouchesNoStockFile) {
   const ReportRun run = Run("\n", {});
 
   EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  std::vector<std::string> expected(25);
-  expected[0] = "Usage:  PHYSICAL <follow by drive letter where you keep your data>";
-  expected[1] = "Example: type in       PHYSICAL C <return>";
-  expected[2] = "Meaning: Start the program from drive C";
-  expected[3] = "Example: type in       PHYSICAL B <return>";
-  expected[4] = "Meaning: Start the program from drive B";
-  EXPECT_EQ(run.ScreenRows(), expected);
+  EXPECT_EQ(run.ScreenRows(),
+            testing_support::ScreenOf({"Usage:  PHYSICAL <follow by drive letter where you keep your data>",
+                                       "Example: type in       PHYSICAL C <return>",
+                                       "Meaning: Start the program from drive C",
+                                       "Example: type in       PHYSICAL B <return>",
+                                       "Meaning: Start the program from drive B"}));
   EXPECT_EQ(Visible(run.Printer), "");
   for (const fixture::StockFile& f : fixture::kStockFiles) {
     EXPECT_FALSE(FileExists(work_ + "/" + f.Name)) << f.Name;

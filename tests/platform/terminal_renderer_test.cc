@@ -107,6 +107,12 @@ class TerminalRendererTest : public FakeEnvTest {
     env_.Terminal.clear();
     return drawn;
   }
+  // Presents the screen and takes what that drew, so that a check sees one
+  // step alone.
+  std::string Presented() {
+    PresentScreen();
+    return Drawn();
+  }
 };
 
 TEST_F(TerminalRendererTest, NothingIsDrawnWhenStdoutIsNoTerminal) {
@@ -123,8 +129,7 @@ TEST_F(TerminalRendererTest, NothingIsDrawnWhenStdoutIsNoTerminal) {
 
 TEST_F(TerminalRendererTest, FirstPictureClearsTheScreenAndDrawsEveryCell) {
   Write("Hi");
-  PresentScreen();
-  std::string drawn = Drawn();
+  std::string drawn = Presented();
   EXPECT_THAT(drawn, HasSubstr("\x1b[2J"));
   EXPECT_THAT(drawn, Not(HasSubstr("\x1b[?1049h")));  // the main screen, not the alternate one
   EXPECT_THAT(drawn, HasSubstr("Hi"));
@@ -136,34 +141,26 @@ TEST_F(TerminalRendererTest, FirstPictureClearsTheScreenAndDrawsEveryCell) {
 // Each step is presented on its own, so that the throttle cannot split or
 // merge what a step draws.
 TEST_F(TerminalRendererTest, LaterPicturesCarryOnlyTheChanges) {
-  PresentScreen();
-  Drawn();
-  PresentScreen();
-  EXPECT_EQ(Drawn(), "");
+  Presented();
+  EXPECT_EQ(Presented(), "");
 
   GotoXY(40, 12);
-  PresentScreen();
-  EXPECT_EQ(Drawn(), "\x1b[12;40H");
+  EXPECT_EQ(Presented(), "\x1b[12;40H");
   Write('\xC9');
-  PresentScreen();
-  EXPECT_EQ(Drawn(), "\x1b[?25l╔\x1b[?25h");
+  EXPECT_EQ(Presented(), "\x1b[?25l╔\x1b[?25h");
 
   // The same character again changes no cell; only the cursor moves.
   GotoXY(40, 12);
-  PresentScreen();
-  EXPECT_EQ(Drawn(), "\x1b[12;40H");
+  EXPECT_EQ(Presented(), "\x1b[12;40H");
   Write('\xC9');
-  PresentScreen();
-  EXPECT_EQ(Drawn(), "\x1b[12;41H");
+  EXPECT_EQ(Presented(), "\x1b[12;41H");
 
   GotoXY(1, 1);
-  PresentScreen();
-  Drawn();
+  Presented();
   TextColour(14);
   GotoXY(3, 5);
   Write("ab");
-  PresentScreen();
-  std::string drawn = Drawn();
+  std::string drawn = Presented();
   EXPECT_THAT(drawn, HasSubstr("\x1b[5;3H"));
   EXPECT_THAT(drawn, HasSubstr("\x1b[93;40mab"));
   EXPECT_LT(drawn.size(), 40u);
@@ -222,8 +219,7 @@ TEST_F(TerminalRendererTest, PcColoursBecomeAnsiColours) {
     TextColour(c.Text);
     TextBackground(c.Background);
     Write('x');
-    PresentScreen();
-    EXPECT_THAT(Drawn(), HasSubstr(std::string(c.Sgr) + "x")) << c.Text << " on " << c.Background;
+    EXPECT_THAT(Presented(), HasSubstr(std::string(c.Sgr) + "x")) << c.Text << " on " << c.Background;
   }
 }
 

@@ -20,10 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
 #include "tests/support/fatal_report_check.h"
 #include "tests/printing/capturing_printer.h"
 #include "tests/printing/cups_server.h"
+#include "tests/support/named_case.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/lptview/preview_runs.h"
@@ -31,6 +33,8 @@
 namespace printing_test {
 namespace {
 
+using faults::Program;
+using testing_support::PrintTo;
 using testing_support::ReadFile;
 using testing_support::RunOptions;
 using testing_support::RunResult;
@@ -39,16 +43,10 @@ using testing_support::ScratchDir;
 // How long a job may take from the program's end to the printer.
 constexpr int kJobSeconds = 15;
 
-struct Program {
-  const char* Name;
-  const char* Path;
-  const char* Keys;  // through the questions to the printing, and past the end
-};
-
-void PrintTo(const Program& p, std::ostream* os) { *os << p.Name; }
-
-const Program kQuendix{"Listing", STOCK_BIN_DIR "/quendix", "T"};
-const Program kPhysical{"PhysicalInventory", STOCK_BIN_DIR "/physical", "\n"};
+// The programs and keys of the fault tests, under the names these tests
+// have always had.
+const Program kQuendix{"Listing", faults::kQuendix.Path, faults::kQuendix.Keys};
+const Program kPhysical{"PhysicalInventory", faults::kPhysical.Path, faults::kPhysical.Keys};
 
 // Where two streams first differ, instead of printing kilobytes.
 std::string FirstDifference(const std::string& got, const std::string& expected) {
@@ -186,9 +184,9 @@ TEST_P(PrintingPdfQueueTest, DeviceReceivesThePreviewAsAPdf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PrintingRawQueueTest, testing::Values(kQuendix, kPhysical),
-                         [](const testing::TestParamInfo<Program>& p) { return p.param.Name; });
+                         testing_support::CaseName());
 INSTANTIATE_TEST_SUITE_P(Programs, PrintingPdfQueueTest, testing::Values(kQuendix, kPhysical),
-                         [](const testing::TestParamInfo<Program>& p) { return p.param.Name; });
+                         testing_support::CaseName());
 
 // --- the spooler refuses the job
 
@@ -207,8 +205,6 @@ struct RefusalCase {
   // whole stream first, only 5.
   std::vector<int> Codes;
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
 
 class PrintingRefusedTest : public PrintingTest, public testing::WithParamInterface<RefusalCase> {};
 
@@ -262,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Recipe::kPreview,
                     "does not exist",
                     {EIO}}),
-    [](const testing::TestParamInfo<RefusalCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace printing_test

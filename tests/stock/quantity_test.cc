@@ -9,9 +9,12 @@
 
 #include "stock/format_qty.h"
 #include "stock/quantity.h"
+#include "tests/support/named_case.h"
 
 namespace stock {
 namespace {
+
+using testing_support::PrintTo;
 
 struct FormatCase {
   const char* Name;
@@ -19,8 +22,6 @@ struct FormatCase {
   int Width;
   const char* Text;
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.Name; }
 
 class FormatQtyTest : public testing::TestWithParam<FormatCase> {};
 
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"TwelfthDigitPrintsZero", 123456789012.345, 13, "123456789010.00"},
         FormatCase{"NegativeTwelveDigits", -123456789012.345, 17, " -123456789010.00"},
         FormatCase{"CarryThroughElevenNines", 99999999999.995, 13, "100000000000.00"}),
-    [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 struct DecodeCase {
   const char* Name;
@@ -65,8 +66,6 @@ struct DecodeCase {
   bool IsZero;    // zero as the reports test it
   const char* Printed;  // FormatQty(value, 13)
 };
-
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.Name; }
 
 class Real48DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Smallest", {0x01, 0, 0, 0, 0, 0}, std::ldexp(1.0, -128), false, false, "         0.00"},
         DecodeCase{"Largest", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, std::ldexp(2.0 - std::ldexp(1.0, -39), 126),
                    false, false, "170141183460000000000000000000000000000.00"}),
-    [](const testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace stock

@@ -8,12 +8,15 @@
 #include "store/page_cache.h"
 #include "store/status.h"
 #include "store/store_codes.h"
+#include "tests/support/named_case.h"
 #include "tests/support/store_fixture.h"
 #include "tools/fixture/index_file.h"
 #include "tools/fixture/index_tree.h"
 
 namespace store {
 namespace {
+
+using testing_support::PrintTo;
 
 using Walked = std::vector<std::pair<int32_t, std::string>>;
 
@@ -154,8 +157,6 @@ struct TreeCase {
   bool EqualKeys;
 };
 
-void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.Name; }
-
 class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface<TreeCase> {};
 
 // Every entry comes back once, in tree order, and every page is read from
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeCase{"Unbalanced", 100, 3, 12, Spread::kPacked, false, PageOrder::kReversed, false},
                       TreeCase{"EqualKeys", 999, 3, 9, Spread::kEven, true, PageOrder::kSequential, true},
                       TreeCase{"Largest", 185192, 3, 56, Spread::kPacked, true, PageOrder::kShuffled, false}),
-    [](const ::testing::TestParamInfo<TreeCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 TEST_F(TraversalTest, DamagedTreesEndTheWalk) {
   std::vector<fixture::Entry> entries;

@@ -1,4 +1,5 @@
 #include "tools/fixture/fixture_real48.h"
+#include "tests/support/named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace fixture {
 namespace {
+
+using testing_support::PrintTo;
 
 struct ExactCase {
   double Value;
@@ -59,8 +62,6 @@ struct RoundingCase {
   Real48 Nearest;
 };
 
-void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.Name; }
-
 class Real48RoundingTest : public testing::TestWithParam<RoundingCase> {};
 
 TEST_P(Real48RoundingTest, RoundsToNearestTiesToEven) {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundingCase{"BelowSmallestToZero", std::ldexp(1.0, -129), {0, 0, 0, 0, 0, 0}},
         RoundingCase{"NearSmallestUp", std::ldexp(1.5, -129), {0x01, 0, 0, 0, 0, 0}},
         RoundingCase{"NegativeZeroToZero", -0.0, {0, 0, 0, 0, 0, 0}}),
-    [](const auto& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 TEST(Real48Test, ZeroExponentIsZeroWhateverElseIsSet) {
   EXPECT_EQ(kReal48NegativeZero, Real48FromFields(0, 0, true));

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/bytes.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using fixture_test::Bytes;
 using fixture_test::Concat;
+using testing_support::PrintTo;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
 
@@ -42,8 +44,6 @@ struct HeaderCase {
   Bytes Expected;  // the whole header record of a file of 20-byte records
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.Name; }
-
 class RecordFileHeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(RecordFileHeaderTest, WritesEachFieldAsGiven) {
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"JunkAfterTheFields",
                    {.TailFill = 0xAA},
                    Concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(8, 0), {20, 0}, Bytes(6, 0xAA)})}),
-    [](const auto& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 TEST(RecordFileTest, RefusesRecordsThatDoNotFitAndWritesNothing) {
   ScratchDir dir;
@@ -87,8 +87,6 @@ struct CountedStringCase {
   Bytes Expected;  // the field, between two untouched 0xEE bytes
 };
 
-void PrintTo(const CountedStringCase& c, std::ostream* os) { *os << c.Name; }
-
 class PutCountedStringTest : public testing::TestWithParam<CountedStringCase> {};
 
 TEST_P(PutCountedStringTest, WritesLengthTextAndPadding) {
@@ -105,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountedStringCase{"Full", 3, "Tki", 0, {3, 'T', 'k', 'i'}},
         CountedStringCase{"Empty", 2, "", 0, {0, 0, 0}},
         CountedStringCase{"BlankPadded", 4, "kg", ' ', {2, 'k', 'g', ' ', ' '}}),
-    [](const auto& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 TEST(PutCountedStringTest, RefusesTextOrFieldThatDoesNotFit) {
   Bytes record(12);

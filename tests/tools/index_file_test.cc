@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/bytes.h"
 #include "tests/tools/index_reader.h"
@@ -19,6 +20,7 @@ using fixture_test::Bytes;
 using fixture_test::Concat;
 using fixture_test::IndexBytes;
 using fixture_test::Text;
+using testing_support::PrintTo;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
 
@@ -139,8 +141,6 @@ struct RejectCase {
   std::vector<IndexPage> Pages;
 };
 
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.Name; }
-
 class IndexFileRejectTest : public testing::TestWithParam<RejectCase> {};
 
 TEST_P(IndexFileRejectTest, ThrowsAndWritesNothing) {
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectCase{"PageTwice", 9, {{.Number = 3}, {.Number = 3}}},
                     RejectCase{"MoreThan56Items", 9, {{.Number = 1, .Items = std::vector<IndexItem>(57)}}},
                     RejectCase{"KeyLongerThanK", 2, {{.Number = 1, .Items = {{.Key = "abc"}}}}}),
-    [](const auto& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace fixture

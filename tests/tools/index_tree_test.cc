@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/index_reader.h"
 #include "tools/fixture/index_format.h"
@@ -22,6 +23,7 @@ namespace {
 using fixture_test::IndexBytes;
 using fixture_test::Walk;
 using fixture_test::WalkInOrder;
+using testing_support::PrintTo;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
 
@@ -98,7 +100,7 @@ void PrintTo(const TreeParam& param, std::ostream* os) {
   *os << std::get<0>(param).Name << "_" << kOrders[static_cast<int>(std::get<1>(param))];
 }
 
-std::string CaseName(const testing::TestParamInfo<TreeParam>& param) {
+std::string TreeParamName(const testing::TestParamInfo<TreeParam>& param) {
   return testing::PrintToString(param.param);
 }
 
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, IndexTreeTest,
     testing::Combine(testing::ValuesIn(kTreeCases),
                      testing::Values(PageOrder::kSequential, PageOrder::kReversed, PageOrder::kShuffled)),
-    CaseName);
+    TreeParamName);
 
 TEST(IndexTreeTest, LargestTreeHasEveryPageFull) {
   constexpr int kEntries = 56 + 57 * 56 + 57 * 57 * 56;
@@ -214,8 +216,6 @@ struct BadRequest {
   TreeOptions Options;
 };
 
-void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.Name; }
-
 class IndexTreeRejectTest : public testing::TestWithParam<BadRequest> {};
 
 TEST_P(IndexTreeRejectTest, ThrowsAndWritesNothing) {
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRequest{"MoreThan56PerPage", 9, 5, {.MaxItems = 57}},
                     BadRequest{"KeyLongerThanK", 6, 5, {}},
                     BadRequest{"KeyLengthAbove30", 31, 5, {}}),
-    [](const auto& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 }  // namespace
 }  // namespace fixture

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/tools/lptview/layout.h"
 #include "tools/lptview/paper.h"
 #include "tools/lptview/text_renderer.h"
@@ -27,6 +28,7 @@ using lptview_test::Layout;
 using lptview_test::Warnings;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
+using testing_support::PrintTo;
 
 struct LayoutCase {
   const char* Name;
@@ -34,8 +36,6 @@ struct LayoutCase {
   std::vector<std::string> Layout;
   std::string Text;
 };
-
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
 
 class InterpreterLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xc9\xcd\xbb \xab \x80\x81\xe1"s,
                    {"s1 y0 x0 w108 \"╔═╗ ½ Çüß\""},
                    "╔═╗ ½ Çüß\n"}),
-    [](const testing::TestParamInfo<LayoutCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 // Lines of text, each "L" and CR LF, after `prefix`, until the paper runs out.
 struct SheetCase {
@@ -201,8 +201,6 @@ struct SheetCase {
   int LinesOnLastSheet;
   int TopMargin = 0;  // units
 };
-
-void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.Name; }
 
 class SheetOverflowTest : public testing::TestWithParam<SheetCase> {};
 
@@ -256,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"TheNinetyFifthEighthUnderHalfAnInch", "fanfold", "\x1b" "A\x08"s, 95, 2, 1, 540},
         SheetCase{"A4SixtySevenUnderHalfAnInch", "a4", "", 67, 1, 67, 540},
         SheetCase{"A4SixtyEighthUnderHalfAnInch", "a4", "", 68, 2, 1, 540}),
-    [](const testing::TestParamInfo<SheetCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 TEST(SheetOverflowTest, FeedingPastTheEndGoesOnBelowTheNextSheetsMargin) {
   auto paper = FanfoldPaper();
@@ -341,8 +339,6 @@ struct HeadCase {
   std::vector<std::string> TwentyFour;
 };
 
-void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.Name; }
-
 class PrintHeadTest : public testing::TestWithParam<HeadCase> {};
 
 TEST_P(PrintHeadTest, VerticalStepsOfTheHead) {
@@ -381,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b" "A\x0a" "A\n\x1b@\x1b" "A\x0a" "B\nC"s,
                  {"s1 y0 x0 w108 \"A\"", "s1 y150 x0 w108 \"B\"", "s1 y300 x0 w108 \"C\""},
                  {"s1 y0 x0 w108 \"A\"", "s1 y180 x0 w108 \"B\"", "s1 y360 x0 w108 \"C\""}}),
-    [](const testing::TestParamInfo<HeadCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 TEST(PrintHeadTest, EightSixtiethsFillASheetSooner) {
   // 11 inch hold 99 lines of 8/72 inch but only 82 of 8/60 inch.
@@ -403,8 +399,6 @@ struct SkipCase {
   std::string Text;
   std::vector<std::string> Warnings;
 };
-
-void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.Name; }
 
 class SkippedCodeTest : public testing::TestWithParam<SkipCase> {};
 
@@ -461,6 +455,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"lptview: skipped 1 x ESC (cut off by the end of the input)"}},
         SkipCase{"CutOffGraphics", "A\x1b*\x00\x10\x00" "abc"s, "A\n",
                  {"lptview: skipped 1 x ESC * (cut off by the end of the input)"}}),
-    [](const testing::TestParamInfo<SkipCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/lptview/preview_runs.h"
@@ -21,6 +22,7 @@ using lptview_test::PdfPageCount;
 using lptview_test::PdfPageTexts;
 using lptview_test::RunLptview;
 using lptview_test::SplitLines;
+using testing_support::PrintTo;
 using testing_support::RunOptions;
 using testing_support::RunProgram;
 using testing_support::RunResult;
@@ -38,8 +40,6 @@ struct ExitCase {
   std::string StderrStart;  // "" when nothing goes to standard error
   std::string StdoutStart;
 };
-
-void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.Name; }
 
 class LptviewExitTest : public testing::TestWithParam<ExitCase> {};
 
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "lptview: cannot write /nonexistent/report.pdf", ""},
         ExitCase{"UnwritablePng", {"--png", "/nonexistent/page"}, 1,
                  "lptview: cannot write /nonexistent/page-1.png", ""}),
-    [](const testing::TestParamInfo<ExitCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 TEST(LptviewProgramTest, VersionIsOneLine) {
   const RunResult run = RunLptview({"--version"});
@@ -142,8 +142,6 @@ struct BrokenCase {
   std::string Message;  // the whole of standard error
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.Name; }
-
 class LptviewBrokenOutputTest : public testing::TestWithParam<BrokenCase> {};
 
 // A standard output that takes nothing is an error: exit 1 and a message,
@@ -174,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "lptview: cannot write the text to standard output\n"},
         BrokenCase{"HelpToFullDevice", {"--help"}, BrokenOutput::kFullDevice, ""},
         BrokenCase{"VersionToFullDevice", {"--version"}, BrokenOutput::kFullDevice, ""}),
-    [](const testing::TestParamInfo<BrokenCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 TEST(LptviewWarningTest, OneLinePerSkippedCodeWithItsCount) {
   const std::string stream =

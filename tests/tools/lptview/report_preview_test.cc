@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/lptview/preview_runs.h"
@@ -24,6 +25,7 @@ using lptview_test::PdfPageTexts;
 using lptview_test::RunLptview;
 using lptview_test::TextSheets;
 using lptview_test::Words;
+using testing_support::PrintTo;
 using testing_support::ReportRun;
 using testing_support::RunOptions;
 using testing_support::RunProgram;
@@ -154,27 +156,34 @@ struct Report {
   std::string PinsOption() const { return std::to_string(static_cast<int>(Head)); }
 };
 
-void PrintTo(const Report& c, std::ostream* os) { *os << c.Name; }
+// The sample both suites print: 300 generated items in `scratch`/db.
+RunResult GenerateSample(const ScratchDir& scratch) {
+  RunOptions options;
+  options.Args = {"-n", "300", scratch.File("db")};
+  return RunProgram(STOCK_BIN_DIR "/stockgen", options);
+}
+
+// `program` printing the sample after `keys`, its printer captured in `scratch`.
+ReportRun PrintSample(const ScratchDir& scratch, const std::string& program, const std::string& keys) {
+  RunOptions options;
+  options.Args = {"C"};
+  options.Env = {{"STOCK_DRIVE_C", scratch.File("db")}};
+  options.Input = keys;
+  return testing_support::RunReport(std::string(STOCK_BIN_DIR) + "/" + program, options, scratch.Path());
+}
 
 class ReportPreviewTest : public testing::TestWithParam<Report> {
  protected:
   static void SetUpTestSuite() {
     Scratch = std::make_unique<ScratchDir>();
-    RunOptions options;
-    options.Args = {"-n", "300", Scratch->File("db")};
-    const RunResult run = RunProgram(STOCK_BIN_DIR "/stockgen", options);
+    const RunResult run = GenerateSample(*Scratch);
     if (!run.Exited(0)) DatabaseError = "stockgen: " + run.Describe();
   }
   static void TearDownTestSuite() { Scratch.reset(); }
 
   void SetUp() override {
     ASSERT_EQ(DatabaseError, "");
-    RunOptions options;
-    options.Args = {"C"};
-    options.Env = {{"STOCK_DRIVE_C", Scratch->File("db")}};
-    options.Input = GetParam().Keys;
-    const ReportRun run = testing_support::RunReport(
-        std::string(STOCK_BIN_DIR) + "/" + GetParam().Program, options, Scratch->Path());
+    const ReportRun run = PrintSample(*Scratch, GetParam().Program, GetParam().Keys);
     ASSERT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
     stream_ = run.Printer;
     ASSERT_FALSE(stream_.empty());
@@ -287,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                            ItemLines::kEndWithTwoCarriageReturns, Pins::kTwentyFour},
                     Report{"PhysicalInventory60LinesOn24Pins", "physical", "60\n",
                            ItemLines::kEndWithTwoCarriageReturns, Pins::kTwentyFour}),
-    [](const testing::TestParamInfo<Report>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 // The sheets the physical inventory report of the 300-item sample takes at
 // 100 and at 60 lines a page: its lines are 8/72 inch apart on a 9-pin
@@ -303,15 +312,11 @@ struct SheetCount {
   int Sheets;
 };
 
-void PrintTo(const SheetCount& c, std::ostream* os) { *os << c.Name; }
-
 class PhysicalSheetCountTest : public testing::TestWithParam<SheetCount> {
  protected:
   static void SetUpTestSuite() {
     Scratch = std::make_unique<ScratchDir>();
-    RunOptions options;
-    options.Args = {"-n", "300", Scratch->File("db")};
-    Database = RunProgram(STOCK_BIN_DIR "/stockgen", options);
+    Database = GenerateSample(*Scratch);
   }
   static void TearDownTestSuite() { Scratch.reset(); }
 
@@ -325,12 +330,7 @@ RunResult PhysicalSheetCountTest::Database;
 TEST_P(PhysicalSheetCountTest, SheetsOfTheSample) {
   ASSERT_TRUE(Database.Exited(0)) << Database.Describe();
   const auto& c = GetParam();
-  RunOptions options;
-  options.Args = {"C"};
-  options.Env = {{"STOCK_DRIVE_C", Scratch->File("db")}};
-  options.Input = std::string(c.LinesPerPage) + "\n";
-  const ReportRun report =
-      testing_support::RunReport(STOCK_BIN_DIR "/physical", options, Scratch->Path());
+  const ReportRun report = PrintSample(*Scratch, "physical", std::string(c.LinesPerPage) + "\n");
   ASSERT_TRUE(report.Process.Exited(0)) << report.Process.Describe();
   ASSERT_EQ(std::count(report.Printer.begin(), report.Printer.end(), '\f'), c.FormFeeds);
 
@@ -348,6 +348,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SheetCount{"Hundred24Pins", "100", Pins::kTwentyFour, 3, 7},
                     SheetCount{"Sixty9Pins", "60", Pins::kNine, 5, 7},
                     SheetCount{"Sixty24Pins", "60", Pins::kTwentyFour, 5, 11}),
-    [](const testing::TestParamInfo<SheetCount>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 }  // namespace

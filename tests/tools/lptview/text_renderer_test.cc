@@ -1,6 +1,7 @@
 // The text form of sheets built by hand: one column per character whatever
 // its pitch, gaps as blanks, struck-over cells keeping the first character.
 #include "tools/lptview/text_renderer.h"
+#include "tests/support/named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ using lptview::RenderText;
 using lptview::RunStyle;
 using lptview::Sheet;
 using lptview::TextRun;
+using testing_support::PrintTo;
 
 constexpr int kPica = 108;
 constexpr int kCondensed = 63;
@@ -30,8 +32,6 @@ struct TextCase {
   std::vector<TextRun> Runs;  // on one line
   std::string Text;           // without the line end
 };
-
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.Name; }
 
 class LineTextTest : public testing::TestWithParam<TextCase> {};
 
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ABC"},
         TextCase{"TrailingBlanksStay", {Placed(0, kPica, U"A  ")}, "A  "},
         TextCase{"CodePage437Glyphs", {Placed(0, kPica, U"╔═╗ ½")}, "╔═╗ ½"}),
-    [](const testing::TestParamInfo<TextCase>& p) { return p.param.Name; });
+    testing_support::CaseName());
 
 TEST(RenderTextTest, EmptyLinesAndSheetBreaks) {
   Document document;

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/fixture/fixture_record_file.h"
 #include "tools/fixture/index_file.h"
@@ -24,6 +25,7 @@ namespace {
 
 using fixture::IndexItem;
 using fixture::IndexPage;
+using testing_support::PrintTo;
 
 constexpr int kItems = 57;  // a root of one item over two pages of 28
 
@@ -139,8 +141,6 @@ struct DamageCase {
   int64_t Number;
   int Item;
 };
-
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.Name; }
 
 class DamageTest : public CheckTest, public testing::WithParamInterface<DamageCase> {};
 

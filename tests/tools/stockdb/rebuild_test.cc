@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/faults/stock_database.h"
+#include "tests/support/named_case.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/index_reader.h"
@@ -36,6 +37,7 @@ namespace stockdb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::PrintTo;
 using testing_support::ReadFile;
 using testing_support::RunOptions;
 using testing_support::RunResult;
@@ -279,6 +281,13 @@ class RebuildFixture : public testing::Test {
     return testing_support::RunReport(report.Path, options, capture_);
   }
 
+  // `stockdb rebuild` of the database with `options` after it.
+  RunResult Rebuild(const std::vector<std::string>& options) const {
+    std::vector<std::string> args = {"rebuild", db_};
+    args.insert(args.end(), options.begin(), options.end());
+    return Stockdb(args);
+  }
+
   testing_support::ScratchDir scratch_;
   const std::string db_ = scratch_.File("db");
   const std::string work_ = scratch_.File("work");
@@ -293,8 +302,6 @@ struct RouteCase {
   Fault What;
   int Code;
 };
-
-void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.Name; }
 
 class RebuildRouteTest : public RebuildFixture, public testing::WithParamInterface<RouteCase> {};
 
@@ -329,7 +336,7 @@ TEST_P(RebuildRouteTest, RepairsTheIndexSoTheReportsPrintAsBefore) {
   EXPECT_TRUE(NamesErrorAt(found.Stderr, c.Index.Name, damaged.FaultyPage));
 
   const Contents before = ReadDirectory(db_);
-  const RunResult rebuilt = Stockdb({"rebuild", db_});
+  const RunResult rebuilt = Rebuild({});
   ASSERT_TRUE(rebuilt.Exited(0)) << rebuilt.Describe();
 
   const Contents after = ReadDirectory(db_);
@@ -355,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, RebuildRouteTest,
                                          RouteCase{"TypeChildOutOfRange", kType, Fault::kChildOutOfRange, 1008},
                                          RouteCase{"CodeChildPastEnd", kCode, Fault::kChildPastEnd, 1009},
                                          RouteCase{"DescriptionKeyLength", kDescription, Fault::kKeyLength, 1010}),
-                         [](const testing::TestParamInfo<RouteCase>& p) { return std::string(p.param.Name); });
+                         testing_support::CaseName());
 
 // --- 2. what the rebuild refuses, and what it accepts when told
 
@@ -416,18 +423,14 @@ struct RefusalCase {
   const char* Says;  // in the refusal
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
-
 class RebuildRefusalTest : public RebuildFixture, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RebuildRefusalTest, RefusesAndChangesNothing) {
   const RefusalCase& c = GetParam();
   Prepare(db_, c.Before);
   const Contents before = ReadDirectory(db_);
-  std::vector<std::string> args = {"rebuild", db_};
-  args.insert(args.end(), c.Options.begin(), c.Options.end());
 
-  const RunResult run = Stockdb(args);
+  const RunResult run = Rebuild(c.Options);
 
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_NE(run.Stderr.find(c.Says), std::string::npos) << run.Stderr;
@@ -446,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FreeChainLeavesTheFile", Setup::kFreeChainLeavesFile, {"--records", "free-chain"}, "free chain"},
         RefusalCase{"FreeCountDisagrees", Setup::kFreeCountWrong, {"--records", "free-chain"}, "free chain"},
         RefusalCase{"IntactIndexesDisagree", Setup::kIndexesDisagree, {}, "do not name the same records"}),
-    [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 struct AcceptCase {
   const char* Name;
@@ -456,18 +459,14 @@ struct AcceptCase {
   int NamedRecords;  // records 1..NamedRecords, each once, in every rebuilt index
 };
 
-void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.Name; }
-
 class RebuildAcceptTest : public RebuildFixture, public testing::WithParamInterface<AcceptCase> {};
 
 TEST_P(RebuildAcceptTest, RebuildsTheChosenIndexesFromTheChosenRecords) {
   const AcceptCase& c = GetParam();
   Prepare(db_, c.Before);
   const Contents before = ReadDirectory(db_);
-  std::vector<std::string> args = {"rebuild", db_};
-  args.insert(args.end(), c.Options.begin(), c.Options.end());
 
-  const RunResult run = Stockdb(args);
+  const RunResult run = Rebuild(c.Options);
 
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   const Contents after = ReadDirectory(db_);
@@ -502,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kCode, kDescription, kType}, kItems},
         AcceptCase{"IntactIndexesDisagreeFreeChain", Setup::kIndexesDisagree, {"--records", "free-chain"},
                    {kCode, kDescription, kType}, kItems}),
-    [](const testing::TestParamInfo<AcceptCase>& p) { return std::string(p.param.Name); });
+    testing_support::CaseName());
 
 // --- 3. failures on the way leave the old index as it was
 
@@ -512,14 +511,10 @@ struct FailureCase {
   const char* FirstFile;  // the index the rebuild meets first, which the message names
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
-
 const FailureCase kFailureCases[] = {
     {"All", {}, "codex.idx"},
     {"TypeOnly", {"--index", "type"}, "typex.idx"},
 };
-
-std::string CaseName(const testing::TestParamInfo<FailureCase>& p) { return p.param.Name; }
 
 class RebuildDiskFullTest : public RebuildFixture, public testing::WithParamInterface<FailureCase> {};
 
@@ -542,7 +537,7 @@ TEST_P(RebuildDiskFullTest, RemovesTheUnfinishedIndexAndKeepsTheOld) {
   EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, RebuildDiskFullTest, testing::ValuesIn(kFailureCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Indexes, RebuildDiskFullTest, testing::ValuesIn(kFailureCases), testing_support::CaseName());
 
 class RebuildReadOnlyDirectoryTest : public RebuildFixture, public testing::WithParamInterface<FailureCase> {
  protected:
@@ -587,15 +582,14 @@ TEST_P(RebuildReadOnlyDirectoryTest, CreatesNothingAndKeepsTheOld) {
   EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, RebuildReadOnlyDirectoryTest, testing::ValuesIn(kFailureCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Indexes, RebuildReadOnlyDirectoryTest, testing::ValuesIn(kFailureCases),
+                         testing_support::CaseName());
 
 struct KillCase {
   const char* Name;
   std::vector<IndexFile> Rebuilt;
   IndexFile KilledAt;  // the rebuild dies once this one's new file is written
 };
-
-void PrintTo(const KillCase& c, std::ostream* os) { *os << c.Name; }
 
 class RebuildKilledDeathTest : public RebuildFixture, public testing::WithParamInterface<KillCase> {};
 
@@ -652,7 +646,7 @@ TEST_P(RebuildKilledDeathTest, LeavesTheOldIndexAndALaterRebuildSucceeds) {
 INSTANTIATE_TEST_SUITE_P(Moments, RebuildKilledDeathTest,
                          testing::Values(KillCase{"TypeOnly", {kType}, kType},
                                          KillCase{"FirstOfAll", {kCode, kDescription, kType}, kCode}),
-                         [](const testing::TestParamInfo<KillCase>& p) { return std::string(p.param.Name); });
+                         testing_support::CaseName());
 
 // --- 4. the shape of the rebuilt tree
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/index_reader.h"
 #include "tests/tools/stockgen/index_check.h"
@@ -27,6 +28,7 @@ using stockgen_test::GrownTreeOfDepth;
 using stockgen_test::InKeyOrder;
 using stockgen_test::ReadIndexFile;
 using stockgen_test::UnsignedBefore;
+using testing_support::PrintTo;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
 
@@ -89,13 +91,8 @@ std::vector<int32_t> RecordsOfPage(const IndexBytes& index, int32_t page) {
   return records;
 }
 
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
-
 struct SplitCase {
-  const char* name;
+  const char* Name;
   KeyStream Keys;
   int Count;
   int32_t RootPage;
@@ -104,8 +101,6 @@ struct SplitCase {
   // Record numbers of chosen pages, in slot order.
   std::map<int32_t, std::vector<int32_t>> Pages;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitTest : public testing::TestWithParam<SplitCase> {};
 
@@ -161,16 +156,14 @@ TEST_P(SplitTest, GivesThePagesWorkedOutByHand) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inserts, SplitTest, testing::ValuesIn(kSplitCases), CaseName<SplitCase>);
+INSTANTIATE_TEST_SUITE_P(Inserts, SplitTest, testing::ValuesIn(kSplitCases), testing_support::CaseName());
 
 struct StreamCase {
-  const char* name;
+  const char* Name;
   KeyStream Keys;
   int Count;
   int KeyLength;
 };
-
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class StreamTest : public testing::TestWithParam<StreamCase> {};
 
@@ -215,7 +208,7 @@ TEST_P(StreamTest, WalksInKeyOrderThroughAGrownTree) {
   EXPECT_EQ(index.RecordLength, static_cast<int>(pageLength));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, StreamTest, testing::ValuesIn(kStreamCases), CaseName<StreamCase>);
+INSTANTIATE_TEST_SUITE_P(Keys, StreamTest, testing::ValuesIn(kStreamCases), testing_support::CaseName());
 
 TEST(InsertionTreeTest, EmptyTreeWritesANewEmptyIndex) {
   ScratchDir dir;

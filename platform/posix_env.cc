@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_mapping.h"
 #include "platform/terminal_mode.h"
 
 namespace platform {
@@ -33,7 +34,17 @@ PosixEnv::PosixEnv()
       outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
 int PosixEnv::OpenExisting(const char* path, int* handle) {
-  return OpenFile(path, O_RDWR, handle);
+  const int error = OpenFile(path, O_RDWR, handle);
+  if (error == 0) MapForReading(*handle);
+  return error;
+}
+
+void PosixEnv::MapForReading(int handle) {
+  // STOCK_MAP_FILES=off reads every record with pread, for comparison.
+  const char* setting = Setting("STOCK_MAP_FILES");
+  if (setting != nullptr && std::strcmp(setting, "off") == 0) return;
+  int64_t size = 0;
+  if (FileSize(handle, &size) == 0) MapFile(handle, size);
 }
 
 int PosixEnv::CreateNew(const char* path, int* handle) {
@@ -52,6 +63,10 @@ int PosixEnv::FileSize(int handle, int64_t* size) {
 }
 
 int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
+  if (CopyFromMapping(handle, offset, buf, n)) {
+    *done = n;
+    return 0;
+  }
   auto* bytes = static_cast<char*>(buf);
   *done = 0;
   while (*done < n) {
@@ -81,6 +96,7 @@ int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, siz
 }
 
 int PosixEnv::Close(int handle) {
+  UnmapFile(handle);
   // Linux releases the descriptor even when close is interrupted; retrying
   // could close a descriptor opened meanwhile.
   if (::close(handle) != 0 && errno != EINTR) return errno;

@@ -17,6 +17,11 @@
 namespace platform {
 namespace {
 
+bool SettingIs(const char* name, const char* value) {
+  const char* setting = std::getenv(name);
+  return setting != nullptr && std::strcmp(setting, value) == 0;
+}
+
 int OpenFile(const char* path, int flags, int* handle) {
   int fd;
   do {
@@ -31,7 +36,8 @@ int OpenFile(const char* path, int flags, int* handle) {
 
 PosixEnv::PosixEnv()
     : inputIsTerminal_(isatty(STDIN_FILENO) == 1),
-      outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
+      outputIsTerminal_(isatty(STDOUT_FILENO) == 1),
+      speakerSilenced_(SettingIs("STOCK_SPEAKER", "off")) {}
 
 int PosixEnv::OpenExisting(const char* path, int* handle) {
   const int error = OpenFile(path, O_RDWR, handle);
@@ -41,8 +47,7 @@ int PosixEnv::OpenExisting(const char* path, int* handle) {
 
 void PosixEnv::MapForReading(int handle) {
   // STOCK_MAP_FILES=off reads every record with pread, for comparison.
-  const char* setting = Setting("STOCK_MAP_FILES");
-  if (setting != nullptr && std::strcmp(setting, "off") == 0) return;
+  if (SettingIs("STOCK_MAP_FILES", "off")) return;
   int64_t size = 0;
   if (FileSize(handle, &size) == 0) MapFile(handle, size);
 }
@@ -135,19 +140,15 @@ void PosixEnv::SetRawInput(bool raw) {
   if (inputIsTerminal_) SetTerminalRawInput(raw);
 }
 
-bool PosixEnv::SpeakerSilenced() {
-  const char* speaker = Setting("STOCK_SPEAKER");
-  return speaker != nullptr && std::strcmp(speaker, "off") == 0;
-}
 
 void PosixEnv::ToneOn(int hz) {
   // A terminal has one sound, its bell; whatever is not a terminal has none.
-  if (SpeakerSilenced() || !outputIsTerminal_) return;
+  if (speakerSilenced_ || !outputIsTerminal_) return;
   WriteTerminal("\a", 1);
 }
 
 void PosixEnv::WaitMilliseconds(int ms) {
-  if (ms <= 0 || SpeakerSilenced()) return;
+  if (ms <= 0 || speakerSilenced_) return;
   struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }

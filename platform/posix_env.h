@@ -51,7 +51,6 @@ class PosixEnv : public Env {
   [[noreturn]] void Exit(int code) override;
 
  private:
-  bool SpeakerSilenced();
   // Makes later reads of the file copies from a read-only mapping of it
   // (file_mapping.h); a file that cannot be mapped is read with pread.
   void MapForReading(int handle);
@@ -59,6 +58,9 @@ class PosixEnv : public Env {
 
   bool inputIsTerminal_;
   bool outputIsTerminal_;
+  // STOCK_SPEAKER=off, read once when the machine is made: every printed
+  // item of a listing beeps, and the environment does not change meanwhile.
+  bool speakerSilenced_;
 
   int printerFd_ = -1;
   pid_t printerChild_ = -1;

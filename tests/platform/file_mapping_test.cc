@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
+
+using testing_support::ScopedSetting;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
 
 constexpr size_t kRecord = 1246;
 constexpr int kRecords = 40;  // ten or more pages, so a shrink leaves whole pages behind
@@ -46,7 +50,7 @@ class FileMappingTest : public ::testing::TestWithParam<bool> {
   }
 
   Env* env_ = DefaultEnv();
-  ScratchDir dir_;
+  ScratchDir dir_{ScratchDir::kAside};
   std::optional<ScopedSetting> mappingOff_;
   std::string path_;
   int handle_ = -1;

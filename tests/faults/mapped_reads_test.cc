@@ -1,9 +1,12 @@
-// Another program cuts the data file short while a report reads it. The
-// data file is read from a mapping, where the pages past the new end vanish:
-// the report must still end in the fatal report with code 100 on the data
-// file and a record past the new end (or, when the cut came after its last
-// read, normally), never by a signal.
+// The stock files are read through read-only mappings. What the reports
+// read stays what they read with one pread a record: each index page once
+// per walk and each record once. And when another program cuts the data
+// file short while a report reads it, the pages past the new end vanish
+// from the mapping: the report must still end in the fatal report with code
+// 100 on the data file and a record past the new end (or, when the cut came
+// after its last read, normally), never by a signal.
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,7 +31,7 @@ struct Cut {
   int64_t NewSize;        // bytes left of the data file
 };
 
-class ShrinkingDataFileTest : public ::testing::Test {
+class MappedReadsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Pristine = new testing_support::ScratchDir(testing_support::ScratchDir::kAside);
@@ -60,9 +63,31 @@ class ShrinkingDataFileTest : public ::testing::Test {
   testing_support::ScratchDir scratch_{testing_support::ScratchDir::kAside};
 };
 
-testing_support::ScratchDir* ShrinkingDataFileTest::Pristine = nullptr;
+testing_support::ScratchDir* MappedReadsTest::Pristine = nullptr;
 
-TEST_F(ShrinkingDataFileTest, EndsInTheFatalReportWithCode100NeverBySignal) {
+TEST_F(MappedReadsTest, CountersShowEachPageAndRecordReadOnce) {
+  const int64_t codePages = static_cast<int64_t>(fs::file_size(Pristine->File(kCodes.Name))) / kCodes.RecordLength - 1;
+  for (const char* mapping : {"on", "off"}) {
+    SCOPED_TRACE(std::string("mapping ") + mapping);
+    testing_support::RunOptions options;
+    options.Args = {"C"};
+    options.Input = "C";
+    options.Env = {{"STOCK_DRIVE_C", Pristine->Path()},
+                   {"STOCK_LPT1", "/dev/null"},
+                   {"STOCK_COUNTERS", "1"},
+                   {"STOCK_MAP_FILES", mapping}};
+    const testing_support::RunResult result = testing_support::RunProgram(STOCK_BIN_DIR "/quendix", options);
+    ASSERT_TRUE(result.Exited(0)) << result.Describe();
+    std::smatch reads;
+    ASSERT_TRUE(std::regex_search(result.Stderr, reads, std::regex(R"(codex\.idx (\d+); stockdat\.dta (\d+);)")))
+        << result.Stderr;
+    EXPECT_EQ(std::stoll(reads[1]), codePages);
+    EXPECT_EQ(std::stoll(reads[2]), kItems);
+    EXPECT_TRUE(std::regex_search(result.Stderr, std::regex(R"(private memory \d+ KiB)"))) << result.Stderr;
+  }
+}
+
+TEST_F(MappedReadsTest, EndsInTheFatalReportWithCode100NeverBySignal) {
   // The cut lands at many points of the walk: after the first printer
   // buffer, in the middle, near the end; the file left with its header
   // only, cut inside a record, or cut to half.

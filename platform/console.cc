@@ -24,6 +24,8 @@ TerminalRenderer Renderer;
 bool Drawing = false;  // stdout is a terminal, between InitConsole and ShutDownConsole
 bool Changed = false;
 Clock::time_point LastDrawn;
+constexpr int kChangesPerClockRead = 32;
+int ChangesSinceClockRead = 0;
 
 void Draw(Clock::time_point now) {
   Renderer.Present(Model, CurrentEnv());
@@ -36,6 +38,11 @@ void Draw(Clock::time_point now) {
 void Touched() {
   if (!Drawing) return;
   Changed = true;
+  // The clock costs more than the change itself: a report that moves the
+  // cursor and writes four fields per item looks at it every so many
+  // changes. Key waits and printer deliveries draw what is pending anyway.
+  if (++ChangesSinceClockRead < kChangesPerClockRead) return;
+  ChangesSinceClockRead = 0;
   Clock::time_point now = Clock::now();
   if (now - LastDrawn >= kFrameInterval) Draw(now);
 }
@@ -66,6 +73,7 @@ void InitConsole() {
   Drawing = CurrentEnv()->OutputIsTerminal();
   Changed = true;
   LastDrawn = Clock::time_point();
+  ChangesSinceClockRead = kChangesPerClockRead - 1;  // the first change is drawn at once
 }
 
 void ClrScr() {

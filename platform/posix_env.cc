@@ -11,10 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_mapping.h"
 #include "platform/terminal_mode.h"
 
 namespace platform {
 namespace {
+
+bool SettingIs(const char* name, const char* value) {
+  const char* setting = std::getenv(name);
+  return setting != nullptr && std::strcmp(setting, value) == 0;
+}
 
 int OpenFile(const char* path, int flags, int* handle) {
   int fd;
@@ -30,10 +36,20 @@ int OpenFile(const char* path, int flags, int* handle) {
 
 PosixEnv::PosixEnv()
     : inputIsTerminal_(isatty(STDIN_FILENO) == 1),
-      outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
+      outputIsTerminal_(isatty(STDOUT_FILENO) == 1),
+      speakerSilenced_(SettingIs("STOCK_SPEAKER", "off")) {}
 
 int PosixEnv::OpenExisting(const char* path, int* handle) {
-  return OpenFile(path, O_RDWR, handle);
+  const int error = OpenFile(path, O_RDWR, handle);
+  if (error == 0) MapForReading(*handle);
+  return error;
+}
+
+void PosixEnv::MapForReading(int handle) {
+  // STOCK_MAP_FILES=off reads every record with pread, for comparison.
+  if (SettingIs("STOCK_MAP_FILES", "off")) return;
+  int64_t size = 0;
+  if (FileSize(handle, &size) == 0) MapFile(handle, size);
 }
 
 int PosixEnv::CreateNew(const char* path, int* handle) {
@@ -52,6 +68,10 @@ int PosixEnv::FileSize(int handle, int64_t* size) {
 }
 
 int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
+  if (CopyFromMapping(handle, offset, buf, n)) {
+    *done = n;
+    return 0;
+  }
   auto* bytes = static_cast<char*>(buf);
   *done = 0;
   while (*done < n) {
@@ -81,6 +101,7 @@ int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, siz
 }
 
 int PosixEnv::Close(int handle) {
+  UnmapFile(handle);
   // Linux releases the descriptor even when close is interrupted; retrying
   // could close a descriptor opened meanwhile.
   if (::close(handle) != 0 && errno != EINTR) return errno;
@@ -119,19 +140,15 @@ void PosixEnv::SetRawInput(bool raw) {
   if (inputIsTerminal_) SetTerminalRawInput(raw);
 }
 
-bool PosixEnv::SpeakerSilenced() {
-  const char* speaker = Setting("STOCK_SPEAKER");
-  return speaker != nullptr && std::strcmp(speaker, "off") == 0;
-}
 
 void PosixEnv::ToneOn(int hz) {
   // A terminal has one sound, its bell; whatever is not a terminal has none.
-  if (SpeakerSilenced() || !outputIsTerminal_) return;
+  if (speakerSilenced_ || !outputIsTerminal_) return;
   WriteTerminal("\a", 1);
 }
 
 void PosixEnv::WaitMilliseconds(int ms) {
-  if (ms <= 0 || SpeakerSilenced()) return;
+  if (ms <= 0 || speakerSilenced_) return;
   struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }

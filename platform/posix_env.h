@@ -1,6 +1,7 @@
 // The real machine: POSIX calls behind the Env interface.
 //
-// Handles are file descriptors. The printer device, the terminal state and
+// Handles are file descriptors. Reads are served from a read-only mapping of
+// the file where one could be made (file_mapping.h), else with pread. The printer device, the terminal state and
 // the buffered keyboard bytes belong to the one PosixEnv of the process
 // (DefaultEnv()); a second instance would fight over them.
 #pragma once
@@ -50,11 +51,16 @@ class PosixEnv : public Env {
   [[noreturn]] void Exit(int code) override;
 
  private:
-  bool SpeakerSilenced();
+  // Makes later reads of the file copies from a read-only mapping of it
+  // (file_mapping.h); a file that cannot be mapped is read with pread.
+  void MapForReading(int handle);
   int OpenPrinterPipe(const char* command);
 
   bool inputIsTerminal_;
   bool outputIsTerminal_;
+  // STOCK_SPEAKER=off, read once when the machine is made: every printed
+  // item of a listing beeps, and the environment does not change meanwhile.
+  bool speakerSilenced_;
 
   int printerFd_ = -1;
   pid_t printerChild_ = -1;

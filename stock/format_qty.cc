@@ -59,6 +59,12 @@ size_t HundredthsDigits(double magnitude, char* out) {
   // Below 0.004 nothing survives either rounding.
   if (!(magnitude >= 0.004)) return Digits(0, out);
 
+  // A whole number below 10^9 keeps every digit and gets two zero decimals
+  // from both roundings: most stock quantities, spared the exact scaling.
+  if (magnitude < 1e9 && magnitude == std::floor(magnitude)) {
+    return Digits(static_cast<uint64_t>(magnitude) * 100, out);
+  }
+
   if (magnitude >= 1e35) {
     // Far beyond any stock quantity: the C library's 11 digits will do.
     char buf[64];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/posix_env.h"
 #include "tests/support/fake_env_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -39,8 +40,10 @@ TEST_F(SpeakerTest, TheConsoleBellSoundsTheSpeaker) {
 // With the speaker off the real machine skips its waits: a day-long wait
 // would otherwise outlast the test's time limit.
 TEST(SilencedSpeakerTest, WaitsAreSkipped) {
+  // The real machine reads the setting when it is made.
   ScopedSetting speaker("STOCK_SPEAKER", "off");
-  Env* previous = SetEnv(nullptr);
+  PosixEnv machine;
+  Env* previous = SetEnv(&machine);
   const auto start = std::chrono::steady_clock::now();
   Beep(440, INT_MAX);
   Delay(24 * 60 * 60 * 1000);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/posix_env.h"
 #include "platform/io_error.h"
 #include "store/framed_window.h"
 #include "store/record_file.h"
@@ -48,7 +49,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class PinnedClock : public platform::EnvWrapper {
  public:
   PinnedClock(platform::DateTime now, size_t freeMemory)
-      : EnvWrapper(platform::DefaultEnv()), now_(now), free_(freeMemory) {}
+      : EnvWrapper(new platform::PosixEnv), now_(now), free_(freeMemory) {}
   platform::DateTime Now() override { return now_; }
   size_t FreeMemory() override { return free_; }
 
@@ -62,6 +63,7 @@ void EnterChild(platform::DateTime now, size_t freeMemory = size_t{1} << 30) {
   dup2(null, 0);
   setenv("STOCK_SPEAKER", "off", 1);
   setenv("STOCK_SCREEN_DUMP", "screen.txt", 1);
+  // The machine is made after the settings: it reads STOCK_SPEAKER then.
   static PinnedClock* env = nullptr;
   env = new PinnedClock(now, freeMemory);
   platform::SetEnv(env);

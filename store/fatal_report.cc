@@ -25,6 +25,7 @@ class Text {
  public:
   void Add(std::string_view s) {
     size_t n = std::min(s.size(), sizeof buf_ - len_);
+    if (n == 0) return;  // an empty view may hold no pointer, which memcpy must not get
     std::memcpy(buf_ + len_, s.data(), n);
     len_ += n;
   }

@@ -20,6 +20,7 @@ Mapping Mappings[kMaxMappedHandle];
 volatile sig_atomic_t FaultCount = 0;
 struct sigaction PreviousBusAction;
 bool HandlerInstalled = false;
+uintptr_t PageSize = 0;  // taken before the handler is installed: sysconf is no call for a signal handler
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
   const auto* address = static_cast<const uint8_t*>(info->si_addr);
@@ -27,9 +28,8 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
     if (mapping.Base == nullptr || address < mapping.Base || address >= mapping.Base + mapping.Size) continue;
     // A page of ours that the file no longer backs: a zero page in its
     // place lets the interrupted copy finish; the copier sees the count move.
-    const auto pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(address) & ~(pageSize - 1));
-    if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) break;
+    void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(address) & ~(PageSize - 1));
+    if (::mmap(page, PageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) break;
     FaultCount = FaultCount + 1;
     return;
   }
@@ -48,6 +48,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
 
 bool InstallHandler() {
   if (HandlerInstalled) return true;
+  PageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   struct sigaction action {};
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO | SA_NODEFER;

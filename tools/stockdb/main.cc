@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_memory.h"
 #include "tools/stockdb/check.h"
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/export.h"
@@ -285,19 +286,10 @@ int Dispatch(const std::vector<std::string_view>& args) {
 }
 
 // STOCK_COUNTERS=1, as for the report programs: the peak resident memory, and
-// the part of it that is the process's own. The rest is pages of the mapped
-// stock files, which are the page cache's and cost no memory of their own.
+// the part of it that is the process's own.
 void PrintCounters() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return;
-  long peak = -1, own = -1;
-  char line[256];
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    std::sscanf(line, "VmHWM: %ld kB", &peak);
-    std::sscanf(line, "RssAnon: %ld kB", &own);
-  }
-  std::fclose(status);
-  std::fprintf(stderr, "counters: peak memory %ld KiB; private memory %ld KiB\n", peak, own);
+  const platform::ProcessMemory memory = platform::ReadProcessMemory();
+  std::fprintf(stderr, "counters: peak memory %ld KiB; private memory %ld KiB\n", memory.PeakKiB, memory.PrivateKiB);
 }
 
 }  // namespace

@@ -31,13 +31,20 @@ class Env {
 
   // --- Files. A handle is a small non-negative number owned by the Env.
 
-  // Opens an existing file for reading and writing. Never creates one.
+  // Stock files are named as under DOS, without case (dos_name.h): the
+  // exact name when it exists, else the one name equal to it but for case;
+  // several such names and no exact one fail with ENOTUNIQ.
+  //
+  // Opens an existing file for reading and writing, or for reading only
+  // where it may not be written (a read-only copy or mount). Never creates
+  // one.
   virtual int OpenExisting(const char* path, int* handle) = 0;
   // Creates a file that does not exist yet, for reading and writing. A file
-  // of that name that exists (even one that cannot be opened) is left as it
-  // is and the call fails with EEXIST.
+  // of that name, in any case, that exists (even one that cannot be opened)
+  // is left as it is and the call fails with EEXIST.
   virtual int CreateNew(const char* path, int* handle) = 0;
   // Creates a file for writing, replacing (truncating) one of that name.
+  // The path is taken as written.
   virtual int CreateOrReplace(const char* path, int* handle) = 0;
   // Size of the open file in bytes.
   virtual int FileSize(int handle, int64_t* size) = 0;

@@ -7,10 +7,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_name.h"
 #include "platform/file_mapping.h"
 #include "platform/terminal_mode.h"
 
@@ -40,7 +42,13 @@ PosixEnv::PosixEnv()
       speakerSilenced_(SettingIs("STOCK_SPEAKER", "off")) {}
 
 int PosixEnv::OpenExisting(const char* path, int* handle) {
-  const int error = OpenFile(path, O_RDWR, handle);
+  char resolved[PATH_MAX];
+  DosName name;
+  if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found != 0) return found;
+  int error = OpenFile(resolved, O_RDWR, handle);
+  // A file the user may only read (a read-only copy or mount, another
+  // user's files) is still a database to report on: the reports only read.
+  if (error == EACCES || error == EPERM || error == EROFS) error = OpenFile(resolved, O_RDONLY, handle);
   if (error == 0) MapForReading(*handle);
   return error;
 }
@@ -53,6 +61,12 @@ void PosixEnv::MapForReading(int handle) {
 }
 
 int PosixEnv::CreateNew(const char* path, int* handle) {
+  // The same name in other case is that file, under DOS as here.
+  char resolved[PATH_MAX];
+  DosName name;
+  if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found == 0 || found == ENOTUNIQ) {
+    return EEXIST;
+  }
   return OpenFile(path, O_RDWR | O_CREAT | O_EXCL, handle);
 }
 

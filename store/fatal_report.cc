@@ -13,12 +13,20 @@
 #include "platform/system.h"
 #include "store/framed_window.h"
 #include "store/status.h"
+#include "store/store_codes.h"
 
 namespace store {
 namespace {
 
 constexpr std::string_view kTitle = "Record Store Error";
 constexpr int kFatalExitCode = 1;
+
+// The box is 70 wide; its inner area, two columns inside each side of the
+// frame, is columns 7-73, and the code line starts in its second column.
+constexpr size_t kCodeLineRoom = (75 - 2) - (5 + 2) + 1 - 1;
+constexpr size_t kLongestCodeAndSeparator = 5 + 2;  // "65535: "
+static_assert(kLongestCodeAndSeparator + kExplanation.size() <= kCodeLineRoom);
+static_assert(kLongestCodeAndSeparator + kNameClashExplanation.size() <= kCodeLineRoom);
 
 // Appends to a fixed buffer; the report must work when memory is short.
 class Text {
@@ -88,6 +96,10 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
 
 }  // namespace
 
+std::string_view ExplanationOf(uint16_t code) {
+  return code == kNameClash ? kNameClashExplanation : kExplanation;
+}
+
 void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   // The report itself must be seen: an I/O error still pending (a printer
   // failure behind a damaged index, say) must not swallow its output.
@@ -96,7 +108,7 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
 
   Text explanation;
   explanation.Add(": ");
-  explanation.Add(kExplanation);
+  explanation.Add(ExplanationOf(StoreIoCode()));
   const bool written = WriteErrorFile(fileName, recordNumber, explanation.View());
 
   Text info;

@@ -6,6 +6,7 @@
 //   Record Store Fatal Error generated at  14:3:9 11/28/1988
 //
 //   Error 1003: Check the disk and the data files for damage or mismatch.
+//               (for 1011, a clash of names, kNameClashExplanation)
 //
 //   File: stockdat.dta          (these two only when there is a file name)
 //   Record: 0
@@ -23,6 +24,12 @@ namespace store {
 
 inline constexpr std::string_view kErrorFileName = "RECSTOR.ERR";
 inline constexpr std::string_view kExplanation = "Check the disk and the data files for damage or mismatch.";
+// A clash of names (1011) is no damage: the files are sound, and the user
+// has to say which one is meant.
+inline constexpr std::string_view kNameClashExplanation = "More than one file has this name in other case: keep one.";
+
+// The explanation the report gives for a store code.
+std::string_view ExplanationOf(uint16_t code);
 
 // Reads StoreIoCode itself; never returns.
 [[noreturn]] void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber);

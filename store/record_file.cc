@@ -59,11 +59,19 @@ void CountRead(const RecordFile& file) {
 using internal::SetStoreIoCode;
 using internal::SetStoreOk;
 
-// The header fields go between handle and record as one 14-byte block.
-void FieldsToScratch(const RecordFile& file) {
-  const format::HeaderRecord header{file.FreeHead, file.FreeCount, file.RootPage, file.RecordLength};
-  format::EncodeHeader(header, HeaderScratch, kHeaderScratchSize);
+// The header fields are held in the handle in the order and widths of the
+// record's first 14 bytes.
+format::HeaderRecord FieldsOf(const RecordFile& file) {
+  return format::HeaderRecord{file.FreeHead, file.FreeCount, file.RootPage, file.RecordLength};
 }
+
+bool SameFields(const format::HeaderRecord& a, const format::HeaderRecord& b) {
+  return a.FreeHead == b.FreeHead && a.FreeCount == b.FreeCount && a.RootPage == b.RootPage &&
+         a.RecordLength == b.RecordLength;
+}
+
+// The header fields go between handle and record as one 14-byte block.
+void FieldsToScratch(const RecordFile& file) { format::EncodeHeader(FieldsOf(file), HeaderScratch, kHeaderScratchSize); }
 
 void ClearHandle(RecordFile& file) { std::memset(static_cast<void*>(&file), 0, sizeof file); }
 
@@ -129,6 +137,7 @@ void InitHeader(RecordFile& file, uint16_t recordLength) {
   file.RecordLength = recordLength;
   FieldsToScratch(file);
   WriteRecordAt(file, 0, HeaderScratch);
+  file.StoredHeader = FieldsOf(file);
   file.RecordCount = 1;
   SetStoreOk(true);
 }
@@ -143,6 +152,7 @@ void LoadHeader(RecordFile& file) {
   file.FreeCount = header.FreeCount;
   file.RootPage = header.RootPage;
   file.RecordLength = header.RecordLength;
+  file.StoredHeader = header;
   int64_t size = 0;
   platform::CurrentEnv()->FileSize(file.Handle, &size);
   const int64_t records = size / unit;
@@ -150,9 +160,16 @@ void LoadHeader(RecordFile& file) {
                                                                    : static_cast<int32_t>(records);
 }
 
+// Writes the header record only when the handle's fields differ from what
+// is on disk. Another program may maintain the database while a report
+// runs: writing back the fields read at open would undo its changes to the
+// free chain or an index's root. A file that did not change is left alone,
+// byte for byte, its modification time included.
 void SaveHeader(RecordFile& file) {
+  if (SameFields(FieldsOf(file), file.StoredHeader)) return;
   FieldsToScratch(file);
   WriteRecordAt(file, 0, HeaderScratch);
+  file.StoredHeader = FieldsOf(file);
 }
 
 }  // namespace
@@ -193,6 +210,9 @@ void StartNewFile(RecordFile& file, uint16_t recordLength, uint16_t lengthFault)
 uint16_t StoreCodeOf(int error) {
   // Error numbers are small; anything that would not fit is still a failure.
   if (error == 0) return 0;
+  // An open that met several files of the name in other case (env.h) has
+  // found no fault of the files: it is the store's own code.
+  if (error == ENOTUNIQ) return kNameClash;
   return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
 }
 

@@ -10,6 +10,10 @@
 //   bytes 12-13  RecordLength  uint16  L, checked on open
 //   bytes 14..   zero          every header write fills them with zeros
 //
+// The header record is written at create, and at close only when its fields
+// changed: these programs never change them, so they never write to a
+// database they found.
+//
 // Records 1, 2, ... belong to the caller. Opening and creating fail softly
 // (StoreOk false, no report) so that a caller can create a missing file; every
 // other failure goes through CheckStoreIo to the fatal report, which ends the
@@ -20,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "format/header_record.h"
 
 namespace store {
 
@@ -42,6 +48,9 @@ struct RecordFile {
   // Whole records in the file, header included: taken from the file size on
   // open, 1 after create; held in memory only and not moved by writes.
   int32_t RecordCount;
+  // The header fields as the file holds them: read at open, written at
+  // create. The close compares the fields above with these.
+  format::HeaderRecord StoredHeader;
 };
 
 // Opens an existing file of records of length L. StoreOk tells whether the
@@ -57,9 +66,12 @@ void OpenRecordFile(RecordFile& file, std::string_view name, uint16_t recordLeng
 // a failed create leaves StoreIoCode 0.
 void CreateRecordFile(RecordFile& file, std::string_view name, uint16_t recordLength);
 
-// Rewrites the header record (the fields held in the handle, then zeros up to
-// L) and closes the file. Printer output written so far is delivered first,
-// so that a printer failure is reported here rather than lost.
+// Closes the file. Where the header fields held in the handle differ from
+// the file's, the header record is rewritten first (the fields, then zeros
+// up to L); a file whose fields did not change is not written at all, so
+// that a change another program made meanwhile is not undone. Printer
+// output written so far is delivered first, so that a printer failure is
+// reported here rather than lost.
 void CloseRecordFile(RecordFile& file);
 
 // Reads record n into buffer (L bytes). A negative n, or a record that cannot

@@ -24,6 +24,9 @@ enum StoreCode : uint16_t {
   kPageNumberOutOfRange = 1008,   // a page reference outside 1..32767
   kPageBeyondEnd = 1009,          // a page reference past the end of the index file
   kKeyLengthTooLarge = 1010,      // an item's key length byte above the index's key length
+  // The name of a file to open matches two or more files of the directory
+  // in other case, and none exactly: which one is meant cannot be told.
+  kNameClash = 1011,
 };
 
 }  // namespace store

@@ -86,11 +86,11 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
   if (how == Block::kDirectory) {
     EXPECT_TRUE(S_ISDIR(after.st_mode));
     EXPECT_EQ(testing_support::ReadFile(path + "/kept"), "contents");
-    ExpectStockFiles(drive_, before, Headers::kUntouched, blocked.Name);
+    ExpectStockFiles(drive_, before, blocked.Name);
   } else {
     EXPECT_EQ(after.st_mode & 07777, 0u);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    ExpectStockFiles(drive_, before, Headers::kUntouched);
+    ExpectStockFiles(drive_, before);
   }
   EXPECT_TRUE(EndedInFatalReport(run));
   ExpectErrorFile(ErrorFilePath(), code, blocked.Name, 0);
@@ -145,7 +145,7 @@ TEST_P(ErrorFileBlockedTest, BoxSaysTheReportCouldNotBeCreated) {
   EXPECT_TRUE(fs::is_directory(ErrorFilePath()));
   EXPECT_TRUE(fs::is_empty(ErrorFilePath()));
   EXPECT_FALSE(testing_support::FileExists(work_ + "/RECSTOR.ERR"));
-  ExpectStockFiles(drive_, before, Headers::kUntouched);
+  ExpectStockFiles(drive_, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ErrorFileBlockedTest, testing::ValuesIn(ForEachProgram(std::span(kErrorFileFaults))),

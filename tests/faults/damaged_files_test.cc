@@ -1,8 +1,8 @@
 // Damaged stock files: each program meets the damage on its walk of the type
 // index and ends in the fatal report with the store's code for it, the file
 // and the record (for a damaged index page: the page number); or, where the
-// damage does no harm, runs to its normal end. No stock file is changed
-// beyond the header records that a normal close rewrites.
+// damage does no harm, runs to its normal end. No stock file is changed,
+// not even the header records a normal close would once rewrite.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -176,13 +176,13 @@ TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
     EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
     EXPECT_FALSE(testing_support::FileExists(ErrorFilePath())) << testing_support::ReadFile(ErrorFilePath());
     // Every item is printed (for physical: the count of records in use is
-    // not zero, so the report has its body). The close keeps the header's
-    // fields, FreeCount among them, and clears the rest of the header.
+    // not zero, so the report has its body). The close writes nothing back:
+    // a header such as a FreeCount past the file stays as the file has it.
     const std::string printed = testing_support::ReadFile(printerFile_);
     for (int i = 1; i <= 3; ++i) {
       EXPECT_NE(printed.find("Item number " + std::to_string(i)), std::string::npos) << "item " << i << " not printed";
     }
-    ExpectStockFiles(drive_, before, Headers::kRewritten);
+    ExpectStockFiles(drive_, before);
     return;
   }
   EXPECT_TRUE(EndedInFatalReport(run));
@@ -194,7 +194,7 @@ TEST_P(DamagedFilesTest, EndsInTheFatalReportOrNormallyAndChangesNoStockFile) {
   }
   EXPECT_FALSE(testing_support::FileExists(work_ + "/RECSTOR.ERR"));
   ExpectErrorBox(run.Screen, damage.Code, InfoLine::kReportWritten);
-  ExpectStockFiles(drive_, before, Headers::kUntouched);
+  ExpectStockFiles(drive_, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedFilesTest, testing::ValuesIn(ForEachProgram(std::span(kDamageCases))),

@@ -75,7 +75,7 @@ TEST_P(PrinterFaultTest, NextStockFileStepTakesThePrinterErrorIntoTheFatalReport
     EXPECT_GE(report->Record, 0);
   }
   ExpectErrorBox(run.Screen, printer.Code, InfoLine::kReportWritten);
-  ExpectStockFiles(drive_, before, Headers::kUntouched);
+  ExpectStockFiles(drive_, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, testing::ValuesIn(ForEachProgram(std::span(kPrinterCases))),
@@ -108,7 +108,7 @@ TEST_P(UnopenedPrinterTest, OpenOfTheDataFileTakesThePrinterError) {
   EXPECT_TRUE(EndedInFatalReport(run));
   ExpectErrorFile(ErrorFilePath(), printer.Code, kData.Name, 0);
   ExpectErrorBox(run.Screen, printer.Code, InfoLine::kReportWritten);
-  ExpectStockFiles(drive_, before, Headers::kUntouched);
+  ExpectStockFiles(drive_, before);
 }
 
 const UnopenedCase kDirectoryPrinter[] = {{"Directory", "printer.dir", EISDIR}};

@@ -66,15 +66,13 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 
 }  // namespace
 
-void ExpectStockFiles(const std::string& dir, const Snapshot& before, Headers headers, const std::string& except) {
+void ExpectStockFiles(const std::string& dir, const Snapshot& before, const std::string& except) {
   const Snapshot after = TakeSnapshot(dir);
   for (size_t i = 0; i < std::size(kStockFiles); ++i) {
     const StockFile& f = kStockFiles[i];
     if (f.Name == except) continue;
     ASSERT_FALSE(before[i].empty()) << f.Name << ": no snapshot";
-    const std::string expected =
-        headers == Headers::kRewritten ? fixture::AfterHeaderRewrite(before[i], f.RecordLength) : before[i];
-    EXPECT_TRUE(after[i] == expected) << f.Name << " changed: " << FirstDifference(after[i], expected);
+    EXPECT_TRUE(after[i] == before[i]) << f.Name << " changed: " << FirstDifference(after[i], before[i]);
   }
 }
 

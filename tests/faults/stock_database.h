@@ -1,6 +1,6 @@
 // Stock databases for the fault tests: small ones written record by record,
 // large ones made by stockgen, and snapshots of the four stock files taken
-// before a run so that afterwards nothing but a rewritten header may differ.
+// before a run, to show afterwards that the run changed none of them.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +45,9 @@ void GenerateDatabase(const std::string& dir, int count);
 using Snapshot = std::vector<std::string>;
 Snapshot TakeSnapshot(const std::string& dir);
 
-enum class Headers {
-  kUntouched,  // no file was closed: every byte as before
-  kRewritten,  // the files were closed: each header record rewritten
-};
-
 // Compares the stock files in `dir` with `before` (gtest failures, one per
-// file that differs otherwise), leaving out the file named `except`.
-void ExpectStockFiles(const std::string& dir, const Snapshot& before, Headers headers, const std::string& except = "");
+// file that differs), leaving out the file named `except`. The reports only
+// read: whatever the end of a run, every byte is as it was.
+void ExpectStockFiles(const std::string& dir, const Snapshot& before, const std::string& except = "");
 
 }  // namespace faults

@@ -28,10 +28,12 @@ namespace {
 
 using testing_support::DateCase;
 using testing_support::FileExists;
+using testing_support::HasOldModificationTime;
 using testing_support::PrintTo;
 using testing_support::ReadFile;
 using testing_support::ReportRun;
 using testing_support::RunOptions;
+using testing_support::SetOldModificationTime;
 using testing_support::Visible;
 using testing_support::WriteFile;
 
@@ -111,12 +113,13 @@ TEST_F(QuendixTest, FirstRunCreatesEmptyStockFilesAndPrintsAnEmptyListing) {
   EXPECT_EQ(StockFilesIn(work_), std::vector<std::string>{});
 }
 
-TEST_F(QuendixTest, EmptyDatabasePrintsHeaderAndClosingRuleAndRewritesHeaders) {
+TEST_F(QuendixTest, EmptyDatabasePrintsHeaderAndClosingRuleAndWritesNoStockFile) {
   fixture::WriteStockDatabase(drive_, {});
   std::vector<std::string> before;
   for (const StockFile& f : kStockFiles) {
     before.push_back(Snapshot(f));
-    ASSERT_NE(before.back(), fixture::AfterHeaderRewrite(before.back(), f.RecordLength)) << "a close must show";
+    ASSERT_NE(before.back(), fixture::AfterHeaderRewrite(before.back(), f.RecordLength)) << "a rewrite must show";
+    SetOldModificationTime(drive_ + "/" + f.Name);
   }
 
   const ReportRun run = Run({"C"}, "D");
@@ -125,8 +128,8 @@ TEST_F(QuendixTest, EmptyDatabasePrintsHeaderAndClosingRuleAndRewritesHeaders) {
   EXPECT_TRUE(PrintedAsGolden(run.Printer, "empty"));
   for (size_t i = 0; i < std::size(kStockFiles); ++i) {
     SCOPED_TRACE(kStockFiles[i].Name);
-    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])),
-              Visible(fixture::AfterHeaderRewrite(before[i], kStockFiles[i].RecordLength)));
+    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])), Visible(before[i]));
+    EXPECT_TRUE(HasOldModificationTime(drive_ + "/" + kStockFiles[i].Name));
   }
 }
 
@@ -415,7 +418,7 @@ TEST_P(QuendixInputEndsTest, EndOfInputAtThePromptClosesTheFilesAndExits2) {
   std::vector<std::string> before;
   for (const StockFile& f : kStockFiles) {
     before.push_back(Snapshot(f));
-    ASSERT_NE(before.back(), fixture::AfterHeaderRewrite(before.back(), f.RecordLength)) << "a close must show";
+    ASSERT_NE(before.back(), fixture::AfterHeaderRewrite(before.back(), f.RecordLength)) << "a rewrite must show";
   }
 
   const ReportRun run = Run({"C"}, GetParam());
@@ -426,8 +429,7 @@ TEST_P(QuendixInputEndsTest, EndOfInputAtThePromptClosesTheFilesAndExits2) {
   EXPECT_EQ(Visible(run.Printer), "");
   for (size_t i = 0; i < std::size(kStockFiles); ++i) {
     SCOPED_TRACE(kStockFiles[i].Name);
-    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])),
-              Visible(fixture::AfterHeaderRewrite(before[i], kStockFiles[i].RecordLength)));
+    EXPECT_EQ(Visible(Snapshot(kStockFiles[i])), Visible(before[i]));
   }
   EXPECT_FALSE(FileExists(drive_ + "/RECSTOR.ERR"));
 }

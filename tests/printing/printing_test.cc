@@ -235,7 +235,7 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
   EXPECT_THAT(report->File, testing::AnyOf(faults::kData.Name, faults::kCodes.Name,
                                            faults::kDescriptions.Name, faults::kTypes.Name));
   testing_support::ExpectErrorBox(ScreenRows(), report->Code, testing_support::InfoLine::kReportWritten);
-  faults::ExpectStockFiles(drive_, before, faults::Headers::kUntouched);
+  faults::ExpectStockFiles(drive_, before);
 
   // The spooler never took a job.
   EXPECT_EQ(AllJobs(), "");

@@ -92,9 +92,11 @@ TEST_F(KeyIndexTest, CreateNeverReplacesAFileThatExists) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-TEST_F(KeyIndexTest, CloseWritesBackTheRootAndZeroesTheRest) {
+TEST_F(KeyIndexTest, CloseLeavesAnUnchangedIndexAsItWas) {
+  // The header's tail is not zero: a close that wrote the header back would
+  // show, and would undo a root another program set meanwhile.
   std::string header = NewIndexBytes(957);
-  header[8] = 3;                                   // RootPage 3
+  header[8] = 3;  // RootPage 3
   for (size_t i = 14; i < header.size(); ++i) header[i] = '\x77';
   const std::string pages(3 * 957, '\0');
   WriteFile("typex.idx", header + pages);
@@ -103,11 +105,12 @@ TEST_F(KeyIndexTest, CloseWritesBackTheRootAndZeroesTheRest) {
   ASSERT_TRUE(StoreOk());
   EXPECT_EQ(index_.TreeRoot, 3);
   EXPECT_EQ(index_.RecordCount, 4);
+  std::string moved = header;
+  moved[8] = 4;  // the maintaining program split the root meanwhile
+  WriteFile("typex.idx", moved + pages);
   CloseKeyIndex(index_);
 
-  std::string expected = NewIndexBytes(957);
-  expected[8] = 3;
-  EXPECT_EQ(ReadFile("typex.idx"), expected + pages);
+  EXPECT_EQ(ReadFile("typex.idx"), moved + pages);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(RecordFileTest, OffsetsDoNotWrapRoundPastFourGigabytes) {
   EXPECT_EQ(std::string(buffer, 1246), marker);
 }
 
-TEST_F(RecordFileTest, CloseRewritesTheHeaderRecord) {
+TEST_F(RecordFileTest, CloseWritesNothingWhenTheHeaderFieldsDidNotChange) {
   std::string header = Header(100, 7, 2, 0);
   for (size_t i = 14; i < 100; ++i) header[i] = '\x55';
   WriteFile("data.dta", header + std::string(10 * 100, 'd'));
@@ -183,10 +183,27 @@ TEST_F(RecordFileTest, CloseRewritesTheHeaderRecord) {
   EXPECT_EQ(file_.RecordCount, 11);
   EXPECT_EQ(file_.FreeCount, 2);
   EXPECT_EQ(UsedRecordCount(file_), 8);
+  // Another program takes a record off the free chain meanwhile: the
+  // close must not put the old chain back.
+  const std::string changed = Header(100, 5, 1, 0) + header.substr(14) + std::string(10 * 100, 'd');
+  WriteFile("data.dta", changed);
+  CloseRecordFile(file_);
+
+  EXPECT_EQ(ReadFile("data.dta"), changed);
+}
+
+TEST_F(RecordFileTest, CloseRewritesAHeaderWhoseFieldsChanged) {
+  std::string header = Header(100, 7, 2, 0);
+  for (size_t i = 14; i < 100; ++i) header[i] = '\x55';
+  WriteFile("data.dta", header + std::string(10 * 100, 'd'));
+  OpenRecordFile(file_, "data.dta", 100);
+  ASSERT_TRUE(StoreOk());
+  file_.FreeHead = -1;
+  file_.FreeCount = 0;
   CloseRecordFile(file_);
 
   const std::string after = ReadFile("data.dta");
-  EXPECT_EQ(after.substr(0, 100), Header(100, 7, 2, 0)) << "FreeHead kept, bytes after 13 zeroed";
+  EXPECT_EQ(after.substr(0, 100), Header(100)) << "the fields held, then zeros up to L";
   EXPECT_EQ(after.substr(100), std::string(10 * 100, 'd'));
 }
 

@@ -1,9 +1,14 @@
 #include "tests/support/scratch_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -64,5 +69,21 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+namespace {
+constexpr time_t kOldTime = 631152000;  // 1990-01-01 00:00:00 UTC
+}  // namespace
+
+void SetOldModificationTime(const std::string& path) {
+  const struct timespec times[2] = {{kOldTime, 0}, {kOldTime, 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+    throw std::runtime_error("cannot set the time of " + path + ": " + std::strerror(errno));
+  }
+}
+
+bool HasOldModificationTime(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec == kOldTime && st.st_mtim.tv_nsec == 0;
+}
 
 }  // namespace testing_support

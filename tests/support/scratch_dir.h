@@ -66,4 +66,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
+// A file's modification time set far in the past (1 January 1990), so that
+// any write to it shows however coarse the file system's clock; and whether
+// it still has that time.
+void SetOldModificationTime(const std::string& path);
+bool HasOldModificationTime(const std::string& path);
+
 }  // namespace testing_support

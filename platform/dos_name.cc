@@ -1,0 +1,91 @@
+#include "platform/dos_name.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Equal when ASCII letters are compared without case; other bytes (a name
+// written in another code page) must be equal as they stand.
+bool SameWithoutCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (FoldAscii(*a) != FoldAscii(*b)) return false;
+  }
+  return *a == *b;
+}
+
+// directory + "/" + name into out; false when it does not fit.
+bool Join(const char* directory, const char* name, char* out, size_t size) {
+  const size_t d = std::strlen(directory);
+  const size_t n = std::strlen(name);
+  const bool slash = d > 0 && directory[d - 1] != '/';
+  if (d + (slash ? 1 : 0) + n + 1 > size) return false;
+  std::memcpy(out, directory, d);
+  if (slash) out[d] = '/';
+  std::memcpy(out + d + (slash ? 1 : 0), name, n + 1);
+  return true;
+}
+
+}  // namespace
+
+int FindDosName(const char* directory, const char* name, DosName* found) {
+  const size_t length = std::strlen(name);
+  if (length > NAME_MAX) return ENAMETOOLONG;
+  std::memcpy(found->Found, name, length + 1);
+  found->Other[0] = '\0';
+  const char* listed = directory[0] == '\0' ? "." : directory;
+
+  char exact[PATH_MAX];
+  if (!Join(listed, name, exact, sizeof exact)) return ENAMETOOLONG;
+  struct stat st {};
+  if (::lstat(exact, &st) == 0) return 0;
+  // A directory that cannot be searched, or a path through a file: the
+  // open would fail the same way, and no other name could be found.
+  if (errno != ENOENT) return errno;
+
+  DIR* dir = ::opendir(listed);
+  if (dir == nullptr) return ENOENT;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!SameWithoutCase(entry->d_name, name)) continue;
+    // "." and ".." hold no letters, so they match only themselves.
+    char* into = matches == 0 ? found->Found : found->Other;
+    std::strncpy(into, entry->d_name, NAME_MAX);
+    into[NAME_MAX] = '\0';
+    if (++matches == 2) break;
+  }
+  ::closedir(dir);
+  if (matches == 0) return ENOENT;
+  return matches == 1 ? 0 : ENOTUNIQ;
+}
+
+int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found) {
+  const char* slash = std::strrchr(path, '/');
+  char directory[PATH_MAX];
+  const char* name = path;
+  directory[0] = '\0';
+  if (slash != nullptr) {
+    // "/x" lives in "/"; "a/b/x" in "a/b".
+    const size_t d = slash == path ? 1 : static_cast<size_t>(slash - path);
+    if (d >= sizeof directory) return ENAMETOOLONG;
+    std::memcpy(directory, path, d);
+    directory[d] = '\0';
+    name = slash + 1;
+  }
+  const int error = FindDosName(directory, name, found);
+  if (error != 0) return error;
+  if (slash == nullptr) {
+    if (std::strlen(found->Found) + 1 > size) return ENAMETOOLONG;
+    std::memcpy(resolved, found->Found, std::strlen(found->Found) + 1);
+    return 0;
+  }
+  return Join(directory, found->Found, resolved, size) ? 0 : ENAMETOOLONG;
+}
+
+}  // namespace platform

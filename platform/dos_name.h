@@ -1,0 +1,45 @@
+// File names as DOS resolves them, in a Linux directory.
+//
+// Under DOS a name was never case-sensitive: a program asking for
+// stockdat.dta opened STOCKDAT.DTA. A database copied from a DOS disk, or
+// written by the maintaining program in an emulator over a Linux directory,
+// keeps its names in upper case (or in any case), so the stock files are
+// looked for the same way:
+//
+//   - the exact name wins when a file of that name exists;
+//   - otherwise the one name that equals it when ASCII letters are compared
+//     without case;
+//   - two or more such names and no exact one: nothing is guessed, and the
+//     lookup fails with ENOTUNIQ, naming the first two it met.
+//
+// Only the last component of a path is resolved; the directories above it
+// are taken as written. A directory that cannot be listed (search permission
+// but no read permission) can answer only for the exact name.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+
+namespace platform {
+
+struct DosName {
+  // The name in the directory: the exact one, the one in other case, or,
+  // when there is neither, the name asked for.
+  char Found[NAME_MAX + 1];
+  // With ENOTUNIQ: a second name that matches as well as Found.
+  char Other[NAME_MAX + 1];
+};
+
+// Looks for `name` in `directory` ("" for the working directory). 0 with
+// Found set when a file of that name exists; ENOENT when none does (Found is
+// then `name`); ENOTUNIQ when several do in other case and none exactly;
+// ENAMETOOLONG for a name longer than a directory entry holds; the error of
+// the lookup of the exact name where it fails otherwise (EACCES, ENOTDIR).
+int FindDosName(const char* directory, const char* name, DosName* found);
+
+// The same for a path: its last component looked for in the directory the
+// path names. On 0, `resolved` (of `size` bytes) holds the path with the
+// name found; ENAMETOOLONG when it does not fit.
+int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found);
+
+}  // namespace platform

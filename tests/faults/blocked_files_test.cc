@@ -1,15 +1,19 @@
 // Files in the way: a stock file that exists but cannot be opened, and a
 // report file that cannot be created. Only an absent stock file is made
 // anew; one that is there and refuses the open ends the run in the fatal
-// report with the open's error number, and is left exactly as it was.
+// report with the open's error number, and is left exactly as it was. So
+// does a name that two files match in other case (code 1011): which one is
+// meant is not guessed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/faults/fault_run.h"
@@ -24,7 +28,18 @@ namespace fs = std::filesystem;
 enum class Block {
   kDirectory,     // a directory of the file's name, with something in it
   kNoPermission,  // the file with no read or write permission
+  kNameClash,     // no file of the exact name, but two that differ from it only in case
 };
+
+// The two names of a clash: all upper case, and the first letter only.
+std::string UpperCaseName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+std::string CapitalisedName(std::string name) {
+  name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
+}
 
 struct BlockedCase {
   std::string Name;  // the file's name, its dot an underscore, and the block
@@ -32,45 +47,29 @@ struct BlockedCase {
   Block How;
 };
 
-constexpr char kSetpriv[] = "/usr/bin/setpriv";
-
-class BlockedStockFileTest : public FaultTest, public testing::WithParamInterface<MatrixRun<BlockedCase>> {
- protected:
-  // Makes the next run that of the user nobody, with the stock files and
-  // both directories open to it; false when there is no way to do that.
-  bool RunAsNobody() {
-    if (::access(kSetpriv, X_OK) != 0) return false;
-    runAs_ = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    fs::permissions(scratch_.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::permissions(drive_, fs::perms::all);
-    fs::permissions(work_, fs::perms::all);
-    for (const StockFile& f : kStockFiles) {
-      fs::permissions(drive_ + "/" + f.Name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                 fs::perms::group_write | fs::perms::others_read |
-                                                 fs::perms::others_write);
-    }
-    printerFile_ = work_ + "/printer.out";
-    screenFile_ = work_ + "/screen.txt";
-    return true;
-  }
-};
+class BlockedStockFileTest : public FaultTest, public testing::WithParamInterface<MatrixRun<BlockedCase>> {};
 
 TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
   const Program& program = GetParam().Report;
   const StockFile& blocked = GetParam().Fault.File;
   const Block how = GetParam().Fault.How;
   WriteSmallDatabase(drive_, 3);
-  if (how == Block::kNoPermission && ::geteuid() == 0) {
+  if (how == Block::kNoPermission) {
     // Permissions do not bind the superuser: the program runs as nobody.
-    if (!RunAsNobody()) GTEST_SKIP() << "running as root, and " << kSetpriv << " is not installed";
+    if (std::string why; !RunUnprivileged(&why)) GTEST_SKIP() << why;
   }
   const std::string path = drive_ + "/" + blocked.Name;
+  const std::string bytes = testing_support::ReadFile(path);
   int code = 0;
   if (how == Block::kDirectory) {
     fs::remove(path);
     fs::create_directory(path);
     testing_support::WriteFile(path + "/kept", "contents");
     code = EISDIR;
+  } else if (how == Block::kNameClash) {
+    fs::rename(path, drive_ + "/" + UpperCaseName(blocked.Name));
+    testing_support::WriteFile(drive_ + "/" + CapitalisedName(blocked.Name), bytes);
+    code = testing_support::kNameClashCode;
   } else {
     code = EACCES;
   }
@@ -82,8 +81,14 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
   const FaultRun run = Run(program);
 
   struct stat after {};
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  if (how == Block::kDirectory) {
+  ASSERT_EQ(::stat(path.c_str(), &after), how == Block::kNameClash ? -1 : 0);
+  if (how == Block::kNameClash) {
+    // Neither file was chosen, and no third one made.
+    EXPECT_FALSE(testing_support::FileExists(path));
+    EXPECT_EQ(testing_support::ReadFile(drive_ + "/" + UpperCaseName(blocked.Name)), bytes);
+    EXPECT_EQ(testing_support::ReadFile(drive_ + "/" + CapitalisedName(blocked.Name)), bytes);
+    ExpectStockFiles(drive_, before, blocked.Name);
+  } else if (how == Block::kDirectory) {
     EXPECT_TRUE(S_ISDIR(after.st_mode));
     EXPECT_EQ(testing_support::ReadFile(path + "/kept"), "contents");
     ExpectStockFiles(drive_, before, blocked.Name);
@@ -101,11 +106,13 @@ TEST_P(BlockedStockFileTest, EndsInTheFatalReportAndLeavesTheFileAlone) {
 
 std::vector<BlockedCase> AllBlockedCases() {
   std::vector<BlockedCase> cases;
-  for (Block how : {Block::kDirectory, Block::kNoPermission}) {
+  for (const auto& [how, suffix] : {std::pair{Block::kDirectory, "_Directory"},
+                                    std::pair{Block::kNoPermission, "_NoPermission"},
+                                    std::pair{Block::kNameClash, "_NameClash"}}) {
     for (const StockFile& file : kStockFiles) {
       std::string name = file.Name;
       name[name.find('.')] = '_';
-      cases.push_back({name + (how == Block::kDirectory ? "_Directory" : "_NoPermission"), file, how});
+      cases.push_back({name + suffix, file, how});
     }
   }
   return cases;

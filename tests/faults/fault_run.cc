@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "tests/support/restricted_run.h"
+
 namespace faults {
 
 void FaultTest::SetUp() {
@@ -35,6 +37,16 @@ FaultRun FaultTest::Run(const Program& program, const std::string& printer,
   for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
     run.Screen.push_back(screen.substr(start, end - start));
   return run;
+}
+
+bool FaultTest::RunUnprivileged(std::string* whyNot) {
+  const auto prefix = testing_support::AsUnprivilegedUser(whyNot);
+  if (!prefix) return false;
+  runAs_ = *prefix;
+  testing_support::OpenToEveryone(scratch_.Path(), {drive_, work_});
+  printerFile_ = work_ + "/printer.out";
+  screenFile_ = work_ + "/screen.txt";
+  return true;
 }
 
 ::testing::AssertionResult EndedInFatalReport(const FaultRun& run) {

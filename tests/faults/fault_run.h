@@ -93,6 +93,11 @@ class FaultTest : public testing::Test {
 
   std::string ErrorFilePath() const { return drive_ + "/RECSTOR.ERR"; }
 
+  // Makes the next runs those of a user whom file permissions bind (nobody,
+  // when the tests run as root), with the drive's and the work directory's
+  // files open to it; false, with the reason, when that cannot be done.
+  bool RunUnprivileged(std::string* whyNot);
+
   testing_support::ScratchDir scratch_;
   const std::string drive_ = scratch_.File("drivec");
   const std::string work_ = scratch_.File("work");

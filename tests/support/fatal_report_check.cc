@@ -8,7 +8,9 @@
 
 namespace testing_support {
 
-std::string FatalMessage(int code) { return std::to_string(code) + ": " + kFatalExplanation; }
+std::string FatalExplanation(int code) { return code == kNameClashCode ? kNameClashExplanation : kFatalExplanation; }
+
+std::string FatalMessage(int code) { return std::to_string(code) + ": " + FatalExplanation(code); }
 
 std::string ReportBody(int code, const std::string& file, int64_t record) {
   return "Error " + FatalMessage(code) + "\r\n\r\nFile: " + file + "\r\nRecord: " + std::to_string(record) + "\r\n";
@@ -34,7 +36,7 @@ std::optional<ErrorFile> ReadErrorFile(const std::string& path) {
       "File: (.*)\r\n"
       "Record: (-?[0-9]+)\r\n");
   std::smatch m;
-  if (!std::regex_match(text, m, kForm) || m[3] != kFatalExplanation) {
+  if (!std::regex_match(text, m, kForm) || m[3] != FatalExplanation(std::stoi(m[2]))) {
     report.Malformed = text.empty() ? std::string("(empty)") : text;
     return report;
   }

@@ -12,6 +12,12 @@
 namespace testing_support {
 
 inline constexpr char kFatalExplanation[] = "Check the disk and the data files for damage or mismatch.";
+// Code 1011: the name of a stock file matches several files in other case.
+inline constexpr int kNameClashCode = 1011;
+inline constexpr char kNameClashExplanation[] = "More than one file has this name in other case: keep one.";
+
+// The explanation a report of `code` gives.
+std::string FatalExplanation(int code);
 inline constexpr char kErrorFileName[] = "RECSTOR.ERR";
 
 // "code: explanation", as both the error box and the report file's error

@@ -4,6 +4,7 @@
 
 #include "format/index_page.h"
 #include "format/stock_layout.h"
+#include "platform/dos_name.h"
 
 namespace stockdb {
 namespace {
@@ -47,12 +48,37 @@ StockFile OpenStockFile(const std::string& path, int fileNumber) {
 Database OpenDatabase(const std::string& directory) {
   Database db;
   db.Directory = directory;
+  const auto inDirectory = [&](const char* name) {
+    return directory.empty() ? std::string(name) : directory + "/" + name;
+  };
   for (size_t i = 0; i < 4; ++i) {
     StockFile& file = db.Files[i];
-    file = OpenStockFile(directory.empty() ? std::string(kSpecs[i].Name) : directory + "/" + std::string(kSpecs[i].Name),
-                         static_cast<int>(i));
+    const std::string wanted(kSpecs[i].Name);
+    platform::DosName name;
+    const int found = platform::FindDosName(directory.c_str(), wanted.c_str(), &name);
+    if (found == ENOTUNIQ) {
+      file.Spec = &kSpecs[i];
+      file.Path = inDirectory(wanted.c_str());
+      file.OpenError = ENOTUNIQ;
+      file.Clash[0] = inDirectory(name.Found);
+      file.Clash[1] = inDirectory(name.Other);
+      Describe(file);
+      continue;
+    }
+    file = OpenStockFile(inDirectory(found == 0 ? name.Found : wanted.c_str()), static_cast<int>(i));
   }
   return db;
+}
+
+std::vector<std::string> NameClashes(const Database& db) {
+  std::vector<std::string> lines;
+  for (const StockFile& file : db.Files) {
+    if (file.OpenError != ENOTUNIQ) continue;
+    lines.push_back(file.Clash[0] + " and " + file.Clash[1] + " both stand for " + std::string(file.Spec->Name) +
+                    ", their names differing only in case, so neither is read: rename or remove the one that "
+                    "is not the database's");
+  }
+  return lines;
 }
 
 Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4> files) {

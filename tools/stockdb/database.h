@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/header_record.h"
 #include "tools/stockdb/file_image.h"
@@ -35,9 +36,15 @@ std::span<const StockFileSpec, 4> StockFileSpecs();
 
 struct StockFile {
   const StockFileSpec* Spec = nullptr;
+  // The file as the directory names it: the spec's name in whatever case
+  // the disk has it (a database from DOS is in upper case); the spec's
+  // name, in lower case, for a file that is missing.
   std::string Path;
   bool Present = false;
-  int OpenError = 0;  // errno of a failed open
+  int OpenError = 0;  // errno of a failed open; ENOTUNIQ for a clash of names
+  // With ENOTUNIQ: the two names, in other case than the spec's, that both
+  // stand for it, so that neither is read.
+  std::string Clash[2];
   FileImage Image;
   bool HasHeader = false;  // the file holds at least one whole record
   format::HeaderRecord Header;
@@ -72,9 +79,16 @@ struct Database {
 // name: a new index before it takes the place of the old one.
 StockFile OpenStockFile(const std::string& path, int fileNumber);
 
-// Opens the four files of `directory`; a file that cannot be opened is left
-// not Present with its error number.
+// Opens the four files of `directory`, each found by its name as DOS finds
+// it (platform/dos_name.h): the exact name, else the one name that differs
+// from it only in case. A file that cannot be opened is left not Present
+// with its error number.
 Database OpenDatabase(const std::string& directory);
+
+// One line for each file of `db` whose name two or more files match in
+// other case: "DIR/STOCKDAT.DTA and DIR/Stockdat.dta both stand for
+// stockdat.dta: ...". Every command refuses such a database, naming them.
+std::vector<std::string> NameClashes(const Database& db);
 
 // A database over bytes the caller holds, in the order of StockFileSpecs();
 // a span without data stands for a missing file.

@@ -180,6 +180,14 @@ bool DirectoryExists(const std::string& directory, const char* usage, int* statu
   return false;
 }
 
+// Files that two names in other case both stand for: which is the
+// database's cannot be told, so the command reads nothing and says so.
+bool RefusedForNameClashes(const Database& db, const char* command) {
+  const std::vector<std::string> clashes = stockdb::NameClashes(db);
+  for (const std::string& line : clashes) std::fprintf(stderr, "stockdb %s: %s\n", command, line.c_str());
+  return !clashes.empty();
+}
+
 int Info(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {}, {"--json"}, kInfoUsage, &status);
@@ -187,6 +195,7 @@ int Info(const std::vector<std::string_view>& args) {
   if (a->Help) return std::fputs(kInfoUsage, stdout), 0;
   if (!DirectoryExists(a->Directory, kInfoUsage, &status)) return status;
   const Database db = stockdb::OpenDatabase(a->Directory);
+  if (RefusedForNameClashes(db, "info")) return 1;
   return stockdb::RunInfo(db, Has(*a, "--json"), stdout, stderr);
 }
 
@@ -197,6 +206,7 @@ int Check(const std::vector<std::string_view>& args) {
   if (a->Help) return std::fputs(kCheckUsage, stdout), 0;
   if (!DirectoryExists(a->Directory, kCheckUsage, &status)) return status;
   const Database db = stockdb::OpenDatabase(a->Directory);
+  if (RefusedForNameClashes(db, "check")) return 1;
   const stockdb::CheckResult result = stockdb::CheckDatabase(db, Has(*a, "--all") ? 0 : 20);
   if (Has(*a, "--json")) {
     std::fputs(stockdb::FindingsJson(result.Found, a->Directory).c_str(), stdout);
@@ -268,6 +278,7 @@ int Export(const std::vector<std::string_view>& args) {
   options.Force = Has(*a, "--force");
   if (!DirectoryExists(a->Directory, kExportUsage, &status)) return status;
   const Database db = stockdb::OpenDatabase(a->Directory);
+  if (RefusedForNameClashes(db, "export")) return 1;
   return stockdb::RunExport(db, options, stderr);
 }
 

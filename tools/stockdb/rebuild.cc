@@ -99,6 +99,11 @@ class Rebuilder {
 
   int Run() {
     db_ = OpenDatabase(directory_);
+    if (const std::vector<std::string> clashes = NameClashes(db_); !clashes.empty()) {
+      for (const std::string& line : clashes) Say(line);
+      return 1;
+    }
+    if (!Writable()) return 1;
     const StockFile& data = db_.Data();
     if (!data.Usable()) {
       Findings found;
@@ -124,6 +129,31 @@ class Rebuilder {
 
  private:
   void Say(const std::string& line) { std::fprintf(err_, "stockdb rebuild: %s\n", line.c_str()); }
+
+  // A rebuild replaces index files in their directory: a database that may
+  // only be read (a read-only mount or copy, another user's files) is
+  // refused before anything is written, with the way round.
+  bool Writable() {
+    const std::string directory = directory_.empty() ? "." : directory_;
+    std::string refused;
+    int error = 0;
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0) {
+      error = errno;
+      refused = directory;
+    }
+    for (int i = 0; i < kIndexCount && refused.empty(); ++i) {
+      const StockFile& index = db_.Index(i);
+      if (options_.Indexes[i] && index.Present && ::faccessat(AT_FDCWD, index.Path.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = errno;
+        refused = index.Path;
+      }
+    }
+    if (refused.empty()) return true;
+    Say(refused + " cannot be written (" + ErrorText(error) +
+        "), and a rebuild replaces the indexes where they are: copy the database to a directory you may write "
+        "(cp -r " + directory + " COPY) and rebuild the copy; nothing was changed");
+    return false;
+  }
 
   bool ChooseRecords() {
     const StockFile& data = db_.Data();

@@ -576,9 +576,11 @@ TEST_P(RebuildReadOnlyDirectoryTest, CreatesNothingAndKeepsTheOld) {
 
   const RunResult run = testing_support::RunProgram(program, options);
 
+  // Refused before anything is written, in one line naming the directory.
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
-  EXPECT_NE(run.Stderr.find(c.FirstFile), std::string::npos) << run.Stderr;
-  EXPECT_NE(run.Stderr.find(std::strerror(EACCES)), std::string::npos) << run.Stderr;
+  EXPECT_EQ(run.Stderr.rfind("stockdb rebuild: " + db_ + " cannot be written (" + std::strerror(EACCES) + ")", 0), 0u)
+      << run.Stderr;
+  EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << run.Stderr;
   EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
 }
 

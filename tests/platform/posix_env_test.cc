@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,49 @@ TEST_F(PosixFileTest, RecordsAtOffsetsAndAShortReadAtTheEnd) {
   // Opened for writing only.
   EXPECT_EQ(env_->ReadAt(handle, 0, buf, 1, &done), EBADF);
   EXPECT_EQ(env_->Close(handle), 0);
+}
+
+// Names as DOS resolves them: the directory holds `On disk`, the store asks
+// for `Asked`; the open reads the file named `Opened`, or fails.
+TEST_F(PosixFileTest, NamesAreFoundWithoutCaseAndAClashIsNotGuessed) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> OnDisk;
+    const char* Asked;
+    int Error;
+    const char* Opened;  // the file whose contents the open reads
+  };
+  const Case cases[] = {
+      {"exact", {"stockdat.dta"}, "stockdat.dta", 0, "stockdat.dta"},
+      {"upper case", {"STOCKDAT.DTA"}, "stockdat.dta", 0, "STOCKDAT.DTA"},
+      {"mixed case", {"StockDat.Dta"}, "stockdat.dta", 0, "StockDat.Dta"},
+      {"the exact name wins", {"STOCKDAT.DTA", "stockdat.dta", "Stockdat.dta"}, "stockdat.dta", 0, "stockdat.dta"},
+      {"two in other case", {"STOCKDAT.DTA", "Stockdat.dta"}, "stockdat.dta", ENOTUNIQ, nullptr},
+      {"only letters fold", {"stockdat_dta", "stockdat.dtA "}, "stockdat.dta", ENOENT, nullptr},
+      {"bytes past ASCII must be equal", {"\xc4.idx"}, "\xe4.idx", ENOENT, nullptr},
+      {"none", {"codex.idx"}, "stockdat.dta", ENOENT, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir(ScratchDir::kAside);
+    for (const std::string& name : c.OnDisk) WriteFile(dir.File(name), name);
+    int handle = -1;
+    const std::string asked = dir.File(c.Asked);
+    ASSERT_EQ(env_->OpenExisting(asked.c_str(), &handle), c.Error);
+    if (c.Error == 0) {
+      char buf[64] = {};
+      size_t done = 0;
+      EXPECT_EQ(env_->ReadAt(handle, 0, buf, sizeof buf, &done), 0);
+      EXPECT_EQ(std::string(buf, done), c.Opened);
+      EXPECT_EQ(env_->Close(handle), 0);
+    }
+    // A file of the name in any case is there: none is made beside it.
+    const int created = env_->CreateNew(asked.c_str(), &handle);
+    EXPECT_EQ(created, c.Error == ENOENT ? 0 : EEXIST);
+    if (created == 0) {
+      EXPECT_EQ(env_->Close(handle), 0);
+    }
+  }
 }
 
 TEST_F(PosixFileTest, HandlesDoNotLeakIntoCommands) {

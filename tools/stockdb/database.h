@@ -44,7 +44,7 @@ struct StockFile {
   int OpenError = 0;  // errno of a failed open; ENOTUNIQ for a clash of names
   // With ENOTUNIQ: the two names, in other case than the spec's, that both
   // stand for it, so that neither is read.
-  std::string Clash[2];
+  std::array<std::string, 2> Clash;
   FileImage Image;
   bool HasHeader = false;  // the file holds at least one whole record
   format::HeaderRecord Header;

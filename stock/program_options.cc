@@ -23,8 +23,9 @@ const std::string_view kCommonHelp =
     "  STOCK_MAP_FILES    off: read records with a system call each, not from a mapping\n"
     "\n"
     "Files, in the drive's directory: stockdat.dta, codex.idx, descx.idx and\n"
-    "typex.idx (missing ones are created empty); RECSTOR.ERR, written when a store\n"
-    "step fails (the error box names the code; see the manual page).\n";
+    "typex.idx, in any case (STOCKDAT.DTA as DOS wrote it), only read (missing ones\n"
+    "are created empty); RECSTOR.ERR, written when a store step fails (the error box\n"
+    "names the code; see the manual page).\n";
 
 std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, std::string (*help)()) {
   if (argc < 2) return std::nullopt;

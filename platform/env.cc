@@ -6,6 +6,7 @@ namespace platform {
 namespace {
 
 Env* Installed = nullptr;
+unsigned Generation = 0;
 
 }  // namespace
 
@@ -20,7 +21,10 @@ Env* CurrentEnv() { return Installed != nullptr ? Installed : DefaultEnv(); }
 Env* SetEnv(Env* env) {
   Env* previous = CurrentEnv();
   Installed = env;
+  ++Generation;
   return previous;
 }
+
+unsigned EnvGeneration() { return Generation; }
 
 }  // namespace platform

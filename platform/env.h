@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace platform {
 
@@ -69,11 +70,15 @@ class Env {
   // --- Terminal output, used by the screen renderer and the bell.
   virtual bool OutputIsTerminal() = 0;
   virtual void WriteTerminal(const char* bytes, size_t n) = 0;
+  // Standard error: lines for the user or a batch run's log (system.h
+  // Notice), never the screen.
+  virtual void WriteErrorOutput(const char* bytes, size_t n) = 0;
   // Puts the terminal into key-at-a-time mode without echo (true) or back
   // into the mode it had at start (false). No effect when not a terminal.
   virtual void SetRawInput(bool raw) = 0;
 
-  // --- Speaker (STOCK_SPEAKER=off silences tones and skips waits).
+  // --- Speaker. Whether to sound at all (STOCK_SPEAKER) is speaker.h's
+  // decision; the machine sounds and waits as it is told.
   virtual void ToneOn(int hz) = 0;
   virtual void ToneOff() = 0;
   virtual void WaitMilliseconds(int ms) = 0;
@@ -83,6 +88,11 @@ class Env {
   // Makes drive A, B or C current (STOCK_DRIVE_A/B/C). False, with nothing
   // changed, when that drive does not exist.
   virtual bool SelectDrive(char letter) = 0;
+  // Makes the directory at `path` current. False, with nothing changed, when
+  // there is no directory there that can be entered.
+  virtual bool SelectDirectory(const char* path) = 0;
+  // The current directory's path; "" when it cannot be told.
+  virtual std::string CurrentDirectory() = 0;
   // Free memory available to the process for the store's buffers.
   virtual size_t FreeMemory() = 0;
   // A setting from the environment; nullptr when unset.
@@ -116,12 +126,15 @@ class EnvWrapper : public Env {
   bool InputIsTerminal() override { return target_->InputIsTerminal(); }
   bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }
   void WriteTerminal(const char* b, size_t n) override { target_->WriteTerminal(b, n); }
+  void WriteErrorOutput(const char* b, size_t n) override { target_->WriteErrorOutput(b, n); }
   void SetRawInput(bool raw) override { target_->SetRawInput(raw); }
   void ToneOn(int hz) override { target_->ToneOn(hz); }
   void ToneOff() override { target_->ToneOff(); }
   void WaitMilliseconds(int ms) override { target_->WaitMilliseconds(ms); }
   DateTime Now() override { return target_->Now(); }
   bool SelectDrive(char letter) override { return target_->SelectDrive(letter); }
+  bool SelectDirectory(const char* path) override { return target_->SelectDirectory(path); }
+  std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
   size_t FreeMemory() override { return target_->FreeMemory(); }
   const char* Setting(const char* name) override { return target_->Setting(name); }
   [[noreturn]] void Exit(int code) override {
@@ -140,5 +153,8 @@ Env* DefaultEnv();
 Env* CurrentEnv();
 // Installs env (nullptr restores the default); returns the one it replaced.
 Env* SetEnv(Env* env);
+// Changes with every SetEnv: what a module read from the machine once (a
+// setting asked for per printed item, say) is read again after it changes.
+unsigned EnvGeneration();
 
 }  // namespace platform

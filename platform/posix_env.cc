@@ -36,10 +36,7 @@ int OpenFile(const char* path, int flags, int* handle) {
 
 }  // namespace
 
-PosixEnv::PosixEnv()
-    : inputIsTerminal_(isatty(STDIN_FILENO) == 1),
-      outputIsTerminal_(isatty(STDOUT_FILENO) == 1),
-      speakerSilenced_(SettingIs("STOCK_SPEAKER", "off")) {}
+PosixEnv::PosixEnv() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
 int PosixEnv::OpenExisting(const char* path, int* handle) {
   char resolved[PATH_MAX];
@@ -137,18 +134,28 @@ int PosixEnv::ReadInputByte() {
   return input_[inputNext_++];
 }
 
-void PosixEnv::WriteTerminal(const char* bytes, size_t n) {
-  GuardTerminalAgainstSignals();
+namespace {
+
+void WriteAllTo(int fd, const char* bytes, size_t n) {
   while (n > 0) {
-    ssize_t put = ::write(STDOUT_FILENO, bytes, n);
+    ssize_t put = ::write(fd, bytes, n);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return;  // a terminal that went away: nothing useful to do
+      return;  // a terminal or log that went away: nothing useful to do
     }
     bytes += put;
     n -= static_cast<size_t>(put);
   }
 }
+
+}  // namespace
+
+void PosixEnv::WriteTerminal(const char* bytes, size_t n) {
+  GuardTerminalAgainstSignals();
+  WriteAllTo(STDOUT_FILENO, bytes, n);
+}
+
+void PosixEnv::WriteErrorOutput(const char* bytes, size_t n) { WriteAllTo(STDERR_FILENO, bytes, n); }
 
 void PosixEnv::SetRawInput(bool raw) {
   if (inputIsTerminal_) SetTerminalRawInput(raw);
@@ -157,12 +164,12 @@ void PosixEnv::SetRawInput(bool raw) {
 
 void PosixEnv::ToneOn(int hz) {
   // A terminal has one sound, its bell; whatever is not a terminal has none.
-  if (speakerSilenced_ || !outputIsTerminal_) return;
+  if (!outputIsTerminal_) return;
   WriteTerminal("\a", 1);
 }
 
 void PosixEnv::WaitMilliseconds(int ms) {
-  if (ms <= 0 || speakerSilenced_) return;
+  if (ms <= 0) return;
   struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
@@ -185,6 +192,16 @@ bool PosixEnv::SelectDrive(char letter) {
   const char* directory = Setting(name);
   if (directory == nullptr || directory[0] == '\0') return false;
   return ::chdir(directory) == 0;
+}
+
+bool PosixEnv::SelectDirectory(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) && ::chdir(path) == 0;
+}
+
+std::string PosixEnv::CurrentDirectory() {
+  char cwd[PATH_MAX];
+  return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
 }
 
 size_t PosixEnv::FreeMemory() {

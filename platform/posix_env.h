@@ -38,6 +38,7 @@ class PosixEnv : public Env {
 
   bool OutputIsTerminal() override { return outputIsTerminal_; }
   void WriteTerminal(const char* bytes, size_t n) override;
+  void WriteErrorOutput(const char* bytes, size_t n) override;
   void SetRawInput(bool raw) override;
 
   void ToneOn(int hz) override;
@@ -46,6 +47,8 @@ class PosixEnv : public Env {
 
   DateTime Now() override;
   bool SelectDrive(char letter) override;
+  bool SelectDirectory(const char* path) override;
+  std::string CurrentDirectory() override;
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;
   [[noreturn]] void Exit(int code) override;
@@ -58,9 +61,6 @@ class PosixEnv : public Env {
 
   bool inputIsTerminal_;
   bool outputIsTerminal_;
-  // STOCK_SPEAKER=off, read once when the machine is made: every printed
-  // item of a listing beeps, and the environment does not change meanwhile.
-  bool speakerSilenced_;
 
   int printerFd_ = -1;
   pid_t printerChild_ = -1;

@@ -28,7 +28,7 @@ void Deliver(const char* bytes, size_t n) {
   PresentScreen();
   int error = CurrentEnv()->WritePrinterDevice(bytes, n);
   if (error != 0) {
-    RaiseIoError(error);
+    RaiseIoError(error, IoDevice::kPrinter);
     Failed = true;
   }
 }
@@ -41,7 +41,7 @@ void OpenPrinter() {
   int error = CurrentEnv()->OpenPrinterDevice();
   DeviceOpen = error == 0;
   if (error != 0) {
-    RaiseIoError(error);
+    RaiseIoError(error, IoDevice::kPrinter);
     Failed = true;
   }
 }
@@ -100,7 +100,7 @@ void ClosePrinter() {
   FlushPrinter();
   DeviceOpen = false;
   int error = CurrentEnv()->ClosePrinterDevice();
-  if (error != 0) RaiseIoError(error);
+  if (error != 0) RaiseIoError(error, IoDevice::kPrinter);
 }
 
 size_t PrinterDeviceWrites() { return DeviceWrites; }

@@ -1,14 +1,52 @@
 #include "platform/speaker.h"
 
+#include <cstring>
+
 #include "platform/env.h"
 
 namespace platform {
+namespace {
 
-void Sound(int hz) { CurrentEnv()->ToneOn(hz); }
-void NoSound() { CurrentEnv()->ToneOff(); }
+// Every listed item beeps: the setting is read once per machine, not per
+// tone.
+unsigned DecidedFor = 0;
+bool Decided = false;
+bool Sounds = false;
+long long Waited = 0;
+
+}  // namespace
+
+bool SpeakerSounds() {
+  if (!Decided || DecidedFor != EnvGeneration()) {
+    Env* env = CurrentEnv();
+    const char* setting = env->Setting("STOCK_SPEAKER");
+    if (setting != nullptr && std::strcmp(setting, "off") == 0) {
+      Sounds = false;
+    } else if (setting != nullptr && std::strcmp(setting, "on") == 0) {
+      Sounds = true;
+    } else {
+      Sounds = env->OutputIsTerminal();
+    }
+    Decided = true;
+    DecidedFor = EnvGeneration();
+  }
+  return Sounds;
+}
+
+long long SpeakerWaitedMilliseconds() { return Waited; }
+
+void Sound(int hz) {
+  if (SpeakerSounds()) CurrentEnv()->ToneOn(hz);
+}
+
+void NoSound() {
+  if (SpeakerSounds()) CurrentEnv()->ToneOff();
+}
 
 void Delay(int milliseconds) {
-  if (milliseconds > 0) CurrentEnv()->WaitMilliseconds(milliseconds);
+  if (milliseconds <= 0 || !SpeakerSounds()) return;
+  Waited += milliseconds;
+  CurrentEnv()->WaitMilliseconds(milliseconds);
 }
 
 void Beep(int hz, int milliseconds) {

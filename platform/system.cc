@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -12,6 +14,11 @@ namespace platform {
 namespace {
 
 const char* FirstArgumentText = "";
+std::string_view Name = "";
+// Notices held back while the screen owns the terminal: a fixed buffer, as
+// the fatal report may need one when memory is short.
+char HeldNotices[4096];
+size_t HeldLength = 0;
 // The working directory at start: a relative dump path names a file there,
 // whichever drive the program made current meanwhile.
 std::string StartDirectory;
@@ -36,7 +43,46 @@ std::string_view FirstArgument() {
   return std::string_view(start, static_cast<size_t>(end - start));
 }
 
-void SelectDrive(char letter) { CurrentEnv()->SelectDrive(letter); }
+std::string_view WholeFirstArgument() { return FirstArgumentText; }
+
+void SetProgramName(std::string_view name) { Name = name; }
+std::string_view ProgramName() { return Name; }
+
+bool SelectDrive(char letter) { return CurrentEnv()->SelectDrive(letter); }
+bool SelectDirectory(const char* path) { return CurrentEnv()->SelectDirectory(path); }
+std::string CurrentDirectory() { return CurrentEnv()->CurrentDirectory(); }
+
+namespace {
+
+void WriteNotice(std::string_view name, std::string_view line) {
+  char text[1024];
+  size_t n = 0;
+  const auto add = [&](std::string_view part) {
+    const size_t take = std::min(part.size(), sizeof text - n);
+    if (take > 0) std::memcpy(text + n, part.data(), take);
+    n += take;
+  };
+  if (!name.empty()) {
+    add(name);
+    add(": ");
+  }
+  add(line);
+  add("\n");
+  text[n - 1] = '\n';  // a line cut short still ends
+  Env* env = CurrentEnv();
+  if (!env->OutputIsTerminal()) {
+    env->WriteErrorOutput(text, n);
+    return;
+  }
+  if (n > sizeof HeldNotices - HeldLength) return;
+  std::memcpy(HeldNotices + HeldLength, text, n);
+  HeldLength += n;
+}
+
+}  // namespace
+
+void Notice(std::string_view line) { WriteNotice(Name, line); }
+void NoticeText(std::string_view line) { WriteNotice({}, line); }
 
 DateTime Now() { return CurrentEnv()->Now(); }
 
@@ -51,6 +97,10 @@ void EndProcess(int code) {
   ClosePrinter();
   ShutDownConsole();
   Env* env = CurrentEnv();
+  if (HeldLength > 0) {
+    env->WriteErrorOutput(HeldNotices, HeldLength);
+    HeldLength = 0;
+  }
   if (const char* dump = env->Setting("STOCK_SCREEN_DUMP"); dump != nullptr && dump[0] != '\0') {
     if (dump[0] != '/' && !StartDirectory.empty()) {
       DumpScreen((StartDirectory + "/" + dump).c_str());

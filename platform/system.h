@@ -1,6 +1,7 @@
 // Process start, end and system facts.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/env.h"
@@ -11,17 +12,39 @@ namespace platform {
 void SetCommandLine(int argc, char** argv);
 // The first blank-delimited word after the program name; empty when none.
 std::string_view FirstArgument();
+// The whole first argument, blanks and all (a path may hold them); empty
+// when none.
+std::string_view WholeFirstArgument();
 
-// Makes drive A, B or C current; a drive that does not exist changes nothing.
-void SelectDrive(char letter);
+// The program's name, as its lines on standard error begin ("quendix").
+void SetProgramName(std::string_view name);
+std::string_view ProgramName();
+
+// Makes drive A, B or C current; a drive that does not exist changes
+// nothing and gives false.
+bool SelectDrive(char letter);
+// Makes the directory at `path` current; false, with nothing changed, when
+// it is no directory that can be entered.
+bool SelectDirectory(const char* path);
+// The current directory's path; "" when it cannot be told.
+std::string CurrentDirectory();
+
+// A line for the user on standard error, after "NAME: ". With no terminal
+// on standard output (a batch run, a pipe) it goes out at once, into the
+// log; with one, the screen owns the terminal, and the line waits until
+// EndProcess has put the screen away. Lines past a few kilobytes are lost.
+void Notice(std::string_view line);
+// The same without the name: a line of text that stands on its own, as the
+// usage screen's lines do.
+void NoticeText(std::string_view line);
 
 DateTime Now();
 size_t FreeMemory();
 
 // Ends the process: the printer is flushed and closed, the screen drawn for
-// the last time and the terminal restored, the screen model written to
-// STOCK_SCREEN_DUMP when that is set, the end report (if any) run, then
-// Env::Exit(code).
+// the last time and the terminal restored, the notices that waited for it
+// written, the screen model written to STOCK_SCREEN_DUMP when that is set,
+// the end report (if any) run, then Env::Exit(code).
 [[noreturn]] void EndProcess(int code);
 
 // A function EndProcess runs last, e.g. to print counters (one at a time).

@@ -1,10 +1,38 @@
 #include "stock/drive_argument.h"
 
+#include <string>
+
 #include "platform/console.h"
+#include "platform/env.h"
 #include "platform/speaker.h"
 #include "platform/system.h"
 
 namespace stock {
+namespace {
+
+// The letter an argument selects, 0 for none: "a"/"A", "b"/"B", "c"/"C".
+char DriveLetter(std::string_view argument) {
+  if (argument == "b" || argument == "B") return 'B';
+  if (argument == "a" || argument == "A") return 'A';
+  if (argument == "c" || argument == "C") return 'C';
+  return 0;
+}
+
+// Where the stock files are looked for instead, for the lines below.
+std::string LookedForIn() { return "; the stock files are looked for in " + platform::CurrentDirectory(); }
+
+// A drive without a directory behind it: unset, or naming no directory.
+void SayDriveMissing(char letter) {
+  std::string variable = "STOCK_DRIVE_";
+  variable += letter;
+  const char* value = platform::CurrentEnv()->Setting(variable.c_str());
+  std::string why = value == nullptr || value[0] == '\0'
+                        ? variable + " is unset"
+                        : variable + "=" + value + " is no directory that can be entered";
+  platform::Notice(std::string("drive ") + letter + " does not exist: " + why + LookedForIn());
+}
+
+}  // namespace
 
 void SelectDataDrive(const UsageLines& usage) {
   const std::string_view argument = platform::FirstArgument();
@@ -12,15 +40,21 @@ void SelectDataDrive(const UsageLines& usage) {
     platform::ClrScr();
     platform::Beep(2000, 50);
     for (std::string_view line : usage) platform::WriteLn(line);
+    // Without a terminal nobody sees the screen: a batch run's log gets the
+    // lines too.
+    if (!platform::CurrentEnv()->OutputIsTerminal()) {
+      for (std::string_view line : usage) platform::NoticeText(line);
+    }
     platform::EndProcess(0);
   }
-  if (argument == "b" || argument == "B") {
-    platform::SelectDrive('B');
-  } else if (argument == "a" || argument == "A") {
-    platform::SelectDrive('A');
-  } else if (argument == "c" || argument == "C") {
-    platform::SelectDrive('C');
+  if (const char letter = DriveLetter(argument); letter != 0) {
+    if (!platform::SelectDrive(letter)) SayDriveMissing(letter);
+    return;
   }
+  // Not a letter: a directory named on the command line stands for a drive.
+  const std::string path(platform::WholeFirstArgument());
+  if (platform::SelectDirectory(path.c_str())) return;
+  platform::Notice(path + " is no drive (A, B or C) and no directory" + LookedForIn());
 }
 
 }  // namespace stock

@@ -2,10 +2,14 @@
 //
 // Both programs take the letter of the drive that holds the stock files as
 // their first argument. Without one, the program's five usage lines are shown
-// after a cleared screen and a short beep, and the process ends with exit
-// code 0 before any stock file is touched. "a"/"A", "b"/"B" and "c"/"C" make
-// that drive current (a drive the machine does not have changes nothing);
-// anything else, "B:" or "d" say, leaves the current drive as it was.
+// after a cleared screen and a short beep (and, with no terminal to show
+// them, written to standard error), and the process ends with exit code 0
+// before any stock file is touched. "a"/"A", "b"/"B" and "c"/"C" make that
+// drive current. Any other argument that names a directory makes that
+// directory current, as if a drive stood for it ("quendix ~/stock").
+// Anything else ("B:", "d", a directory that does not exist), or a drive the
+// machine does not have, leaves the current directory as it was and says so
+// on standard error, naming the directory the stock files are looked for in.
 #pragma once
 
 #include <array>

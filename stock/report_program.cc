@@ -12,6 +12,7 @@ namespace stock {
 int RunReportProgram(int argc, char** argv, std::string_view name, std::string (*help)(), void (*report)()) {
   if (const auto answered = AnswerOption(argc, argv, name, help)) return *answered;
   platform::SetCommandLine(argc, argv);
+  platform::SetProgramName(name);
   platform::InitConsole();
   store::StartStore();
   platform::OpenPrinter();

@@ -1,7 +1,9 @@
 #include "stock/stock_files.h"
 
 #include <cerrno>
+#include <string>
 
+#include "platform/system.h"
 #include "store/status.h"
 #include "store/traversal.h"
 
@@ -21,6 +23,27 @@ namespace {
 
 constexpr bool kDuplicateKeys = true;
 
+// The files this run created, for the one line that says so: a directory
+// without a database is most often the wrong one.
+const char* Created[4];
+int CreatedCount = 0;
+
+void NoteCreated(const char* name) {
+  if (CreatedCount < 4) Created[CreatedCount++] = name;
+}
+
+void SayWhatWasCreated() {
+  if (CreatedCount == 0) return;
+  std::string line = "created empty ";
+  for (int i = 0; i < CreatedCount; ++i) {
+    if (i > 0) line += i + 1 == CreatedCount ? " and " : ", ";
+    line += Created[i];
+  }
+  line += " in " + platform::CurrentDirectory() + " (" + (CreatedCount == 1 ? "it was" : "they were") + " missing)";
+  platform::Notice(line);
+  CreatedCount = 0;
+}
+
 // After a failed open: a file that is absent may be created; any other
 // failure is reported with the open's own error number, so that a file which
 // exists is never replaced by an empty one.
@@ -32,7 +55,10 @@ bool MayCreate(const store::RecordFile& file) {
 
 void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   store::OpenKeyIndex(index, name, keyLength, kDuplicateKeys);
-  if (!store::StoreOk() && MayCreate(index)) store::CreateKeyIndex(index, name, keyLength, kDuplicateKeys);
+  if (!store::StoreOk() && MayCreate(index)) {
+    store::CreateKeyIndex(index, name, keyLength, kDuplicateKeys);
+    NoteCreated(name);
+  }
 }
 
 void ReadFoundStock() {
@@ -42,14 +68,19 @@ void ReadFoundStock() {
 }  // namespace
 
 void OpenStockData() {
+  CreatedCount = 0;
   store::OpenRecordFile(StockData, "stockdat.dta", StockRecordLength);
-  if (!store::StoreOk() && MayCreate(StockData)) store::CreateRecordFile(StockData, "stockdat.dta", StockRecordLength);
+  if (!store::StoreOk() && MayCreate(StockData)) {
+    store::CreateRecordFile(StockData, "stockdat.dta", StockRecordLength);
+    if (store::StoreOk()) NoteCreated("stockdat.dta");
+  }
 }
 
 void OpenStockIndexes() {
   OpenIndex(CodeIndex, "codex.idx", 9);
   OpenIndex(DescriptionIndex, "descx.idx", 30);
   OpenIndex(TypeIndex, "typex.idx", 8);
+  SayWhatWasCreated();
 }
 
 void ReadNextByCode() {

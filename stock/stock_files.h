@@ -7,10 +7,12 @@
 //
 // The names carry no directory: the files are opened in the current
 // directory, which the drive argument may have changed at start. Opening is
-// open-or-create, file by file and without a message, but only a file that
-// is absent is created: one that exists and cannot be opened (no permission,
-// a directory of that name) ends the program through the fatal report with
-// the open's error number, and is left untouched.
+// open-or-create, file by file, but only a file that is absent is created:
+// one that exists and cannot be opened (no permission, a directory of that
+// name) ends the program through the fatal report with the open's error
+// number, and is left untouched. The files created are named in one line on
+// standard error once the indexes are open: a directory without a database
+// is most often the wrong one.
 //
 // A walk: ResetKeyCursor on the index, then the same read-next step until
 // StoreOk is false; each step puts the next item in key order into

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/decimal_text.h"
@@ -12,6 +13,7 @@
 #include "platform/speaker.h"
 #include "platform/system.h"
 #include "store/framed_window.h"
+#include "store/record_file.h"
 #include "store/status.h"
 #include "store/store_codes.h"
 
@@ -52,7 +54,7 @@ class Text {
   size_t Size() const { return len_; }
 
  private:
-  char buf_[512];
+  char buf_[1024];
   size_t len_ = 0;
 };
 
@@ -94,6 +96,89 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
   return true;
 }
 
+// What the user does next, by the code, for the one-line report.
+std::string_view NextStep(uint16_t code) {
+  switch (code) {
+    case kReadShort:
+    case kRecordLengthMismatch:
+    case kPageLengthMismatch:
+    case kPageItemCountTooLarge:
+    case kTreeTooDeep:
+    case kPageNumberOutOfRange:
+    case kPageBeyondEnd:
+    case kKeyLengthTooLarge:
+      return "stockdb check names the damage, stockdb rebuild writes damaged indexes anew: stockdb check ";
+    case kNameClash:
+      return "keep one of the files whose names differ only in case; stockdb info names them: stockdb info ";
+    case kWriteShort:
+      return "free disk space and run again, in ";
+    case kOutOfMemory:
+      return "free memory and run again";
+    case kRecordTooLong:
+    case kRecordTooShort:
+    case kKeyTooLong:
+      return "a fault of the program itself: report it";
+    default:
+      return "see to the file named and run again, in ";
+  }
+}
+
+// How the printer was set up: where its failure came from.
+void AddPrinterSetting(Text& line) {
+  const char* setting = platform::CurrentEnv()->Setting("STOCK_LPT1");
+  if (setting == nullptr || setting[0] == '\0') {
+    line.Add("LPT1.PRN in the directory the program started in, as STOCK_LPT1 is unset");
+  } else {
+    line.Add("STOCK_LPT1=");
+    line.Add(setting);
+  }
+}
+
+// With no terminal to show the box (cron, a script, a pipe), one line on
+// standard error says what the box and RECSTOR.ERR say, where the report
+// is, the cause when it was the printer's, and what to do next.
+void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written, bool printerFailed) {
+  const uint16_t code = StoreIoCode();
+  const std::string directory = platform::CurrentDirectory();
+  Text line;
+  if (printerFailed) {
+    line.Add("the printer failed (");
+    AddPrinterSetting(line);
+    line.Add(": ");
+    line.Add(std::strerror(code));
+    line.Add("), reported as store error ");
+  } else {
+    line.Add("store error ");
+  }
+  line.AddNumber(code);
+  if (!printerFailed && code < kReadShort) {
+    line.Add(" (");
+    line.Add(std::strerror(code));
+    line.Add(")");
+  }
+  if (!fileName.empty()) {
+    line.Add(" on ");
+    line.Add(fileName);
+    line.Add(", record ");
+    line.AddNumber(recordNumber);
+  }
+  line.Add(": ");
+  line.Add(ExplanationOf(code));
+  line.Add(written ? " The report is in " : " The report could not be written in ");
+  line.Add(directory);
+  line.Add("/");
+  line.Add(kErrorFileName);
+  line.Add(". Next: ");
+  if (printerFailed) {
+    line.Add("correct the printer's setting, or the printer it names, and run again");
+  } else {
+    const std::string_view next = NextStep(code);
+    line.Add(next);
+    if (next.back() == ' ') line.Add(directory);
+  }
+  platform::Notice(line.View());
+}
+
 }  // namespace
 
 std::string_view ExplanationOf(uint16_t code) {
@@ -101,6 +186,11 @@ std::string_view ExplanationOf(uint16_t code) {
 }
 
 void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
+  // The step failed because of the printer when the error it took was the
+  // printer's: asked before the pending error is cleared below.
+  const platform::TakenIoError taken = platform::LastTakenIoError();
+  const bool printerFailed =
+      taken.Device == platform::IoDevice::kPrinter && StoreIoCode() == internal::StoreCodeOf(taken.Error);
   // The report itself must be seen: an I/O error still pending (a printer
   // failure behind a damaged index, say) must not swallow its output.
   platform::TakeIoError();
@@ -110,6 +200,7 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   explanation.Add(": ");
   explanation.Add(ExplanationOf(StoreIoCode()));
   const bool written = WriteErrorFile(fileName, recordNumber, explanation.View());
+  if (!platform::CurrentEnv()->OutputIsTerminal()) SayInOneLine(fileName, recordNumber, written, printerFailed);
 
   Text info;
   if (written) {

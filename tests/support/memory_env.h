@@ -30,6 +30,8 @@ class MemoryEnv : public ScriptedEnv {
   int WriteAt(int handle, int64_t offset, const void* buffer, size_t n, size_t* done) override;
   int Close(int handle) override;
   bool SelectDrive(char) override { return false; }
+  bool SelectDirectory(const char*) override { return false; }
+  std::string CurrentDirectory() override { return "(memory)"; }
 
  private:
   enum class Mode { kExisting, kNew, kReplace };

@@ -45,6 +45,7 @@ class ScriptedEnv : public platform::EnvWrapper {
 
   bool OutputTerminal = false;
   std::string Terminal;  // every byte drawn
+  std::string ErrorOutput;  // every byte written to standard error
 
   // The speaker, which never makes a test wait.
   struct Tone {
@@ -58,7 +59,10 @@ class ScriptedEnv : public platform::EnvWrapper {
   int PrinterWriteError = 0;
   std::string Printed;
 
-  std::map<std::string, std::string> Settings;
+  // The speaker sounds by default, as on a terminal, so that a test sees
+  // every tone (and never waits for one); a test of the speaker's own rule
+  // takes the setting away.
+  std::map<std::string, std::string> Settings{{"STOCK_SPEAKER", "on"}};
   platform::DateTime Clock{1988, 11, 28, 14, 3, 9};
   size_t FreeBytes = size_t{1} << 30;
 
@@ -66,6 +70,7 @@ class ScriptedEnv : public platform::EnvWrapper {
   bool InputIsTerminal() override { return InputTerminal; }
   bool OutputIsTerminal() override { return OutputTerminal; }
   void WriteTerminal(const char* bytes, size_t n) override { Terminal.append(bytes, n); }
+  void WriteErrorOutput(const char* bytes, size_t n) override { ErrorOutput.append(bytes, n); }
   void SetRawInput(bool raw) override { Events.push_back(raw ? "raw on" : "raw off"); }
   void ToneOn(int hz) override;
   void ToneOff() override;

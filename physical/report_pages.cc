@@ -1,6 +1,8 @@
 #include "physical/report_pages.h"
 
 #include "physical/report_totals.h"
+#include "platform/cp437.h"
+#include "platform/env.h"
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "stock/format_qty.h"
@@ -9,8 +11,15 @@ namespace physical {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kCompanyLine = "                                        Your Company name here ";
-constexpr std::string_view kPageLabel = "                 Page:";
+// The first line: the company's name from column 41, "Page:" at column 81.
+// The name is STOCK_COMPANY's where that is set, in at most 39 columns so
+// that a blank stays before "Page:"; the line keeps its width either way.
+constexpr int kCompanyColumn = 41;
+constexpr int kCompanyField = 40;
+constexpr std::string_view kCompanyName = "Your Company name here";
+constexpr std::string_view kPageLabel = "Page:";
+static_assert(kCompanyColumn - 1 + kCompanyField + 1 == 81, "Page: stands at column 81");
+static_assert(kCompanyName.size() < static_cast<size_t>(kCompanyField));
 constexpr std::string_view kTitle = "                                    Physical Inventory Report";
 constexpr std::string_view kDateLabel = "Date:";
 constexpr std::string_view kColumnHeader[] = {
@@ -62,8 +71,25 @@ void PrintQuantityField(int gap, double value) {
   platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
 }
 
+namespace {
+
+void PrintCompanyName() {
+  const char* setting = platform::CurrentEnv()->Setting("STOCK_COMPANY");
+  if (setting == nullptr) {
+    platform::PrinterWriteLeft(kCompanyName, kCompanyField);
+    return;
+  }
+  // The setting is UTF-8; the printer takes code page 437.
+  char name[kCompanyField - 1];
+  const platform::Cp437Text encoded = platform::Utf8ToCp437(setting, name, sizeof name);
+  platform::PrinterWriteLeft(std::string_view(name, encoded.Length), kCompanyField);
+}
+
+}  // namespace
+
 void PrintPageHeader(int16_t page) {
-  platform::PrinterWrite(kCompanyLine);
+  platform::PrinterWriteBlanks(kCompanyColumn - 1);
+  PrintCompanyName();
   platform::PrinterWrite(kPageLabel);
   platform::PrinterWriteInt(page);
   platform::PrinterWrite(kLineEnd);

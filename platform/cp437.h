@@ -4,6 +4,7 @@
 // with the others is its own business.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,5 +38,19 @@ constexpr char32_t Cp437ToUnicode(uint8_t byte) {
 
 // The glyph as UTF-8.
 std::string_view Cp437ToUtf8(uint8_t byte);
+
+// UTF-8 text as code page 437 bytes, for text that comes from outside (a
+// setting, an imported file) and goes to the printer or a stock record.
+// Printable characters only: the control glyphs of bytes 0-31 and 127 stand
+// for the control codes themselves and are never chosen.
+struct Cp437Text {
+  size_t Length = 0;      // bytes written to the output
+  bool Complete = true;   // every character had a byte, and the output held them
+  char32_t Missing = 0;   // the first character without a byte (0xFFFD: bytes that are not UTF-8);
+                          // 0 when Complete is false only because the output was full
+};
+// Writes at most `capacity` bytes to `out`; a character without a byte (or
+// a byte that is not UTF-8) becomes '?'.
+Cp437Text Utf8ToCp437(std::string_view utf8, char* out, size_t capacity);
 
 }  // namespace platform

@@ -96,7 +96,8 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
   return true;
 }
 
-// What the user does next, by the code, for the one-line report.
+// What the user does next, by the code, for the one-line report; DIR
+// stands for the stock files' directory.
 std::string_view NextStep(uint16_t code) {
   switch (code) {
     case kReadShort:
@@ -107,20 +108,29 @@ std::string_view NextStep(uint16_t code) {
     case kPageNumberOutOfRange:
     case kPageBeyondEnd:
     case kKeyLengthTooLarge:
-      return "stockdb check names the damage, stockdb rebuild writes damaged indexes anew: stockdb check ";
+      return "stockdb check DIR names the damage; stockdb rebuild DIR writes damaged indexes anew";
     case kNameClash:
-      return "keep one of the files whose names differ only in case; stockdb info names them: stockdb info ";
+      return "keep one of the files whose names differ only in case (stockdb info DIR names them)";
     case kWriteShort:
-      return "free disk space and run again, in ";
+      return "free disk space in DIR and run again";
     case kOutOfMemory:
       return "free memory and run again";
     case kRecordTooLong:
     case kRecordTooShort:
     case kKeyTooLong:
-      return "a fault of the program itself: report it";
+      return "this is a fault of the program itself: report it";
     default:
-      return "see to the file named and run again, in ";
+      return "see to the file named, in DIR, and run again";
   }
+}
+
+// `text` with every DIR replaced by `directory`.
+void AddWithDirectory(Text& line, std::string_view text, std::string_view directory) {
+  for (size_t at; (at = text.find("DIR")) != std::string_view::npos; text.remove_prefix(at + 3)) {
+    line.Add(text.substr(0, at));
+    line.Add(directory);
+  }
+  line.Add(text);
 }
 
 // How the printer was set up: where its failure came from.
@@ -172,9 +182,7 @@ void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written,
   if (printerFailed) {
     line.Add("correct the printer's setting, or the printer it names, and run again");
   } else {
-    const std::string_view next = NextStep(code);
-    line.Add(next);
-    if (next.back() == ' ') line.Add(directory);
+    AddWithDirectory(line, NextStep(code), directory);
   }
   platform::Notice(line.View());
 }

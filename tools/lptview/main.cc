@@ -9,6 +9,7 @@
 
 #include "tools/lptview/lptview_options.h"
 #include "tools/lptview/input.h"
+#include "tools/lptview/input_kind.h"
 #include "tools/lptview/interpreter.h"
 #include "tools/lptview/pdf_output.h"
 #include "tools/lptview/png_output.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string stream = lptview::ReadStream(options.Input);
+    if (const auto kind = lptview::NonPrinterKind(stream)) {
+      std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is rendered as printed anyway\n",
+                   options.Input.empty() || options.Input == "-" ? "the input" : options.Input.c_str(),
+                   static_cast<int>(kind->size()), kind->data());
+    }
     const lptview::Document document = lptview::Interpret(stream, options.Sheet, options.Head);
     for (const auto& code : document.Skipped) {
       std::fprintf(stderr, "%s\n", lptview::WarningLine(code).c_str());

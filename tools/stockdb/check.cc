@@ -216,4 +216,45 @@ CheckResult CheckDatabase(const Database& db, int perKindLimit) {
   return result;
 }
 
+namespace {
+
+// `word` as one word of a shell command line: as it is where that is safe,
+// else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                             "0123456789_./-+,:@%=") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string RepairAdvice(const CheckResult& result, const std::string& directory) {
+  const Findings& found = result.Found;
+  const std::string dir = ShellWord(directory.empty() ? "." : directory);
+  if (found.Errors(kDataFile) > 0) {
+    return "the data file has errors, which no rebuild mends (the indexes are built from it): put back " +
+           std::string(StockFileSpecs()[kDataFile].Name) + " from a copy, then run stockdb check " + dir + " again";
+  }
+  int damaged = 0;
+  int last = -1;
+  bool anyIntact = false;
+  for (int i = 0; i < kIndexCount; ++i) {
+    if (found.Errors(1 + i) > 0) {
+      ++damaged;
+      last = i;
+    }
+    anyIntact = anyIntact || result.Indexes[static_cast<size_t>(i)].Intact;
+  }
+  if (damaged == 0) return "";
+  std::string command = "stockdb rebuild " + dir;
+  if (damaged == 1) command += " --index " + std::string(StockFileSpecs()[static_cast<size_t>(1 + last)].IndexName);
+  // With no index to tell which records are in use, the data file's own
+  // free chain must, or else every record counts.
+  if (!anyIntact) command += result.Free[kDataFile].Sound ? " --records free-chain" : " --records all";
+  return "to write the indexes with errors anew from the data file: " + command;
+}
+
 }  // namespace stockdb

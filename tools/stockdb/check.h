@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/stockdb/database.h"
@@ -39,6 +40,12 @@ struct CheckResult {
 // Checks `db`; at most `perKindLimit` findings of one kind per file are kept
 // (0: all), the rest counted.
 CheckResult CheckDatabase(const Database& db, int perKindLimit);
+
+// What to do about the errors found, as one line (empty without errors):
+// the stockdb rebuild command that mends the indexes with errors, with the
+// --index and --records it needs, or, when the data file has errors, that
+// it must come back from a copy first. `directory` as the user named it.
+std::string RepairAdvice(const CheckResult& result, const std::string& directory);
 
 // The header faults of one file (also what info reports).
 void CheckHeader(const StockFile& file, int fileNumber, Findings& findings);

@@ -95,8 +95,16 @@ constexpr const char* kExportUsage =
     "  --raw            add each record's 1246 bytes (base64; a BLOB in SQLite)\n"
     "  --force          replace an existing FILE\n";
 
+// A wrong command line: the reason in one line, then where the help is (the
+// command's own help when the command is known).
 int UsageError(const std::string& message, const char* usage) {
-  std::fprintf(stderr, "stockdb: %s\n%s", message.c_str(), usage);
+  std::string_view command;
+  if (usage == kInfoUsage) command = "info ";
+  if (usage == kCheckUsage) command = "check ";
+  if (usage == kRebuildUsage) command = "rebuild ";
+  if (usage == kExportUsage) command = "export ";
+  std::fprintf(stderr, "stockdb: %s\nTry 'stockdb %.*s--help'\n", message.c_str(), static_cast<int>(command.size()),
+               command.data());
   return 2;
 }
 
@@ -213,6 +221,9 @@ int Check(const std::vector<std::string_view>& args) {
   } else {
     stockdb::PrintFindings(result.Found, stderr);
     std::fprintf(stderr, "stockdb check: %s\n", stockdb::SummaryLine(result.Found).c_str());
+    if (const std::string advice = stockdb::RepairAdvice(result, a->Directory); !advice.empty()) {
+      std::fprintf(stderr, "stockdb check: %s\n", advice.c_str());
+    }
   }
   return result.Found.TotalErrors() == 0 ? 0 : 1;
 }

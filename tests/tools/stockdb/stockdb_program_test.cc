@@ -99,8 +99,13 @@ TEST_F(StockdbProgramTest, CheckNamesEachFaultOnALineAndExitsOne) {
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_NE(run.Stderr.find("typex.idx: page 1: error: 57 items, more than the 56 a page holds"), std::string::npos)
       << run.Stderr;
+  // The counts, then the command that repairs the one damaged index.
+  EXPECT_NE(run.Stderr.find("\nstockdb check: stockdat.dta 0 errors, 0 warnings; codex.idx 0 errors"),
+            std::string::npos)
+      << run.Stderr;
   const std::string last = run.Stderr.substr(run.Stderr.rfind('\n', run.Stderr.size() - 2) + 1);
-  EXPECT_EQ(last.rfind("stockdb check: stockdat.dta 0 errors, 0 warnings; codex.idx 0 errors", 0), 0u) << last;
+  EXPECT_EQ(last, "stockdb check: to write the indexes with errors anew from the data file: stockdb rebuild db "
+                  "--index type\n");
 
   const RunResult json = Run({"check", "db", "--json"});
   EXPECT_TRUE(json.Exited(1));

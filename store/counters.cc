@@ -6,6 +6,7 @@
 #include "platform/env.h"
 #include "platform/printer.h"
 #include "platform/process_memory.h"
+#include "platform/speaker.h"
 #include "platform/system.h"
 #include "store/record_file.h"
 
@@ -18,8 +19,9 @@ void PrintCounters() {
   std::fprintf(stderr, "counters: records read");
   internal::VisitRecordReads(PrintReads);
   const platform::ProcessMemory memory = platform::ReadProcessMemory();
-  std::fprintf(stderr, " printer writes %zu; peak memory %ld KiB; private memory %ld KiB\n",
-               platform::PrinterDeviceWrites(), memory.PeakKiB, memory.PrivateKiB);
+  std::fprintf(stderr, " printer writes %zu; speaker waits %lld ms; peak memory %ld KiB; private memory %ld KiB\n",
+               platform::PrinterDeviceWrites(), platform::SpeakerWaitedMilliseconds(), memory.PeakKiB,
+               memory.PrivateKiB);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ FaultRun FaultTest::Run(const Program& program, const std::string& printer,
     options.Args.assign(runAs_.begin() + 1, runAs_.end());
     options.Args.push_back(program.Path);
   }
-  options.Args.push_back("C");
+  options.Args.insert(options.Args.end(), args_.begin(), args_.end());
   options.Input = program.Keys;
   options.WorkingDirectory = work_;
   options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", printer}, {"STOCK_SCREEN_DUMP", screenFile_}};

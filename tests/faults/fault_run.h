@@ -84,8 +84,9 @@ class FaultTest : public testing::Test {
  protected:
   void SetUp() override;
 
-  // Runs `program` as "program C" in work_, drive C being drive_, with the
-  // printer at `printer` (a path or "|command") and the screen dumped.
+  // Runs `program` as "program C" (or with args_) in work_, drive C being
+  // drive_, with the printer at `printer` (a path or "|command") and the
+  // screen dumped.
   FaultRun Run(const Program& program, const std::string& printer,
                std::vector<std::pair<std::string, std::string>> env = {});
   // The same with the printer in a file of the scratch directory.
@@ -105,6 +106,8 @@ class FaultTest : public testing::Test {
   std::string screenFile_ = scratch_.File("screen.txt");
   // A command that runs the program, e.g. as another user; empty: none.
   std::vector<std::string> runAs_;
+  // The program's arguments.
+  std::vector<std::string> args_{"C"};
   // Non-empty: the local time the program's clock starts at, where the clock
   // can be pinned (RunOptions::FakeTime).
   std::string clockStart_;

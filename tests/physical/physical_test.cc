@@ -141,6 +141,42 @@ class PhysicalTest : public testing_support::ReportProgramTest {
   }
 };
 
+// STOCK_COMPANY takes the place of "Your Company name here": code page 437
+// for the printer, cut to 39 columns, and the line as wide as ever.
+TEST_F(PhysicalTest, StockCompanyNamesTheCompanyInEachPageHeader) {
+  WriteStockDatabase(drive_, NumberedItems({3, 2}));
+  const ReportRun plain = RunWithDriveC({"C"}, "3\n", kFakeNow);
+  ASSERT_TRUE(plain.Process.Exited(0)) << plain.Process.Describe();
+  const std::string placeholder = "Your Company name here" + std::string(18, ' ') + "Page:";
+
+  const struct {
+    const char* Name;
+    const char* Company;
+    std::string Printed;  // what stands from column 41 up to "Page:"
+  } cases[] = {
+      {"Short", "Hardware & Co", "Hardware & Co" + std::string(27, ' ')},
+      {"AccentsAndCut", "M\xc3\xbcller & S\xc3\xb6hne Eisenwaren GmbH, K\xc3\xb6ln-Ehrenfeld",
+       "M\x81ller & S\x94hne Eisenwaren GmbH, K\x94ln-Eh "},
+      {"NotInTheCodePage", "Caf\xc3\xa9 \xe2\x82\xac", "Caf\x82 ?" + std::string(34, ' ')},
+      {"Empty", "", std::string(40, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ReportRun run = RunWithDriveC({"C"}, "3\n", kFakeNow, {{"STOCK_COMPANY", c.Company}});
+    EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
+    std::string expected = plain.Printer;
+    size_t pages = 0;
+    for (size_t at = 0; (at = expected.find(placeholder, at)) != std::string::npos; at += placeholder.size()) {
+      expected.replace(at, placeholder.size(), c.Printed + "Page:");
+      ++pages;
+    }
+    EXPECT_GT(pages, 1u);
+    EXPECT_EQ(Visible(run.Printer), Visible(expected));
+  }
+  const ReportRun named = RunWithDriveC({"C"}, "\n", kFakeNow, {{"STOCK_COMPANY", "Hardware & Co"}});
+  EXPECT_TRUE(PrintedAsGolden(named.Printer, "company_name"));
+}
+
 // Item lines are the only lines that end CR CR LF.
 int ItemLinesIn(const std::string& page) {
   int count = 0;

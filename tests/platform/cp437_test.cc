@@ -63,6 +63,48 @@ TEST(Cp437Test, AgreesWithIconvOnEveryPrintableByte) {
   }
 }
 
+TEST(Cp437Test, EveryPrintableByteComesBackFromItsUtf8) {
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    if (byte == 0x7F) continue;
+    char out[4] = {};
+    const Cp437Text text = Utf8ToCp437(Cp437ToUtf8(static_cast<uint8_t>(byte)), out, sizeof out);
+    EXPECT_TRUE(text.Complete) << "byte " << byte;
+    ASSERT_EQ(text.Length, 1u) << "byte " << byte;
+    EXPECT_EQ(static_cast<uint8_t>(out[0]), byte);
+  }
+}
+
+TEST(Cp437Test, TextFromOutsideBecomesCodePage437OrQuestionMarks) {
+  const struct {
+    const char* Name;
+    std::string Utf8;
+    size_t Capacity;
+    std::string Bytes;
+    bool Complete;
+    char32_t Missing;
+  } cases[] = {
+      {"ascii", "Hardware & Co", 40, "Hardware & Co", true, 0},
+      {"accents", "M\xc3\xbcller K\xc3\xb6ln", 40, "M\x81ller K\x94ln", true, 0},
+      {"box drawing", "\xe2\x95\x94\xe2\x95\x90", 40, "\xc9\xcd", true, 0},
+      {"the euro sign is not there", "5 \xe2\x82\xac", 40, "5 ?", false, U'€'},
+      {"control glyphs are not chosen", "\xe2\x98\xba", 40, "?", false, U'☺'},
+      {"a tab is a control code", "a\tb", 40, "a?b", false, U'\t'},
+      {"a stray continuation byte", "a\x80" "b", 40, "a?b", false, 0xFFFD},
+      {"a sequence cut short", "a\xc3", 40, "a?", false, 0xFFFD},
+      {"an overlong form", "\xc0\xaf", 40, "??", false, 0xFFFD},
+      {"a surrogate", "\xed\xa0\x80", 40, "?", false, 0xFFFD},
+      {"cut at the capacity", "abcdef", 4, "abcd", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    char out[64] = {};
+    const Cp437Text text = Utf8ToCp437(c.Utf8, out, c.Capacity);
+    EXPECT_EQ(std::string(out, text.Length), c.Bytes);
+    EXPECT_EQ(text.Complete, c.Complete);
+    EXPECT_EQ(static_cast<uint32_t>(text.Missing), static_cast<uint32_t>(c.Missing));
+  }
+}
+
 struct GlyphCase {
   uint8_t Byte;
   char32_t Unicode;

@@ -37,6 +37,34 @@ TEST_F(SpeakerTest, TheConsoleBellSoundsTheSpeaker) {
   EXPECT_EQ(CellAt(1, 1).Ch, ' ');
 }
 
+// Whether the speaker sounds: STOCK_SPEAKER off or on decides everywhere;
+// unset, only a terminal on standard output makes it sound. A batch run of
+// a 300-item listing, one beep an item, records neither tone nor wait.
+TEST_F(SpeakerTest, TheSettingOrATerminalDecidesWhetherTonesSoundAndWait) {
+  const struct {
+    const char* Name;
+    const char* Setting;  // nullptr: unset
+    bool Terminal;
+    bool Sounds;
+  } cases[] = {
+      {"unset, no terminal", nullptr, false, false}, {"unset, a terminal", nullptr, true, true},
+      {"off, a terminal", "off", true, false},       {"on, no terminal", "on", false, true},
+      {"on, a terminal", "on", true, true},          {"anything else, no terminal", "loud", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::FakeEnv machine;  // a machine made anew reads the setting anew
+    machine.Settings.clear();
+    if (c.Setting != nullptr) machine.Settings["STOCK_SPEAKER"] = c.Setting;
+    machine.OutputTerminal = c.Terminal;
+    const long long waitedBefore = SpeakerWaitedMilliseconds();
+    for (int item = 0; item < 300; ++item) Beep(200, 20);
+    EXPECT_EQ(machine.Tones.size(), c.Sounds ? 600u : 0u);
+    EXPECT_EQ(machine.Count("wait 20"), c.Sounds ? 300 : 0);
+    EXPECT_EQ(SpeakerWaitedMilliseconds() - waitedBefore, c.Sounds ? 300 * 20 : 0);
+  }
+}
+
 // With the speaker off the real machine skips its waits: a day-long wait
 // would otherwise outlast the test's time limit.
 TEST(SilencedSpeakerTest, WaitsAreSkipped) {

@@ -190,6 +190,42 @@ TEST(LptviewWarningTest, OneLinePerSkippedCodeWithItsCount) {
                                       "lptview: skipped 1 x ESC * (bit image graphics)"}));
 }
 
+// Input that is plainly no printer output is named for what it looks like,
+// and rendered all the same; a printer stream, plain text and a file
+// that merely starts like one ("MZ" in a text) are not.
+TEST(LptviewWarningTest, InputThatIsPlainlyNotPrinterOutputIsNamed) {
+  const std::string program = "MZ" + std::string(58, '\0') + "\x40\0\0\0"s + "PE\0\0"s;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Looks;  // nullptr: no warning
+  } cases[] = {
+      {"elf", "\x7f" "ELF\x02\x01\x01"s, "an executable (ELF)"},
+      {"pdf", "%PDF-1.7\n%\xe2\xe3\n", "a PDF document"},
+      {"zip", "PK\x03\x04\x14\0"s, "a ZIP archive (or an office document)"},
+      {"gzip", "\x1f\x8b\x08\0"s, "a gzip archive"},
+      {"png", "\x89PNG\r\n\x1a\n", "a PNG image"},
+      {"sqlite", "SQLite format 3\0more"s, "a SQLite database"},
+      {"tar", std::string(257, 'x') + "ustar", "a tar archive"},
+      {"dos program", program, "a DOS or Windows program"},
+      {"printer stream", "\x1b\x0f" "Page:1\r\n\x0c", nullptr},
+      {"plain text", "MZ was here\r\n", nullptr},
+      {"empty", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RunResult run = RunLptview({"--text"}, c.Bytes);
+    EXPECT_TRUE(run.Exited(0)) << run.Describe();
+    const std::vector<std::string> lines = SplitLines(run.Stderr);
+    const std::string warning =
+        c.Looks == nullptr ? ""
+                           : "lptview: the input looks like " + std::string(c.Looks) +
+                                 ", not printer output; it is rendered as printed anyway";
+    EXPECT_EQ(lines.empty() ? "" : lines.front().rfind("lptview: the input", 0) == 0 ? lines.front() : "", warning)
+        << run.Stderr;
+  }
+}
+
 TEST(LptviewWarningTest, PdfOfAStreamWithUnknownCodesHoldsItsText) {
   SKIP_WITHOUT_PDF_TOOLS();
   ScratchDir dir;

@@ -73,6 +73,12 @@ TEST_F(StockdbProgramTest, WrongCommandLinesExitTwoWithTheReason) {
     EXPECT_TRUE(run.Exited(2)) << run.Describe();
     EXPECT_NE(run.Stderr.find(c.Says), std::string::npos) << run.Stderr;
     EXPECT_EQ(run.Stdout, "");
+    // The reason in one line, then where the help is: the command's own
+    // when there is a command.
+    const bool known = !c.Args.empty() && c.Args[0] != "repair";
+    EXPECT_EQ(run.Stderr.substr(run.Stderr.find('\n') + 1),
+              "Try 'stockdb " + (known ? c.Args[0] + " " : std::string()) + "--help'\n")
+        << run.Stderr;
   }
 }
 

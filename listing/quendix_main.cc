@@ -103,16 +103,16 @@ void Run() {
 
 std::string Help() {
   return std::string(
-             "Usage: quendix DRIVE\n"
+             "Usage: quendix DRIVE|DIRECTORY\n"
              "Prints the inventory listing of the stock database on DRIVE (A, B or C, either\n"
-             "case): code, description, type, on-hand quantity and unit of every item, one\n"
-             "line each, 55 lines to a page, in the order of the index chosen with a key.\n"
-             "Without DRIVE it shows how to call it and ends.\n"
+             "case) or in DIRECTORY: code, description, type, on-hand quantity and unit of\n"
+             "every item, one line each, 55 lines to a page, in the order of the index\n"
+             "chosen with a key. Without an argument it shows how to call it and ends.\n"
              "\n"
              "Keys, once the banner is shown:\n"
              "  T  by type    C  by code    D  by description    (other keys are ignored)\n"
              "\n") +
-         std::string(stock::kCommonHelp) +
+         std::string(stock::kCommonHelp) + "\n" + std::string(stock::kFilesHelp) +
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
          "box and RECSTOR.ERR); 2 input ended before an index was chosen, or an unknown\n"

@@ -124,14 +124,14 @@ void Run() {
 
 std::string Help() {
   return std::string(
-             "Usage: physical DRIVE\n"
+             "Usage: physical DRIVE|DIRECTORY\n"
              "Prints the physical inventory report of the stock database on DRIVE (A, B or\n"
-             "C, either case): every item in type order, grouped by type, with its\n"
-             "beginning, received, distributed and returned quantities, on-hand quantity\n"
-             "and unit, a line for its net adjustment after a stock take (Tki, Tko), a\n"
-             "footer of totals per type, a grand total and the total adjustment quantity,\n"
-             "in condensed print (124 columns). Without DRIVE it shows how to call it and\n"
-             "ends.\n"
+             "C, either case) or in DIRECTORY: every item in type order, grouped by type,\n"
+             "with its beginning, received, distributed and returned quantities, on-hand\n"
+             "quantity and unit, a line for its net adjustment after a stock take (Tki,\n"
+             "Tko), a footer of totals per type, a grand total and the total adjustment\n"
+             "quantity, in condensed print (124 columns). Without an argument it shows how\n"
+             "to call it and ends.\n"
              "\n"
              "Keys: it asks for the number of lines per printed page, offering 100. Enter\n"
              "keeps the value shown; a whole number from -32768 to 32767 replaces it ($1E is\n"
@@ -139,6 +139,10 @@ std::string Help() {
              "keeps the value shown.\n"
              "\n") +
          std::string(stock::kCommonHelp) +
+         "  STOCK_COMPANY      the company's name at the top of every page (UTF-8; at most\n"
+         "                     39 columns), in place of \"Your Company name here\"\n"
+         "\n" +
+         std::string(stock::kFilesHelp) +
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
          "box and RECSTOR.ERR); 2 an unknown option.\n";

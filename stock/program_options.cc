@@ -16,13 +16,15 @@ const std::string_view kCommonHelp =
     "                     letter makes it the working directory (unset: no such drive)\n"
     "  STOCK_LPT1         the printer: a file or device (truncated), or |COMMAND to pipe\n"
     "                     the printed bytes to; unset: LPT1.PRN in the working directory\n"
-    "  STOCK_SPEAKER      off: no tones and no waits\n"
+    "  STOCK_SPEAKER      off: no tones and no waits; on: tones and waits everywhere;\n"
+    "                     unset: only when standard output is a terminal\n"
     "  STOCK_SCREEN_DUMP  a file that receives the 80x25 screen as text at the end\n"
-    "  STOCK_COUNTERS     set: records read, printer writes, peak and private memory\n"
-    "                     on standard error at the end\n"
-    "  STOCK_MAP_FILES    off: read records with a system call each, not from a mapping\n"
-    "\n"
-    "Files, in the drive's directory: stockdat.dta, codex.idx, descx.idx and\n"
+    "  STOCK_COUNTERS     set: records read, printer writes, speaker waits, peak and\n"
+    "                     private memory on standard error at the end\n"
+    "  STOCK_MAP_FILES    off: read records with a system call each, not from a mapping\n";
+
+const std::string_view kFilesHelp =
+    "Files, in the database's directory: stockdat.dta, codex.idx, descx.idx and\n"
     "typex.idx, in any case (STOCKDAT.DTA as DOS wrote it), only read (missing ones\n"
     "are created empty); RECSTOR.ERR, written when a store step fails (the error box\n"
     "names the code; see the manual page).\n";

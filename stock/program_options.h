@@ -19,7 +19,9 @@ namespace stock {
 // `help` is called only when the help is asked for.
 std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, std::string (*help)());
 
-// What both programs' help says of the options, the environment and the files.
+// What both programs' help says of the options and the environment.
 extern const std::string_view kCommonHelp;
+// The help's paragraph on files, after a program's own settings.
+extern const std::string_view kFilesHelp;
 
 }  // namespace stock

@@ -15,6 +15,8 @@ case "$program" in
 esac
 
 # Only what the sample runs is built (the tests take minutes more).
+echo "run-sample: installing what is missing (apt-get), then building $program, stockgen and lptview into build/;"
+echo "run-sample: under a minute on 2 cores once the packages are there; seconds after the first time."
 tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target quendix physical stockgen lptview >/dev/null

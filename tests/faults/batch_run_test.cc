@@ -27,8 +27,6 @@ using testing_support::ReadFile;
 using testing_support::ReportRun;
 using testing_support::RunOptions;
 
-constexpr char kClockStart[] = "1987-03-05 10:00:00";
-
 class BatchRunTest : public testing::TestWithParam<Program> {
  protected:
   void SetUp() override {

@@ -152,9 +152,8 @@ const DamageCase kDamageCases[] = {
 
 using DamageRun = MatrixRun<DamageCase>;
 
-// The clock the runs start at, where it can be pinned; the report's time
-// line then carries it in its own form: hours unpadded, month first.
-constexpr char kClockStart[] = "1987-03-05 10:00:00";
+// The report's time line carries the clock's start (kClockStart) in its own
+// form: hours unpadded, month first.
 constexpr char kTimeLineOfClockStart[] = "Record Store Fatal Error generated at  10:0:[0-9]+ 3/5/1987";
 
 class DamagedFilesTest : public FaultTest, public testing::WithParamInterface<DamageRun> {

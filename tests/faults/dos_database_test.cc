@@ -28,8 +28,6 @@ using testing_support::HasOldModificationTime;
 using testing_support::ReadFile;
 using testing_support::SetOldModificationTime;
 
-constexpr char kClockStart[] = "1987-03-05 10:00:00";
-
 // The names in the drive's directory, sorted.
 std::vector<std::string> NamesIn(const std::string& dir) {
   std::vector<std::string> names;

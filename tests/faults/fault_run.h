@@ -75,6 +75,9 @@ std::string MatrixRunName(const testing::TestParamInfo<MatrixRun<Case>>& p) {
   return std::string(p.param.Report.Name) + "_" + p.param.Fault.Name;
 }
 
+// The moment the runs' clock starts at, where it can be pinned.
+inline constexpr char kClockStart[] = "1987-03-05 10:00:00";
+
 struct FaultRun {
   testing_support::RunResult Process;
   std::vector<std::string> Screen;  // the dumped rows, 25 when a dump was written

@@ -27,8 +27,8 @@ TEST_P(ProgramOptionsTest, AreAnsweredWithoutTouchingAFile) {
   const std::string name = GetParam();
   const std::string program = std::string(STOCK_BIN_DIR) + "/" + name;
   const Case cases[] = {
-      {"--help", 0, "Usage: " + name + " DRIVE\n", ""},
-      {"-h", 0, "Usage: " + name + " DRIVE\n", ""},
+      {"--help", 0, "Usage: " + name + " DRIVE|DIRECTORY\n", ""},
+      {"-h", 0, "Usage: " + name + " DRIVE|DIRECTORY\n", ""},
       {"--version", 0, name + " " STOCK_VERSION "\n", ""},
       {"--drive", 2, "", name + ": unknown option --drive; " + name + " --help tells how to call it\n"},
   };

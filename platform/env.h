@@ -85,7 +85,9 @@ class Env {
 
   // --- System facts.
   virtual DateTime Now() = 0;
-  // Makes drive A, B or C current (STOCK_DRIVE_A/B/C). False, with nothing
+  // Makes drive A, B or C current (STOCK_DRIVE_A/B/C): a directory, or a
+  // disk image read only (fat_volume.h; the working directory then stays,
+  // and bare file names are looked for in the image). False, with nothing
   // changed, when that drive does not exist.
   virtual bool SelectDrive(char letter) = 0;
   // Makes the directory at `path` current. False, with nothing changed, when
@@ -93,6 +95,12 @@ class Env {
   virtual bool SelectDirectory(const char* path) = 0;
   // The current directory's path; "" when it cannot be told.
   virtual std::string CurrentDirectory() = 0;
+  // Where the stock files are looked for: the current directory, or the
+  // disk image (and the directory in it) a drive stands for.
+  virtual std::string DataLocation() { return CurrentDirectory(); }
+  // Why the last SelectDrive or SelectDirectory that named a disk image
+  // failed ("" when none did): a damaged image is said in words.
+  virtual std::string SelectionProblem() { return ""; }
   // Free memory available to the process for the store's buffers.
   virtual size_t FreeMemory() = 0;
   // A setting from the environment; nullptr when unset.
@@ -135,6 +143,8 @@ class EnvWrapper : public Env {
   bool SelectDrive(char letter) override { return target_->SelectDrive(letter); }
   bool SelectDirectory(const char* path) override { return target_->SelectDirectory(path); }
   std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
+  std::string DataLocation() override { return target_->DataLocation(); }
+  std::string SelectionProblem() override { return target_->SelectionProblem(); }
   size_t FreeMemory() override { return target_->FreeMemory(); }
   const char* Setting(const char* name) override { return target_->Setting(name); }
   [[noreturn]] void Exit(int code) override {

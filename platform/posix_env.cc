@@ -38,7 +38,71 @@ int OpenFile(const char* path, int flags, int* handle) {
 
 PosixEnv::PosixEnv() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
+bool PosixEnv::MappedImage::Read(uint64_t offset, void* bytes, size_t n) {
+  if (offset > static_cast<uint64_t>(Bytes) || n > static_cast<uint64_t>(Bytes) - offset) return false;
+  if (CopyFromMapping(Fd, static_cast<int64_t>(offset), bytes, n)) return true;
+  auto* out = static_cast<char*>(bytes);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(Fd, out + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+const fat::FileMap* PosixEnv::ImageFileOf(int handle) const {
+  for (const ImageFile& f : imageFiles_) {
+    if (f.Handle == handle) return &f.Map;
+  }
+  return nullptr;
+}
+
+bool PosixEnv::SelectImage(const char* path) {
+  const fat::ImagePath split = fat::SplitImagePath(path);
+  struct stat st {};
+  if (::stat(split.Image.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Read only, whatever its permissions: an image is never written.
+  int fd = -1;
+  if (const int error = OpenFile(split.Image.c_str(), O_RDONLY, &fd); error != 0) {
+    selectionProblem_ = split.Image + " cannot be read: " + std::strerror(error);
+    return false;
+  }
+  if (image_.Fd >= 0) {
+    UnmapFile(image_.Fd);
+    ::close(image_.Fd);
+  }
+  image_.Fd = fd;
+  image_.Bytes = st.st_size;
+  MapFile(fd, st.st_size);
+  std::string error;
+  if (!volume_.Open(image_, split.Partition, &error) || !volume_.SelectDirectory(split.Directory, &error)) {
+    selectionProblem_ = std::string(path) + " is no FAT disk image that can be read: " + error;
+    UnmapFile(fd);
+    ::close(fd);
+    image_.Fd = -1;
+    return false;
+  }
+  imageLocation_ = path;
+  return true;
+}
+
+int PosixEnv::OpenInImage(const char* name, int* handle) {
+  fat::FileMap map;
+  std::string error;
+  const int found = volume_.Find(name, &map, &error);
+  if (found != 0) return found;
+  const int dup = ::fcntl(image_.Fd, F_DUPFD_CLOEXEC, 0);
+  if (dup < 0) return errno;
+  imageFiles_.push_back({dup, std::move(map)});
+  *handle = dup;
+  return 0;
+}
+
 int PosixEnv::OpenExisting(const char* path, int* handle) {
+  // Bare names are the stock files: in the image, when a drive stands for one.
+  if (image_.Fd >= 0 && std::strchr(path, '/') == nullptr) return OpenInImage(path, handle);
   char resolved[PATH_MAX];
   DosName name;
   if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found != 0) return found;
@@ -58,6 +122,11 @@ void PosixEnv::MapForReading(int handle) {
 }
 
 int PosixEnv::CreateNew(const char* path, int* handle) {
+  if (image_.Fd >= 0 && std::strchr(path, '/') == nullptr) {
+    fat::FileMap map;
+    std::string error;
+    return volume_.Find(path, &map, &error) == ENOENT ? EROFS : EEXIST;
+  }
   // The same name in other case is that file, under DOS as here.
   char resolved[PATH_MAX];
   DosName name;
@@ -72,6 +141,12 @@ int PosixEnv::CreateOrReplace(const char* path, int* handle) {
 }
 
 int PosixEnv::FileSize(int handle, int64_t* size) {
+  if (!imageFiles_.empty()) {
+    if (const fat::FileMap* file = ImageFileOf(handle)) {
+      *size = static_cast<int64_t>(file->Size);
+      return 0;
+    }
+  }
   struct stat st;
   if (::fstat(handle, &st) != 0) return errno;
   *size = st.st_size;
@@ -79,6 +154,12 @@ int PosixEnv::FileSize(int handle, int64_t* size) {
 }
 
 int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
+  if (!imageFiles_.empty()) {
+    if (const fat::FileMap* file = ImageFileOf(handle)) {
+      *done = offset < 0 ? 0 : file->Read(image_, static_cast<uint64_t>(offset), buf, n);
+      return 0;
+    }
+  }
   if (CopyFromMapping(handle, offset, buf, n)) {
     *done = n;
     return 0;
@@ -100,6 +181,7 @@ int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* do
 int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {
   const auto* bytes = static_cast<const char*>(buf);
   *done = 0;
+  if (ImageFileOf(handle) != nullptr) return EBADF;  // an image is never written
   while (*done < n) {
     ssize_t put = ::pwrite(handle, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
     if (put < 0) {
@@ -112,6 +194,12 @@ int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, siz
 }
 
 int PosixEnv::Close(int handle) {
+  for (auto it = imageFiles_.begin(); it != imageFiles_.end(); ++it) {
+    if (it->Handle == handle) {
+      imageFiles_.erase(it);
+      break;
+    }
+  }
   UnmapFile(handle);
   // Linux releases the descriptor even when close is interrupted; retrying
   // could close a descriptor opened meanwhile.
@@ -191,13 +279,25 @@ bool PosixEnv::SelectDrive(char letter) {
   name[sizeof name - 2] = upper;
   const char* directory = Setting(name);
   if (directory == nullptr || directory[0] == '\0') return false;
-  return ::chdir(directory) == 0;
+  return SelectDirectory(directory);
 }
 
 bool PosixEnv::SelectDirectory(const char* path) {
+  selectionProblem_.clear();
   struct stat st {};
-  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) && ::chdir(path) == 0;
+  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::chdir(path) != 0) return false;
+    if (image_.Fd >= 0) {
+      UnmapFile(image_.Fd);
+      ::close(image_.Fd);
+      image_.Fd = -1;
+    }
+    return true;
+  }
+  return SelectImage(path);
 }
+
+std::string PosixEnv::DataLocation() { return image_.Fd >= 0 ? imageLocation_ : CurrentDirectory(); }
 
 std::string PosixEnv::CurrentDirectory() {
   char cwd[PATH_MAX];

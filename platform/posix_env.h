@@ -1,7 +1,10 @@
 // The real machine: POSIX calls behind the Env interface.
 //
 // Handles are file descriptors. Reads are served from a read-only mapping of
-// the file where one could be made (file_mapping.h), else with pread. The printer device, the terminal state and
+// the file where one could be made (file_mapping.h), else with pread. A
+// drive may stand for a disk image: the stock files are then read from its
+// FAT volume (fat_volume.h), each under a duplicate of the image's read-only
+// descriptor, and never written. The printer device, the terminal state and
 // the buffered keyboard bytes belong to the one PosixEnv of the process
 // (DefaultEnv()); a second instance would fight over them.
 #pragma once
@@ -10,8 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/env.h"
+#include "platform/fat_volume.h"
 
 namespace platform {
 
@@ -49,6 +55,8 @@ class PosixEnv : public Env {
   bool SelectDrive(char letter) override;
   bool SelectDirectory(const char* path) override;
   std::string CurrentDirectory() override;
+  std::string DataLocation() override;
+  std::string SelectionProblem() override { return selectionProblem_; }
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;
   [[noreturn]] void Exit(int code) override;
@@ -57,6 +65,31 @@ class PosixEnv : public Env {
   // Makes later reads of the file copies from a read-only mapping of it
   // (file_mapping.h); a file that cannot be mapped is read with pread.
   void MapForReading(int handle);
+  // A disk image as the place of the stock files: IMAGE[@N][::DIR]. False
+  // (with selectionProblem_ set when `path` is an image) otherwise.
+  bool SelectImage(const char* path);
+  // The file of the image a handle stands for; nullptr for other handles.
+  const fat::FileMap* ImageFileOf(int handle) const;
+  int OpenInImage(const char* name, int* handle);
+
+  // The image in use: its descriptor (mapped for reading), its volume and
+  // the files open in it, each under a duplicate descriptor of its own.
+  class MappedImage : public fat::ImageReader {
+   public:
+    int Fd = -1;
+    int64_t Bytes = 0;
+    bool Read(uint64_t offset, void* bytes, size_t n) override;
+    uint64_t Size() override { return static_cast<uint64_t>(Bytes); }
+  };
+  MappedImage image_;
+  fat::Volume volume_;
+  std::string imageLocation_;
+  struct ImageFile {
+    int Handle;
+    fat::FileMap Map;
+  };
+  std::vector<ImageFile> imageFiles_;
+  std::string selectionProblem_;
   int OpenPrinterPipe(const char* command);
 
   bool inputIsTerminal_;

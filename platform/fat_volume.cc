@@ -1,0 +1,328 @@
+#include "platform/fat_volume.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform::fat {
+namespace {
+
+constexpr size_t kEntrySize = 32;
+constexpr uint8_t kAttributeDirectory = 0x10;
+constexpr uint8_t kAttributeVolumeLabel = 0x08;
+constexpr uint8_t kAttributeLongName = 0x0F;
+// A directory holds at most 65,536 entries; more is a damaged chain.
+constexpr uint64_t kMostDirectoryBytes = 65536 * kEntrySize;
+// The partition types of FAT volumes (their hidden forms too).
+constexpr uint8_t kFatPartitionTypes[] = {0x01, 0x04, 0x06, 0x0B, 0x0C, 0x0E, 0x11, 0x14, 0x16, 0x1B, 0x1C, 0x1E};
+
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+// The 8.3 name of a directory entry as "NAME.EXT" ("NAME" without one).
+std::string EntryName(const uint8_t* entry) {
+  std::string name(reinterpret_cast<const char*>(entry), 8);
+  if (static_cast<uint8_t>(name[0]) == 0x05) name[0] = static_cast<char>(0xE5);  // a name that begins with E5
+  name.erase(name.find_last_not_of(' ') + 1);
+  std::string extension(reinterpret_cast<const char*>(entry + 8), 3);
+  extension.erase(extension.find_last_not_of(' ') + 1);
+  if (!extension.empty()) name += "." + extension;
+  return name;
+}
+
+}  // namespace
+
+size_t FileMap::Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const {
+  auto* out = static_cast<uint8_t*>(bytes);
+  size_t done = 0;
+  // The extent that holds `offset`: the last that starts at or before it.
+  auto it = std::upper_bound(Extents.begin(), Extents.end(), offset,
+                             [](uint64_t o, const Extent& e) { return o < e.FileOffset; });
+  if (it == Extents.begin()) return 0;
+  --it;
+  while (done < n && it != Extents.end()) {
+    const uint64_t at = offset + done;
+    if (at < it->FileOffset || at >= it->FileOffset + it->Length) break;
+    const uint64_t within = at - it->FileOffset;
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, it->Length - within));
+    if (!image.Read(it->ImageOffset + within, out + done, take)) break;
+    done += take;
+    if (within + take == it->Length) ++it;
+  }
+  return done;
+}
+
+ImagePath SplitImagePath(std::string_view path) {
+  ImagePath split;
+  std::string_view image = path;
+  if (const size_t marks = path.find("::"); marks != std::string_view::npos) {
+    image = path.substr(0, marks);
+    split.Directory = std::string(path.substr(marks + 2));
+  }
+  if (const size_t at = image.rfind('@'); at != std::string_view::npos && at + 2 == image.size() &&
+                                          image[at + 1] >= '1' && image[at + 1] <= '4') {
+    split.Partition = image[at + 1] - '0';
+    image = image.substr(0, at);
+  }
+  split.Image = std::string(image);
+  return split;
+}
+
+bool Volume::Open(ImageReader& image, int partition, std::string* error) {
+  image_ = &image;
+  uint8_t sector[512];
+  if (!image.Read(0, sector, sizeof sector)) {
+    *error = "it is shorter than one sector";
+    return false;
+  }
+  // A boot sector describes its volume in its first bytes: a jump, then the
+  // BIOS parameter block.
+  const auto bootSectorAt = [&](const uint8_t* s) {
+    const uint32_t bytesPerSector = Le16(s + 11);
+    return (s[0] == 0xEB || s[0] == 0xE9) && (bytesPerSector == 512 || bytesPerSector == 1024 ||
+                                              bytesPerSector == 2048 || bytesPerSector == 4096) &&
+           IsPowerOfTwo(s[13]) && Le16(s + 14) >= 1 && s[16] >= 1 && s[16] <= 4;
+  };
+  base_ = 0;
+  if (partition != 0 || !bootSectorAt(sector)) {
+    if (sector[510] != 0x55 || sector[511] != 0xAA) {
+      *error = partition != 0 ? "it has no partition table to choose partition " + std::to_string(partition) + " from"
+                              : "it holds neither a FAT boot sector nor a partition table";
+      return false;
+    }
+    int chosen = 0;
+    for (int i = 1; i <= 4 && chosen == 0; ++i) {
+      const uint8_t* entry = sector + 446 + 16 * (i - 1);
+      const bool fat = std::find(std::begin(kFatPartitionTypes), std::end(kFatPartitionTypes), entry[4]) !=
+                       std::end(kFatPartitionTypes);
+      if ((partition == 0 && fat) || (partition == i && entry[4] != 0)) chosen = i;
+    }
+    if (chosen == 0) {
+      *error = partition != 0 ? "its partition " + std::to_string(partition) + " is empty"
+                              : "its partition table lists no FAT partition";
+      return false;
+    }
+    base_ = uint64_t{Le32(sector + 446 + 16 * (chosen - 1) + 8)} * 512;
+    if (!image.Read(base_, sector, sizeof sector) || !bootSectorAt(sector)) {
+      *error = "partition " + std::to_string(chosen) + " holds no FAT boot sector";
+      return false;
+    }
+  }
+
+  bytesPerSector_ = Le16(sector + 11);
+  sectorsPerCluster_ = sector[13];
+  const uint32_t reserved = Le16(sector + 14);
+  const uint32_t fats = sector[16];
+  rootEntries_ = Le16(sector + 17);
+  const uint32_t totalSectors = Le16(sector + 19) != 0 ? Le16(sector + 19) : Le32(sector + 32);
+  const uint32_t fatSectors = Le16(sector + 22) != 0 ? Le16(sector + 22) : Le32(sector + 36);
+  const uint64_t rootSectors = (uint64_t{rootEntries_} * kEntrySize + bytesPerSector_ - 1) / bytesPerSector_;
+  const uint64_t firstData = reserved + uint64_t{fats} * fatSectors + rootSectors;
+  if (totalSectors == 0 || fatSectors == 0 || firstData >= totalSectors) {
+    *error = "its boot sector describes no usable volume";
+    return false;
+  }
+  clusterCount_ = static_cast<uint32_t>((totalSectors - firstData) / sectorsPerCluster_);
+  bits_ = clusterCount_ < 4085 ? 12 : clusterCount_ < 65525 ? 16 : 32;
+  fatOffset_ = base_ + uint64_t{reserved} * bytesPerSector_;
+  rootOffset_ = fatOffset_ + uint64_t{fats} * fatSectors * bytesPerSector_;
+  dataOffset_ = base_ + firstData * bytesPerSector_;
+  // The FAT must hold an entry for every cluster.
+  if (uint64_t{fatSectors} * bytesPerSector_ * 8 < (uint64_t{clusterCount_} + 2) * static_cast<uint64_t>(bits_)) {
+    *error = "its FAT is too small for its clusters";
+    return false;
+  }
+  if (bits_ == 32) {
+    rootCluster_ = Le32(sector + 44) & 0x0FFFFFFF;
+    if (Le16(sector + 22) != 0 || rootEntries_ != 0 || rootCluster_ < 2 || rootCluster_ > clusterCount_ + 1) {
+      *error = "its FAT32 boot sector names no root directory";
+      return false;
+    }
+  }
+  directoryCluster_ = 0;
+  return true;
+}
+
+uint64_t Volume::ClusterOffset(uint32_t cluster) const {
+  return dataOffset_ + uint64_t{cluster - 2} * sectorsPerCluster_ * bytesPerSector_;
+}
+
+bool Volume::NextCluster(uint32_t cluster, uint32_t* next, std::string* error) {
+  uint8_t bytes[4] = {};
+  if (bits_ == 12) {
+    if (!image_->Read(fatOffset_ + cluster + cluster / 2, bytes, 2)) {
+      *error = "its FAT lies past the end of the image";
+      return false;
+    }
+    const uint32_t pair = Le16(bytes);
+    *next = (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF;
+    if (*next >= 0xFF8) *next = 0x0FFFFFFF;
+    else if (*next == 0xFF7) *next = 0x0FFFFFF7;
+  } else if (bits_ == 16) {
+    if (!image_->Read(fatOffset_ + uint64_t{cluster} * 2, bytes, 2)) {
+      *error = "its FAT lies past the end of the image";
+      return false;
+    }
+    *next = Le16(bytes);
+    if (*next >= 0xFFF8) *next = 0x0FFFFFFF;
+    else if (*next == 0xFFF7) *next = 0x0FFFFFF7;
+  } else {
+    if (!image_->Read(fatOffset_ + uint64_t{cluster} * 4, bytes, 4)) {
+      *error = "its FAT lies past the end of the image";
+      return false;
+    }
+    *next = Le32(bytes) & 0x0FFFFFFF;
+    if (*next >= 0x0FFFFFF8) *next = 0x0FFFFFFF;
+  }
+  return true;
+}
+
+bool Volume::Chain(uint32_t first, std::vector<uint32_t>* clusters, std::string* error) {
+  clusters->clear();
+  for (uint32_t cluster = first; cluster != 0x0FFFFFFF;) {
+    if (cluster == 0x0FFFFFF7) {
+      *error = "a chain of clusters reaches a bad cluster";
+      return false;
+    }
+    if (cluster < 2 || cluster > clusterCount_ + 1) {
+      *error = "a chain of clusters leaves the volume (cluster " + std::to_string(cluster) + ")";
+      return false;
+    }
+    // Longer than the volume has clusters: it goes round in a loop.
+    if (clusters->size() > clusterCount_) {
+      *error = "a chain of clusters loops";
+      return false;
+    }
+    clusters->push_back(cluster);
+    if (!NextCluster(cluster, &cluster, error)) return false;
+  }
+  return true;
+}
+
+bool Volume::ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries, std::string* error) {
+  if (fixedRoot) {
+    entries->resize(uint64_t{rootEntries_} * kEntrySize);
+    if (!image_->Read(rootOffset_, entries->data(), entries->size())) {
+      *error = "its root directory lies past the end of the image";
+      return false;
+    }
+    return true;
+  }
+  std::vector<uint32_t> clusters;
+  if (!Chain(firstCluster, &clusters, error)) return false;
+  const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
+  if (clusters.size() * clusterBytes > kMostDirectoryBytes) {
+    *error = "a directory is longer than a directory can be";
+    return false;
+  }
+  entries->resize(clusters.size() * clusterBytes);
+  for (size_t i = 0; i < clusters.size(); ++i) {
+    if (!image_->Read(ClusterOffset(clusters[i]), entries->data() + i * clusterBytes, clusterBytes)) {
+      *error = "a directory lies past the end of the image";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Volume::DirectoryEntries(std::vector<uint8_t>* entries, std::string* error) {
+  if (directoryCluster_ == 0) {
+    return bits_ == 32 ? ReadDirectory(rootCluster_, false, entries, error) : ReadDirectory(0, true, entries, error);
+  }
+  return ReadDirectory(directoryCluster_, false, entries, error);
+}
+
+bool Volume::SelectDirectory(std::string_view path, std::string* error) {
+  directoryCluster_ = 0;
+  std::vector<uint8_t> entries;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(start, end - start);
+    start = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (!DirectoryEntries(&entries, error)) return false;
+    bool found = false;
+    for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
+      const uint8_t* entry = entries.data() + at;
+      if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0) continue;
+      if (!SameWithoutCase(EntryName(entry), name)) continue;
+      if ((entry[11] & kAttributeDirectory) == 0) {
+        *error = std::string(name) + " is a file, not a directory";
+        return false;
+      }
+      uint32_t cluster = Le16(entry + 26);
+      if (bits_ == 32) cluster |= Le16(entry + 20) << 16;
+      directoryCluster_ = cluster;  // ".." of a subdirectory of the root names cluster 0: the root
+      found = true;
+      break;
+    }
+    if (!found) {
+      *error = "there is no directory " + std::string(name);
+      return false;
+    }
+  }
+  return true;
+}
+
+int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
+  std::vector<uint8_t> entries;
+  if (!DirectoryEntries(&entries, error)) return EIO;
+  for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
+    const uint8_t* entry = entries.data() + at;
+    if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0) continue;
+    if (!SameWithoutCase(EntryName(entry), name)) continue;
+    if ((entry[11] & kAttributeDirectory) != 0) return EISDIR;
+    uint32_t first = Le16(entry + 26);
+    if (bits_ == 32) first |= Le16(entry + 20) << 16;
+    *file = FileMap{};
+    file->Size = Le32(entry + 28);
+    if (file->Size == 0 || first == 0) return 0;
+    // Only the clusters the size needs: what follows them is no concern of
+    // the file's, damaged or not.
+    const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
+    const uint64_t needed = (file->Size + clusterBytes - 1) / clusterBytes;
+    uint32_t cluster = first;
+    std::vector<bool> seen(uint64_t{clusterCount_} + 2);
+    for (uint64_t i = 0; i < needed && cluster != 0x0FFFFFFF; ++i) {
+      if (cluster == 0x0FFFFFF7 || cluster < 2 || cluster > clusterCount_ + 1 || seen[cluster]) {
+        *error = std::string(name) + ": its chain of clusters " +
+                 (cluster == 0x0FFFFFF7 ? std::string("reaches a bad cluster")
+                  : cluster >= 2 && cluster <= clusterCount_ + 1
+                      ? std::string("loops")
+                      : "leaves the volume (cluster " + std::to_string(cluster) + ")");
+        return EIO;
+      }
+      seen[cluster] = true;
+      const uint64_t offset = ClusterOffset(cluster);
+      const uint64_t length = std::min(clusterBytes, file->Size - i * clusterBytes);
+      if (!file->Extents.empty() && file->Extents.back().ImageOffset + file->Extents.back().Length == offset) {
+        file->Extents.back().Length += length;
+      } else {
+        file->Extents.push_back({i * clusterBytes, offset, length});
+      }
+      file->Covered += length;
+      if (!NextCluster(cluster, &cluster, error)) return EIO;
+    }
+    return 0;
+  }
+  return ENOENT;
+}
+
+}  // namespace platform::fat

@@ -1,0 +1,116 @@
+// A FAT file system inside a disk image, read only: where the stock files
+// of a DOS floppy or hard disk are, without mounting it or copying them out.
+//
+// Accepted: a floppy image without a partition table (FAT12, from 360 KiB
+// to 2.88 MiB, or any other size whose boot sector describes it), and a
+// hard-disk image with an MBR partition table, the first FAT partition by
+// default or the primary partition 1-4 chosen; FAT12, FAT16 and FAT32 alike,
+// told apart by their cluster count as the format defines. Names are 8.3
+// names matched without case; long-name entries, deleted entries and the
+// volume label are passed over.
+//
+// Nothing is trusted: every cluster number is checked against the volume,
+// every chain against a loop (it may not be longer than the volume has
+// clusters), every read against the end of the image. A damaged image gives
+// an error with a message, never a crash or a hang. A file whose chain is
+// shorter than its size is opened with the part the chain covers; reads past
+// it come back short, as from a file cut short.
+//
+// The image is read through an ImageReader, so that the real machine reads
+// a mapped file and the tests and the fuzzer read bytes in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::fat {
+
+// Reads bytes of the image; false when not all of them are there.
+class ImageReader {
+ public:
+  virtual ~ImageReader() = default;
+  virtual bool Read(uint64_t offset, void* bytes, size_t n) = 0;
+  virtual uint64_t Size() = 0;
+};
+
+// A run of a file's bytes that lie together in the image.
+struct Extent {
+  uint64_t FileOffset;
+  uint64_t ImageOffset;
+  uint64_t Length;
+};
+
+// A file found in a volume: its size as its directory entry gives it, and
+// where its bytes are.
+struct FileMap {
+  uint64_t Size = 0;
+  std::vector<Extent> Extents;  // in file order, covering [0, Covered)
+  uint64_t Covered = 0;         // below Size when the chain ends early
+
+  // Copies up to n bytes at `offset` of the file; how many were copied
+  // (short past Covered or where the image ends).
+  size_t Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const;
+};
+
+// How an image is named: IMAGE, IMAGE@N (partition N), IMAGE::DIR or
+// IMAGE@N::DIR, DIR with / or \ between its names (parsed by SplitImagePath).
+struct ImagePath {
+  std::string Image;
+  int Partition = 0;  // 0: the volume at the start, else the first FAT partition; 1-4: that one
+  std::string Directory;
+};
+
+// Splits `path` into image, partition and directory. Nothing when it holds
+// none of the marks ("@N" at the end of the image part, "::"), in which case
+// the whole path may still be an image.
+ImagePath SplitImagePath(std::string_view path);
+
+class Volume {
+ public:
+  // Opens the FAT volume of `image`: at its start, or in partition
+  // `partition` (0: the start if it holds one, else the first FAT
+  // partition). False with a message in `error` otherwise.
+  bool Open(ImageReader& image, int partition, std::string* error);
+
+  // The directory at `path` ("" or "/" the root; names separated by / or \,
+  // in any case). False with a message when a name is missing, is no
+  // directory, or the directory is damaged.
+  bool SelectDirectory(std::string_view path, std::string* error);
+
+  // The file `name` (8.3, any case) of the selected directory. ENOENT when
+  // it is not there, EISDIR for a directory, EIO (with a message) for a
+  // damaged directory or chain.
+  int Find(std::string_view name, FileMap* file, std::string* error);
+
+  // What kind of FAT, for messages: 12, 16 or 32.
+  int Bits() const { return bits_; }
+
+ private:
+  // The clusters of the chain starting at `first`, in order; false with a
+  // message when it leaves the volume, loops or meets a bad cluster.
+  bool Chain(uint32_t first, std::vector<uint32_t>* clusters, std::string* error);
+  bool NextCluster(uint32_t cluster, uint32_t* next, std::string* error);
+  // The raw 32-byte entries of the selected directory.
+  bool DirectoryEntries(std::vector<uint8_t>* entries, std::string* error);
+  bool ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries, std::string* error);
+  uint64_t ClusterOffset(uint32_t cluster) const;
+
+  ImageReader* image_ = nullptr;
+  uint64_t base_ = 0;  // the volume's first byte in the image
+  int bits_ = 0;
+  uint32_t bytesPerSector_ = 0;
+  uint32_t sectorsPerCluster_ = 0;
+  uint64_t fatOffset_ = 0;
+  uint64_t rootOffset_ = 0;  // FAT12/16: the fixed root directory
+  uint32_t rootEntries_ = 0;
+  uint32_t rootCluster_ = 0;  // FAT32
+  uint64_t dataOffset_ = 0;
+  uint32_t clusterCount_ = 0;
+  // The selected directory: 0 the root.
+  uint32_t directoryCluster_ = 0;
+};
+
+}  // namespace platform::fat

@@ -59,8 +59,12 @@ size_t FileMap::Read(ImageReader& image, uint64_t offset, void* bytes, size_t n)
     const uint64_t at = offset + done;
     if (at < it->FileOffset || at >= it->FileOffset + it->Length) break;
     const uint64_t within = at - it->FileOffset;
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, it->Length - within));
-    if (!image.Read(it->ImageOffset + within, out + done, take)) break;
+    size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, it->Length - within));
+    // An image cut short holds the file up to its own end.
+    const uint64_t from = it->ImageOffset + within;
+    if (from >= image.Size()) break;
+    take = static_cast<size_t>(std::min<uint64_t>(take, image.Size() - from));
+    if (take == 0 || !image.Read(from, out + done, take)) break;
     done += take;
     if (within + take == it->Length) ++it;
   }

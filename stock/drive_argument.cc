@@ -26,9 +26,11 @@ void SayDriveMissing(char letter) {
   std::string variable = "STOCK_DRIVE_";
   variable += letter;
   const char* value = platform::CurrentEnv()->Setting(variable.c_str());
-  std::string why = value == nullptr || value[0] == '\0'
-                        ? variable + " is unset"
-                        : variable + "=" + value + " is no directory that can be entered";
+  const std::string problem = platform::CurrentEnv()->SelectionProblem();
+  std::string why = value == nullptr || value[0] == '\0' ? variable + " is unset"
+                    : !problem.empty()                  ? variable + "=" + problem
+                                                        : variable + "=" + value +
+                                                              " is no directory that can be entered, and no disk image";
   platform::Notice(std::string("drive ") + letter + " does not exist: " + why + LookedForIn());
 }
 
@@ -54,7 +56,8 @@ void SelectDataDrive(const UsageLines& usage) {
   // Not a letter: a directory named on the command line stands for a drive.
   const std::string path(platform::WholeFirstArgument());
   if (platform::SelectDirectory(path.c_str())) return;
-  platform::Notice(path + " is no drive (A, B or C) and no directory" + LookedForIn());
+  const std::string problem = platform::CurrentEnv()->SelectionProblem();
+  platform::Notice((problem.empty() ? path + " is no drive (A, B or C) and no directory" : problem) + LookedForIn());
 }
 
 }  // namespace stock

@@ -150,6 +150,8 @@ void AddPrinterSetting(Text& line) {
 void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written, bool printerFailed) {
   const uint16_t code = StoreIoCode();
   const std::string directory = platform::CurrentDirectory();
+  // The stock files' place: the directory, or the disk image a drive stands for.
+  const std::string database = platform::CurrentEnv()->DataLocation();
   Text line;
   if (printerFailed) {
     line.Add("the printer failed (");
@@ -182,7 +184,7 @@ void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written,
   if (printerFailed) {
     line.Add("correct the printer's setting, or the printer it names, and run again");
   } else {
-    AddWithDirectory(line, NextStep(code), directory);
+    AddWithDirectory(line, NextStep(code), database);
   }
   platform::Notice(line.View());
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev faketime
           pkg-config libcairo2-dev fonts-dejavu-core poppler-utils libsqlite3-dev
-          cups cups-client mandoc lintian)
+          cups cups-client mandoc lintian dosfstools mtools fdisk)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -97,7 +97,7 @@ TEST_P(DriveProblemTest, EachSaysWhereTheFilesAreLookedForAndWhatWasCreated) {
   const DriveProblem problems[] = {
       {"DriveUnset", {"C"}, nullptr, "drive C does not exist: STOCK_DRIVE_C is unset"},
       {"DriveMistyped", {"c"}, "stok",
-       "drive C does not exist: STOCK_DRIVE_C=SCRATCH/stok is no directory that can be entered"},
+       "drive C does not exist: STOCK_DRIVE_C=SCRATCH/stok is no directory that can be entered, and no disk image"},
       {"DriveBWithoutVariable", {"B"}, nullptr, "drive B does not exist: STOCK_DRIVE_B is unset"},
       {"UnknownLetter", {"Z"}, nullptr, "Z is no drive (A, B or C) and no directory"},
       {"LetterWithColon", {"C:"}, nullptr, "C: is no drive (A, B or C) and no directory"},

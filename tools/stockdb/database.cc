@@ -1,10 +1,14 @@
 #include "tools/stockdb/database.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "platform/dos_name.h"
+#include "platform/fat_volume.h"
 
 namespace stockdb {
 namespace {
@@ -45,7 +49,80 @@ StockFile OpenStockFile(const std::string& path, int fileNumber) {
   return file;
 }
 
+namespace {
+
+// The bytes of a whole disk image, mapped, as the FAT reader reads them.
+class MappedImageReader : public platform::fat::ImageReader {
+ public:
+  explicit MappedImageReader(const FileImage& image) : image_(image) {}
+  bool Read(uint64_t offset, void* bytes, size_t n) override {
+    const uint8_t* at = image_.At(offset, n);
+    if (at == nullptr) return false;
+    if (n > 0) std::memcpy(bytes, at, n);
+    return true;
+  }
+  uint64_t Size() override { return image_.Size(); }
+
+ private:
+  const FileImage& image_;
+};
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Database OpenImageDatabase(const std::string& location) {
+  Database db;
+  db.Directory = location;
+  db.IsImage = true;
+  const platform::fat::ImagePath split = platform::fat::SplitImagePath(location);
+  const std::string prefix = location + (location.find("::") == std::string::npos ? "::" : "/");
+  for (size_t i = 0; i < 4; ++i) {
+    db.Files[i].Spec = &kSpecs[i];
+    db.Files[i].Path = prefix + std::string(kSpecs[i].Name);
+    db.Files[i].OpenError = EIO;
+  }
+  FileImage whole;
+  int error = 0;
+  if (!whole.Open(split.Image, &error)) {
+    db.ImageProblem = split.Image + " cannot be read: " + std::strerror(error);
+    return db;
+  }
+  MappedImageReader reader(whole);
+  platform::fat::Volume volume;
+  std::string problem;
+  if (!volume.Open(reader, split.Partition, &problem) || !volume.SelectDirectory(split.Directory, &problem)) {
+    db.ImageProblem = location + " is no FAT disk image that can be read: " + problem;
+    return db;
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    StockFile& file = db.Files[i];
+    platform::fat::FileMap map;
+    const int found = volume.Find(kSpecs[i].Name, &map, &problem);
+    if (found == 0) {
+      file.Present = file.Image.CopyFromDiskImage(map, reader, &error);
+      file.OpenError = file.Present ? 0 : error;
+    } else {
+      file.OpenError = found;
+      if (found == EIO) db.ImageProblem = location + ": " + problem;
+    }
+    Describe(file);
+  }
+  return db;
+}
+
+}  // namespace
+
+bool IsDirectoryOrImage(const std::string& path) {
+  if (IsDirectory(path)) return true;
+  struct stat st {};
+  const std::string image = platform::fat::SplitImagePath(path).Image;
+  return ::stat(image.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 Database OpenDatabase(const std::string& directory) {
+  if (!IsDirectory(directory) && IsDirectoryOrImage(directory)) return OpenImageDatabase(directory);
   Database db;
   db.Directory = directory;
   const auto inDirectory = [&](const char* name) {

@@ -66,6 +66,11 @@ struct StockFile {
 
 struct Database {
   std::string Directory;
+  // A disk image stands for the directory (IMAGE[@N][::DIR], fat_volume.h):
+  // its files are copied out and read as any others, and it is never
+  // written. ImageProblem says why an image could not be read at all.
+  bool IsImage = false;
+  std::string ImageProblem;
   std::array<StockFile, 4> Files;
 
   StockFile& Data() { return Files[kDataFile]; }
@@ -81,14 +86,19 @@ StockFile OpenStockFile(const std::string& path, int fileNumber);
 
 // Opens the four files of `directory`, each found by its name as DOS finds
 // it (platform/dos_name.h): the exact name, else the one name that differs
-// from it only in case. A file that cannot be opened is left not Present
-// with its error number.
+// from it only in case. `directory` may also name a disk image, optionally
+// with a partition and a directory in it. A file that cannot be opened is
+// left not Present with its error number.
 Database OpenDatabase(const std::string& directory);
 
 // One line for each file of `db` whose name two or more files match in
 // other case: "DIR/STOCKDAT.DTA and DIR/Stockdat.dta both stand for
 // stockdat.dta: ...". Every command refuses such a database, naming them.
 std::vector<std::string> NameClashes(const Database& db);
+
+// Whether `path` names a directory, or else a disk image file (with or
+// without a partition and a directory in it, not yet opened).
+bool IsDirectoryOrImage(const std::string& path);
 
 // A database over bytes the caller holds, in the order of StockFileSpecs();
 // a span without data stands for a missing file.

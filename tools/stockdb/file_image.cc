@@ -43,6 +43,21 @@ FileImage FileImage::FromMemory(std::span<const uint8_t> bytes) {
   return image;
 }
 
+bool FileImage::CopyFromDiskImage(const platform::fat::FileMap& file, platform::fat::ImageReader& image, int* error) {
+  Release();
+  const uint64_t size = file.Covered;
+  if (size == 0) return true;
+  auto* buffer = static_cast<uint8_t*>(std::malloc(size));
+  if (buffer == nullptr) {
+    *error = ENOMEM;
+    return false;
+  }
+  copy_ = buffer;
+  data_ = buffer;
+  size_ = file.Read(image, 0, buffer, size);  // short where the image itself ends
+  return true;
+}
+
 bool FileImage::Open(const std::string& path, int* error) {
   Release();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

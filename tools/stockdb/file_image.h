@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "platform/fat_volume.h"
+
 namespace stockdb {
 
 class FileImage {
@@ -29,6 +31,11 @@ class FileImage {
 
   // Bytes the caller keeps alive for as long as the image is used.
   static FileImage FromMemory(std::span<const uint8_t> bytes);
+
+  // A file inside a disk image, copied out: its clusters need not lie
+  // together. Only what its chain covers is copied (a chain cut short reads
+  // as a file cut short). False with ENOMEM when memory is short.
+  bool CopyFromDiskImage(const platform::fat::FileMap& file, platform::fat::ImageReader& image, int* error);
 
   uint64_t Size() const { return size_; }
   // The `length` bytes at `offset`, or nullptr when they are not all there.

@@ -180,11 +180,11 @@ std::optional<std::string> Value(const Arguments& a, std::string_view name) {
   return value;
 }
 
-// A directory that does not exist is a wrong command line, not a finding.
+// A directory (or disk image) that does not exist is a wrong command line,
+// not a finding.
 bool DirectoryExists(const std::string& directory, const char* usage, int* status) {
-  struct stat st {};
-  if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  *status = UsageError(directory + " is not a directory that can be read", usage);
+  if (stockdb::IsDirectoryOrImage(directory)) return true;
+  *status = UsageError(directory + " is not a directory or disk image that can be read", usage);
   return false;
 }
 
@@ -193,7 +193,9 @@ bool DirectoryExists(const std::string& directory, const char* usage, int* statu
 bool RefusedForNameClashes(const Database& db, const char* command) {
   const std::vector<std::string> clashes = stockdb::NameClashes(db);
   for (const std::string& line : clashes) std::fprintf(stderr, "stockdb %s: %s\n", command, line.c_str());
-  return !clashes.empty();
+  // A disk image that cannot be read at all has nothing to check or export.
+  if (!db.ImageProblem.empty()) std::fprintf(stderr, "stockdb %s: %s\n", command, db.ImageProblem.c_str());
+  return !clashes.empty() || !db.ImageProblem.empty();
 }
 
 int Info(const std::vector<std::string_view>& args) {

@@ -15,6 +15,7 @@
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
+#include "platform/fat_volume.h"
 #include "tools/stockdb/check.h"
 #include "tools/stockdb/file_steps.h"
 #include "tools/stockdb/index_walk.h"
@@ -99,6 +100,13 @@ class Rebuilder {
 
   int Run() {
     db_ = OpenDatabase(directory_);
+    if (db_.IsImage) {
+      const std::string image = platform::fat::SplitImagePath(directory_).Image;
+      Say(directory_ + " is a disk image, which is only read: copy the four stock files out into a directory "
+          "(mtools: mcopy -i " + image + " ::STOCKDAT.DTA ::CODEX.IDX ::DESCX.IDX ::TYPEX.IDX DIR, from the "
+          "image's directory) and rebuild the copy; nothing was changed");
+      return 1;
+    }
     if (const std::vector<std::string> clashes = NameClashes(db_); !clashes.empty()) {
       for (const std::string& line : clashes) Say(line);
       return 1;

@@ -282,7 +282,9 @@ bool Volume::SelectDirectory(std::string_view path, std::string* error) {
       return false;
     }
   }
-  return true;
+  // The directory chosen must be readable itself: a damaged one is said now,
+  // when the drive is chosen, not as a missing file later.
+  return DirectoryEntries(&entries, error);
 }
 
 int Volume::Find(std::string_view name, FileMap* file, std::string* error) {

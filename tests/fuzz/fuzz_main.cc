@@ -1,4 +1,5 @@
-// The libFuzzer entry point: one input, one database.
+// The libFuzzer entry point: one input, one database, and the same bytes as
+// a disk image.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,5 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::RunStockImage(data, size);
   fuzzing::RunStockDbImage(data, size);
+  fuzzing::RunDiskImage(data, size);
   return 0;
 }

@@ -33,6 +33,8 @@ TEST(FuzzRegressions, EveryKeptInputEndsAsItsNameSays) {
     // stockdb must come to an end on the same input, and where the programs
     // met a fault, check finds an error.
     const int checked = fuzzing::RunStockDbImage(input.data(), input.size());
+    // The same bytes as a disk image come to an end too.
+    fuzzing::RunDiskImage(input.data(), input.size());
     if (name.rfind("ends-", 0) == 0) {
       EXPECT_EQ(outcome, std::stoi(name.substr(5))) << name;
       if (outcome != 0) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <span>
+#include <string>
 
 #include "listing/listing_pages.h"
 #include "physical/item_lines.h"
@@ -14,6 +16,7 @@
 #include "physical/report_totals.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/fat_volume.h"
 #include "platform/io_error.h"
 #include "stock/stock_files.h"
 #include "store/start_store.h"
@@ -123,6 +126,42 @@ int RunStockDbImage(const uint8_t* data, size_t size) {
     }
   }
   return check.Found.TotalErrors() == 0 ? 0 : 1;
+}
+
+int RunDiskImage(const uint8_t* data, size_t size) {
+  class MemoryImage : public platform::fat::ImageReader {
+   public:
+    MemoryImage(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool Read(uint64_t offset, void* bytes, size_t n) override {
+      if (offset > size_ || n > size_ - offset) return false;
+      if (n > 0) std::memcpy(bytes, data_ + offset, n);
+      return true;
+    }
+    uint64_t Size() override { return size_; }
+
+   private:
+    const uint8_t* data_;
+    size_t size_;
+  };
+  MemoryImage image(data, size);
+  int found = 0;
+  for (const char* directory : {"", "STOCK"}) {
+    platform::fat::Volume volume;
+    std::string error;
+    if (!volume.Open(image, 0, &error) || !volume.SelectDirectory(directory, &error)) continue;
+    for (const char* name : kStockFileNames) {
+      platform::fat::FileMap file;
+      if (volume.Find(name, &file, &error) != 0) continue;
+      ++found;
+      uint8_t buffer[4096];
+      for (uint64_t at = 0; at < file.Size;) {
+        const size_t got = file.Read(image, at, buffer, sizeof buffer);
+        if (got == 0) break;
+        at += got;
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace fuzzing

@@ -25,6 +25,12 @@ int RunStockImage(const uint8_t* data, size_t size);
 // errors, 1 with one. Any input must come to an end, with findings.
 int RunStockDbImage(const uint8_t* data, size_t size);
 
+// The input as a disk image: its FAT volume opened (at its start, else in
+// its first FAT partition), the root and a directory STOCK selected, and
+// each stock file found and read whole through its chain. Returns how many
+// of the four files were found; any input must come to an end.
+int RunDiskImage(const uint8_t* data, size_t size);
+
 // The input that holds these four files (for making seeds).
 std::vector<uint8_t> PackStockImage(const std::vector<std::vector<uint8_t>>& files);
 

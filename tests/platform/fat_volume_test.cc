@@ -1,0 +1,214 @@
+// The FAT reader on images made by mkfs.fat and mcopy: every kind finds and
+// reads the stock files as they are on disk; every kind of damage ends in a
+// message or a short read, never a crash or a hang.
+#include "platform/fat_volume.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/disk_images.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace platform::fat {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+
+class MemoryImage : public ImageReader {
+ public:
+  explicit MemoryImage(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool Read(uint64_t offset, void* out, size_t n) override {
+    if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+    if (n > 0) std::memcpy(out, bytes_.data() + offset, n);
+    return true;
+  }
+  uint64_t Size() override { return bytes_.size(); }
+
+ private:
+  std::string bytes_;
+};
+
+constexpr const char* kNames[] = {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
+
+class FatVolumeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+    testing_support::RunOptions options;
+    options.Args = {"-n", "120", db_};
+    ASSERT_TRUE(testing_support::RunProgram(STOCK_BIN_DIR "/stockgen", options).Exited(0));
+  }
+
+  // The whole file as the reader gives it.
+  static std::string ReadWhole(ImageReader& image, const FileMap& file) {
+    std::string bytes(file.Size, '\0');
+    bytes.resize(file.Read(image, 0, bytes.data(), bytes.size()));
+    return bytes;
+  }
+
+  // The four files of `location` in the image equal the database's.
+  void ExpectTheDatabase(const std::string& imageBytes, int partition, const std::string& directory) {
+    MemoryImage image(imageBytes);
+    Volume volume;
+    std::string error;
+    ASSERT_TRUE(volume.Open(image, partition, &error)) << error;
+    ASSERT_TRUE(volume.SelectDirectory(directory, &error)) << error;
+    for (const char* name : kNames) {
+      SCOPED_TRACE(name);
+      FileMap file;
+      ASSERT_EQ(volume.Find(name, &file, &error), 0) << error;
+      EXPECT_EQ(file.Covered, file.Size);
+      EXPECT_TRUE(ReadWhole(image, file) == ReadFile(db_ + "/" + name));
+      // A read across clusters from an odd offset.
+      char middle[700];
+      ASSERT_EQ(file.Read(image, 1001, middle, sizeof middle), sizeof middle);
+      EXPECT_EQ(std::string(middle, sizeof middle), ReadFile(db_ + "/" + name).substr(1001, sizeof middle));
+    }
+    FileMap none;
+    EXPECT_EQ(volume.Find("nothing.dta", &none, &error), ENOENT);
+  }
+
+  ScratchDir scratch_{ScratchDir::kAside};
+  const std::string db_ = scratch_.File("db");
+  const std::string image_ = scratch_.File("disk.img");
+};
+
+TEST_F(FatVolumeTest, EachKindOfImageHoldsTheDatabaseAsOnDisk) {
+  testing_support::MakeFloppyImage(image_, db_);
+  EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, ""));
+  EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, "/"));
+
+  testing_support::MakePartitionedImage(image_, db_, "STOCK");
+  for (const char* directory : {"STOCK", "stock", "\\Stock\\", "/STOCK/."}) {
+    SCOPED_TRACE(directory);
+    EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, directory));
+    EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 1, directory));
+  }
+
+  testing_support::MakeFat32Image(image_, db_);
+  MemoryImage fat32(ReadFile(image_));
+  Volume volume;
+  std::string error;
+  ASSERT_TRUE(volume.Open(fat32, 0, &error)) << error;
+  EXPECT_EQ(volume.Bits(), 32);
+  EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, ""));
+}
+
+TEST_F(FatVolumeTest, ImageNamesSplitIntoImagePartitionAndDirectory) {
+  const struct {
+    const char* Path;
+    const char* Image;
+    int Partition;
+    const char* Directory;
+  } cases[] = {
+      {"floppy.img", "floppy.img", 0, ""},
+      {"disk.img@2", "disk.img", 2, ""},
+      {"disk.img::STOCK", "disk.img", 0, "STOCK"},
+      {"/x/disk.img@1::\\DATA\\STOCK", "/x/disk.img", 1, "\\DATA\\STOCK"},
+      {"me@home.img", "me@home.img", 0, ""},
+      {"disk.img@5", "disk.img@5", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const ImagePath split = SplitImagePath(c.Path);
+    EXPECT_EQ(split.Image, c.Image);
+    EXPECT_EQ(split.Partition, c.Partition);
+    EXPECT_EQ(split.Directory, c.Directory);
+  }
+}
+
+// --- damage
+
+uint32_t Le16(const std::string& b, size_t at) {
+  return static_cast<uint8_t>(b[at]) | (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8);
+}
+
+// A FAT12 floppy's geometry, read from its boot sector.
+struct Floppy {
+  explicit Floppy(const std::string& b)
+      : SectorBytes(Le16(b, 11)),
+        FatOffset(Le16(b, 14) * SectorBytes),
+        RootOffset(FatOffset + b[16] * Le16(b, 22) * SectorBytes) {}
+  // Sets the first FAT's entry for `cluster`.
+  void SetEntry(std::string& b, uint32_t cluster, uint32_t value) const {
+    const size_t at = FatOffset + cluster + cluster / 2;
+    uint32_t pair = Le16(b, at);
+    pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
+    b[at] = static_cast<char>(pair & 0xFF);
+    b[at + 1] = static_cast<char>(pair >> 8);
+  }
+  uint32_t SectorBytes;
+  size_t FatOffset;
+  size_t RootOffset;
+};
+
+TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
+  // stockdat.dta is the first file: its clusters are 2, 3, ...; with
+  // `directory` the directory comes first, at cluster 2.
+  struct Damage {
+    const char* Name;
+    const char* Directory;
+    std::function<void(std::string&, const Floppy&)> Do;
+    const char* OpenSays;  // the message of a volume or directory that fails; nullptr: it opens
+    int FindGives;         // Find's result on stockdat.dta
+    const char* FindSays;  // its message
+    size_t Covered;        // the bytes of stockdat.dta its chain covers, when found
+  };
+  const Damage damages[] = {
+      {"BadBootSector", "", [](std::string& b, const Floppy&) { std::memset(b.data(), 0, 512); },
+       "neither a FAT boot sector nor a partition table", 0, nullptr, 0},
+      {"ChainLoops", "", [](std::string& b, const Floppy& f) { f.SetEntry(b, 3, 2); }, nullptr, EIO,
+       "stockdat.dta: its chain of clusters loops", 0},
+      {"ChainLeavesTheVolume", "", [](std::string& b, const Floppy& f) { f.SetEntry(b, 3, 0xFEF); }, nullptr, EIO,
+       "leaves the volume (cluster 4079)", 0},
+      {"ChainReachesABadCluster", "", [](std::string& b, const Floppy& f) { f.SetEntry(b, 3, 0xFF7); }, nullptr,
+       EIO, "reaches a bad cluster", 0},
+      {"ChainShorterThanTheFile", "", [](std::string& b, const Floppy& f) { f.SetEntry(b, 3, 0xFFF); }, nullptr, 0,
+       nullptr, 1024},
+      {"DirectoryLoops", "STOCK", [](std::string& b, const Floppy& f) { f.SetEntry(b, 2, 2); },
+       "a chain of clusters loops", 0, nullptr, 0},
+      {"ImageCutShort", "", [](std::string& b, const Floppy&) { b.resize(100000); }, nullptr, 0, nullptr, 0},
+      {"ImageCutInsideTheBootSector", "", [](std::string& b, const Floppy&) { b.resize(300); },
+       "shorter than one sector", 0, nullptr, 0},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.Name);
+    testing_support::MakeFloppyImage(image_, db_, d.Directory);
+    std::string bytes = ReadFile(image_);
+    d.Do(bytes, Floppy(ReadFile(image_)));
+    MemoryImage image(bytes);
+    Volume volume;
+    std::string error;
+    const bool opened = volume.Open(image, 0, &error) && volume.SelectDirectory(d.Directory, &error);
+    if (d.OpenSays != nullptr) {
+      EXPECT_FALSE(opened);
+      EXPECT_NE(error.find(d.OpenSays), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(opened) << error;
+    FileMap file;
+    EXPECT_EQ(volume.Find("stockdat.dta", &file, &error), d.FindGives);
+    if (d.FindSays != nullptr) {
+      EXPECT_NE(error.find(d.FindSays), std::string::npos) << error;
+    }
+    if (d.FindGives != 0) continue;
+    if (d.Covered != 0) {
+      EXPECT_EQ(file.Covered, d.Covered);
+    }
+    // Reads stop where the chain or the image ends; they never reach past it.
+    const std::string whole = ReadWhole(image, file);
+    EXPECT_LT(whole.size(), file.Size);
+    EXPECT_TRUE(whole == ReadFile(db_ + "/stockdat.dta").substr(0, whole.size()));
+  }
+}
+
+}  // namespace
+}  // namespace platform::fat

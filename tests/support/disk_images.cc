@@ -1,0 +1,79 @@
+#include "tests/support/disk_images.h"
+
+#include <unistd.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace testing_support {
+namespace {
+
+constexpr const char* kStockFiles[] = {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
+constexpr char kMkfs[] = "/usr/sbin/mkfs.fat";
+constexpr char kSfdisk[] = "/usr/sbin/sfdisk";
+constexpr char kMcopy[] = "/usr/bin/mcopy";
+constexpr char kMmd[] = "/usr/bin/mmd";
+
+void Run(const std::string& program, std::vector<std::string> args, const std::string& input = "") {
+  RunOptions options;
+  options.Args = std::move(args);
+  options.Input = input;
+  // mtools refuses images whose geometry it doubts unless told not to.
+  options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
+  const RunResult run = RunProgram(program, options);
+  if (!run.Exited(0)) throw std::runtime_error(program + " failed: " + run.Describe());
+}
+
+std::string Upper(std::string name) {
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return name;
+}
+
+void CopyIn(const std::string& image, const std::string& database, const std::string& directory, bool upper) {
+  if (!directory.empty()) Run(kMmd, {"-i", image, "::" + directory});
+  for (const char* name : kStockFiles) {
+    const std::string target = "::" + (directory.empty() ? "" : directory + "/") + (upper ? Upper(name) : name);
+    Run(kMcopy, {"-i", image, database + "/" + name, target});
+  }
+}
+
+}  // namespace
+
+bool DiskImageToolsAvailable(std::string* whyNot) {
+  for (const char* tool : {kMkfs, kSfdisk, kMcopy, kMmd}) {
+    if (::access(tool, X_OK) != 0) {
+      *whyNot = std::string(tool) + " is not installed (tools/setup.sh installs dosfstools, fdisk and mtools)";
+      return false;
+    }
+  }
+  return true;
+}
+
+void MakeFloppyImage(const std::string& image, const std::string& database, const std::string& directory) {
+  ::unlink(image.c_str());  // mkfs.fat makes a new file only
+  Run(kMkfs, {"-C", "-F", "12", image, "1440"});
+  CopyIn(image, database, directory, true);
+}
+
+void MakePartitionedImage(const std::string& image, const std::string& database, const std::string& directory) {
+  constexpr long long kSectors = 40LL * 1024 * 1024 / 512;
+  {
+    RunOptions options;
+    options.Args = {"-c", "rm -f \"$0\" && truncate -s 40M \"$0\"", image};
+    if (!RunProgram("/bin/sh", options).Exited(0)) throw std::runtime_error("cannot make " + image);
+  }
+  Run(kSfdisk, {"-q", image}, "start=2048, type=06\n");
+  const long long partitionKiB = (kSectors - kPartitionOffset / 512) / 2;
+  Run(kMkfs, {"-F", "16", "--offset=" + std::to_string(kPartitionOffset / 512), image, std::to_string(partitionKiB)});
+  CopyIn(image + "@@" + std::to_string(kPartitionOffset), database, directory, true);
+}
+
+void MakeFat32Image(const std::string& image, const std::string& database) {
+  ::unlink(image.c_str());
+  Run(kMkfs, {"-C", "-F", "32", "-s", "1", image, "65536"});
+  CopyIn(image, database, "", false);
+}
+
+}  // namespace testing_support

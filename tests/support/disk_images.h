@@ -1,0 +1,29 @@
+// DOS disk images for the tests, made the way a user would make them: with
+// Debian's mkfs.fat (dosfstools), sfdisk (fdisk) and mcopy/mmd (mtools),
+// never with the reader under test.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+// Whether the tools are installed; the reason when not (a test then skips).
+bool DiskImageToolsAvailable(std::string* whyNot);
+
+// A 1.44 MiB FAT12 floppy without a partition table holding the four stock
+// files of `database` under DOS's upper-case names, in its root or, given
+// `directory`, in that directory.
+void MakeFloppyImage(const std::string& image, const std::string& database, const std::string& directory = "");
+
+// A 40 MiB hard-disk image: an MBR with one FAT16 partition at 1 MiB
+// (partition 1), the files in `directory` in upper case.
+void MakePartitionedImage(const std::string& image, const std::string& database, const std::string& directory);
+
+// A 64 MiB FAT32 image without a partition table, the files in its root in
+// lower case: long-name entries stand before each short one.
+void MakeFat32Image(const std::string& image, const std::string& database);
+
+// The byte offset at which partition 1 of MakePartitionedImage starts.
+inline constexpr long long kPartitionOffset = 1 << 20;
+
+}  // namespace testing_support

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/disk_images.h"
 #include "tests/support/restricted_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
@@ -160,6 +161,53 @@ TEST_F(StockdbDosDataTest, AReadOnlyDatabaseIsReadAndNotRebuilt) {
     EXPECT_EQ(NamesIn(db_), (std::vector<std::string>{"codex.idx", "descx.idx", "stockdat.dta", "typex.idx"}));
     EXPECT_TRUE(ReadFile(db_ + "/codex.idx") == bytes);
   }
+}
+
+TEST_F(StockdbDosDataTest, DiskImagesAreReadAsTheDirectoryAndNeverRebuilt) {
+  if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+  const std::string image = scratch_.File("disk.img");
+  const struct {
+    const char* Name;
+    void (*Make)(const std::string& image, const std::string& database);
+    const char* Suffix;
+  } kinds[] = {
+      {"floppy", [](const std::string& i, const std::string& d) { testing_support::MakeFloppyImage(i, d); }, ""},
+      {"partitioned",
+       [](const std::string& i, const std::string& d) { testing_support::MakePartitionedImage(i, d, "STOCK"); },
+       "::Stock"},
+      {"fat32", [](const std::string& i, const std::string& d) { testing_support::MakeFat32Image(i, d); }, ""},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.Name);
+    kind.Make(image, db_);
+    testing_support::SetOldModificationTime(image);
+    const std::string bytes = ReadFile(image);
+    const std::string location = image + kind.Suffix;
+
+    const RunResult check = Run({"check", location});
+    EXPECT_TRUE(check.Exited(0)) << check.Describe();
+    EXPECT_EQ(check.Stderr, check_.Stderr);
+    const RunResult exported = Run({"export", location, "--order", "description"});
+    EXPECT_TRUE(exported.Exited(0)) << exported.Describe();
+    EXPECT_TRUE(exported.Stdout == export_.Stdout) << "the export differs from the directory's";
+    const RunResult info = Run({"info", location});
+    EXPECT_TRUE(info.Exited(0)) << info.Describe();
+    EXPECT_NE(info.Stdout.find(location + (kind.Suffix[0] == '\0' ? "::" : "/") + "stockdat.dta"), std::string::npos)
+        << info.Stdout;
+    const RunResult rebuilt = Run({"rebuild", location});
+    EXPECT_TRUE(rebuilt.Exited(1)) << rebuilt.Describe();
+    EXPECT_EQ(rebuilt.Stderr.rfind("stockdb rebuild: " + location + " is a disk image, which is only read", 0), 0u)
+        << rebuilt.Stderr;
+    EXPECT_TRUE(ReadFile(image) == bytes) << "the image changed";
+    EXPECT_TRUE(testing_support::HasOldModificationTime(image)) << "the image was written";
+  }
+  // An image that is no FAT volume is said to be so.
+  testing_support::WriteFile(image, std::string(4096, 'x'));
+  const RunResult noFat = Run({"check", image});
+  EXPECT_TRUE(noFat.Exited(1)) << noFat.Describe();
+  EXPECT_EQ(noFat.Stderr, "stockdb check: " + image +
+                              " is no FAT disk image that can be read: it holds neither a FAT boot sector nor a "
+                              "partition table\n");
 }
 
 }  // namespace

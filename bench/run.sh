@@ -102,3 +102,29 @@ for db in largest small; do
   done
   printf '%-9s %-22s %8s\n' "$db" "(quendix C)" "$q"
 done
+
+# The largest database in a FAT32 disk image, read straight from the image
+# (no copy), against the same database in its directory, in the same run.
+if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+  image="$data/largest-fat32.img"
+  if [ ! -f "$data/.image-done" ]; then
+    rm -f "$image"
+    mkfs.fat -C -F 32 "$image" 307200 >/dev/null
+    for f in stockdat.dta codex.idx descx.idx typex.idx; do
+      MTOOLS_SKIP_CHECK=1 mcopy -i "$image" "$data/largest/$f" "::$(echo "$f" | tr a-z A-Z)"
+    done
+    touch "$data/.image-done"
+  fi
+  printf '\nquendix C on the largest database, median seconds\n\n'
+  printf '%-20s %8s %6s  %s\n' place time ratio counters
+  for place in "directory|$data/largest" "FAT32 image|$image"; do
+    IFS='|' read -r name drive <<<"$place"
+    env_run="STOCK_DRIVE_C=$drive STOCK_SPEAKER=off STOCK_LPT1=$work/out.prn"
+    counters=$(env $env_run STOCK_COUNTERS=1 "$bin/quendix" C <"$work/key-C" 2>&1 >/dev/null | sed 's/^counters: //')
+    hyperfine --runs "$runs" --warmup 1 --export-csv "$work/i.csv" \
+      "env $env_run $bin/quendix C < $work/key-C" >/dev/null 2>&1
+    t=$(median "$work/i.csv")
+    [ "$name" = directory ] && d="$t"
+    printf '%-20s %8s %6.2f  %s\n' "$name" "$t" "$(awk -v a="$t" -v b="$d" 'BEGIN {print a / b}')" "$counters"
+  done
+fi

@@ -99,6 +99,13 @@ TEST_P(ImageKindTest, PrintsAsFromTheDirectoryAndLeavesTheImageAlone) {
   EXPECT_EQ(run.Screen, fromDirectory.Screen);
   ExpectImageUnchanged();
   EXPECT_TRUE(fs::is_empty(work_)) << "a file was made in the working directory";
+
+  // The image named on the command line, as a directory may be.
+  args_ = {image_ + GetParam().Fault.Suffix};
+  const FaultRun named = Run(program);
+  EXPECT_TRUE(named.Process.Exited(0)) << named.Process.Describe();
+  EXPECT_TRUE(ReadFile(printerFile_) == expected) << "the printout differs from the directory's";
+  ExpectImageUnchanged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ImageKindTest, testing::ValuesIn(ForEachProgram(std::span(kImages))),

@@ -5,6 +5,7 @@
 //   stockdb rebuild DIR [--index code|description|type|all] [--records all|free-chain] [--force]
 //   stockdb export DIR [--order code|description|type|record] [--format csv|json|sqlite]
 //                      [--output FILE] [--raw] [--force]
+//   stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]
 //
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "tools/stockdb/check.h"
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/export.h"
+#include "tools/stockdb/import.h"
 #include "tools/stockdb/info.h"
 #include "tools/stockdb/rebuild.h"
 
@@ -39,6 +41,7 @@ constexpr const char* kUsage =
     "  check     read everything and name every fault\n"
     "  rebuild   write indexes anew from the data file\n"
     "  export    every stock item as CSV, JSON Lines or a SQLite database\n"
+    "  import    a stock database anew from what export writes (or a spreadsheet)\n"
     "\n"
     "  stockdb COMMAND --help   the options of one command\n"
     "  stockdb --version        the version\n"
@@ -79,6 +82,22 @@ constexpr const char* kRebuildUsage =
     "                   'free-chain' every record not on its free chain\n"
     "  --force          replace an existing NAME.bak\n";
 
+constexpr const char* kImportUsage =
+    "Usage: stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]\n"
+    "Writes a new stock database into DIR (made when missing) from what stockdb export\n"
+    "writes, or from a CSV or JSON Lines file made by hand with the columns code,\n"
+    "description, type and unit at least (quantities missing are 0, movement codes\n"
+    "empty; on_hand alone goes to part 1). With a record column each item goes to\n"
+    "that record, the numbers left out becoming free records; a raw column gives the\n"
+    "record's bytes, which the named columns change only where they differ. Every\n"
+    "error is listed and nothing is written; the indexes are written as rebuild\n"
+    "writes them, and the new database is checked.\n"
+    "\n"
+    "  --from FILE      the input; - reads standard input (CSV or JSON)\n"
+    "  --format FORMAT  csv, json (JSON Lines) or sqlite; by default from FILE's\n"
+    "                   extension (.csv, .json/.jsonl, .db/.sqlite), else csv\n"
+    "  --force          replace the stock files DIR holds, keeping them as NAME.bak\n";
+
 constexpr const char* kExportUsage =
     "Usage: stockdb export DIR [--order code|description|type|record]\n"
     "                          [--format csv|json|sqlite] [--output FILE] [--raw] [--force]\n"
@@ -103,6 +122,7 @@ int UsageError(const std::string& message, const char* usage) {
   if (usage == kCheckUsage) command = "check ";
   if (usage == kRebuildUsage) command = "rebuild ";
   if (usage == kExportUsage) command = "export ";
+  if (usage == kImportUsage) command = "import ";
   std::fprintf(stderr, "stockdb: %s\nTry 'stockdb %.*s--help'\n", message.c_str(), static_cast<int>(command.size()),
                command.data());
   return 2;
@@ -296,6 +316,35 @@ int Export(const std::vector<std::string_view>& args) {
 }
 
 
+int Import(const std::vector<std::string_view>& args) {
+  int status = 0;
+  const auto a = Parse(args, {"--from", "--format"}, {"--force"}, kImportUsage, &status);
+  if (!a) return status;
+  if (a->Help) return std::fputs(kImportUsage, stdout), 0;
+  stockdb::ImportOptions options;
+  const auto from = Value(*a, "--from");
+  if (!from || from->empty()) return UsageError("which input? name it with --from FILE", kImportUsage);
+  options.From = *from;
+  if (const auto format = Value(*a, "--format")) {
+    if (*format == "csv") {
+      options.Format = stockdb::ImportFormat::kCsv;
+    } else if (*format == "json") {
+      options.Format = stockdb::ImportFormat::kJson;
+    } else if (*format == "sqlite") {
+      options.Format = stockdb::ImportFormat::kSqlite;
+    } else {
+      return UsageError("--format takes csv, json or sqlite, not " + *format, kImportUsage);
+    }
+  } else {
+    options.Format = stockdb::FormatOfName(options.From);
+  }
+  if (options.From == "-" && options.Format == stockdb::ImportFormat::kSqlite) {
+    return UsageError("a SQLite database is a file, not standard input", kImportUsage);
+  }
+  options.Force = Has(*a, "--force");
+  return stockdb::RunImport(a->Directory, options, stdout, stderr);
+}
+
 int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("which command?", kUsage);
   const std::string_view command = args[0];
@@ -306,6 +355,7 @@ int Dispatch(const std::vector<std::string_view>& args) {
   if (command == "check") return Check(rest);
   if (command == "rebuild") return Rebuild(rest);
   if (command == "export") return Export(rest);
+  if (command == "import") return Import(rest);
   return UsageError("unknown command " + std::string(command), kUsage);
 }
 

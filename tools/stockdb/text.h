@@ -11,6 +11,12 @@ namespace stockdb {
 // page 437 letters, frame characters and signs. Always valid UTF-8.
 void AppendCp437AsUtf8(std::string& out, std::string_view text);
 
+// The inverse, for texts that come back (stockdb import): ASCII stays as it
+// is, and every other character must be one of code page 437's upper half.
+// False, with the first character it lacks in *missing (0xFFFD for bytes
+// that are not UTF-8), otherwise.
+bool Utf8AsCp437(std::string_view utf8, std::string* out, char32_t* missing);
+
 inline std::string Cp437AsUtf8(std::string_view text) {
   std::string out;
   AppendCp437AsUtf8(out, text);

@@ -1,0 +1,680 @@
+#include "tools/stockdb/import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "format/header_record.h"
+#include "format/index_page.h"
+#include "format/real48.h"
+#include "format/stock_layout.h"
+#include "format/tree_writer.h"
+#include "platform/dos_name.h"
+#include "tools/stockdb/check.h"
+#include "tools/stockdb/database.h"
+#include "tools/stockdb/file_steps.h"
+#include "tools/stockdb/import_sources.h"
+#include "tools/stockdb/text.h"
+
+namespace stockdb {
+namespace {
+
+namespace layout = format::stock_layout;
+using import::Cell;
+using import::Row;
+
+constexpr size_t kRecordLength = layout::kRecordLength;
+// Past this a record number would make a free chain of millions of records:
+// a mistake, not a database.
+constexpr int64_t kMostRecordNumber = 1000000;
+// The unit's length byte is all the reports go by; 255 is all it can say.
+constexpr size_t kUnitCapacity = 255;
+constexpr int kPerKindLimit = 20;
+
+// --- the columns
+
+enum class Kind { kRecord, kText, kQuantity, kOnHand, kPart, kMovement, kRaw };
+
+struct Column {
+  std::string Name;
+  Kind What;
+  size_t Offset = 0;    // texts and quantities
+  size_t Capacity = 0;  // texts
+  int Number = 0;       // parts and movement codes, 1-based
+};
+
+const std::vector<Column>& Columns() {
+  static const std::vector<Column> columns = [] {
+    std::vector<Column> c;
+    c.push_back({"record", Kind::kRecord});
+    c.push_back({"code", Kind::kText, layout::kCodeOffset, layout::kCodeCapacity});
+    c.push_back({"description", Kind::kText, layout::kDescriptionOffset, layout::kDescriptionCapacity});
+    c.push_back({"type", Kind::kText, layout::kTypeOffset, layout::kTypeCapacity});
+    c.push_back({"unit", Kind::kText, layout::kUnitOffset, kUnitCapacity});
+    const std::pair<const char*, size_t> quantities[] = {
+        {"begin", layout::kBeginQtyOffset},
+        {"net_received", layout::kNetRecvdQtyOffset},
+        {"net_distributed", layout::kNetDistQtyOffset},
+        {"returned_distributed", layout::kRetDistQtyOffset},
+        {"returned_received", layout::kRetRecvQtyOffset},
+        {"net_adjustment", layout::kNetAdjustQtyOffset},
+    };
+    for (const auto& [name, offset] : quantities) c.push_back({name, Kind::kQuantity, offset});
+    c.push_back({"on_hand", Kind::kOnHand});
+    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+      c.push_back({"on_hand_" + std::to_string(part), Kind::kPart, layout::OnHandPartOffset(part), 0, part});
+    }
+    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
+      c.push_back({"movement_" + std::to_string(slot), Kind::kMovement, layout::MovementCodeOffset(slot),
+                   layout::kMovementCodeCapacity, slot});
+    }
+    c.push_back({"raw", Kind::kRaw});
+    return c;
+  }();
+  return columns;
+}
+
+int ColumnIndex(std::string_view name) {
+  static const std::map<std::string, int, std::less<>> byName = [] {
+    std::map<std::string, int, std::less<>> m;
+    for (size_t i = 0; i < Columns().size(); ++i) m.emplace(Columns()[i].Name, static_cast<int>(i));
+    return m;
+  }();
+  const auto it = byName.find(name);
+  return it == byName.end() ? -1 : it->second;
+}
+
+// --- the errors
+
+class Problems {
+ public:
+  Problems(std::string input, std::FILE* err) : input_(std::move(input)), err_(err) {}
+
+  void Add(std::string_view kind, const std::string& where, std::string_view column, const std::string& what) {
+    ++total_;
+    long long& count = counts_[std::string(kind)];
+    if (++count > kPerKindLimit) return;
+    std::fprintf(err_, "stockdb import: %s: %s%s%.*s: %s\n", input_.c_str(), where.c_str(),
+                 column.empty() ? "" : ", column ", static_cast<int>(column.size()), column.data(), what.c_str());
+  }
+
+  long long Total() const { return total_; }
+
+  // The kinds past their limit, counted.
+  void Finish() const {
+    for (const auto& [kind, count] : counts_) {
+      if (count > kPerKindLimit) {
+        std::fprintf(err_, "stockdb import: %s: %lld more like the above (%s)\n", input_.c_str(),
+                     count - kPerKindLimit, kind.c_str());
+      }
+    }
+  }
+
+ private:
+  std::string input_;
+  std::FILE* err_;
+  long long total_ = 0;
+  std::map<std::string, long long> counts_;
+};
+
+// --- one row into one record
+
+bool DecodeBase64(std::string_view text, uint8_t* out, size_t size) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  if (text.size() != (size + 2) / 3 * 4) return false;
+  size_t written = 0;
+  for (size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    int pads = 0;
+    for (int j = 0; j < 4; ++j) {
+      const char c = text[i + static_cast<size_t>(j)];
+      if (c == '=' && i + 4 == text.size() && j >= 2) {
+        v[j] = 0;
+        ++pads;
+      } else {
+        if (pads > 0 || (v[j] = value(c)) < 0) return false;
+      }
+    }
+    const uint32_t group = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
+    const uint8_t bytes[3] = {static_cast<uint8_t>(group >> 16), static_cast<uint8_t>(group >> 8),
+                              static_cast<uint8_t>(group)};
+    for (int j = 0; j < 3 - pads; ++j) {
+      if (written == size) return false;
+      out[written++] = bytes[j];
+    }
+  }
+  return written == size;
+}
+
+bool SameQuantity(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+std::string CharacterName(char32_t c) {
+  if (c == 0xFFFD) return "bytes that are not UTF-8";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+  return std::string(hex) + " (which code page 437 lacks)";
+}
+
+class ItemBuilder {
+ public:
+  explicit ItemBuilder(Problems& problems) : problems_(problems) {}
+
+  // The record of `row` into `bytes`; false (the problems said) when the row
+  // has an error. `record` is the row's record number, or 0 without one.
+  bool Build(const Row& row, uint8_t* bytes, int64_t* record) {
+    std::array<const Cell*, 64> cells{};
+    bool ok = true;
+    for (const Cell& cell : row.Cells) {
+      const int index = ColumnIndex(cell.Column);
+      if (index < 0) {
+        // Said once per name: a misspelt column is wrong in every row.
+        if (unknown_.emplace(std::string(cell.Column), true).second) {
+          problems_.Add("unknown-column", row.Where, cell.Column,
+                        "no such column; the columns are those stockdb export writes");
+        }
+        ok = false;
+        continue;
+      }
+      if (cells[static_cast<size_t>(index)] != nullptr) {
+        problems_.Add("twice", row.Where, cell.Column, "given twice");
+        ok = false;
+      }
+      cells[static_cast<size_t>(index)] = &cell;
+    }
+    for (const char* needed : {"code", "description", "type", "unit"}) {
+      if (cells[static_cast<size_t>(ColumnIndex(needed))] == nullptr) {
+        problems_.Add("missing-column", row.Where, needed, "missing: code, description, type and unit are needed");
+        ok = false;
+      }
+    }
+    if (!ok) return false;
+
+    std::memset(bytes, 0, kRecordLength);
+    const std::vector<Column>& columns = Columns();
+    if (const Cell* raw = cells[static_cast<size_t>(ColumnIndex("raw"))]; raw != nullptr && !raw->IsNull) {
+      if (!DecodeBase64(raw->Value, bytes, kRecordLength)) {
+        problems_.Add("raw", row.Where, "raw", "not the base64 of a record's 1246 bytes");
+        return false;
+      }
+    }
+    *record = 0;
+    bool anyPart = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const Cell* cell = cells[i];
+      if (cell == nullptr) continue;
+      const Column& column = columns[i];
+      switch (column.What) {
+        case Kind::kRecord:
+          ok &= Record(row, *cell, record);
+          break;
+        case Kind::kText:
+        case Kind::kMovement:
+          ok &= Text(row, *cell, column, bytes);
+          break;
+        case Kind::kQuantity:
+        case Kind::kPart:
+          ok &= Quantity(row, *cell, column.Offset, bytes);
+          anyPart |= column.What == Kind::kPart;
+          break;
+        case Kind::kOnHand:
+        case Kind::kRaw:
+          break;
+      }
+    }
+    if (const Cell* onHand = cells[static_cast<size_t>(ColumnIndex("on_hand"))]; ok && onHand != nullptr) {
+      ok &= OnHand(row, *onHand, anyPart, bytes);
+    }
+    return ok;
+  }
+
+ private:
+  bool Record(const Row& row, const Cell& cell, int64_t* record) {
+    int64_t value = 0;
+    const char* end = cell.Value.data() + cell.Value.size();
+    const auto result = std::from_chars(cell.Value.data(), end, value);
+    if (cell.IsNull || result.ec != std::errc() || result.ptr != end || value < 1 || value > kMostRecordNumber) {
+      problems_.Add("record", row.Where, "record",
+                    "\"" + std::string(cell.Value) + "\" is no record number from 1 to " +
+                        std::to_string(kMostRecordNumber));
+      return false;
+    }
+    *record = value;
+    return true;
+  }
+
+  // A text field: rewritten only when its text differs from what the bytes
+  // hold, compared as export writes it.
+  bool Text(const Row& row, const Cell& cell, const Column& column, uint8_t* bytes) {
+    const std::string_view value = cell.IsNull ? std::string_view() : cell.Value;
+    const std::string_view held = layout::CountedText(bytes, column.Offset);
+    text_.clear();
+    AppendCp437AsUtf8(text_, held);
+    if (text_ == value) return true;
+    char32_t missing = 0;
+    if (!Utf8AsCp437(value, &encoded_, &missing)) {
+      problems_.Add("character", row.Where, cell.Column, CharacterName(missing));
+      return false;
+    }
+    if (encoded_.size() > column.Capacity) {
+      problems_.Add("too-long", row.Where, cell.Column,
+                    std::to_string(encoded_.size()) + " characters, more than the " +
+                        std::to_string(column.Capacity) + " the field holds");
+      return false;
+    }
+    bytes[column.Offset] = static_cast<uint8_t>(encoded_.size());
+    std::memcpy(bytes + column.Offset + 1, encoded_.data(), encoded_.size());
+    return true;
+  }
+
+  bool ParseQuantity(const Row& row, const Cell& cell, double* value) {
+    if (cell.IsNull) {
+      *value = 0.0;
+      return true;
+    }
+    const char* begin = cell.Value.data();
+    const char* end = begin + cell.Value.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto result = std::from_chars(begin, end, *value);
+    if (result.ec != std::errc() || result.ptr != end || std::isnan(*value) || std::isinf(*value) ||
+        !format::EncodeReal48(*value)) {
+      problems_.Add("quantity", row.Where, cell.Column,
+                    "\"" + std::string(cell.Value) + "\" is no quantity (a decimal number within Real48's range)");
+      return false;
+    }
+    return true;
+  }
+
+  // A quantity: rewritten only when it differs from what the bytes hold (a
+  // zero's other bytes, and the sign of zero, are kept).
+  bool Quantity(const Row& row, const Cell& cell, size_t offset, uint8_t* bytes) {
+    double value = 0.0;
+    if (!ParseQuantity(row, cell, &value)) return false;
+    Put(bytes, offset, value);
+    return true;
+  }
+
+  static void Put(uint8_t* bytes, size_t offset, double value) {
+    if (SameQuantity(format::DecodeReal48(bytes + offset), value)) return;
+    const auto encoded = format::EncodeReal48(value);
+    std::memcpy(bytes + offset, encoded->data(), encoded->size());
+    // A negative zero keeps its sign bit, as export shows it.
+    if (value == 0.0 && std::signbit(value)) bytes[offset + 5] |= 0x80;
+  }
+
+  static double Total(const uint8_t* bytes) {
+    double total = 0.0;
+    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+      total += format::DecodeReal48(bytes + layout::OnHandPartOffset(part));
+    }
+    return total;
+  }
+
+  bool OnHand(const Row& row, const Cell& cell, bool anyPart, uint8_t* bytes) {
+    double value = 0.0;
+    if (!ParseQuantity(row, cell, &value)) return false;
+    const double total = Total(bytes);
+    if (value == total) return true;
+    if (anyPart) {
+      std::string shown;
+      char text[32];
+      const auto r = std::to_chars(text, text + sizeof text, total);
+      shown.assign(text, r.ptr);
+      problems_.Add("on-hand", row.Where, "on_hand",
+                    std::string(cell.Value) + " is not the sum of its parts, " + shown);
+      return false;
+    }
+    // Alone, the on-hand quantity is part 1's.
+    Put(bytes, layout::OnHandPartOffset(1), value);
+    for (int part = 2; part <= layout::kOnHandPartCount; ++part) Put(bytes, layout::OnHandPartOffset(part), 0.0);
+    return true;
+  }
+
+  Problems& problems_;
+  std::map<std::string, bool> unknown_;
+  std::string text_;
+  std::string encoded_;
+};
+
+// --- the new files
+
+class PageFileSink : public format::PageSink {
+ public:
+  PageFileSink(int fd, uint16_t recordLength) : fd_(fd), recordLength_(recordLength) {}
+  bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override {
+    if (WriteAll(fd_, record.data(), record.size(), static_cast<off_t>(pageNumber) * recordLength_)) return true;
+    error_ = errno;
+    return false;
+  }
+  int Error() const { return error_; }
+
+ private:
+  int fd_;
+  uint16_t recordLength_;
+  int error_ = 0;
+};
+
+// The keys of one index, in one block of text.
+struct KeyList {
+  std::string Text;
+  struct Ref {
+    uint32_t Offset;
+    uint8_t Length;
+    int32_t Record;
+  };
+  std::vector<Ref> Refs;
+};
+
+class NewDatabase {
+ public:
+  NewDatabase(std::string directory, std::FILE* err) : directory_(std::move(directory)), err_(err) {}
+  ~NewDatabase() { Abandon(); }
+
+  bool Begin() {
+    for (size_t i = 0; i < 4; ++i) {
+      const std::string name(StockFileSpecs()[i].Name);
+      std::string pattern = Join("." + name + ".import-XXXXXX");
+      const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd < 0) return Fail("cannot create a new file in " + Shown() + ": " + std::strerror(errno));
+      files_[i] = {fd, pattern};
+      ::fchmod(fd, NewFileMode());
+    }
+    return true;
+  }
+
+  bool Record(int64_t number, const uint8_t* bytes) {
+    if (!WriteAll(files_[0].Fd, bytes, kRecordLength, static_cast<off_t>(number * kRecordLength))) {
+      return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+    }
+    if (static_cast<size_t>(number) >= used_.size()) used_.resize(static_cast<size_t>(number) + 1);
+    used_[static_cast<size_t>(number)] = true;
+    for (int i = 0; i < kIndexCount; ++i) {
+      const StockFileSpec& spec = StockFileSpecs()[static_cast<size_t>(1 + i)];
+      std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
+      key = key.substr(0, static_cast<size_t>(spec.KeyLength));
+      KeyList& keys = keys_[static_cast<size_t>(i)];
+      keys.Refs.push_back({static_cast<uint32_t>(keys.Text.size()), static_cast<uint8_t>(key.size()),
+                           static_cast<int32_t>(number)});
+      keys.Text += key;
+    }
+    return true;
+  }
+
+  bool Used(int64_t number) const { return static_cast<size_t>(number) < used_.size() && used_[number]; }
+
+  // The free chain, the headers and the indexes; then everything flushed.
+  bool Complete(int64_t* freeCount) {
+    const int64_t last = static_cast<int64_t>(used_.size()) - 1;
+    std::vector<int64_t> free;
+    for (int64_t r = 1; r <= last; ++r) {
+      if (!used_[static_cast<size_t>(r)]) free.push_back(r);
+    }
+    *freeCount = static_cast<int64_t>(free.size());
+    std::vector<uint8_t> record(kRecordLength);
+    for (size_t i = 0; i < free.size(); ++i) {
+      std::fill(record.begin(), record.end(), 0);
+      const int32_t next = i + 1 < free.size() ? static_cast<int32_t>(free[i + 1]) : format::kNoFreeRecord;
+      for (int b = 0; b < 4; ++b) record[static_cast<size_t>(b)] = static_cast<uint8_t>(static_cast<uint32_t>(next) >> (8 * b));
+      if (!WriteAll(files_[0].Fd, record.data(), record.size(), static_cast<off_t>(free[i] * kRecordLength))) {
+        return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+      }
+    }
+    format::HeaderRecord header = format::NewHeader(static_cast<uint16_t>(kRecordLength));
+    if (!free.empty()) {
+      header.FreeHead = static_cast<int32_t>(free.front());
+      header.FreeCount = static_cast<int32_t>(free.size());
+    }
+    format::EncodeHeader(header, record.data(), record.size());
+    if (!WriteAll(files_[0].Fd, record.data(), record.size(), 0)) {
+      return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+    }
+    for (int i = 0; i < kIndexCount; ++i) {
+      if (!WriteIndex(i)) return false;
+    }
+    for (const NewFile& f : files_) {
+      if (::fsync(f.Fd) != 0) return Fail("cannot flush " + f.Path + ": " + std::strerror(errno));
+    }
+    return true;
+  }
+
+  // The new files in place of the old, each old one kept as NAME.bak.
+  bool Commit(std::FILE* out) {
+    for (size_t i = 0; i < 4; ++i) {
+      NewFile& f = files_[i];
+      ::close(f.Fd);
+      f.Fd = -1;
+      const std::string wanted(StockFileSpecs()[i].Name);
+      platform::DosName name;
+      const int found = platform::FindDosName(directory_.c_str(), wanted.c_str(), &name);
+      const std::string target = Join(found == 0 ? name.Found : wanted);
+      if (found == 0) {
+        const std::string backup = target + ".bak";
+        ::unlink(backup.c_str());
+        if (::link(target.c_str(), backup.c_str()) != 0) {
+          return Fail("cannot keep " + target + " as " + backup + ": " + std::strerror(errno));
+        }
+        std::fprintf(out, "stockdb import: the old %s is kept as %s\n", target.c_str(), backup.c_str());
+      }
+      if (::rename(f.Path.c_str(), target.c_str()) != 0) {
+        return Fail("cannot put the new " + wanted + " in place of " + target + ": " + std::strerror(errno));
+      }
+      f.Path.clear();
+    }
+    SyncDirectory(directory_);
+    return true;
+  }
+
+  void Abandon() {
+    for (NewFile& f : files_) {
+      if (f.Fd >= 0) ::close(f.Fd);
+      if (!f.Path.empty()) ::unlink(f.Path.c_str());
+      f = {};
+    }
+  }
+
+  std::string Shown() const { return directory_.empty() ? "." : directory_; }
+
+ private:
+  struct NewFile {
+    int Fd = -1;
+    std::string Path;
+  };
+
+  std::string Join(const std::string& name) const { return directory_.empty() ? name : directory_ + "/" + name; }
+
+  bool Fail(const std::string& message) {
+    std::fprintf(err_, "stockdb import: %s; nothing was changed\n", message.c_str());
+    return false;
+  }
+
+  bool WriteIndex(int i) {
+    const StockFileSpec& spec = StockFileSpecs()[static_cast<size_t>(1 + i)];
+    KeyList& keys = keys_[static_cast<size_t>(i)];
+    std::vector<format::TreeEntry> entries;
+    entries.reserve(keys.Refs.size());
+    for (const KeyList::Ref& ref : keys.Refs) {
+      entries.push_back({std::string_view(keys.Text).substr(ref.Offset, ref.Length), ref.Record});
+    }
+    // Equal keys in record order, as rebuild writes them.
+    std::sort(entries.begin(), entries.end(), [](const format::TreeEntry& a, const format::TreeEntry& b) {
+      if (a.Key != b.Key) return format::KeyBefore(a.Key, b.Key);
+      return a.RecordNumber < b.RecordNumber;
+    });
+    NewFile& f = files_[static_cast<size_t>(1 + i)];
+    const uint16_t recordLength = format::IndexRecordLength(spec.KeyLength);
+    PageFileSink sink(f.Fd, recordLength);
+    const format::TreeResult result = format::WriteTree(spec.KeyLength, entries, sink);
+    if (result.Error == format::TreeError::kWriteFailed) {
+      return Fail("cannot write " + f.Path + ": " + std::strerror(sink.Error()));
+    }
+    if (result.Error != format::TreeError::kNone) {
+      return Fail(std::to_string(entries.size()) + " items are more than the " +
+                  std::to_string(format::MostEntries(format::MaxTreeDepth)) +
+                  " that three index levels hold, the most the reports follow");
+    }
+    std::vector<uint8_t> header(recordLength);
+    format::HeaderRecord fields = format::NewHeader(recordLength);
+    fields.RootPage = result.Shape.RootPage;
+    format::EncodeHeader(fields, header.data(), header.size());
+    if (!WriteAll(f.Fd, header.data(), header.size(), 0)) {
+      return Fail("cannot write " + f.Path + ": " + std::strerror(errno));
+    }
+    // The tree writer's keys are no longer needed.
+    keys = KeyList{};
+    return true;
+  }
+
+  std::string directory_;
+  std::FILE* err_;
+  std::array<NewFile, 4> files_;
+  std::vector<bool> used_;
+  std::array<KeyList, kIndexCount> keys_;
+};
+
+// Reads the input, calling `item` with each row's record: the one parse both
+// the import and the fuzz target's check share.
+void ReadInput(std::FILE* in, const std::string& path, ImportFormat format, Problems& problems,
+               const std::function<void(const Row&, const uint8_t*, int64_t)>& item) {
+  ItemBuilder builder(problems);
+  uint8_t bytes[kRecordLength];
+  const auto onRow = [&](const Row& row) {
+    int64_t record = 0;
+    if (builder.Build(row, bytes, &record)) item(row, bytes, record);
+  };
+  const auto onProblem = [&](const import::InputProblem& p) { problems.Add("input", p.Where, "", p.What); };
+  switch (format) {
+    case ImportFormat::kCsv:
+      import::ReadCsv(in, onRow, onProblem);
+      break;
+    case ImportFormat::kJson:
+      import::ReadJsonLines(in, onRow, onProblem);
+      break;
+    case ImportFormat::kSqlite:
+      import::ReadSqlite(path, onRow, onProblem);
+      break;
+  }
+}
+
+}  // namespace
+
+std::optional<ImportFormat> FormatOfName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension == "csv") return ImportFormat::kCsv;
+  if (extension == "json" || extension == "jsonl" || extension == "ndjson") return ImportFormat::kJson;
+  if (extension == "db" || extension == "sqlite" || extension == "sqlite3") return ImportFormat::kSqlite;
+  return std::nullopt;
+}
+
+long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err) {
+  Problems problems("input", err);
+  ReadInput(in, "", format, problems, [](const Row&, const uint8_t*, int64_t) {});
+  problems.Finish();
+  return problems.Total();
+}
+
+int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err) {
+  const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
+  // The stock files already there, in any case of their names.
+  std::string present;
+  if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(), std::strerror(errno));
+    return 1;
+  }
+  for (const StockFileSpec& spec : StockFileSpecs()) {
+    platform::DosName name;
+    const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
+    if (found == 0 || found == ENOTUNIQ) present += (present.empty() ? "" : ", ") + std::string(name.Found);
+  }
+  if (!present.empty() && !options.Force) {
+    std::fprintf(err,
+                 "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as "
+                 "NAME.bak), or import into another directory; nothing was changed\n",
+                 directory.c_str(), present.c_str());
+    return 1;
+  }
+
+  std::FILE* in = nullptr;
+  if (format != ImportFormat::kSqlite) {
+    in = options.From == "-" ? stdin : std::fopen(options.From.c_str(), "rb");
+    if (in == nullptr) {
+      std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
+      return 1;
+    }
+  } else if (::access(options.From.c_str(), R_OK) != 0) {
+    std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
+    return 1;
+  }
+
+  NewDatabase db(directory, err);
+  if (!db.Begin()) {
+    if (in != nullptr && in != stdin) std::fclose(in);
+    return 1;
+  }
+  Problems problems(options.From == "-" ? "standard input" : options.From, err);
+  int64_t nextRecord = 1;
+  int64_t items = 0;
+  bool numbered = false;
+  bool failed = false;
+  bool first = true;
+  ReadInput(in, options.From, format, problems, [&](const Row& row, const uint8_t* bytes, int64_t record) {
+    if (failed) return;
+    // Every row has a record number, or none does.
+    if (first) numbered = record != 0;
+    first = false;
+    if (numbered != (record != 0)) {
+      problems.Add("record", row.Where, "record",
+                   numbered ? "missing, though the rows before have record numbers"
+                            : "given, though the rows before have none");
+      return;
+    }
+    if (record == 0) record = nextRecord++;
+    if (db.Used(record)) {
+      problems.Add("record", row.Where, "record", "record " + std::to_string(record) + " is given twice");
+      return;
+    }
+    if (!db.Record(record, bytes)) failed = true;
+    ++items;
+  });
+  if (in != nullptr && in != stdin) std::fclose(in);
+  problems.Finish();
+  if (failed) return 1;
+  if (problems.Total() > 0) {
+    std::fprintf(err, "stockdb import: %lld error%s in %s; nothing was written\n", problems.Total(),
+                 problems.Total() == 1 ? "" : "s", options.From.c_str());
+    return 1;
+  }
+  int64_t freeCount = 0;
+  if (!db.Complete(&freeCount) || !db.Commit(out)) return 1;
+  std::fprintf(out, "stockdb import: %lld items into %s, %lld free records\n", static_cast<long long>(items),
+               db.Shown().c_str(), static_cast<long long>(freeCount));
+  const Database written = OpenDatabase(directory);
+  const CheckResult check = CheckDatabase(written, 20);
+  std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
+  if (check.Found.TotalErrors() == 0) return 0;
+  std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
+               db.Shown().c_str());
+  return 1;
+}
+
+}  // namespace stockdb

@@ -1,0 +1,479 @@
+#include "tools/stockdb/import_sources.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+#include "format/stock_layout.h"
+#include "tools/stockdb/base64.h"
+
+namespace stockdb::import {
+namespace {
+
+namespace layout = format::stock_layout;
+
+// Bytes of a stream in chunks, one at a time.
+class Chunks {
+ public:
+  explicit Chunks(std::FILE* in) : in_(in) {}
+  // The next byte, or -1 at the end.
+  int Next() {
+    if (next_ == end_) {
+      end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
+      next_ = 0;
+      if (end_ == 0) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[next_++]);
+  }
+
+ private:
+  std::FILE* in_;
+  char buffer_[1 << 16];
+  size_t next_ = 0;
+  size_t end_ = 0;
+};
+
+// The cells of a row held as strings until the row is complete, then shown
+// as views (which must not move while the visitor looks at them).
+struct HeldRow {
+  struct HeldCell {
+    std::string Column;
+    std::string Value;
+    bool IsNumber = false;
+    bool IsNull = false;
+  };
+  std::vector<HeldCell> Cells;
+  size_t Used = 0;
+
+  HeldCell& Add() {
+    if (Used == Cells.size()) Cells.emplace_back();
+    HeldCell& cell = Cells[Used++];
+    cell.Column.clear();
+    cell.Value.clear();
+    cell.IsNumber = false;
+    cell.IsNull = false;
+    return cell;
+  }
+
+  void Visit(std::string where, Row& row, const RowVisitor& visit) const {
+    row.Where = std::move(where);
+    row.Cells.clear();
+    for (size_t i = 0; i < Used; ++i) {
+      const HeldCell& c = Cells[i];
+      row.Cells.push_back({c.Column, c.Value, c.IsNumber, c.IsNull});
+    }
+    visit(row);
+  }
+};
+
+// --- CSV
+
+enum class CsvState { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
+
+void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& problem) {
+  Chunks chunks(in);
+  std::vector<std::string> header;
+  std::vector<std::string> fields;
+  std::vector<bool> quoted;
+  HeldRow held;
+  Row row;
+  long long line = 1;
+  int pending = chunks.Next();
+  // A UTF-8 byte order mark, as spreadsheets put it first.
+  if (pending == 0xEF) {
+    const int b = chunks.Next(), o = chunks.Next();
+    if (b != 0xBB || o != 0xBF) {
+      problem({"row 1", "the file begins with bytes that are not UTF-8 text"});
+      return;
+    }
+    pending = chunks.Next();
+  }
+  const auto next = [&] {
+    const int c = pending;
+    pending = c == -1 ? -1 : chunks.Next();
+    return c;
+  };
+  for (long long csvRow = 1; pending != -1; ++csvRow) {
+    const long long startLine = line;
+    fields.assign(1, std::string());
+    quoted.assign(1, false);
+    CsvState state = CsvState::kFieldStart;
+    for (;;) {
+      const int c = next();
+      if (c == -1) {
+        if (state == CsvState::kQuoted) problem({"row " + std::to_string(csvRow), "a quoted field is never closed"});
+        break;
+      }
+      // A line ends with LF or CR LF outside quotes.
+      const bool lineEnd = c == '\n' || (c == '\r' && pending == '\n');
+      if (state == CsvState::kQuoted) {
+        if (c == '"') {
+          state = CsvState::kQuoteInQuoted;
+        } else {
+          if (c == '\n') ++line;
+          fields.back() += static_cast<char>(c);
+        }
+        continue;
+      }
+      if (state == CsvState::kQuoteInQuoted && c == '"') {
+        fields.back() += '"';
+        state = CsvState::kQuoted;
+        continue;
+      }
+      if (lineEnd) {
+        if (c == '\r') next();
+        ++line;
+        break;
+      }
+      if (c == ',') {
+        fields.emplace_back();
+        quoted.push_back(false);
+        state = CsvState::kFieldStart;
+        continue;
+      }
+      if (state == CsvState::kFieldStart && c == '"') {
+        quoted.back() = true;
+        state = CsvState::kQuoted;
+        continue;
+      }
+      fields.back() += static_cast<char>(c);
+      state = CsvState::kUnquoted;
+    }
+    if (fields.size() == 1 && fields[0].empty() && !quoted[0]) continue;  // an empty line
+    const std::string where = "row " + std::to_string(csvRow) +
+                              (startLine != csvRow ? " (line " + std::to_string(startLine) + ")" : "");
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    if (fields.size() != header.size()) {
+      problem({where, std::to_string(fields.size()) + " fields, but the header names " +
+                          std::to_string(header.size()) + " columns"});
+      continue;
+    }
+    held.Used = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      HeldRow::HeldCell& cell = held.Add();
+      cell.Column = header[i];
+      cell.Value = std::move(fields[i]);
+      cell.IsNull = cell.Value.empty() && !quoted[i];
+    }
+    held.Visit(where, row, visit);
+  }
+  if (header.empty()) problem({"row 1", "there is no header line naming the columns"});
+}
+
+// --- JSON Lines
+
+class JsonLine {
+ public:
+  JsonLine(std::string_view text, HeldRow& held) : text_(text), held_(held) {}
+
+  // Parses one object into held cells; false with a reason.
+  bool Parse(std::string* why) {
+    held_.Used = 0;
+    Blank();
+    if (!Take('{')) return Fail(why, "it is not a JSON object");
+    Blank();
+    if (Take('}')) return End(why);
+    for (;;) {
+      std::string name;
+      Blank();
+      if (!String(&name)) return Fail(why, "a member's name is not a string");
+      Blank();
+      if (!Take(':')) return Fail(why, "a member's name is not followed by a colon");
+      Blank();
+      if (Peek() == '[') {
+        ++at_;
+        const std::string prefix = name == "on_hand_parts" ? "on_hand_" : name == "movement_codes" ? "movement_" : "";
+        if (prefix.empty()) return Fail(why, "\"" + name + "\" holds an array");
+        Blank();
+        int position = 0;
+        if (!Take(']')) {
+          for (;;) {
+            HeldRow::HeldCell& cell = held_.Add();
+            cell.Column = prefix + std::to_string(++position);
+            if (!Value(&cell, why)) return false;
+            Blank();
+            if (Take(']')) break;
+            if (!Take(',')) return Fail(why, "an array's values are not separated by commas");
+            Blank();
+          }
+        }
+      } else {
+        HeldRow::HeldCell& cell = held_.Add();
+        cell.Column = std::move(name);
+        if (!Value(&cell, why)) return false;
+      }
+      Blank();
+      if (Take('}')) return End(why);
+      if (!Take(',')) return Fail(why, "the members are not separated by commas");
+    }
+  }
+
+ private:
+  bool Fail(std::string* why, std::string text) {
+    *why = std::move(text);
+    return false;
+  }
+  bool End(std::string* why) {
+    Blank();
+    return at_ == text_.size() || Fail(why, "something follows the object on its line");
+  }
+  int Peek() const { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
+  bool Take(char c) {
+    if (Peek() != static_cast<unsigned char>(c)) return false;
+    ++at_;
+    return true;
+  }
+  void Blank() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r')) ++at_;
+  }
+
+  bool Value(HeldRow::HeldCell* cell, std::string* why) {
+    const int c = Peek();
+    if (c == '"') return String(&cell->Value) || Fail(why, "a string of \"" + cell->Column + "\" is not valid JSON");
+    if (text_.substr(at_, 4) == "null") {
+      at_ += 4;
+      cell->IsNull = true;
+      return true;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      const size_t start = at_;
+      while (at_ < text_.size() && std::string_view("+-.eE0123456789").find(text_[at_]) != std::string_view::npos) {
+        ++at_;
+      }
+      cell->Value = std::string(text_.substr(start, at_ - start));
+      cell->IsNumber = true;
+      return true;
+    }
+    if (c == '{' || c == '[') return Fail(why, "\"" + cell->Column + "\" holds an object or an array");
+    // true, false or anything else: kept as the text it is, for the value's check to name.
+    const size_t start = at_;
+    while (at_ < text_.size() && std::string_view(",}] \t").find(text_[at_]) == std::string_view::npos) ++at_;
+    if (at_ == start) return Fail(why, "\"" + cell->Column + "\" has no value");
+    cell->Value = std::string(text_.substr(start, at_ - start));
+    cell->IsNumber = true;
+    return true;
+  }
+
+  static void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+
+  bool Hex4(uint32_t* value) {
+    if (at_ + 4 > text_.size()) return false;
+    *value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char h = text_[at_++];
+      *value <<= 4;
+      if (h >= '0' && h <= '9') *value |= static_cast<uint32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f') *value |= static_cast<uint32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') *value |= static_cast<uint32_t>(h - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+
+  bool String(std::string* out) {
+    out->clear();
+    if (!Take('"')) return false;
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c != '\\') {
+        *out += c;
+        continue;
+      }
+      if (at_ == text_.size()) return false;
+      const char e = text_[at_++];
+      switch (e) {
+        case '"': *out += '"'; break;
+        case '\\': *out += '\\'; break;
+        case '/': *out += '/'; break;
+        case 'b': *out += '\b'; break;
+        case 'f': *out += '\f'; break;
+        case 'n': *out += '\n'; break;
+        case 'r': *out += '\r'; break;
+        case 't': *out += '\t'; break;
+        case 'u': {
+          uint32_t unit = 0;
+          if (!Hex4(&unit)) return false;
+          if (unit >= 0xD800 && unit < 0xDC00) {
+            uint32_t low = 0;
+            if (!Take('\\') || !Take('u') || !Hex4(&low) || low < 0xDC00 || low >= 0xE000) return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          } else if (unit >= 0xDC00 && unit < 0xE000) {
+            return false;
+          }
+          AppendUtf8(*out, unit);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  HeldRow& held_;
+};
+
+void ReadJsonImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& problem) {
+  Chunks chunks(in);
+  std::string line;
+  HeldRow held;
+  Row row;
+  long long number = 0;
+  for (int c = chunks.Next(); c != -1;) {
+    line.clear();
+    for (; c != -1 && c != '\n'; c = chunks.Next()) line += static_cast<char>(c);
+    if (c == '\n') c = chunks.Next();
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    std::string why;
+    JsonLine parser(line, held);
+    if (!parser.Parse(&why)) {
+      problem({"line " + std::to_string(number), why});
+      continue;
+    }
+    held.Visit("line " + std::to_string(number), row, visit);
+  }
+}
+
+// --- SQLite
+
+std::string NumberText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const ProblemVisitor& problem) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    problem({"", std::string("it cannot be opened as a SQLite database: ") + sqlite3_errmsg(db)});
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_stmt* stock = nullptr;
+  sqlite3_stmt* parts = nullptr;
+  sqlite3_stmt* codes = nullptr;
+  const bool prepared =
+      sqlite3_prepare_v2(db, "SELECT * FROM stock ORDER BY record", -1, &stock, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT record, position, quantity FROM on_hand_part ORDER BY record, position", -1,
+                         &parts, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT record, position, code FROM movement_code ORDER BY record, position", -1,
+                         &codes, nullptr) == SQLITE_OK;
+  if (!prepared) {
+    problem({"", std::string("it is not a database stockdb export wrote: ") + sqlite3_errmsg(db)});
+  } else {
+    HeldRow held;
+    Row row;
+    int partStep = sqlite3_step(parts);
+    int codeStep = sqlite3_step(codes);
+    int step;
+    while ((step = sqlite3_step(stock)) == SQLITE_ROW) {
+      held.Used = 0;
+      int64_t record = 0;
+      for (int i = 0; i < sqlite3_column_count(stock); ++i) {
+        HeldRow::HeldCell& cell = held.Add();
+        cell.Column = sqlite3_column_name(stock, i);
+        switch (sqlite3_column_type(stock, i)) {
+          case SQLITE_NULL:
+            cell.IsNull = true;
+            break;
+          case SQLITE_INTEGER:
+            cell.Value = std::to_string(sqlite3_column_int64(stock, i));
+            cell.IsNumber = true;
+            if (cell.Column == "record") record = sqlite3_column_int64(stock, i);
+            break;
+          case SQLITE_FLOAT:
+            cell.Value = NumberText(sqlite3_column_double(stock, i));
+            cell.IsNumber = true;
+            break;
+          case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stock, i));
+            AppendBase64(cell.Value, bytes, static_cast<size_t>(sqlite3_column_bytes(stock, i)));
+            break;
+          }
+          default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stock, i));
+            cell.Value.assign(text, static_cast<size_t>(sqlite3_column_bytes(stock, i)));
+          }
+        }
+      }
+      // The detail tables hold only non-zero parts and non-empty codes: the
+      // rest are zero and empty.
+      double partValues[layout::kOnHandPartCount] = {};
+      while (partStep == SQLITE_ROW && sqlite3_column_int64(parts, 0) < record) partStep = sqlite3_step(parts);
+      while (partStep == SQLITE_ROW && sqlite3_column_int64(parts, 0) == record) {
+        const int64_t position = sqlite3_column_int64(parts, 1);
+        if (position >= 1 && position <= layout::kOnHandPartCount) {
+          partValues[position - 1] = sqlite3_column_double(parts, 2);
+        }
+        partStep = sqlite3_step(parts);
+      }
+      for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+        HeldRow::HeldCell& cell = held.Add();
+        cell.Column = "on_hand_" + std::to_string(part);
+        cell.Value = NumberText(partValues[part - 1]);
+        cell.IsNumber = true;
+      }
+      std::string codeValues[layout::kMovementCodeCount];
+      while (codeStep == SQLITE_ROW && sqlite3_column_int64(codes, 0) < record) codeStep = sqlite3_step(codes);
+      while (codeStep == SQLITE_ROW && sqlite3_column_int64(codes, 0) == record) {
+        const int64_t position = sqlite3_column_int64(codes, 1);
+        if (position >= 1 && position <= layout::kMovementCodeCount) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(codes, 2));
+          codeValues[position - 1].assign(text != nullptr ? text : "",
+                                          static_cast<size_t>(sqlite3_column_bytes(codes, 2)));
+        }
+        codeStep = sqlite3_step(codes);
+      }
+      for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
+        HeldRow::HeldCell& cell = held.Add();
+        cell.Column = "movement_" + std::to_string(slot);
+        cell.Value = codeValues[slot - 1];
+      }
+      held.Visit("record " + std::to_string(record), row, visit);
+    }
+    if (step != SQLITE_DONE) problem({"", std::string("reading it failed: ") + sqlite3_errmsg(db)});
+  }
+  sqlite3_finalize(stock);
+  sqlite3_finalize(parts);
+  sqlite3_finalize(codes);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+void ReadCsv(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem) { ReadCsvImpl(in, row, problem); }
+void ReadJsonLines(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem) {
+  ReadJsonImpl(in, row, problem);
+}
+void ReadSqlite(const std::string& path, const RowVisitor& row, const ProblemVisitor& problem) {
+  ReadSqliteImpl(path, row, problem);
+}
+
+}  // namespace stockdb::import

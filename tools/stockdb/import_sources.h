@@ -1,0 +1,56 @@
+// The inputs stockdb import reads: CSV (RFC 4180, as spreadsheets write it:
+// a UTF-8 byte order mark, CRLF or LF, quoted fields holding commas, quotes
+// and line breaks), JSON Lines (one object per line), and the SQLite
+// database export writes. Each is read a row at a time and handed on as
+// named cells, whatever the format:
+//
+//   record, code, description, type, unit, begin, net_received,
+//   net_distributed, returned_distributed, returned_received,
+//   net_adjustment, on_hand, on_hand_1 .. on_hand_10, movement_1 ..
+//   movement_30, raw
+//
+// (JSON's "on_hand_parts" and "movement_codes" arrays, and SQLite's
+// on_hand_part and movement_code tables, become the numbered cells.) What
+// the names mean is import.cc's business; a source only says where a row
+// stands in its input and what it holds.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stockdb::import {
+
+struct Cell {
+  std::string_view Column;
+  std::string_view Value;
+  bool IsNumber = false;  // a JSON number or an SQLite number: not to be taken as text
+  bool IsNull = false;    // JSON null, SQLite NULL, an empty CSV field: no value
+};
+
+// One row: where it is ("row 12", "line 7", "record 31"), its cells.
+struct Row {
+  std::string Where;
+  std::vector<Cell> Cells;
+};
+
+// A fault of the input that is not a fault of one value: a CSV quote never
+// closed, a line that is no JSON object, a SQLite file without the table.
+struct InputProblem {
+  std::string Where;
+  std::string What;
+};
+
+using RowVisitor = std::function<void(const Row&)>;
+using ProblemVisitor = std::function<void(const InputProblem&)>;
+
+// Reads every row of `in` (CSV or JSON Lines), calling `row` for each and
+// `problem` for what cannot be read; the stream is read once, in chunks.
+void ReadCsv(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem);
+void ReadJsonLines(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem);
+// Reads the SQLite database at `path` as export writes it.
+void ReadSqlite(const std::string& path, const RowVisitor& row, const ProblemVisitor& problem);
+
+}  // namespace stockdb::import

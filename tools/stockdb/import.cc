@@ -308,6 +308,8 @@ class ItemBuilder {
   bool Quantity(const Row& row, const Cell& cell, size_t offset, uint8_t* bytes) {
     double value = 0.0;
     if (!ParseQuantity(row, cell, &value)) return false;
+    // A zero whose sign was lost on the way keeps the one the bytes hold.
+    if (cell.ZeroOfAnySign && value == 0.0 && format::DecodeReal48(bytes + offset) == 0.0) return true;
     Put(bytes, offset, value);
     return true;
   }

@@ -43,6 +43,7 @@ struct HeldRow {
     std::string Value;
     bool IsNumber = false;
     bool IsNull = false;
+    bool ZeroOfAnySign = false;
   };
   std::vector<HeldCell> Cells;
   size_t Used = 0;
@@ -54,6 +55,7 @@ struct HeldRow {
     cell.Value.clear();
     cell.IsNumber = false;
     cell.IsNull = false;
+    cell.ZeroOfAnySign = false;
     return cell;
   }
 
@@ -62,7 +64,7 @@ struct HeldRow {
     row.Cells.clear();
     for (size_t i = 0; i < Used; ++i) {
       const HeldCell& c = Cells[i];
-      row.Cells.push_back({c.Column, c.Value, c.IsNumber, c.IsNull});
+      row.Cells.push_back({c.Column, c.Value, c.IsNumber, c.IsNull, c.ZeroOfAnySign});
     }
     visit(row);
   }
@@ -406,11 +408,13 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
           case SQLITE_INTEGER:
             cell.Value = std::to_string(sqlite3_column_int64(stock, i));
             cell.IsNumber = true;
+            cell.ZeroOfAnySign = sqlite3_column_int64(stock, i) == 0;
             if (cell.Column == "record") record = sqlite3_column_int64(stock, i);
             break;
           case SQLITE_FLOAT:
             cell.Value = NumberText(sqlite3_column_double(stock, i));
             cell.IsNumber = true;
+            cell.ZeroOfAnySign = sqlite3_column_double(stock, i) == 0.0;
             break;
           case SQLITE_BLOB: {
             const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stock, i));
@@ -439,6 +443,7 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
         cell.Column = "on_hand_" + std::to_string(part);
         cell.Value = NumberText(partValues[part - 1]);
         cell.IsNumber = true;
+        cell.ZeroOfAnySign = partValues[part - 1] == 0.0;
       }
       std::string codeValues[layout::kMovementCodeCount];
       while (codeStep == SQLITE_ROW && sqlite3_column_int64(codes, 0) < record) codeStep = sqlite3_step(codes);

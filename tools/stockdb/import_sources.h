@@ -28,6 +28,9 @@ struct Cell {
   std::string_view Value;
   bool IsNumber = false;  // a JSON number or an SQLite number: not to be taken as text
   bool IsNull = false;    // JSON null, SQLite NULL, an empty CSV field: no value
+  // SQLite keeps a whole REAL as an integer, and a negative zero comes back
+  // as 0: a zero from there says nothing of its sign.
+  bool ZeroOfAnySign = false;
 };
 
 // One row: where it is ("row 12", "line 7", "record 31"), its cells.

@@ -128,3 +128,17 @@ if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
     printf '%-20s %8s %6.2f  %s\n' "$name" "$t" "$(awk -v a="$t" -v b="$d" 'BEGIN {print a / b}')" "$counters"
   done
 fi
+
+# stockdb import of the largest database from its CSV export, against that
+# export, in the same run.
+dir="$data/largest"
+printf '\nstockdb import from CSV, median seconds; ratio to the export that wrote the CSV\n\n'
+"$bin/stockdb" export "$dir" --output "$work/import.csv" --force
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/e.csv" \
+  "$bin/stockdb export $dir --output $work/import.csv --force" >/dev/null 2>&1
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/im.csv" \
+  --prepare "rm -rf $work/imported" "$bin/stockdb import $work/imported --from $work/import.csv" >/dev/null 2>&1
+e=$(median "$work/e.csv"); im=$(median "$work/im.csv")
+counters=$(rm -rf "$work/imported"; STOCK_COUNTERS=1 "$bin/stockdb" import "$work/imported" --from "$work/import.csv" 2>&1 >/dev/null | grep '^counters:' | sed 's/^counters: //')
+printf '%-22s %8s\n%-22s %8s %6.2f  %s\n' "export --format csv" "$e" "import --from CSV" "$im" \
+  "$(awk -v a="$im" -v b="$e" 'BEGIN {print a / b}')" "$counters"

@@ -9,5 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::RunStockImage(data, size);
   fuzzing::RunStockDbImage(data, size);
   fuzzing::RunDiskImage(data, size);
+  fuzzing::RunImportInput(data, size);
   return 0;
 }

@@ -35,6 +35,8 @@ TEST(FuzzRegressions, EveryKeptInputEndsAsItsNameSays) {
     const int checked = fuzzing::RunStockDbImage(input.data(), input.size());
     // The same bytes as a disk image come to an end too.
     fuzzing::RunDiskImage(input.data(), input.size());
+    // And as what stockdb import reads.
+    fuzzing::RunImportInput(input.data(), input.size());
     if (name.rfind("ends-", 0) == 0) {
       EXPECT_EQ(outcome, std::stoi(name.substr(5))) << name;
       if (outcome != 0) {

@@ -26,6 +26,7 @@
 #include "tools/stockdb/check.h"
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/export.h"
+#include "tools/stockdb/import.h"
 
 namespace fuzzing {
 namespace {
@@ -126,6 +127,21 @@ int RunStockDbImage(const uint8_t* data, size_t size) {
     }
   }
   return check.Found.TotalErrors() == 0 ? 0 : 1;
+}
+
+long long RunImportInput(const uint8_t* data, size_t size) {
+  static std::FILE* const err = std::fopen("/dev/null", "w");
+  long long errors = 0;
+  for (const auto format : {stockdb::ImportFormat::kCsv, stockdb::ImportFormat::kJson}) {
+    // fmemopen refuses an empty buffer: an empty input is a stream at its end.
+    static const uint8_t kNothing = 0;
+    std::FILE* in = fmemopen(const_cast<uint8_t*>(size > 0 ? data : &kNothing), size > 0 ? size : 1, "rb");
+    if (in == nullptr) continue;
+    if (size == 0) std::fgetc(in);
+    errors += stockdb::CheckImportInput(in, format, err);
+    std::fclose(in);
+  }
+  return errors;
 }
 
 int RunDiskImage(const uint8_t* data, size_t size) {

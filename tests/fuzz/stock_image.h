@@ -31,6 +31,11 @@ int RunStockDbImage(const uint8_t* data, size_t size);
 // of the four files were found; any input must come to an end.
 int RunDiskImage(const uint8_t* data, size_t size);
 
+// The input as what stockdb import reads, once as CSV and once as JSON
+// Lines: every error found and nothing written. Returns the errors found;
+// any input must come to an end.
+long long RunImportInput(const uint8_t* data, size_t size);
+
 // The input that holds these four files (for making seeds).
 std::vector<uint8_t> PackStockImage(const std::vector<std::vector<uint8_t>>& files);
 

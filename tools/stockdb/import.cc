@@ -183,8 +183,17 @@ class ItemBuilder {
   bool Build(const Row& row, uint8_t* bytes, int64_t* record) {
     std::array<const Cell*, 64> cells{};
     bool ok = true;
-    for (const Cell& cell : row.Cells) {
-      const int index = ColumnIndex(cell.Column);
+    for (size_t position = 0; position < row.Cells.size(); ++position) {
+      const Cell& cell = row.Cells[position];
+      // Rows mostly name their columns in the same order: the name found at
+      // a position last time is tried first.
+      if (position >= byPosition_.size()) byPosition_.resize(position + 1);
+      auto& [lastName, lastIndex] = byPosition_[position];
+      if (lastName != cell.Column) {
+        lastName.assign(cell.Column);
+        lastIndex = ColumnIndex(cell.Column);
+      }
+      const int index = lastIndex;
       if (index < 0) {
         // Said once per name: a misspelt column is wrong in every row.
         if (unknown_.emplace(std::string(cell.Column), true).second) {
@@ -351,6 +360,7 @@ class ItemBuilder {
   }
 
   Problems& problems_;
+  std::vector<std::pair<std::string, int>> byPosition_;
   std::map<std::string, bool> unknown_;
   std::string text_;
   std::string encoded_;
@@ -403,9 +413,12 @@ class NewDatabase {
   }
 
   bool Record(int64_t number, const uint8_t* bytes) {
-    if (!WriteAll(files_[0].Fd, bytes, kRecordLength, static_cast<off_t>(number * kRecordLength))) {
-      return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+    // Records mostly come in order: runs of them go out in one write.
+    if (pending_.empty() || number != pendingFirst_ + PendingRecords() || pending_.size() >= kPendingBytes) {
+      if (!FlushRecords()) return false;
+      pendingFirst_ = number;
     }
+    pending_.insert(pending_.end(), bytes, bytes + kRecordLength);
     if (static_cast<size_t>(number) >= used_.size()) used_.resize(static_cast<size_t>(number) + 1);
     used_[static_cast<size_t>(number)] = true;
     for (int i = 0; i < kIndexCount; ++i) {
@@ -424,6 +437,7 @@ class NewDatabase {
 
   // The free chain, the headers and the indexes; then everything flushed.
   bool Complete(int64_t* freeCount) {
+    if (!FlushRecords()) return false;
     const int64_t last = static_cast<int64_t>(used_.size()) - 1;
     std::vector<int64_t> free;
     for (int64_t r = 1; r <= last; ++r) {
@@ -445,7 +459,8 @@ class NewDatabase {
       header.FreeCount = static_cast<int32_t>(free.size());
     }
     format::EncodeHeader(header, record.data(), record.size());
-    if (!WriteAll(files_[0].Fd, record.data(), record.size(), 0)) {
+    if (!WriteAll(files_[0].Fd, record.data(), record.size(), 0) ||
+        ::ftruncate(files_[0].Fd, static_cast<off_t>((last + 1) * static_cast<int64_t>(kRecordLength))) != 0) {
       return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
     }
     for (int i = 0; i < kIndexCount; ++i) {
@@ -502,6 +517,28 @@ class NewDatabase {
 
   std::string Join(const std::string& name) const { return directory_.empty() ? name : directory_ + "/" + name; }
 
+  static constexpr size_t kPendingBytes = size_t{1} << 20;
+  int64_t PendingRecords() const { return static_cast<int64_t>(pending_.size() / kRecordLength); }
+
+  bool FlushRecords() {
+    if (pending_.empty()) return true;
+    // Blocks allocated ahead of the writes, in growing steps: ext4 then
+    // only copies into them, several times cheaper than allocating page by
+    // page. Complete() cuts the file to its size; a file system that cannot
+    // allocate ahead is written as it is.
+    const off_t end = static_cast<off_t>((pendingFirst_ + PendingRecords()) * static_cast<int64_t>(kRecordLength));
+    if (end > allocated_) {
+      const off_t grown = std::max<off_t>(end, std::max<off_t>(allocated_ * 2, off_t{8} << 20));
+      if (::fallocate(files_[0].Fd, 0, allocated_, grown - allocated_) == 0) allocated_ = grown;
+    }
+    if (!WriteAll(files_[0].Fd, pending_.data(), pending_.size(),
+                  static_cast<off_t>(pendingFirst_ * static_cast<int64_t>(kRecordLength)))) {
+      return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+    }
+    pending_.clear();
+    return true;
+  }
+
   bool Fail(const std::string& message) {
     std::fprintf(err_, "stockdb import: %s; nothing was changed\n", message.c_str());
     return false;
@@ -549,6 +586,9 @@ class NewDatabase {
   std::array<NewFile, 4> files_;
   std::vector<bool> used_;
   std::array<KeyList, kIndexCount> keys_;
+  std::vector<uint8_t> pending_;
+  int64_t pendingFirst_ = 0;
+  off_t allocated_ = 0;
 };
 
 // Reads the input, calling `item` with each row's record: the one parse both

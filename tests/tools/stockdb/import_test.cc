@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_header_record.h"
 #include "tools/fixture/stock_writer.h"
+#include "tools/stockdb/import.h"
 
 namespace {
 
@@ -270,6 +272,42 @@ TEST_F(ImportTest, ADatabaseThereIsReplacedOnlyWhenToldAndKeptAsBak) {
                                              "STOCKDAT.DTA", "STOCKDAT.DTA.bak", "TYPEX.IDX", "TYPEX.IDX.bak"}));
   EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA.bak"), before);
   EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA").size(), 2 * kRecordLength);
+}
+
+}  // namespace
+
+namespace {
+
+// What the fuzz target does with any input: the readers come to an end with
+// errors counted, whatever the bytes.
+TEST(ImportInputTest, HostileInputsEndInErrorsNeverACrash) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    stockdb::ImportFormat Format;
+  } cases[] = {
+      {"LoneQuote", "\"", stockdb::ImportFormat::kCsv},
+      {"QuoteAfterHeader", "code,description,type,unit\n\"x", stockdb::ImportFormat::kCsv},
+      {"HugeFieldNoLineEnd", "code,description,type,unit\nA," + std::string(1 << 20, 'x'), stockdb::ImportFormat::kCsv},
+      {"OnlyABom", "\xEF\xBB\xBF", stockdb::ImportFormat::kCsv},
+      {"HalfABom", "\xEF\xBB", stockdb::ImportFormat::kCsv},
+      {"NulBytes", std::string("code\0,d\n\0\0\0", 12), stockdb::ImportFormat::kCsv},
+      {"OpenBrace", "{", stockdb::ImportFormat::kJson},
+      {"NameWithoutValue", "{\"code\":", stockdb::ImportFormat::kJson},
+      {"LoneSurrogate", "{\"code\":\"\\ud800\"}", stockdb::ImportFormat::kJson},
+      {"NestedArray", "{\"on_hand_parts\":[[1]]}", stockdb::ImportFormat::kJson},
+      {"UnknownArray", "{\"codes\":[1,2]}", stockdb::ImportFormat::kJson},
+      {"Garbage", "\x80\xFF}{][\":,\n\n\x01", stockdb::ImportFormat::kJson},
+  };
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::FILE* in = fmemopen(const_cast<char*>(c.Bytes.data()), c.Bytes.size(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_GT(stockdb::CheckImportInput(in, c.Format, sink), 0);
+    std::fclose(in);
+  }
+  std::fclose(sink);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -18,6 +19,17 @@ namespace layout = format::stock_layout;
 class Chunks {
  public:
   explicit Chunks(std::FILE* in) : in_(in) {}
+  // The bytes read and not yet taken, refilled when all are taken; empty
+  // at the end of the stream.
+  std::string_view Window() {
+    if (next_ == end_) {
+      end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
+      next_ = 0;
+    }
+    return {buffer_ + next_, end_ - next_};
+  }
+  void Take(size_t n) { next_ += n; }
+
   // The next byte, or -1 at the end.
   int Next() {
     if (next_ == end_) {
@@ -74,6 +86,8 @@ struct HeldRow {
 
 enum class CsvState { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
 
+// Reads a field's text in spans between the bytes that matter (a comma or a
+// line end outside quotes, a quote inside them), not a byte at a time.
 void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& problem) {
   Chunks chunks(in);
   std::vector<std::string> header;
@@ -82,66 +96,95 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
   HeldRow held;
   Row row;
   long long line = 1;
-  int pending = chunks.Next();
+  std::string_view w = chunks.Window();
   // A UTF-8 byte order mark, as spreadsheets put it first.
-  if (pending == 0xEF) {
-    const int b = chunks.Next(), o = chunks.Next();
-    if (b != 0xBB || o != 0xBF) {
+  if (!w.empty() && static_cast<uint8_t>(w[0]) == 0xEF) {
+    std::string bom;
+    while (bom.size() < 3 && !w.empty()) {
+      bom += w[0];
+      chunks.Take(1);
+      w = chunks.Window();
+    }
+    if (bom != "\xEF\xBB\xBF") {
       problem({"row 1", "the file begins with bytes that are not UTF-8 text"});
       return;
     }
-    pending = chunks.Next();
   }
-  const auto next = [&] {
-    const int c = pending;
-    pending = c == -1 ? -1 : chunks.Next();
-    return c;
+  const auto take = [&](size_t n) {
+    chunks.Take(n);
+    w.remove_prefix(n);
+    if (w.empty()) w = chunks.Window();
   };
-  for (long long csvRow = 1; pending != -1; ++csvRow) {
+  for (long long csvRow = 1; !w.empty(); ++csvRow) {
     const long long startLine = line;
     fields.assign(1, std::string());
     quoted.assign(1, false);
     CsvState state = CsvState::kFieldStart;
-    for (;;) {
-      const int c = next();
-      if (c == -1) {
+    bool ended = false;
+    while (!ended) {
+      if (w.empty()) {
         if (state == CsvState::kQuoted) problem({"row " + std::to_string(csvRow), "a quoted field is never closed"});
         break;
       }
-      // A line ends with LF or CR LF outside quotes.
-      const bool lineEnd = c == '\n' || (c == '\r' && pending == '\n');
-      if (state == CsvState::kQuoted) {
-        if (c == '"') {
-          state = CsvState::kQuoteInQuoted;
-        } else {
-          if (c == '\n') ++line;
-          fields.back() += static_cast<char>(c);
+      switch (state) {
+        case CsvState::kQuoted: {
+          const size_t quote = w.find('"');
+          const std::string_view span = w.substr(0, quote == std::string_view::npos ? w.size() : quote);
+          line += std::count(span.begin(), span.end(), '\n');
+          fields.back() += span;
+          if (quote == std::string_view::npos) {
+            take(w.size());
+          } else {
+            take(quote + 1);
+            state = CsvState::kQuoteInQuoted;
+          }
+          break;
         }
-        continue;
+        case CsvState::kQuoteInQuoted:
+          if (w[0] == '"') {  // a doubled quote stands for one
+            fields.back() += '"';
+            take(1);
+            state = CsvState::kQuoted;
+          } else {
+            state = CsvState::kUnquoted;  // the quote closed the field; the byte is looked at again
+          }
+          break;
+        case CsvState::kFieldStart:
+          if (w[0] == '"') {
+            quoted.back() = true;
+            take(1);
+            state = CsvState::kQuoted;
+            break;
+          }
+          state = CsvState::kUnquoted;
+          [[fallthrough]];
+        case CsvState::kUnquoted: {
+          const size_t special = w.find_first_of(",\r\n");
+          if (special == std::string_view::npos) {
+            fields.back() += w;
+            take(w.size());
+            break;
+          }
+          fields.back() += w.substr(0, special);
+          const char c = w[special];
+          take(special + 1);
+          if (c == ',') {
+            fields.emplace_back();
+            quoted.push_back(false);
+            state = CsvState::kFieldStart;
+          } else if (c == '\n') {
+            ++line;
+            ended = true;
+          } else if (!w.empty() && w[0] == '\n') {  // CR LF
+            take(1);
+            ++line;
+            ended = true;
+          } else {
+            fields.back() += '\r';  // a lone CR is text
+          }
+          break;
+        }
       }
-      if (state == CsvState::kQuoteInQuoted && c == '"') {
-        fields.back() += '"';
-        state = CsvState::kQuoted;
-        continue;
-      }
-      if (lineEnd) {
-        if (c == '\r') next();
-        ++line;
-        break;
-      }
-      if (c == ',') {
-        fields.emplace_back();
-        quoted.push_back(false);
-        state = CsvState::kFieldStart;
-        continue;
-      }
-      if (state == CsvState::kFieldStart && c == '"') {
-        quoted.back() = true;
-        state = CsvState::kQuoted;
-        continue;
-      }
-      fields.back() += static_cast<char>(c);
-      state = CsvState::kUnquoted;
     }
     if (fields.size() == 1 && fields[0].empty() && !quoted[0]) continue;  // an empty line
     const std::string where = "row " + std::to_string(csvRow) +
@@ -159,7 +202,7 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
     for (size_t i = 0; i < fields.size(); ++i) {
       HeldRow::HeldCell& cell = held.Add();
       cell.Column = header[i];
-      cell.Value = std::move(fields[i]);
+      cell.Value.swap(fields[i]);
       cell.IsNull = cell.Value.empty() && !quoted[i];
     }
     held.Visit(where, row, visit);

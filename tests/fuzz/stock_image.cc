@@ -133,12 +133,13 @@ long long RunImportInput(const uint8_t* data, size_t size) {
   static std::FILE* const err = std::fopen("/dev/null", "w");
   long long errors = 0;
   for (const auto format : {stockdb::ImportFormat::kCsv, stockdb::ImportFormat::kJson}) {
-    // fmemopen refuses an empty buffer: an empty input is a stream at its end.
-    static const uint8_t kNothing = 0;
-    std::FILE* in = fmemopen(const_cast<uint8_t*>(size > 0 ? data : &kNothing), size > 0 ? size : 1, "rb");
+    // A real stream, read as the import reads a file.
+    std::FILE* in = std::tmpfile();
     if (in == nullptr) continue;
-    if (size == 0) std::fgetc(in);
-    errors += stockdb::CheckImportInput(in, format, err);
+    if (std::fwrite(data, 1, size, in) == size) {
+      std::rewind(in);
+      errors += stockdb::CheckImportInput(in, format, err);
+    }
     std::fclose(in);
   }
   return errors;

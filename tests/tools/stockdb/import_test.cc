@@ -302,8 +302,10 @@ TEST(ImportInputTest, HostileInputsEndInErrorsNeverACrash) {
   std::FILE* sink = std::fopen("/dev/null", "w");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::FILE* in = fmemopen(const_cast<char*>(c.Bytes.data()), c.Bytes.size(), "rb");
+    std::FILE* in = std::tmpfile();
     ASSERT_NE(in, nullptr);
+    ASSERT_EQ(std::fwrite(c.Bytes.data(), 1, c.Bytes.size(), in), c.Bytes.size());
+    std::rewind(in);
     EXPECT_GT(stockdb::CheckImportInput(in, c.Format, sink), 0);
     std::fclose(in);
   }

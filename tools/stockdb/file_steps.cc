@@ -30,6 +30,12 @@ void SyncDirectory(const std::string& directory) {
   ::close(fd);
 }
 
+bool PageFileSink::WritePage(int32_t pageNumber, std::span<const uint8_t> record) {
+  if (WriteAll(fd_, record.data(), record.size(), static_cast<off_t>(pageNumber) * recordLength_)) return true;
+  error_ = errno;
+  return false;
+}
+
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);

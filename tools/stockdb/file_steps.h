@@ -1,12 +1,15 @@
-// The file steps that rebuild and export share when they write a file beside
-// the one it will replace.
+// The file steps that rebuild, import and export share when they write a
+// file beside the one it will replace.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "format/tree_writer.h"
 
 namespace stockdb {
 
@@ -17,6 +20,20 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset);
 // Makes a rename or link in `directory` ("" for the working directory)
 // durable; a directory that cannot be opened is passed over.
 void SyncDirectory(const std::string& directory);
+
+// The tree writer's pages into an index file at their record numbers; the
+// error number of the write that failed.
+class PageFileSink : public format::PageSink {
+ public:
+  PageFileSink(int fd, uint16_t recordLength) : fd_(fd), recordLength_(recordLength) {}
+  bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override;
+  int Error() const { return error_; }
+
+ private:
+  int fd_;
+  uint16_t recordLength_;
+  int error_ = 0;
+};
 
 // The mode a newly created file gets here (0666 less the umask): mkstemp's
 // temporary files are private until they take a file's place.

@@ -24,6 +24,7 @@
 #include "platform/dos_name.h"
 #include "tools/stockdb/check.h"
 #include "tools/stockdb/database.h"
+#include "tools/stockdb/export_rows.h"
 #include "tools/stockdb/file_steps.h"
 #include "tools/stockdb/import_sources.h"
 #include "tools/stockdb/text.h"
@@ -63,15 +64,9 @@ const std::vector<Column>& Columns() {
     c.push_back({"description", Kind::kText, layout::kDescriptionOffset, layout::kDescriptionCapacity});
     c.push_back({"type", Kind::kText, layout::kTypeOffset, layout::kTypeCapacity});
     c.push_back({"unit", Kind::kText, layout::kUnitOffset, kUnitCapacity});
-    const std::pair<const char*, size_t> quantities[] = {
-        {"begin", layout::kBeginQtyOffset},
-        {"net_received", layout::kNetRecvdQtyOffset},
-        {"net_distributed", layout::kNetDistQtyOffset},
-        {"returned_distributed", layout::kRetDistQtyOffset},
-        {"returned_received", layout::kRetRecvQtyOffset},
-        {"net_adjustment", layout::kNetAdjustQtyOffset},
-    };
-    for (const auto& [name, offset] : quantities) c.push_back({name, Kind::kQuantity, offset});
+    for (const export_rows::QuantityColumn& q : export_rows::kQuantityColumns) {
+      c.push_back({std::string(q.Name), Kind::kQuantity, q.Offset});
+    }
     c.push_back({"on_hand", Kind::kOnHand});
     for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
       c.push_back({"on_hand_" + std::to_string(part), Kind::kPart, layout::OnHandPartOffset(part), 0, part});
@@ -367,22 +362,6 @@ class ItemBuilder {
 };
 
 // --- the new files
-
-class PageFileSink : public format::PageSink {
- public:
-  PageFileSink(int fd, uint16_t recordLength) : fd_(fd), recordLength_(recordLength) {}
-  bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override {
-    if (WriteAll(fd_, record.data(), record.size(), static_cast<off_t>(pageNumber) * recordLength_)) return true;
-    error_ = errno;
-    return false;
-  }
-  int Error() const { return error_; }
-
- private:
-  int fd_;
-  uint16_t recordLength_;
-  int error_ = 0;
-};
 
 // The keys of one index, in one block of text.
 struct KeyList {

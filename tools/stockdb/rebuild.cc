@@ -30,22 +30,6 @@ bool Exists(const std::string& path, struct stat* st = nullptr) {
   return ::lstat(path.c_str(), st != nullptr ? st : &local) == 0;
 }
 
-class FileSink : public format::PageSink {
- public:
-  FileSink(int fd, uint16_t recordLength) : fd_(fd), recordLength_(recordLength) {}
-  bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override {
-    if (WriteAll(fd_, record.data(), record.size(), static_cast<off_t>(pageNumber) * recordLength_)) return true;
-    error_ = errno;
-    return false;
-  }
-  int Error() const { return error_; }
-
- private:
-  int fd_;
-  uint16_t recordLength_;
-  int error_ = 0;
-};
-
 // Copies `from` to a new file `to` and flushes it: the way to keep the old
 // index where the file system has no hard links.
 bool CopyFile(const std::string& from, const std::string& to) {
@@ -295,7 +279,7 @@ class Rebuilder {
     };
 
     const uint16_t recordLength = format::IndexRecordLength(file.Spec->KeyLength);
-    FileSink sink(fd, recordLength);
+    PageFileSink sink(fd, recordLength);
     const format::TreeResult result = format::WriteTree(file.Spec->KeyLength, entries, sink);
     if (result.Error == format::TreeError::kWriteFailed) return fail(sink.Error());
     if (result.Error != format::TreeError::kNone) return fail(EINVAL);

@@ -15,10 +15,14 @@ case "$program" in
 esac
 
 # Only what the sample runs is built (the tests take minutes more).
-echo "run-sample: installing what is missing (apt-get), then building $program, stockgen and lptview into build/;"
+echo "run-sample: installing what the build needs (apt-get), then building $program, stockgen and lptview into build/;"
 echo "run-sample: under a minute on 2 cores once the packages are there; seconds after the first time."
-tools/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+tools/setup.sh build
+# The tests' packages may be missing here: configure without them, unless an
+# earlier build of the tests is there to keep.
+tests=OFF
+[ -f build/CMakeCache.txt ] && grep -q '^STOCK_BUILD_TESTS:BOOL=ON' build/CMakeCache.txt && tests=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCK_BUILD_TESTS=$tests >/dev/null
 cmake --build build -j "$(nproc)" --target quendix physical stockgen lptview >/dev/null
 sample="$PWD/build/sample"
 mkdir -p "$sample/db"

@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if missing.
+# Installs the Debian packages that are missing:
+#   tools/setup.sh build   what building the programs and tools needs
+#   tools/setup.sh         that, and what the tests need (the default)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev faketime
-          pkg-config libcairo2-dev fonts-dejavu-core poppler-utils libsqlite3-dev
-          cups cups-client mandoc lintian dosfstools mtools fdisk)
+# The compiler and build tools; cairo and the font for lptview, SQLite for
+# stockdb.
+build=(cmake ninja-build g++ make pkg-config libcairo2-dev fonts-dejavu-core libsqlite3-dev)
+# GoogleTest; faketime pins the clock; poppler reads PDFs back; a real cupsd
+# and lp print; mandoc and lintian check the manual pages and the package;
+# dosfstools, mtools and fdisk make the disk images.
+tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-client mandoc lintian
+       dosfstools mtools fdisk)
+
+packages=("${build[@]}")
+case "${1:-tests}" in
+  build) ;;
+  tests) packages+=("${tests[@]}") ;;
+  *) echo "usage: $0 [build|tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

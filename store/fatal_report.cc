@@ -60,8 +60,9 @@ class Text {
 
 void ErrorBeep() { platform::Beep(220, 200); }
 
-// Writes RECSTOR.ERR; false when it cannot be created. Failures while
-// writing or closing are not reported.
+// Writes RECSTOR.ERR; false when it cannot be created, or when its text
+// cannot be written whole or the file closed (a full disk, say): then the
+// box must not send the user to a file that holds nothing.
 bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string_view explanation) {
   platform::Env* env = platform::CurrentEnv();
   char path[16];
@@ -91,9 +92,9 @@ bool WriteErrorFile(std::string_view fileName, int32_t recordNumber, std::string
     text.Line();
   }
   size_t done = 0;
-  env->WriteAt(handle, 0, text.View().data(), text.Size(), &done);
-  env->Close(handle);
-  return true;
+  const int written = env->WriteAt(handle, 0, text.View().data(), text.Size(), &done);
+  const int closed = env->Close(handle);
+  return written == 0 && done == text.Size() && closed == 0;
 }
 
 // What the user does next, by the code, for the one-line report; DIR

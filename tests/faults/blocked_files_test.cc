@@ -155,6 +155,27 @@ TEST_P(ErrorFileBlockedTest, BoxSaysTheReportCouldNotBeCreated) {
   ExpectStockFiles(drive_, before);
 }
 
+// A report file that can be created but not written (it stands on a full
+// device): the box says it could not be made, as for one that cannot be
+// created, and does not send the user to an empty file.
+TEST_P(ErrorFileBlockedTest, BoxSaysSoWhenTheReportCannotBeWritten) {
+  const Program& program = GetParam().Report;
+  const Fault fault = GetParam().Fault.Value;
+  WriteDataFile(drive_, NumberedRecords(2));
+  WriteIndexes(drive_, fault == Fault::kDataRecordMissing ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2});
+  fs::create_symlink("/dev/full", ErrorFilePath());
+  const Snapshot before = TakeSnapshot(drive_);
+
+  const FaultRun run = fault == Fault::kDataRecordMissing ? Run(program) : Run(program, "/dev/full");
+
+  EXPECT_TRUE(EndedInFatalReport(run));
+  ExpectErrorBox(run.Screen, fault == Fault::kDataRecordMissing ? 100 : ENOSPC, InfoLine::kReportNotCreated);
+  EXPECT_NE(run.Process.Stderr.find("The report could not be written in " + drive_ + "/RECSTOR.ERR"),
+            std::string::npos)
+      << run.Process.Stderr;
+  ExpectStockFiles(drive_, before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, ErrorFileBlockedTest, testing::ValuesIn(ForEachProgram(std::span(kErrorFileFaults))),
                          MatrixRunName<NamedValue<Fault>>);
 

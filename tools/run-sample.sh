@@ -16,7 +16,7 @@ esac
 
 # Only what the sample runs is built (the tests take minutes more).
 echo "run-sample: installing what the build needs (apt-get), then building $program, stockgen and lptview into build/;"
-echo "run-sample: under a minute on 2 cores once the packages are there; seconds after the first time."
+echo "run-sample: about a minute on 2 cores once the packages are there; seconds after the first time."
 tools/setup.sh build
 # The tests' packages may be missing here: configure without them, unless an
 # earlier build of the tests is there to keep.

@@ -76,7 +76,7 @@ class Writer {
 }  // namespace
 
 TreeResult WriteTree(int keyLength, std::span<const TreeEntry> entries, PageSink& sink, int maxDepth) {
-  if (maxDepth < 1 || maxDepth > kMaxWriterDepth) maxDepth = kMaxWriterDepth;
+  if (maxDepth < 1 || maxDepth > kMaxWriterDepth) return {TreeError::kBadDepth, {}};
   const auto count = static_cast<int64_t>(entries.size());
   if (count > MostEntries(maxDepth)) return {TreeError::kTooManyEntries, {}};
   for (const TreeEntry& entry : entries) {

@@ -42,6 +42,7 @@ enum class TreeError {
   kKeyTooLong,       // a key longer than the key length
   kTooManyEntries,   // more than 57^maxDepth - 1 entries
   kWriteFailed,      // the sink refused a page
+  kBadDepth,         // maxDepth outside 1..6: a caller's mistake, said, not mended
 };
 
 struct TreeResult {

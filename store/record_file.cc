@@ -154,7 +154,12 @@ void LoadHeader(RecordFile& file) {
   file.RecordLength = header.RecordLength;
   file.StoredHeader = header;
   int64_t size = 0;
-  platform::CurrentEnv()->FileSize(file.Handle, &size);
+  // A size that cannot be told is no size of 0: that would make a database
+  // of no records out of a sound one.
+  if (const int error = platform::CurrentEnv()->FileSize(file.Handle, &size); error != 0) {
+    SetStoreIoCode(internal::StoreCodeOf(error));
+    CheckStoreIo(file, 0);
+  }
   const int64_t records = size / unit;
   file.RecordCount = records > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
                                                                    : static_cast<int32_t>(records);

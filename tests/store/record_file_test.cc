@@ -207,6 +207,22 @@ TEST_F(RecordFileTest, CloseRewritesAHeaderWhoseFieldsChanged) {
   EXPECT_EQ(after.substr(100), std::string(10 * 100, 'd'));
 }
 
+// A machine whose size query fails: the open must not take the file for
+// one of no records.
+class SizeFailsEnv : public platform::EnvWrapper {
+ public:
+  using EnvWrapper::EnvWrapper;
+  int FileSize(int, int64_t*) override { return EIO; }
+};
+
+TEST_F(RecordFileTest, ASizeThatCannotBeToldEndsTheOpen) {
+  WriteFile("stockdat.dta", Header(1246) + std::string(3 * 1246, 'r'));
+  SizeFailsEnv failing(platform::CurrentEnv());
+  platform::Env* previous = platform::SetEnv(&failing);
+  EXPECT_FATAL(OpenRecordFile(file_, "stockdat.dta", 1246), EIO, "stockdat.dta", 0);
+  platform::SetEnv(previous);
+}
+
 TEST_F(RecordFileTest, UsedRecordCountWrapsIn32Bits) {
   WriteFile("data.dta", Header(14, -1, INT32_MIN));
   OpenRecordFile(file_, "data.dta", 14);

@@ -142,7 +142,7 @@ class Destination {
     }
     if (!Place()) return false;
     temp_.clear();
-    SyncDirectory(directory_);
+    if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));
     return true;
   }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace stockdb {
 
@@ -23,11 +24,18 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset) {
   return true;
 }
 
-void SyncDirectory(const std::string& directory) {
+int SyncDirectory(const std::string& directory) {
   const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
+  return error;
+}
+
+std::string DirectoryNotFlushed(const std::string& directory, int error) {
+  return "warning: the directory " + (directory.empty() ? std::string(".") : directory) +
+         " could not be flushed (" + std::strerror(error) +
+         "): the new files are in place, but a crash before the system writes the directory could undo it";
 }
 
 bool PageFileSink::WritePage(int32_t pageNumber, std::span<const uint8_t> record) {

@@ -18,8 +18,14 @@ namespace stockdb {
 bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset);
 
 // Makes a rename or link in `directory` ("" for the working directory)
-// durable; a directory that cannot be opened is passed over.
-void SyncDirectory(const std::string& directory);
+// durable: 0, or the error number of the open or the flush that failed (the
+// rename stands, but may not survive a crash until the directory is
+// flushed).
+int SyncDirectory(const std::string& directory);
+
+// The line a caller says when SyncDirectory failed: a warning, since what
+// was renamed is in place.
+std::string DirectoryNotFlushed(const std::string& directory, int error);
 
 // The tree writer's pages into an index file at their record numbers; the
 // error number of the write that failed.

@@ -386,7 +386,10 @@ class NewDatabase {
       const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
       if (fd < 0) return Fail("cannot create a new file in " + Shown() + ": " + std::strerror(errno));
       files_[i] = {fd, pattern};
-      ::fchmod(fd, NewFileMode());
+      // mkstemp's files are private until they take a file's place.
+      if (::fchmod(fd, NewFileMode()) != 0) {
+        return Fail("cannot set the mode of " + pattern + ": " + std::strerror(errno));
+      }
     }
     return true;
   }
@@ -474,7 +477,9 @@ class NewDatabase {
       }
       f.Path.clear();
     }
-    SyncDirectory(directory_);
+    if (const int error = SyncDirectory(directory_); error != 0) {
+      std::fprintf(err_, "stockdb import: %s\n", DirectoryNotFlushed(directory_, error).c_str());
+    }
     return true;
   }
 

@@ -44,32 +44,32 @@ bool CopyFile(const std::string& from, const std::string& to) {
   }
   std::vector<uint8_t> buffer(1 << 16);
   off_t offset = 0;
-  bool ok = true;
+  // The error number of the first step that failed, taken where it failed.
+  int error = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ok = false;
+      error = errno;
       break;
     }
     if (n == 0) break;
     if (!WriteAll(outFd, buffer.data(), static_cast<size_t>(n), offset)) {
-      ok = false;
+      error = errno;
       break;
     }
     offset += n;
   }
-  const int e = errno;
   struct stat st {};
-  if (ok && ::fstat(in, &st) == 0) ::fchmod(outFd, st.st_mode & 07777);
-  if (ok && ::fsync(outFd) != 0) ok = false;
-  if (::close(outFd) != 0) ok = false;
+  if (error == 0 && (::fstat(in, &st) != 0 || ::fchmod(outFd, st.st_mode & 07777) != 0)) error = errno;
+  if (error == 0 && ::fsync(outFd) != 0) error = errno;
+  if (::close(outFd) != 0 && error == 0) error = errno;
   ::close(in);
-  if (!ok) {
+  if (error != 0) {
     ::unlink(to.c_str());
-    errno = e != 0 ? e : EIO;
+    errno = error;
   }
-  return ok;
+  return error == 0;
 }
 
 struct Written {
@@ -254,7 +254,7 @@ class Rebuilder {
       Say("cannot put the new index in place of " + file.Path + ": " + ErrorText(e) + "; it is unchanged");
       return false;
     }
-    SyncDirectory(directory_);
+    if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));
     std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
                  file.Path.c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
                  written.Shape.Depth, written.Shape.RootPage,
@@ -292,13 +292,11 @@ class Rebuilder {
     // The new file takes the old one's permissions and owner; a new index
     // gets what a newly created file would.
     struct stat old {};
-    if (::stat(file.Path.c_str(), &old) == 0) {
-      ::fchmod(fd, old.st_mode & 07777);
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Only the owner's own files can be given away; keep ours.
-      }
-    } else {
-      ::fchmod(fd, NewFileMode());
+    const bool hadOld = ::stat(file.Path.c_str(), &old) == 0;
+    if (::fchmod(fd, hadOld ? old.st_mode & 07777 : NewFileMode()) != 0) return fail(errno);
+    if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Only the superuser may give a file away: anyone else's rebuild keeps
+      // the new index as its own, which is harmless (the mode is the old one's).
     }
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {

@@ -127,6 +127,12 @@ TEST(TreeWriterTest, RefusesWhatItCannotWrite) {
   EXPECT_EQ(WriteTree(8, longKey, sink).Error, TreeError::kKeyTooLong);
   EXPECT_EQ(sink.Writes, 0);
 
+  // A depth the writer cannot keep to is the caller's mistake, said.
+  for (const int depth : {0, -1, 7}) {
+    EXPECT_EQ(WriteTree(8, MakeKeys(10).Entries, sink, depth).Error, TreeError::kBadDepth) << depth;
+  }
+  EXPECT_EQ(sink.Writes, 0);
+
   const Keys some = MakeKeys(1000);
   sink.FailAt = 3;
   EXPECT_EQ(WriteTree(8, some.Entries, sink).Error, TreeError::kWriteFailed);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and every test: first the normal build (build/), then the
-# whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/), whose programs the end-to-end tests then run.
+# naming check, then the whole suite again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), whose programs the end-to-end
+# tests then run.
 #   tools/run-tests.sh             both
 #   tools/run-tests.sh --quick     the normal build only
 set -euo pipefail
@@ -9,6 +10,9 @@ cd "$(dirname "$0")/.."
 tools/build.sh
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 [ "${1:-}" = "--quick" ] && exit 0
+
+# The naming rule over every source file (about two minutes on two cores).
+tools/check-names.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCK_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"

@@ -9,9 +9,10 @@ set -euo pipefail
 build=(cmake ninja-build g++ make pkg-config libcairo2-dev fonts-dejavu-core libsqlite3-dev)
 # GoogleTest; faketime pins the clock; poppler reads PDFs back; a real cupsd
 # and lp print; mandoc and lintian check the manual pages and the package;
-# dosfstools, mtools and fdisk make the disk images.
+# dosfstools, mtools and fdisk make the disk images; clang-tidy checks the
+# naming rule.
 tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-client mandoc lintian
-       dosfstools mtools fdisk)
+       dosfstools mtools fdisk clang-tidy)
 
 packages=("${build[@]}")
 case "${1:-tests}" in

@@ -260,12 +260,21 @@ std::vector<Row> ReadCsv(const std::string& path, bool raw) {
 
 // Just enough JSON for the export's flat objects: strings, numbers and
 // arrays of them, members kept in the order written.
+struct JsonMember;
+
 struct Json {
   enum Kind { kNumber, kString, kArray, kObject } What = kNumber;
   double Value = 0;
   std::string Text;
   std::vector<Json> Items;
-  std::vector<std::pair<std::string, Json>> Members;
+  // A vector of an incomplete member type, as the standard allows; a pair
+  // would need Json complete here.
+  std::vector<JsonMember> Members;
+};
+
+struct JsonMember {
+  std::string Key;
+  Json Item;
 };
 
 class JsonParser {
@@ -297,7 +306,7 @@ class JsonParser {
       if (Take('}')) return true;
       do {
         auto& member = out.Members.emplace_back();
-        if (!ParseString(member.first) || !Take(':') || !Parse(member.second)) return false;
+        if (!ParseString(member.Key) || !Take(':') || !Parse(member.Item)) return false;
       } while (Take(','));
       return Take('}');
     }
@@ -373,27 +382,27 @@ std::vector<Row> ReadJsonLines(const std::string& path, bool raw) {
       continue;
     }
     std::vector<std::string> names;
-    for (const auto& member : object.Members) names.push_back(member.first);
+    for (const auto& member : object.Members) names.push_back(member.Key);
     std::vector<std::string> expectedNames = kNames;
     if (raw) expectedNames.push_back("raw");
     EXPECT_EQ(names, expectedNames);
     if (names != expectedNames) continue;
     const auto& m = object.Members;
     Row row;
-    row.Record = static_cast<int64_t>(m[0].second.Value);
+    row.Record = static_cast<int64_t>(m[0].Item.Value);
     for (size_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(m[1 + i].second.What, Json::kString);
-      row.Texts[i] = m[1 + i].second.Text;
+      EXPECT_EQ(m[1 + i].Item.What, Json::kString);
+      row.Texts[i] = m[1 + i].Item.Text;
     }
     for (size_t i = 0; i < 7; ++i) {
-      EXPECT_EQ(m[5 + i].second.What, Json::kNumber);
-      row.Quantities[i] = m[5 + i].second.Value;
+      EXPECT_EQ(m[5 + i].Item.What, Json::kNumber);
+      row.Quantities[i] = m[5 + i].Item.Value;
     }
-    EXPECT_EQ(m[12].second.Items.size(), static_cast<size_t>(kParts));
-    EXPECT_EQ(m[13].second.Items.size(), static_cast<size_t>(kSlots));
-    for (size_t i = 0; i < kParts && i < m[12].second.Items.size(); ++i) row.Parts[i] = m[12].second.Items[i].Value;
-    for (size_t i = 0; i < kSlots && i < m[13].second.Items.size(); ++i) row.Codes[i] = m[13].second.Items[i].Text;
-    if (raw) row.Raw = FromBase64(m[14].second.Text);
+    EXPECT_EQ(m[12].Item.Items.size(), static_cast<size_t>(kParts));
+    EXPECT_EQ(m[13].Item.Items.size(), static_cast<size_t>(kSlots));
+    for (size_t i = 0; i < kParts && i < m[12].Item.Items.size(); ++i) row.Parts[i] = m[12].Item.Items[i].Value;
+    for (size_t i = 0; i < kSlots && i < m[13].Item.Items.size(); ++i) row.Codes[i] = m[13].Item.Items[i].Text;
+    if (raw) row.Raw = FromBase64(m[14].Item.Text);
     rows.push_back(std::move(row));
   }
   return rows;

@@ -79,7 +79,7 @@ void Run() {
 
   IndexChoice = ChooseIndex();
   if (IndexChoice == 0) {
-    std::fputs("quendix: no index chosen (input ended)\n", stderr);
+    platform::Notice("no index chosen (input ended)");
     stock::CloseStockFiles();
     platform::EndProcess(kNoChoiceExitCode);
   }

@@ -15,6 +15,8 @@ struct Cache {
   uint8_t Record[IndexRecordLength(MaxKeyLength)];  // a page as read, before unpacking
 };
 
+static_assert(sizeof(Cache) == kPageCacheBytes);
+
 Cache* PageCache = nullptr;
 uint64_t PageReads = 0;
 

@@ -15,12 +15,18 @@
 // item whose key length byte exceeds the key length (1010).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "store/counted_string.h"
 #include "store/key_index.h"
 
 namespace store {
+
+// The bytes StartStore allocates for the cache: 29 unpacked pages of 2,264
+// bytes each, the recency list, and one page record as read (2,189 bytes).
+inline constexpr size_t kPageCacheBytes = 67904;
+
 
 struct PageItem {
   int32_t RecordNumber;

@@ -21,8 +21,6 @@ class EntryCheck : public WalkVisitor {
     if (dataUsable_) out_.Named.assign(static_cast<size_t>(data_.RecordCount), false);
   }
 
-  int64_t Errors = 0;
-
   void Entry(const WalkEntry& e) override {
     if (!dataUsable_) return;
     const int32_t r = e.RecordNumber;
@@ -37,7 +35,6 @@ class EntryCheck : public WalkVisitor {
       Error(e, "named-twice", "names record " + std::to_string(r) + " a second time");
     } else {
       out_.Named[slot] = true;
-      ++out_.NamedCount;
     }
     if (!dataFree_.Free.empty() && dataFree_.Free[slot]) {
       Error(e, "free-record-named", "names record " + std::to_string(r) + ", which is on the data file's free chain");
@@ -56,7 +53,6 @@ class EntryCheck : public WalkVisitor {
  private:
   void Error(const WalkEntry& e, std::string_view kind, std::string message) {
     findings_.Error(file_, kind, Where::kPage, e.Page, e.Item, std::move(message));
-    ++Errors;
   }
 
   const StockFile& data_;
@@ -68,7 +64,7 @@ class EntryCheck : public WalkVisitor {
   bool dataUsable_;
 };
 
-std::string ErrorText(int error) { return std::strerror(error); }
+
 
 // The keyed fields of a record in use: a length byte above the capacity makes
 // the reports print bytes of the next field (or beyond) as its text.
@@ -156,7 +152,7 @@ void CheckPages(const Database& db, CheckResult& result) {
 void CheckHeader(const StockFile& file, int fileNumber, Findings& found) {
   if (!file.Present) {
     found.Error(fileNumber, "missing", Where::kFile, 0, 0,
-                "cannot be opened: " + ErrorText(file.OpenError) +
+                "cannot be opened: " + std::string(std::strerror(file.OpenError)) +
                     (file.IsIndex() ? " (the reports would create it empty and print nothing)" : ""));
     return;
   }

@@ -24,7 +24,6 @@ namespace stockdb {
 struct IndexCheck {
   WalkResult Walk;
   std::vector<bool> Named;  // by data record number: named by an entry
-  int64_t NamedCount = 0;   // distinct records named
   // Usable, and the walk and its entries found no error: what it names can
   // be trusted as the records in use.
   bool Intact = false;

@@ -46,7 +46,6 @@ class Walker {
  private:
   void Error(std::string_view kind, int32_t page, int item, std::string message) {
     findings_.Error(fileNumber_, kind, page == 0 ? Where::kHeader : Where::kPage, page, item, std::move(message));
-    ++result_.Errors;
   }
 
   // Follows a reference from `from` (0: the header's root) item `item`.

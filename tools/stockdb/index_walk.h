@@ -39,7 +39,6 @@ struct WalkResult {
   int64_t ItemsInPages = 0;  // items of the pages reached, for how full they are
   int FewestItems = 0;     // in a page reached, the root included
   int MostItems = 0;
-  int64_t Errors = 0;      // structural errors found by the walk
   std::vector<bool> Reached;  // by page number
 };
 

@@ -110,12 +110,18 @@ constexpr const char* kExportUsage =
     "                   the indexes name in record order\n"
     "  --format FORMAT  csv (RFC 4180, a header line; the default), json (JSON\n"
     "                   Lines), or sqlite (a database file; needs --output)\n"
-    "  --output FILE    write FILE instead of standard output\n"
+    "  --output FILE    write FILE instead of standard output (-o FILE the same)\n"
     "  --raw            add each record's 1246 bytes (base64; a BLOB in SQLite)\n"
     "  --force          replace an existing FILE\n";
 
 // A wrong command line: the reason in one line, then where the help is (the
 // command's own help when the command is known).
+// --help, --version and the like: `text` on standard output.
+int Answer(const char* text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int UsageError(const std::string& message, const char* usage) {
   std::string_view command;
   if (usage == kInfoUsage) command = "info ";
@@ -168,7 +174,8 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const 
         *status = UsageError("unknown option " + std::string(arg), usage);
         return std::nullopt;
       }
-      parsed.Options.emplace_back(name, value);
+      // -o is --output's short form: one option, the last one given wins.
+      parsed.Options.emplace_back(name == "-o" ? "--output" : name, value);
       continue;
     }
     if (haveDirectory) {
@@ -222,7 +229,7 @@ int Info(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {}, {"--json"}, kInfoUsage, &status);
   if (!a) return status;
-  if (a->Help) return std::fputs(kInfoUsage, stdout), 0;
+  if (a->Help) return Answer(kInfoUsage);
   if (!DirectoryExists(a->Directory, kInfoUsage, &status)) return status;
   const Database db = stockdb::OpenDatabase(a->Directory);
   if (RefusedForNameClashes(db, "info")) return 1;
@@ -233,7 +240,7 @@ int Check(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {}, {"--json", "--all"}, kCheckUsage, &status);
   if (!a) return status;
-  if (a->Help) return std::fputs(kCheckUsage, stdout), 0;
+  if (a->Help) return Answer(kCheckUsage);
   if (!DirectoryExists(a->Directory, kCheckUsage, &status)) return status;
   const Database db = stockdb::OpenDatabase(a->Directory);
   if (RefusedForNameClashes(db, "check")) return 1;
@@ -254,7 +261,7 @@ int Rebuild(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {"--index", "--records"}, {"--force"}, kRebuildUsage, &status);
   if (!a) return status;
-  if (a->Help) return std::fputs(kRebuildUsage, stdout), 0;
+  if (a->Help) return Answer(kRebuildUsage);
   stockdb::RebuildOptions options;
   if (const auto index = Value(*a, "--index"); index && *index != "all") {
     const int i = stockdb::IndexByName(*index);
@@ -279,7 +286,7 @@ int Export(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {"--order", "--format", "--output", "-o"}, {"--raw", "--force"}, kExportUsage, &status);
   if (!a) return status;
-  if (a->Help) return std::fputs(kExportUsage, stdout), 0;
+  if (a->Help) return Answer(kExportUsage);
   stockdb::ExportOptions options;
   if (const auto order = Value(*a, "--order"); order && *order != "code") {
     if (*order == "record") {
@@ -302,7 +309,6 @@ int Export(const std::vector<std::string_view>& args) {
     }
   }
   if (const auto output = Value(*a, "--output")) options.Output = *output;
-  if (const auto output = Value(*a, "-o")) options.Output = *output;
   if (options.Output == "-") options.Output.clear();
   if (options.Format == stockdb::ExportFormat::kSqlite && options.Output.empty()) {
     return UsageError("a SQLite database is a file: name it with --output", kExportUsage);
@@ -320,7 +326,7 @@ int Import(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {"--from", "--format"}, {"--force"}, kImportUsage, &status);
   if (!a) return status;
-  if (a->Help) return std::fputs(kImportUsage, stdout), 0;
+  if (a->Help) return Answer(kImportUsage);
   stockdb::ImportOptions options;
   const auto from = Value(*a, "--from");
   if (!from || from->empty()) return UsageError("which input? name it with --from FILE", kImportUsage);
@@ -349,8 +355,8 @@ int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("which command?", kUsage);
   const std::string_view command = args[0];
   const std::vector<std::string_view> rest(args.begin() + 1, args.end());
-  if (command == "-h" || command == "--help" || command == "help") return std::fputs(kUsage, stdout), 0;
-  if (command == "--version") return std::fputs(kVersion, stdout), 0;
+  if (command == "-h" || command == "--help" || command == "help") return Answer(kUsage);
+  if (command == "--version") return Answer(kVersion);
   if (command == "info") return Info(rest);
   if (command == "check") return Check(rest);
   if (command == "rebuild") return Rebuild(rest);

@@ -23,7 +23,6 @@
 namespace stockdb {
 namespace {
 
-std::string ErrorText(int error) { return std::strerror(error); }
 
 bool Exists(const std::string& path, struct stat* st = nullptr) {
   struct stat local {};
@@ -141,7 +140,7 @@ class Rebuilder {
       }
     }
     if (refused.empty()) return true;
-    Say(refused + " cannot be written (" + ErrorText(error) +
+    Say(refused + " cannot be written (" + std::string(std::strerror(error)) +
         "), and a rebuild replaces the indexes where they are: copy the database to a directory you may write "
         "(cp -r " + directory + " COPY) and rebuild the copy; nothing was changed");
     return false;
@@ -244,14 +243,14 @@ class Rebuilder {
       if (::link(file.Path.c_str(), backup.c_str()) != 0 && !CopyFile(file.Path, backup)) {
         const int e = errno;
         ::unlink(written.TemporaryPath.c_str());
-        Say("cannot keep the old index as " + backup + ": " + ErrorText(e) + "; " + file.Path + " is unchanged");
+        Say("cannot keep the old index as " + backup + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
         return false;
       }
     }
     if (::rename(written.TemporaryPath.c_str(), file.Path.c_str()) != 0) {
       const int e = errno;
       ::unlink(written.TemporaryPath.c_str());
-      Say("cannot put the new index in place of " + file.Path + ": " + ErrorText(e) + "; it is unchanged");
+      Say("cannot put the new index in place of " + file.Path + ": " + std::string(std::strerror(e)) + "; it is unchanged");
       return false;
     }
     if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));
@@ -267,14 +266,14 @@ class Rebuilder {
     std::string pattern = (directory_.empty() ? "" : directory_ + "/") + "." + name + ".rebuild-XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-      Say("cannot create a new index beside " + file.Path + ": " + ErrorText(errno) + "; it is unchanged");
+      Say("cannot create a new index beside " + file.Path + ": " + std::string(std::strerror(errno)) + "; it is unchanged");
       return false;
     }
     written.TemporaryPath = pattern;
     const auto fail = [&](int e) {
       ::close(fd);
       ::unlink(pattern.c_str());
-      Say("cannot write the new index " + pattern + ": " + ErrorText(e) + "; " + file.Path + " is unchanged");
+      Say("cannot write the new index " + pattern + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
       return false;
     };
 
@@ -302,7 +301,7 @@ class Rebuilder {
     if (::close(fd) != 0) {
       const int e = errno;
       ::unlink(pattern.c_str());
-      Say("cannot write the new index " + pattern + ": " + ErrorText(e) + "; " + file.Path + " is unchanged");
+      Say("cannot write the new index " + pattern + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
       return false;
     }
     written.Shape = result.Shape;

@@ -65,6 +65,14 @@ static_assert(OnHandPartOffset(1) == 978);
 static_assert(OnHandPartOffset(kOnHandPartCount) + kReal48Width == 1038);
 static_assert(kBeginQtyOffset + kReal48Width <= kRecordLength);
 
+// Writes `text` as the counted string of capacity `capacity` at `offset`:
+// the length byte, the text, then zeros up to the capacity. The caller has
+// made sure that the text fits and the field lies inside the record.
+inline void PutCountedText(uint8_t* record, size_t offset, size_t capacity, std::string_view text) {
+  record[offset] = static_cast<uint8_t>(text.size());
+  for (size_t i = 0; i < capacity; ++i) record[offset + 1 + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+}
+
 // The text of the counted string at `offset` of a record.
 inline std::string_view CountedText(const uint8_t* record, size_t offset) {
   const size_t room = kRecordLength - offset - 1;

@@ -8,6 +8,8 @@ cd "$root"
 
 # folder -> what its files may include, besides the standard library and
 # themselves: whole layers ("store/") or single headers ("platform/cp437.h").
+# No product code includes tests/ or tools/fixture/ (the test-side writers):
+# only mkindex, a test tool, does.
 declare -A may=(
   [format]=""
   [platform]=""
@@ -19,7 +21,7 @@ declare -A may=(
   [tools/fixture]=""
   [tools/mkindex]="tools/fixture/"
   [tools/storewalk]="store/ platform/ format/"
-  [tools/stockgen]="format/ tools/fixture/"
+  [tools/stockgen]="format/"
   [tools/stockdb]="format/ platform/cp437.h platform/decimal_text.h platform/dos_name.h platform/fat_volume.h platform/process_memory.h"
   [tools/lptview]="platform/cp437.h platform/utf8_encoding.h"
 )

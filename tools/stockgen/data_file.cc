@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "format/header_record.h"
-#include "tools/fixture/record_writer.h"
+#include "tools/stockgen/record_output.h"
 #include "format/stock_layout.h"
 #include "tools/stockgen/item_record.h"
 
 namespace stockgen {
 
 void WriteStockDataFile(const std::string& path, std::span<const StockItem> items) {
-  fixture::internal::RecordWriter out(path, layout::kRecordLength);
+  RecordOutput out(path, layout::kRecordLength);
   std::vector<uint8_t> header(layout::kRecordLength);
   format::EncodeHeader(format::NewHeader(layout::kRecordLength), header.data(), header.size());
   out.Write(0, header);

@@ -8,7 +8,7 @@
 
 #include "format/header_record.h"
 #include "format/index_page.h"
-#include "tools/fixture/record_writer.h"
+#include "tools/stockgen/record_output.h"
 
 namespace stockgen {
 namespace {
@@ -82,7 +82,7 @@ void InsertionTree::Insert(std::string_view key, int32_t recordNumber) {
 
 void InsertionTree::Write(const std::string& path) const {
   const uint16_t recordLength = format::IndexRecordLength(keyLength_);
-  fixture::internal::RecordWriter out(path, recordLength);
+  RecordOutput out(path, recordLength);
   std::vector<uint8_t> header(recordLength);
   format::HeaderRecord fields = format::NewHeader(recordLength);
   fields.RootPage = root_;

@@ -1,9 +1,10 @@
 #include "tools/stockgen/item_record.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "format/real48.h"
-#include "tools/fixture/fixture_record_file.h"
 
 namespace stockgen {
 namespace {
@@ -12,6 +13,16 @@ namespace {
 // the capacity is ours to choose; four holds every unit we write ("ROLL").
 constexpr size_t kUnitCapacity = 4;
 static_assert(layout::kUnitOffset + 1 + kUnitCapacity <= layout::MovementCodeOffset(1));
+
+// The vocabulary's texts all fit their fields; one that did not would be a
+// fault of stockgen's own.
+void PutText(StockRecordBytes& record, size_t offset, size_t capacity, std::string_view text) {
+  if (text.size() > capacity) {
+    throw std::invalid_argument("\"" + std::string(text) + "\" is longer than its field's " +
+                                std::to_string(capacity));
+  }
+  layout::PutCountedText(record.data(), offset, capacity, text);
+}
 
 void PutQty(StockRecordBytes& record, size_t offset, Hundredths value) {
   // Hundredths of any 64-bit count are far inside Real48's range.
@@ -24,13 +35,12 @@ void PutQty(StockRecordBytes& record, size_t offset, Hundredths value) {
 StockRecordBytes EncodeStockRecord(const StockItem& item) {
   using namespace layout;
   StockRecordBytes record{};
-  fixture::PutCountedString(record, kCodeOffset, kCodeCapacity, item.Code);
-  fixture::PutCountedString(record, kDescriptionOffset, kDescriptionCapacity, item.Description);
-  fixture::PutCountedString(record, kTypeOffset, kTypeCapacity, item.Type);
-  fixture::PutCountedString(record, kUnitOffset, kUnitCapacity, item.Unit);
+  PutText(record, kCodeOffset, kCodeCapacity, item.Code);
+  PutText(record, kDescriptionOffset, kDescriptionCapacity, item.Description);
+  PutText(record, kTypeOffset, kTypeCapacity, item.Type);
+  PutText(record, kUnitOffset, kUnitCapacity, item.Unit);
   for (int slot = 1; slot <= kMovementCodeCount; ++slot) {
-    fixture::PutCountedString(record, MovementCodeOffset(slot), kMovementCodeCapacity,
-                              MovementText(item.Movements[slot - 1]));
+    PutText(record, MovementCodeOffset(slot), kMovementCodeCapacity, MovementText(item.Movements[slot - 1]));
   }
   for (int part = 1; part <= kOnHandPartCount; ++part) {
     PutQty(record, OnHandPartOffset(part), item.OnHandParts[part - 1]);

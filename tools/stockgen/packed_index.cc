@@ -6,7 +6,7 @@
 
 #include "format/header_record.h"
 #include "format/index_page.h"
-#include "tools/fixture/record_writer.h"
+#include "tools/stockgen/record_output.h"
 #include "tools/stockgen/depth_limit.h"
 
 namespace stockgen {
@@ -19,10 +19,10 @@ class FileSink : public format::PageSink {
     out_.Write(pageNumber, record);  // throws on failure
     return true;
   }
-  fixture::internal::RecordWriter& Out() { return out_; }
+  RecordOutput& Out() { return out_; }
 
  private:
-  fixture::internal::RecordWriter out_;
+  RecordOutput out_;
 };
 
 }  // namespace

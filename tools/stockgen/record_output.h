@@ -1,0 +1,40 @@
+// stockgen's files: whole records of one length written at their numbers.
+//
+// Records may be written in any order. A record never written inside the file
+// reads back as zero bytes (POSIX fills holes with zeros), which is exactly
+// what a zero page or zero record is, so gaps cost nothing to write. The test
+// side has a writer of its own (tools/fixture), so that the tests compare
+// stockgen's files with an independent reading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace stockgen {
+
+class RecordOutput {
+ public:
+  // Creates the file, or truncates it to empty. Throws std::runtime_error
+  // when it cannot.
+  RecordOutput(const std::string& path, size_t recordLength);
+  ~RecordOutput();
+  RecordOutput(const RecordOutput&) = delete;
+  RecordOutput& operator=(const RecordOutput&) = delete;
+
+  // `bytes` must be exactly one record long. Throws std::runtime_error on a
+  // failed or short write.
+  void Write(int64_t recordNumber, std::span<const uint8_t> bytes);
+
+  // Closes the file and reports a failed close; the destructor would only
+  // swallow it.
+  void Close();
+
+ private:
+  std::string path_;
+  size_t recordLength_;
+  int fd_ = -1;
+};
+
+}  // namespace stockgen

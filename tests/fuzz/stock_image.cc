@@ -115,7 +115,7 @@ int RunStockDbImage(const uint8_t* data, size_t size) {
   static std::FILE* const err = std::fopen("/dev/null", "w");
   const auto files = SplitImage(data, size);
   const stockdb::Database db = stockdb::DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4>(files));
-  const stockdb::CheckResult check = stockdb::CheckDatabase(db, 20);
+  const stockdb::CheckResult check = stockdb::CheckDatabase(db, stockdb::kFindingsPerKind);
   for (const int order : {0, 1, 2, stockdb::kRecordOrder}) {
     for (const auto format : {stockdb::ExportFormat::kCsv, stockdb::ExportFormat::kJson}) {
       stockdb::ExportOptions options;

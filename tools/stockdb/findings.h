@@ -22,6 +22,10 @@ namespace stockdb {
 
 enum class Severity { kError, kWarning };
 
+// How many findings of one kind in one file are shown before only their
+// count is (check's --all shows them all; import's errors are held to it too).
+inline constexpr int kFindingsPerKind = 20;
+
 enum class Where {
   kFile,    // the file as a whole
   kHeader,  // its header record

@@ -42,7 +42,6 @@ constexpr size_t kRecordLength = layout::kRecordLength;
 constexpr int64_t kMostRecordNumber = 1000000;
 // The unit's length byte is all the reports go by; 255 is all it can say.
 constexpr size_t kUnitCapacity = 255;
-constexpr int kPerKindLimit = 20;
 
 // --- the columns
 
@@ -100,7 +99,7 @@ class Problems {
   void Add(std::string_view kind, const std::string& where, std::string_view column, const std::string& what) {
     ++total_;
     long long& count = counts_[std::string(kind)];
-    if (++count > kPerKindLimit) return;
+    if (++count > kFindingsPerKind) return;
     std::fprintf(err_, "stockdb import: %s: %s%s%.*s: %s\n", input_.c_str(), where.c_str(),
                  column.empty() ? "" : ", column ", static_cast<int>(column.size()), column.data(), what.c_str());
   }
@@ -110,9 +109,9 @@ class Problems {
   // The kinds past their limit, counted.
   void Finish() const {
     for (const auto& [kind, count] : counts_) {
-      if (count > kPerKindLimit) {
+      if (count > kFindingsPerKind) {
         std::fprintf(err_, "stockdb import: %s: %lld more like the above (%s)\n", input_.c_str(),
-                     count - kPerKindLimit, kind.c_str());
+                     count - kFindingsPerKind, kind.c_str());
       }
     }
   }
@@ -695,7 +694,7 @@ int RunImport(const std::string& directory, const ImportOptions& options, std::F
   std::fprintf(out, "stockdb import: %lld items into %s, %lld free records\n", static_cast<long long>(items),
                db.Shown().c_str(), static_cast<long long>(freeCount));
   const Database written = OpenDatabase(directory);
-  const CheckResult check = CheckDatabase(written, 20);
+  const CheckResult check = CheckDatabase(written, kFindingsPerKind);
   std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
   if (check.Found.TotalErrors() == 0) return 0;
   std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",

@@ -244,7 +244,7 @@ int Check(const std::vector<std::string_view>& args) {
   if (!DirectoryExists(a->Directory, kCheckUsage, &status)) return status;
   const Database db = stockdb::OpenDatabase(a->Directory);
   if (RefusedForNameClashes(db, "check")) return 1;
-  const stockdb::CheckResult result = stockdb::CheckDatabase(db, Has(*a, "--all") ? 0 : 20);
+  const stockdb::CheckResult result = stockdb::CheckDatabase(db, Has(*a, "--all") ? 0 : stockdb::kFindingsPerKind);
   if (Has(*a, "--json")) {
     std::fputs(stockdb::FindingsJson(result.Found, a->Directory).c_str(), stdout);
   } else {

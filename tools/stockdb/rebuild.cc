@@ -149,7 +149,7 @@ class Rebuilder {
   bool ChooseRecords() {
     const StockFile& data = db_.Data();
     const auto count = static_cast<size_t>(data.RecordCount);
-    check_ = std::make_unique<CheckResult>(CheckDatabase(db_, 20));
+    check_ = std::make_unique<CheckResult>(CheckDatabase(db_, kFindingsPerKind));
     switch (options_.Records) {
       case RecordSource::kAll:
         inUse_.assign(count, true);
@@ -341,7 +341,7 @@ class Rebuilder {
   // The database as check now finds it.
   int Verify() {
     const Database db = OpenDatabase(directory_);
-    const CheckResult again = CheckDatabase(db, 20);
+    const CheckResult again = CheckDatabase(db, kFindingsPerKind);
     std::fprintf(out_, "stockdb check: %s\n", SummaryLine(again.Found).c_str());
     if (again.Found.TotalErrors() == 0) return 0;
     Say("the new indexes are in place, but the database still has errors; stockdb check " + directory_ +

@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::HasOldModificationTime;
-using testing_support::ReadFile;
-using testing_support::SetOldModificationTime;
-
 enum class Kind { kFloppy, kPartitioned, kFat32 };
 
 struct ImageCase {

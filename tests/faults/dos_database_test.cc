@@ -24,10 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::HasOldModificationTime;
-using testing_support::ReadFile;
-using testing_support::SetOldModificationTime;
-
 // The names in the drive's directory, sorted.
 std::vector<std::string> NamesIn(const std::string& dir) {
   std::vector<std::string> names;

@@ -12,6 +12,7 @@
 
 #include "tests/support/fatal_report_check.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_env.h"
 
 namespace faults {
@@ -22,6 +23,10 @@ using testing_support::ExpectErrorBox;
 using testing_support::ExpectErrorFile;
 using testing_support::InfoLine;
 using testing_support::ReadErrorFile;
+// The files a test reads back, and the old time that shows any write.
+using testing_support::HasOldModificationTime;
+using testing_support::ReadFile;
+using testing_support::SetOldModificationTime;
 
 // A program and the keys that take it through its questions to the walk:
 // quendix lists by type, physical keeps the offered page length. Both walk

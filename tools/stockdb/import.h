@@ -24,9 +24,12 @@
 #include <optional>
 #include <string>
 
+#include "tools/stockdb/export.h"
+
 namespace stockdb {
 
-enum class ImportFormat { kCsv, kJson, kSqlite };
+// The three formats are export's: what it writes, import reads.
+using ImportFormat = ExportFormat;
 
 struct ImportOptions {
   std::string From;                    // the input file; "-" standard input (CSV or JSON)

@@ -225,6 +225,14 @@ bool RefusedForNameClashes(const Database& db, const char* command) {
   return !clashes.empty() || !db.ImageProblem.empty();
 }
 
+// --format's value, for export and import alike; nothing for another name.
+std::optional<stockdb::ExportFormat> FormatNamed(const std::string& name) {
+  if (name == "csv") return stockdb::ExportFormat::kCsv;
+  if (name == "json") return stockdb::ExportFormat::kJson;
+  if (name == "sqlite") return stockdb::ExportFormat::kSqlite;
+  return std::nullopt;
+}
+
 int Info(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {}, {"--json"}, kInfoUsage, &status);
@@ -298,15 +306,9 @@ int Export(const std::vector<std::string_view>& args) {
     }
   }
   if (const auto format = Value(*a, "--format")) {
-    if (*format == "csv") {
-      options.Format = stockdb::ExportFormat::kCsv;
-    } else if (*format == "json") {
-      options.Format = stockdb::ExportFormat::kJson;
-    } else if (*format == "sqlite") {
-      options.Format = stockdb::ExportFormat::kSqlite;
-    } else {
-      return UsageError("--format takes csv, json or sqlite, not " + *format, kExportUsage);
-    }
+    const auto named = FormatNamed(*format);
+    if (!named) return UsageError("--format takes csv, json or sqlite, not " + *format, kExportUsage);
+    options.Format = *named;
   }
   if (const auto output = Value(*a, "--output")) options.Output = *output;
   if (options.Output == "-") options.Output.clear();
@@ -332,15 +334,8 @@ int Import(const std::vector<std::string_view>& args) {
   if (!from || from->empty()) return UsageError("which input? name it with --from FILE", kImportUsage);
   options.From = *from;
   if (const auto format = Value(*a, "--format")) {
-    if (*format == "csv") {
-      options.Format = stockdb::ImportFormat::kCsv;
-    } else if (*format == "json") {
-      options.Format = stockdb::ImportFormat::kJson;
-    } else if (*format == "sqlite") {
-      options.Format = stockdb::ImportFormat::kSqlite;
-    } else {
-      return UsageError("--format takes csv, json or sqlite, not " + *format, kImportUsage);
-    }
+    options.Format = FormatNamed(*format);
+    if (!options.Format) return UsageError("--format takes csv, json or sqlite, not " + *format, kImportUsage);
   } else {
     options.Format = stockdb::FormatOfName(options.From);
   }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
-#include "platform/decimal_text.h"
+#include "text/decimal_text.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 
@@ -55,7 +55,7 @@ void ReadNumberField(int column, int row, int width, int16_t& value) {
     platform::GotoXY(column, row);
     char line[kEntryLength + 1];
     const size_t length = platform::ReadLine(line, sizeof line);
-    const platform::DecimalText shown(value);
+    const text::DecimalText shown(value);
     std::string_view text(line, length);
     // An empty entry, or the end of input, keeps the value shown.
     if (text.empty()) text = shown.View();

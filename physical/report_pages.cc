@@ -1,7 +1,7 @@
 #include "physical/report_pages.h"
 
 #include "physical/report_totals.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/env.h"
 #include "platform/printer.h"
 #include "platform/system.h"
@@ -81,7 +81,7 @@ void PrintCompanyName() {
   }
   // The setting is UTF-8; the printer takes code page 437.
   char name[kCompanyField - 1];
-  const platform::Cp437Text encoded = platform::Utf8ToCp437(setting, name, sizeof name);
+  const text::Cp437Text encoded = text::Utf8ToCp437(setting, name, sizeof name);
   platform::PrinterWriteLeft(std::string_view(name, encoded.Length), kCompanyField);
 }
 

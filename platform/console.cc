@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/decimal_text.h"
+#include "text/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/screen_model.h"
@@ -113,7 +113,7 @@ void Write(char ch) { Write(std::string_view(&ch, 1)); }
 
 void WriteInt(long value, int width) {
   if (OutputDropped()) return;
-  PutRight(DecimalText(value).View(), width);
+  PutRight(text::DecimalText(value).View(), width);
   Touched();
 }
 

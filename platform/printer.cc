@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/decimal_text.h"
+#include "text/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 
@@ -85,7 +85,7 @@ void PrinterWriteLeft(std::string_view text, int width) {
 }
 
 void PrinterWriteInt(long value, int width) {
-  PrinterWriteRight(DecimalText(value).View(), width);
+  PrinterWriteRight(text::DecimalText(value).View(), width);
 }
 
 void FlushPrinter() {

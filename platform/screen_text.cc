@@ -3,14 +3,14 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/env.h"
 
 namespace platform {
 
 std::string RowText(int row) {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += Cp437ToUtf8(CellAt(column, row).Ch);
+  for (int column = 1; column <= kScreenColumns; ++column) text += text::Cp437ToUtf8(CellAt(column, row).Ch);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

@@ -1,7 +1,7 @@
 #include "platform/terminal_renderer.h"
 
-#include "platform/cp437.h"
-#include "platform/decimal_text.h"
+#include "text/cp437.h"
+#include "text/decimal_text.h"
 
 namespace platform {
 namespace {
@@ -28,9 +28,9 @@ void TerminalRenderer::Restart() {
 void TerminalRenderer::MoveTo(int x, int y) {
   if (x == termX_ && y == termY_) return;
   out_ += "\x1b[";
-  out_ += DecimalText(y + 1).View();
+  out_ += text::DecimalText(y + 1).View();
   out_ += ';';
-  out_ += DecimalText(x + 1).View();
+  out_ += text::DecimalText(x + 1).View();
   out_ += 'H';
   termX_ = x;
   termY_ = y;
@@ -41,9 +41,9 @@ void TerminalRenderer::SetColours(uint8_t attr) {
   int fg = attr & 0x0F;
   int bg = (attr >> 4) & 0x07;
   out_ += "\x1b[";
-  out_ += DecimalText((fg < 8 ? 30 : 90) + AnsiColour(fg & 7)).View();
+  out_ += text::DecimalText((fg < 8 ? 30 : 90) + AnsiColour(fg & 7)).View();
   out_ += ';';
-  out_ += DecimalText(40 + AnsiColour(bg)).View();
+  out_ += text::DecimalText(40 + AnsiColour(bg)).View();
   out_ += 'm';
   termAttr_ = attr;
 }
@@ -73,13 +73,13 @@ void TerminalRenderer::Present(const ScreenModel& model, Env* env) {
         bool sameColour = true;
         for (int gap = termX_; gap < x; ++gap) sameColour &= front_[y][gap].Attr == termAttr_;
         if (sameColour) {
-          for (int gap = termX_; gap < x; ++gap) out_ += Cp437ToUtf8(front_[y][gap].Ch);
+          for (int gap = termX_; gap < x; ++gap) out_ += text::Cp437ToUtf8(front_[y][gap].Ch);
           termX_ = x;
         }
       }
       MoveTo(x, y);
       SetColours(cell.Attr);
-      out_ += Cp437ToUtf8(cell.Ch);
+      out_ += text::Cp437ToUtf8(cell.Ch);
       front_[y][x] = cell;
       // Past the last column terminals disagree about where the cursor is.
       if (++termX_ >= kScreenColumns) termX_ = termY_ = -1;

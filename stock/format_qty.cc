@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/decimal_text.h"
+#include "text/decimal_text.h"
 
 namespace stock {
 namespace {
@@ -28,7 +28,7 @@ constexpr U128 Pow(uint64_t base, int n) {
 
 // Decimal digits of n into out (no terminator); returns how many.
 size_t Digits(uint64_t n, char* out) {
-  const platform::DecimalText text(n);
+  const text::DecimalText text(n);
   std::memcpy(out, text.View().data(), text.View().size());
   return text.View().size();
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/decimal_text.h"
+#include "text/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
@@ -39,7 +39,7 @@ class Text {
     std::memcpy(buf_ + len_, s.data(), n);
     len_ += n;
   }
-  void AddNumber(long v) { Add(platform::DecimalText(v).View()); }
+  void AddNumber(long v) { Add(text::DecimalText(v).View()); }
   // The numbers with the separator between them, as a time or a date.
   void AddJoined(std::initializer_list<long> numbers, std::string_view separator) {
     std::string_view before;

@@ -11,19 +11,20 @@ cd "$root"
 # No product code includes tests/ or tools/fixture/ (the test-side writers):
 # only mkindex, a test tool, does.
 declare -A may=(
+  [text]=""
   [format]=""
-  [platform]=""
-  [store]="platform/ format/"
-  [stock]="store/ platform/ format/"
-  [listing]="stock/ store/ platform/ format/"
-  [physical]="stock/ store/ platform/ format/"
+  [platform]="text/"
+  [store]="platform/ format/ text/"
+  [stock]="store/ platform/ format/ text/"
+  [listing]="stock/ store/ platform/ format/ text/"
+  [physical]="stock/ store/ platform/ format/ text/"
   [bench]=""
   [tools/fixture]=""
   [tools/mkindex]="tools/fixture/"
-  [tools/storewalk]="store/ platform/ format/"
+  [tools/storewalk]="store/ platform/ format/ text/"
   [tools/stockgen]="format/"
-  [tools/stockdb]="format/ platform/cp437.h platform/decimal_text.h platform/dos_name.h platform/fat_volume.h platform/process_memory.h"
-  [tools/lptview]="platform/cp437.h platform/utf8_encoding.h"
+  [tools/stockdb]="format/ text/ platform/dos_name.h platform/fat_volume.h platform/process_memory.h"
+  [tools/lptview]="text/"
 )
 
 status=0

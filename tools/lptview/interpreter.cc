@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "tools/lptview/page_builder.h"
 #include "tools/lptview/printer_state.h"
 #include "tools/lptview/skipped_codes.h"
@@ -55,7 +55,7 @@ class Interpreter {
     while (reader.Next(piece)) {
       switch (piece.Type) {
         case Piece::Kind::kPrintable:
-          PrintCharacter(platform::Cp437ToUnicode(piece.Code));
+          PrintCharacter(text::Cp437ToUnicode(piece.Code));
           break;
         case Piece::Kind::kControl:
           Control(piece.Code);

@@ -1,10 +1,10 @@
 #include "tools/lptview/utf8.h"
 
-#include "platform/utf8_encoding.h"
+#include "text/utf8_encoding.h"
 
 namespace lptview {
 
-void AppendUtf8(std::string& out, char32_t c) { out += platform::EncodeUtf8(c).View(); }
+void AppendUtf8(std::string& out, char32_t c) { out += text::EncodeUtf8(c).View(); }
 
 std::string ToUtf8(const std::u32string& text) {
   std::string out;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "format/stock_layout.h"
-#include "platform/decimal_text.h"
+#include "text/decimal_text.h"
 #include "tools/stockdb/base64.h"
 #include "tools/stockdb/export_rows.h"
 #include "tools/stockdb/file_steps.h"
@@ -228,7 +228,7 @@ class CsvWriter final : public BufferedWriter {
   }
 
   bool Row(int64_t record, const uint8_t* bytes) override {
-    out_ += platform::DecimalText(record).View();
+    out_ += text::DecimalText(record).View();
     for (const size_t offset :
          {layout::kCodeOffset, layout::kDescriptionOffset, layout::kTypeOffset, layout::kUnitOffset}) {
       out_ += ',';
@@ -281,7 +281,7 @@ class JsonWriter final : public BufferedWriter {
 
   bool Row(int64_t record, const uint8_t* bytes) override {
     out_ += "{\"record\":";
-    out_ += platform::DecimalText(record).View();
+    out_ += text::DecimalText(record).View();
     AppendTextMember("code", layout::CountedText(bytes, layout::kCodeOffset));
     AppendTextMember("description", layout::CountedText(bytes, layout::kDescriptionOffset));
     AppendTextMember("type", layout::CountedText(bytes, layout::kTypeOffset));

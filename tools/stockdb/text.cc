@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace stockdb {
 
@@ -12,7 +12,7 @@ void AppendCp437AsUtf8(std::string& out, std::string_view text) {
     if (byte < 0x80) {
       out += c;
     } else {
-      out += platform::Cp437ToUtf8(byte);
+      out += text::Cp437ToUtf8(byte);
     }
   }
 }
@@ -29,7 +29,7 @@ bool Utf8AsCp437(std::string_view utf8, std::string* out, char32_t* missing) {
     // glyph whose UTF-8 stands here.
     bool found = false;
     for (int byte = 0x80; byte <= 0xFF && !found; ++byte) {
-      const std::string_view glyph = platform::Cp437ToUtf8(static_cast<uint8_t>(byte));
+      const std::string_view glyph = text::Cp437ToUtf8(static_cast<uint8_t>(byte));
       if (utf8.compare(at, glyph.size(), glyph) == 0) {
         *out += static_cast<char>(byte);
         at += glyph.size();
@@ -69,7 +69,7 @@ std::string Quoted(std::string_view text) {
     } else if (byte < 0x80) {
       out += c;
     } else {
-      out += platform::Cp437ToUtf8(byte);
+      out += text::Cp437ToUtf8(byte);
     }
   }
   out += '"';

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 struct Utf8Char {
   char Bytes[4] = {};
@@ -38,4 +38,4 @@ constexpr Utf8Char EncodeUtf8(char32_t c) {
   return u;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -1,10 +1,10 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 
-#include "platform/utf8_encoding.h"
+#include "text/utf8_encoding.h"
 
-namespace platform {
+namespace text {
 namespace {
 
 constexpr std::array<Utf8Char, 256> BuildTable() {
@@ -73,4 +73,4 @@ Cp437Text Utf8ToCp437(std::string_view utf8, char* out, size_t capacity) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace text

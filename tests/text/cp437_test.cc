@@ -1,6 +1,6 @@
 // Code page 437: the glyph of every byte on the screen, and the printer's
 // characters against the C library's own table.
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-namespace platform {
+namespace text {
 namespace {
 
 TEST(Cp437Test, GlyphsOfTheCodePage) {
@@ -125,4 +125,4 @@ INSTANTIATE_TEST_SUITE_P(
                     GlyphCase{0xDB, U'█'}, GlyphCase{0xE1, U'ß'}, GlyphCase{0xFF, U'\u00A0'}));
 
 }  // namespace
-}  // namespace platform
+}  // namespace text

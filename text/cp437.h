@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+namespace text {
 namespace cp437 {
 
 inline constexpr char32_t kControlGlyphs[32] = {
@@ -53,4 +53,4 @@ struct Cp437Text {
 // a byte that is not UTF-8) becomes '?'.
 Cp437Text Utf8ToCp437(std::string_view utf8, char* out, size_t capacity);
 
-}  // namespace platform
+}  // namespace text

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 class DecimalText {
  public:
@@ -24,4 +24,4 @@ class DecimalText {
   uint8_t length_;
 };
 
-}  // namespace platform
+}  // namespace text

@@ -12,7 +12,7 @@ namespace store {
 
 static_assert(StoreMemoryNeed ==
               PageCacheSize * kHeaderScratchSize + PageCacheSize * sizeof(uint16_t) + kHeaderScratchSize);
-static_assert(StoreAllocation == kPageCacheBytes + kHeaderScratchSize);
+static_assert(kStoreAllocation == kPageCacheBytes + kHeaderScratchSize);
 
 void StartStore() {
   internal::SetStoreOk(true);

@@ -12,7 +12,7 @@ constexpr size_t StoreMemoryNeed = 65998;
 // What StartStore really allocates (70,102 bytes): the cache holds its pages
 // unpacked (kPageCacheBytes, page_cache.h), then HeaderScratch. Fixed at
 // compile time, so that the figure here cannot drift from the structures.
-constexpr size_t StoreAllocation = 67904 + 2198;
+constexpr size_t kStoreAllocation = 67904 + 2198;
 
 // Resets StoreOk (true) and StoreIoCode (0) and allocates the store's buffers,
 // which then live until the process ends. Too little memory ends the program

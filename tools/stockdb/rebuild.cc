@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,13 +148,15 @@ class Rebuilder {
   bool ChooseRecords() {
     const StockFile& data = db_.Data();
     const auto count = static_cast<size_t>(data.RecordCount);
-    check_ = std::make_unique<CheckResult>(CheckDatabase(db_, kFindingsPerKind));
+    // The check that tells which records the intact indexes name lives only
+    // as long as the choosing does.
+    const CheckResult check = CheckDatabase(db_, kFindingsPerKind);
     switch (options_.Records) {
       case RecordSource::kAll:
         inUse_.assign(count, true);
         break;
       case RecordSource::kFreeChain: {
-        const FreeChain& free = check_->Free[kDataFile];
+        const FreeChain& free = check.Free[kDataFile];
         if (!free.Sound) {
           Say(data.Path + ": its free chain leaves the file, loops, or does not hold FreeCount records "
                           "(stockdb check names the fault), so it cannot tell which records are free; "
@@ -170,7 +171,7 @@ class Rebuilder {
         int first = -1;
         std::string damaged;
         for (int i = 0; i < kIndexCount; ++i) {
-          const IndexCheck& index = check_->Indexes[static_cast<size_t>(i)];
+          const IndexCheck& index = check.Indexes[static_cast<size_t>(i)];
           if (!index.Intact) {
             damaged += (damaged.empty() ? "" : ", ") + std::string(db_.Index(i).Spec->Name);
             continue;
@@ -179,7 +180,7 @@ class Rebuilder {
             first = i;
             continue;
           }
-          const auto& a = check_->Indexes[static_cast<size_t>(first)].Named;
+          const auto& a = check.Indexes[static_cast<size_t>(first)].Named;
           if (index.Named != a) {
             size_t r = 1;
             while (r < a.size() && a[r] == index.Named[r]) ++r;
@@ -196,14 +197,14 @@ class Rebuilder {
               "--records free-chain takes every record not on the data file's free chain, --records all every record");
           return false;
         }
-        inUse_ = check_->Indexes[static_cast<size_t>(first)].Named;
+        inUse_ = check.Indexes[static_cast<size_t>(first)].Named;
         break;
       }
     }
     if (!inUse_.empty()) inUse_[0] = false;  // the header record
-    inUseCount_ = std::count(inUse_.begin(), inUse_.end(), true);
-    if (inUseCount_ > format::MostEntries(format::MaxTreeDepth)) {
-      Say(std::to_string(inUseCount_) + " records are more than the " +
+    const int64_t inUseCount = std::count(inUse_.begin(), inUse_.end(), true);
+    if (inUseCount > format::MostEntries(format::MaxTreeDepth)) {
+      Say(std::to_string(inUseCount) + " records are more than the " +
           std::to_string(format::MostEntries(format::MaxTreeDepth)) +
           " that three index levels hold, the most the reports follow");
       return false;
@@ -215,7 +216,7 @@ class Rebuilder {
     const StockFile& file = db_.Index(i);
     const int k = file.Spec->KeyLength;
     std::vector<format::TreeEntry> entries;
-    entries.reserve(static_cast<size_t>(inUseCount_));
+    entries.reserve(static_cast<size_t>(std::count(inUse_.begin(), inUse_.end(), true)));
     for (int64_t r = 1; r < db_.Data().RecordCount; ++r) {
       if (!inUse_[static_cast<size_t>(r)]) continue;
       std::string_view key = format::stock_layout::CountedText(db_.Data().Record(r), file.Spec->FieldOffset);
@@ -354,9 +355,7 @@ class Rebuilder {
   std::FILE* out_;
   std::FILE* err_;
   Database db_;
-  std::unique_ptr<CheckResult> check_;
   std::vector<bool> inUse_;
-  int64_t inUseCount_ = 0;
 };
 
 }  // namespace

@@ -172,7 +172,7 @@ void CheckHeader(const StockFile& file, int fileNumber, Findings& found) {
       if (k >= 0) message += " (they belong to key length " + std::to_string(k) + ": another index's file?)";
     } else {
       message = "the header names records of " + std::to_string(h.RecordLength) +
-                " bytes, not 1246: this is not a stock data file";
+                " bytes, not " + std::to_string(layout::kRecordLength) + ": this is not a stock data file";
     }
     found.Error(fileNumber, "record-length", Where::kHeader, 0, 0, message + "; nothing more is read from it");
     return;

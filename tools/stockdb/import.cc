@@ -215,7 +215,8 @@ class ItemBuilder {
     const std::vector<Column>& columns = Columns();
     if (const Cell* raw = cells[static_cast<size_t>(ColumnIndex("raw"))]; raw != nullptr && !raw->IsNull) {
       if (!DecodeBase64(raw->Value, bytes, kRecordLength)) {
-        problems_.Add("raw", row.Where, "raw", "not the base64 of a record's 1246 bytes");
+        problems_.Add("raw", row.Where, "raw",
+                      "not the base64 of a record's " + std::to_string(kRecordLength) + " bytes");
         return false;
       }
     }

@@ -53,7 +53,7 @@ class Walker {
     const std::string what = from == 0 ? "root page " + std::to_string(target)
                                        : "child page " + std::to_string(target);
     if (target < 1 || target > format::kMaxPageNumber) {
-      Error("page-reference", from, item, what + " lies outside 1..32767");
+      Error("page-reference", from, item, what + " lies outside 1.." + std::to_string(format::kMaxPageNumber));
       return false;
     }
     if (target >= file_.RecordCount) {
@@ -82,7 +82,8 @@ class Walker {
     const format::PageRecord page(file_.Record(target), keyLength_);
     if (page.ItemCount() > format::PageItemCapacity) {
       Error("item-count", target, 0,
-            std::to_string(page.ItemCount()) + " items, more than the 56 a page holds; its items and children are not read");
+            std::to_string(page.ItemCount()) + " items, more than the " + std::to_string(format::PageItemCapacity) +
+                " a page holds; its items and children are not read");
       return false;
     }
     const int count = page.ItemCount();
@@ -92,7 +93,8 @@ class Walker {
     if (count > result_.MostItems) result_.MostItems = count;
     if (from != 0 && count < format::kMinPageItems) {
       findings_.Warning(fileNumber_, "underfull", Where::kPage, target, 0,
-                        std::to_string(count) + " items: a page other than the root holds 28 to 56");
+                        std::to_string(count) + " items: a page other than the root holds " +
+                            std::to_string(format::kMinPageItems) + " to " + std::to_string(format::PageItemCapacity));
     }
     CheckChildren(target, page, count, depth);
     onPath_[t] = true;

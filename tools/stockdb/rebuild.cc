@@ -145,62 +145,26 @@ class Rebuilder {
     return false;
   }
 
+  // The records in use, as --records says, into inUse_; false, having said
+  // why, when they cannot be told or are more than three levels hold.
   bool ChooseRecords() {
-    const StockFile& data = db_.Data();
-    const auto count = static_cast<size_t>(data.RecordCount);
-    // The check that tells which records the intact indexes name lives only
-    // as long as the choosing does.
+    const auto count = static_cast<size_t>(db_.Data().RecordCount);
+    // The check that tells which records are free or named lives only as
+    // long as the choosing does.
     const CheckResult check = CheckDatabase(db_, kFindingsPerKind);
+    bool chosen = true;
     switch (options_.Records) {
       case RecordSource::kAll:
         inUse_.assign(count, true);
         break;
-      case RecordSource::kFreeChain: {
-        const FreeChain& free = check.Free[kDataFile];
-        if (!free.Sound) {
-          Say(data.Path + ": its free chain leaves the file, loops, or does not hold FreeCount records "
-                          "(stockdb check names the fault), so it cannot tell which records are free; "
-                          "--records all takes every record");
-          return false;
-        }
-        inUse_.resize(count);
-        for (size_t r = 0; r < count; ++r) inUse_[r] = !free.Free[r];
+      case RecordSource::kFreeChain:
+        chosen = FromFreeChain(check.Free[kDataFile], count);
         break;
-      }
-      case RecordSource::kIntactIndexes: {
-        int first = -1;
-        std::string damaged;
-        for (int i = 0; i < kIndexCount; ++i) {
-          const IndexCheck& index = check.Indexes[static_cast<size_t>(i)];
-          if (!index.Intact) {
-            damaged += (damaged.empty() ? "" : ", ") + std::string(db_.Index(i).Spec->Name);
-            continue;
-          }
-          if (first < 0) {
-            first = i;
-            continue;
-          }
-          const auto& a = check.Indexes[static_cast<size_t>(first)].Named;
-          if (index.Named != a) {
-            size_t r = 1;
-            while (r < a.size() && a[r] == index.Named[r]) ++r;
-            Say(std::string(db_.Index(first).Spec->Name) + " and " + std::string(db_.Index(i).Spec->Name) +
-                " are both intact but do not name the same records (record " + std::to_string(r) +
-                " is in one only), so they cannot tell which records are in use; --records free-chain takes "
-                "every record not on the data file's free chain, --records all every record");
-            return false;
-          }
-        }
-        if (first < 0) {
-          Say("no index is intact (" + damaged +
-              ": stockdb check names the faults), so none can tell which records are in use; "
-              "--records free-chain takes every record not on the data file's free chain, --records all every record");
-          return false;
-        }
-        inUse_ = check.Indexes[static_cast<size_t>(first)].Named;
+      case RecordSource::kIntactIndexes:
+        chosen = FromIntactIndexes(check);
         break;
-      }
     }
+    if (!chosen) return false;
     if (!inUse_.empty()) inUse_[0] = false;  // the header record
     const int64_t inUseCount = std::count(inUse_.begin(), inUse_.end(), true);
     if (inUseCount > format::MostEntries(format::MaxTreeDepth)) {
@@ -209,6 +173,54 @@ class Rebuilder {
           " that three index levels hold, the most the reports follow");
       return false;
     }
+    return true;
+  }
+
+  // Every record not on the data file's free chain, when the chain is sound.
+  bool FromFreeChain(const FreeChain& free, size_t count) {
+    if (!free.Sound) {
+      Say(db_.Data().Path + ": its free chain leaves the file, loops, or does not hold FreeCount records "
+                            "(stockdb check names the fault), so it cannot tell which records are free; "
+                            "--records all takes every record");
+      return false;
+    }
+    inUse_.resize(count);
+    for (size_t r = 0; r < count; ++r) inUse_[r] = !free.Free[r];
+    return true;
+  }
+
+  // The records the intact indexes name, when there is one and they agree.
+  bool FromIntactIndexes(const CheckResult& check) {
+    int first = -1;
+    std::string damaged;
+    for (int i = 0; i < kIndexCount; ++i) {
+      const IndexCheck& index = check.Indexes[static_cast<size_t>(i)];
+      if (!index.Intact) {
+        damaged += (damaged.empty() ? "" : ", ") + std::string(db_.Index(i).Spec->Name);
+        continue;
+      }
+      if (first < 0) {
+        first = i;
+        continue;
+      }
+      const auto& a = check.Indexes[static_cast<size_t>(first)].Named;
+      if (index.Named != a) {
+        size_t r = 1;
+        while (r < a.size() && a[r] == index.Named[r]) ++r;
+        Say(std::string(db_.Index(first).Spec->Name) + " and " + std::string(db_.Index(i).Spec->Name) +
+            " are both intact but do not name the same records (record " + std::to_string(r) +
+            " is in one only), so they cannot tell which records are in use; --records free-chain takes "
+            "every record not on the data file's free chain, --records all every record");
+        return false;
+      }
+    }
+    if (first < 0) {
+      Say("no index is intact (" + damaged +
+          ": stockdb check names the faults), so none can tell which records are in use; "
+          "--records free-chain takes every record not on the data file's free chain, --records all every record");
+      return false;
+    }
+    inUse_ = check.Indexes[static_cast<size_t>(first)].Named;
     return true;
   }
 

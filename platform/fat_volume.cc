@@ -196,8 +196,20 @@ bool Volume::NextCluster(uint32_t cluster, uint32_t* next, std::string* error) {
   return true;
 }
 
+uint32_t Volume::ReadableClusters() const {
+  // A boot sector may claim far more clusters than the image holds: only
+  // those whose first byte lies in the image can be read, and no chain or
+  // bitmap is sized by more.
+  const uint64_t size = image_->Size();
+  if (size <= dataOffset_) return 0;
+  const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
+  const uint64_t held = (size - dataOffset_ + clusterBytes - 1) / clusterBytes;
+  return static_cast<uint32_t>(std::min<uint64_t>(held, clusterCount_));
+}
+
 bool Volume::Chain(uint32_t first, std::vector<uint32_t>* clusters, std::string* error) {
   clusters->clear();
+  const uint32_t readable = ReadableClusters();
   for (uint32_t cluster = first; cluster != 0x0FFFFFFF;) {
     if (cluster == 0x0FFFFFF7) {
       *error = "a chain of clusters reaches a bad cluster";
@@ -207,8 +219,12 @@ bool Volume::Chain(uint32_t first, std::vector<uint32_t>* clusters, std::string*
       *error = "a chain of clusters leaves the volume (cluster " + std::to_string(cluster) + ")";
       return false;
     }
-    // Longer than the volume has clusters: it goes round in a loop.
-    if (clusters->size() > clusterCount_) {
+    if (cluster > readable + 1) {
+      *error = "a chain of clusters reaches past the end of the image (cluster " + std::to_string(cluster) + ")";
+      return false;
+    }
+    // Longer than the image has clusters: it goes round in a loop.
+    if (clusters->size() > readable) {
       *error = "a chain of clusters loops";
       return false;
     }
@@ -305,8 +321,12 @@ int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
     const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
     const uint64_t needed = (file->Size + clusterBytes - 1) / clusterBytes;
     uint32_t cluster = first;
-    std::vector<bool> seen(uint64_t{clusterCount_} + 2);
+    const uint32_t readable = ReadableClusters();
+    std::vector<bool> seen(uint64_t{readable} + 2);
     for (uint64_t i = 0; i < needed && cluster != 0x0FFFFFFF; ++i) {
+      // Past the image's end the file cannot be read: it reads short from
+      // here, as from a file cut short.
+      if (cluster >= 2 && cluster <= clusterCount_ + 1 && cluster > readable + 1) break;
       if (cluster == 0x0FFFFFF7 || cluster < 2 || cluster > clusterCount_ + 1 || seen[cluster]) {
         *error = std::string(name) + ": its chain of clusters " +
                  (cluster == 0x0FFFFFF7 ? std::string("reaches a bad cluster")

@@ -97,6 +97,8 @@ class Volume {
   bool DirectoryEntries(std::vector<uint8_t>* entries, std::string* error);
   bool ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries, std::string* error);
   uint64_t ClusterOffset(uint32_t cluster) const;
+  // The clusters whose bytes begin inside the image: at most the volume's.
+  uint32_t ReadableClusters() const;
 
   ImageReader* image_ = nullptr;
   uint64_t base_ = 0;  // the volume's first byte in the image

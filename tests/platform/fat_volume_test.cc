@@ -178,6 +178,15 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
       {"ImageCutShort", "", [](std::string& b, const Floppy&) { b.resize(100000); }, nullptr, 0, nullptr, 0},
       {"ImageCutInsideTheBootSector", "", [](std::string& b, const Floppy&) { b.resize(300); },
        "shorter than one sector", 0, nullptr, 0},
+      // Four million sectors claimed, with the FAT of a floppy: no bitmap or
+      // chain is sized by the claim.
+      {"VolumeClaimsMoreThanItsFat", "",
+       [](std::string& b, const Floppy&) {
+         b[19] = b[20] = 0;
+         const uint32_t sectors = 4000000;
+         for (int i = 0; i < 4; ++i) b[32 + i] = static_cast<char>(sectors >> (8 * i));
+       },
+       "its FAT is too small for its clusters", 0, nullptr, 0},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.Name);

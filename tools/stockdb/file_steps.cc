@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "format/header_record.h"
+#include "format/index_page.h"
 
 namespace stockdb {
 
@@ -42,6 +46,19 @@ bool PageFileSink::WritePage(int32_t pageNumber, std::span<const uint8_t> record
   if (WriteAll(fd_, record.data(), record.size(), static_cast<off_t>(pageNumber) * recordLength_)) return true;
   error_ = errno;
   return false;
+}
+
+int WriteIndexFile(int fd, int keyLength, std::span<const format::TreeEntry> entries, format::TreeResult* result) {
+  const uint16_t recordLength = format::IndexRecordLength(keyLength);
+  PageFileSink sink(fd, recordLength);
+  *result = format::WriteTree(keyLength, entries, sink);
+  if (result->Error == format::TreeError::kWriteFailed) return sink.Error();
+  if (result->Error != format::TreeError::kNone) return EINVAL;
+  std::vector<uint8_t> header(recordLength);
+  format::HeaderRecord fields = format::NewHeader(recordLength);
+  fields.RootPage = result->Shape.RootPage;
+  format::EncodeHeader(fields, header.data(), header.size());
+  return WriteAll(fd, header.data(), header.size(), 0) ? 0 : errno;
 }
 
 mode_t NewFileMode() {

@@ -41,6 +41,13 @@ class PageFileSink : public format::PageSink {
   int error_ = 0;
 };
 
+// Writes the index of `entries` (in key order, keys of at most `keyLength`
+// characters) into `fd`: its pages by the tree writer, then the header a new
+// index has, naming the root. 0, or the error number of the write that
+// failed; EINVAL when the tree itself cannot be written, `result` saying why
+// (too many entries for three levels, a key too long).
+int WriteIndexFile(int fd, int keyLength, std::span<const format::TreeEntry> entries, format::TreeResult* result);
+
 // The mode a newly created file gets here (0666 less the umask): mkstemp's
 // temporary files are private until they take a file's place.
 mode_t NewFileMode();

@@ -542,23 +542,14 @@ class NewDatabase {
       return a.RecordNumber < b.RecordNumber;
     });
     NewFile& f = files_[static_cast<size_t>(1 + i)];
-    const uint16_t recordLength = format::IndexRecordLength(spec.KeyLength);
-    PageFileSink sink(f.Fd, recordLength);
-    const format::TreeResult result = format::WriteTree(spec.KeyLength, entries, sink);
-    if (result.Error == format::TreeError::kWriteFailed) {
-      return Fail("cannot write " + f.Path + ": " + std::strerror(sink.Error()));
-    }
-    if (result.Error != format::TreeError::kNone) {
-      return Fail(std::to_string(entries.size()) + " items are more than the " +
-                  std::to_string(format::MostEntries(format::MaxTreeDepth)) +
-                  " that three index levels hold, the most the reports follow");
-    }
-    std::vector<uint8_t> header(recordLength);
-    format::HeaderRecord fields = format::NewHeader(recordLength);
-    fields.RootPage = result.Shape.RootPage;
-    format::EncodeHeader(fields, header.data(), header.size());
-    if (!WriteAll(f.Fd, header.data(), header.size(), 0)) {
-      return Fail("cannot write " + f.Path + ": " + std::strerror(errno));
+    format::TreeResult result;
+    if (const int error = WriteIndexFile(f.Fd, spec.KeyLength, entries, &result); error != 0) {
+      if (result.Error == format::TreeError::kTooManyEntries) {
+        return Fail(std::to_string(entries.size()) + " items are more than the " +
+                    std::to_string(format::MostEntries(format::MaxTreeDepth)) +
+                    " that three index levels hold, the most the reports follow");
+      }
+      return Fail("cannot write " + f.Path + ": " + std::strerror(error));
     }
     // The tree writer's keys are no longer needed.
     keys = KeyList{};

@@ -70,6 +70,19 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return error == 0;
 }
 
+// The new file takes the old one's permissions and owner; a new index gets
+// what a newly created file would. 0, or the error number of the mode.
+int TakeModeAndOwner(int fd, const std::string& oldPath) {
+  struct stat old {};
+  const bool hadOld = ::stat(oldPath.c_str(), &old) == 0;
+  if (::fchmod(fd, hadOld ? old.st_mode & 07777 : NewFileMode()) != 0) return errno;
+  if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Only the superuser may give a file away: anyone else's rebuild keeps
+    // the new index as its own, which is harmless (the mode is the old one's).
+  }
+  return 0;
+}
+
 struct Written {
   std::string TemporaryPath;
   format::TreeShape Shape;
@@ -290,26 +303,9 @@ class Rebuilder {
       return false;
     };
 
-    const uint16_t recordLength = format::IndexRecordLength(file.Spec->KeyLength);
-    PageFileSink sink(fd, recordLength);
-    const format::TreeResult result = format::WriteTree(file.Spec->KeyLength, entries, sink);
-    if (result.Error == format::TreeError::kWriteFailed) return fail(sink.Error());
-    if (result.Error != format::TreeError::kNone) return fail(EINVAL);
-    std::vector<uint8_t> header(recordLength);
-    format::HeaderRecord fields = format::NewHeader(recordLength);
-    fields.RootPage = result.Shape.RootPage;
-    format::EncodeHeader(fields, header.data(), header.size());
-    if (!WriteAll(fd, header.data(), header.size(), 0)) return fail(errno);
-
-    // The new file takes the old one's permissions and owner; a new index
-    // gets what a newly created file would.
-    struct stat old {};
-    const bool hadOld = ::stat(file.Path.c_str(), &old) == 0;
-    if (::fchmod(fd, hadOld ? old.st_mode & 07777 : NewFileMode()) != 0) return fail(errno);
-    if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only the superuser may give a file away: anyone else's rebuild keeps
-      // the new index as its own, which is harmless (the mode is the old one's).
-    }
+    format::TreeResult result;
+    if (const int e = WriteIndexFile(fd, file.Spec->KeyLength, entries, &result); e != 0) return fail(e);
+    if (const int e = TakeModeAndOwner(fd, file.Path); e != 0) return fail(e);
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
       const int e = errno;

@@ -36,14 +36,14 @@ std::span<const StockFileSpec, 4> StockFileSpecs();
 
 struct StockFile {
   const StockFileSpec* Spec = nullptr;
-  // The file as the directory names it: the spec's name in whatever case
-  // the disk has it (a database from DOS is in upper case); the spec's
-  // name, in lower case, for a file that is missing.
+  // The file as the directory names it: the stock file's name (Spec->Name)
+  // in whatever case the disk has it (a database from DOS is in upper case);
+  // that name in lower case for a file that is missing.
   std::string Path;
   bool Present = false;
   int OpenError = 0;  // errno of a failed open; ENOTUNIQ for a clash of names
-  // With ENOTUNIQ: the two names, in other case than the spec's, that both
-  // stand for it, so that neither is read.
+  // With ENOTUNIQ: two names, each differing from the stock file's name only
+  // in case, that both stand for it, so that neither is read.
   std::array<std::string, 2> Clash;
   FileImage Image;
   bool HasHeader = false;  // the file holds at least one whole record

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "platform/console.h"
-#include "text/decimal_text.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "text/decimal_text.h"
 
 namespace physical {
 namespace {

@@ -1,11 +1,11 @@
 #include "physical/report_pages.h"
 
 #include "physical/report_totals.h"
-#include "text/cp437.h"
 #include "platform/env.h"
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "stock/format_qty.h"
+#include "text/cp437.h"
 
 namespace physical {
 namespace {
@@ -64,15 +64,6 @@ void PrintHeaderDate() {
   platform::PrinterWrite(kLineEnd);
 }
 
-}  // namespace
-
-void PrintQuantityField(int gap, double value) {
-  platform::PrinterWriteBlanks(gap);
-  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
-}
-
-namespace {
-
 void PrintCompanyName() {
   const char* setting = platform::CurrentEnv()->Setting("STOCK_COMPANY");
   if (setting == nullptr) {
@@ -86,6 +77,11 @@ void PrintCompanyName() {
 }
 
 }  // namespace
+
+void PrintQuantityField(int gap, double value) {
+  platform::PrinterWriteBlanks(gap);
+  platform::PrinterWrite(stock::FormatQty(value, kQuantityWidth).View());
+}
 
 void PrintPageHeader(int16_t page) {
   platform::PrinterWriteBlanks(kCompanyColumn - 1);

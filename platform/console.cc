@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-#include "text/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/screen_model.h"
 #include "platform/speaker.h"
 #include "platform/terminal_renderer.h"
+#include "text/decimal_text.h"
 
 namespace platform {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::fat {
@@ -207,27 +208,25 @@ uint32_t Volume::ReadableClusters() const {
   return static_cast<uint32_t>(std::min<uint64_t>(held, clusterCount_));
 }
 
-bool Volume::Chain(uint32_t first, std::vector<uint32_t>* clusters, std::string* error) {
+bool Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
+                   std::vector<uint32_t>* clusters, std::string* error) {
   clusters->clear();
   const uint32_t readable = ReadableClusters();
-  for (uint32_t cluster = first; cluster != 0x0FFFFFFF;) {
-    if (cluster == 0x0FFFFFF7) {
-      *error = "a chain of clusters reaches a bad cluster";
+  std::vector<bool> seen(uint64_t{readable} + 2);
+  for (uint32_t cluster = first; cluster != 0x0FFFFFFF && clusters->size() < most;) {
+    const bool inVolume = cluster >= 2 && cluster <= clusterCount_ + 1;
+    if (inVolume && cluster > readable + 1) {
+      if (stopAtImageEnd) return true;
+      *error = std::string(whose) + " reaches past the end of the image (cluster " + std::to_string(cluster) + ")";
       return false;
     }
-    if (cluster < 2 || cluster > clusterCount_ + 1) {
-      *error = "a chain of clusters leaves the volume (cluster " + std::to_string(cluster) + ")";
+    if (cluster == 0x0FFFFFF7 || !inVolume || seen[cluster]) {
+      *error = std::string(whose) + (cluster == 0x0FFFFFF7 ? std::string(" reaches a bad cluster")
+                                     : inVolume          ? std::string(" loops")
+                                                         : " leaves the volume (cluster " + std::to_string(cluster) + ")");
       return false;
     }
-    if (cluster > readable + 1) {
-      *error = "a chain of clusters reaches past the end of the image (cluster " + std::to_string(cluster) + ")";
-      return false;
-    }
-    // Longer than the image has clusters: it goes round in a loop.
-    if (clusters->size() > readable) {
-      *error = "a chain of clusters loops";
-      return false;
-    }
+    seen[cluster] = true;
     clusters->push_back(cluster);
     if (!NextCluster(cluster, &cluster, error)) return false;
   }
@@ -244,7 +243,7 @@ bool Volume::ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<ui
     return true;
   }
   std::vector<uint32_t> clusters;
-  if (!Chain(firstCluster, &clusters, error)) return false;
+  if (!Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &clusters, error)) return false;
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
   if (clusters.size() * clusterBytes > kMostDirectoryBytes) {
     *error = "a directory is longer than a directory can be";
@@ -317,26 +316,16 @@ int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
     file->Size = Le32(entry + 28);
     if (file->Size == 0 || first == 0) return 0;
     // Only the clusters the size needs: what follows them is no concern of
-    // the file's, damaged or not.
+    // the file's, damaged or not. Past the image's end the file cannot be
+    // read: it reads short from there, as a file cut short.
     const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
-    const uint64_t needed = (file->Size + clusterBytes - 1) / clusterBytes;
-    uint32_t cluster = first;
-    const uint32_t readable = ReadableClusters();
-    std::vector<bool> seen(uint64_t{readable} + 2);
-    for (uint64_t i = 0; i < needed && cluster != 0x0FFFFFFF; ++i) {
-      // Past the image's end the file cannot be read: it reads short from
-      // here, as from a file cut short.
-      if (cluster >= 2 && cluster <= clusterCount_ + 1 && cluster > readable + 1) break;
-      if (cluster == 0x0FFFFFF7 || cluster < 2 || cluster > clusterCount_ + 1 || seen[cluster]) {
-        *error = std::string(name) + ": its chain of clusters " +
-                 (cluster == 0x0FFFFFF7 ? std::string("reaches a bad cluster")
-                  : cluster >= 2 && cluster <= clusterCount_ + 1
-                      ? std::string("loops")
-                      : "leaves the volume (cluster " + std::to_string(cluster) + ")");
-        return EIO;
-      }
-      seen[cluster] = true;
-      const uint64_t offset = ClusterOffset(cluster);
+    std::vector<uint32_t> clusters;
+    if (!Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
+               std::string(name) + ": its chain of clusters", &clusters, error)) {
+      return EIO;
+    }
+    for (size_t i = 0; i < clusters.size(); ++i) {
+      const uint64_t offset = ClusterOffset(clusters[i]);
       const uint64_t length = std::min(clusterBytes, file->Size - i * clusterBytes);
       if (!file->Extents.empty() && file->Extents.back().ImageOffset + file->Extents.back().Length == offset) {
         file->Extents.back().Length += length;
@@ -344,7 +333,6 @@ int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
         file->Extents.push_back({i * clusterBytes, offset, length});
       }
       file->Covered += length;
-      if (!NextCluster(cluster, &cluster, error)) return EIO;
     }
     return 0;
   }

@@ -89,9 +89,13 @@ class Volume {
   int Bits() const { return bits_; }
 
  private:
-  // The clusters of the chain starting at `first`, in order; false with a
-  // message when it leaves the volume, loops or meets a bad cluster.
-  bool Chain(uint32_t first, std::vector<uint32_t>* clusters, std::string* error);
+  // The clusters of the chain starting at `first`, in order, at most `most`
+  // of them. A chain that reaches past the image's end ends there when
+  // `stopAtImageEnd` (a file then reads short), else that is an error. False
+  // with a message beginning with `whose` when it leaves the volume, loops
+  // or meets a bad cluster.
+  bool Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
+             std::vector<uint32_t>* clusters, std::string* error);
   bool NextCluster(uint32_t cluster, uint32_t* next, std::string* error);
   // The raw 32-byte entries of the selected directory.
   bool DirectoryEntries(std::vector<uint8_t>* entries, std::string* error);

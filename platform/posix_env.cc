@@ -34,22 +34,35 @@ int OpenFile(const char* path, int flags, int* handle) {
   return 0;
 }
 
+// Up to n bytes at offset: a copy from the file's mapping where it covers
+// them, else pread; *done short only at the end of the file.
+int ReadFromFile(int fd, int64_t offset, void* buf, size_t n, size_t* done) {
+  if (CopyFromMapping(fd, offset, buf, n)) {
+    *done = n;
+    return 0;
+  }
+  auto* bytes = static_cast<char*>(buf);
+  *done = 0;
+  while (*done < n) {
+    const ssize_t got = ::pread(fd, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    *done += static_cast<size_t>(got);
+  }
+  return 0;
+}
+
 }  // namespace
 
 PosixEnv::PosixEnv() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
 bool PosixEnv::MappedImage::Read(uint64_t offset, void* bytes, size_t n) {
   if (offset > static_cast<uint64_t>(Bytes) || n > static_cast<uint64_t>(Bytes) - offset) return false;
-  if (CopyFromMapping(Fd, static_cast<int64_t>(offset), bytes, n)) return true;
-  auto* out = static_cast<char*>(bytes);
   size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(Fd, out + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
+  return ReadFromFile(Fd, static_cast<int64_t>(offset), bytes, n, &done) == 0 && done == n;
 }
 
 const fat::FileMap* PosixEnv::ImageFileOf(int handle) const {
@@ -160,22 +173,7 @@ int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* do
       return 0;
     }
   }
-  if (CopyFromMapping(handle, offset, buf, n)) {
-    *done = n;
-    return 0;
-  }
-  auto* bytes = static_cast<char*>(buf);
-  *done = 0;
-  while (*done < n) {
-    ssize_t got = ::pread(handle, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (got == 0) break;
-    *done += static_cast<size_t>(got);
-  }
-  return 0;
+  return ReadFromFile(handle, offset, buf, n, done);
 }
 
 int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {

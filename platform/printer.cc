@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "text/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
+#include "text/decimal_text.h"
 
 namespace platform {
 namespace {

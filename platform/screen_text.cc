@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "text/cp437.h"
 #include "platform/env.h"
+#include "text/cp437.h"
 
 namespace platform {
 

@@ -8,16 +8,15 @@ namespace platform {
 namespace {
 
 // Every listed item beeps: the setting is read once per machine, not per
-// tone.
-unsigned DecidedFor = 0;
-bool Decided = false;
+// tone. No machine has the generation ~0 before the first decision.
+unsigned DecidedFor = ~0u;
 bool Sounds = false;
 long long Waited = 0;
 
 }  // namespace
 
 bool SpeakerSounds() {
-  if (!Decided || DecidedFor != EnvGeneration()) {
+  if (DecidedFor != EnvGeneration()) {
     Env* env = CurrentEnv();
     const char* setting = env->Setting("STOCK_SPEAKER");
     if (setting != nullptr && std::strcmp(setting, "off") == 0) {
@@ -27,7 +26,6 @@ bool SpeakerSounds() {
     } else {
       Sounds = env->OutputIsTerminal();
     }
-    Decided = true;
     DecidedFor = EnvGeneration();
   }
   return Sounds;

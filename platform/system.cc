@@ -46,7 +46,6 @@ std::string_view FirstArgument() {
 std::string_view WholeFirstArgument() { return FirstArgumentText; }
 
 void SetProgramName(std::string_view name) { Name = name; }
-std::string_view ProgramName() { return Name; }
 
 bool SelectDrive(char letter) { return CurrentEnv()->SelectDrive(letter); }
 bool SelectDirectory(const char* path) { return CurrentEnv()->SelectDirectory(path); }

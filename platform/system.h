@@ -18,7 +18,6 @@ std::string_view WholeFirstArgument();
 
 // The program's name, as its lines on standard error begin ("quendix").
 void SetProgramName(std::string_view name);
-std::string_view ProgramName();
 
 // Makes drive A, B or C current; a drive that does not exist changes
 // nothing and gives false.

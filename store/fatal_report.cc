@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/console.h"
-#include "text/decimal_text.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
@@ -16,6 +15,7 @@
 #include "store/record_file.h"
 #include "store/status.h"
 #include "store/store_codes.h"
+#include "text/decimal_text.h"
 
 namespace store {
 namespace {

@@ -20,8 +20,8 @@
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_header_record.h"
-#include "tools/fixture/index_file.h"
 #include "tools/fixture/fixture_real48.h"
+#include "tools/fixture/index_file.h"
 #include "tools/fixture/stock_writer.h"
 
 namespace {

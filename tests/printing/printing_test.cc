@@ -22,9 +22,9 @@
 
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
-#include "tests/support/fatal_report_check.h"
 #include "tests/printing/capturing_printer.h"
 #include "tests/printing/cups_server.h"
+#include "tests/support/fatal_report_check.h"
 #include "tests/support/named_case.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"

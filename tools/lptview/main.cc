@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/lptview/lptview_options.h"
 #include "tools/lptview/input.h"
 #include "tools/lptview/input_kind.h"
 #include "tools/lptview/interpreter.h"
+#include "tools/lptview/lptview_options.h"
 #include "tools/lptview/pdf_output.h"
 #include "tools/lptview/png_output.h"
 #include "tools/lptview/skipped_codes.h"

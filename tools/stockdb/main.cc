@@ -323,7 +323,6 @@ int Export(const std::vector<std::string_view>& args) {
   return stockdb::RunExport(db, options, stderr);
 }
 
-
 int Import(const std::vector<std::string_view>& args) {
   int status = 0;
   const auto a = Parse(args, {"--from", "--format"}, {"--force"}, kImportUsage, &status);

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "format/header_record.h"
-#include "tools/stockgen/record_output.h"
 #include "format/stock_layout.h"
 #include "tools/stockgen/item_record.h"
+#include "tools/stockgen/record_output.h"
 
 namespace stockgen {
 

@@ -6,8 +6,8 @@
 
 #include "format/header_record.h"
 #include "format/index_page.h"
-#include "tools/stockgen/record_output.h"
 #include "tools/stockgen/depth_limit.h"
+#include "tools/stockgen/record_output.h"
 
 namespace stockgen {
 namespace {

@@ -28,8 +28,8 @@
 #include "tools/fixture/index_tree.h"
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/text.h"
-#include "tools/stockgen/item_generator.h"
 #include "tools/stockgen/database_writer.h"
+#include "tools/stockgen/item_generator.h"
 #include "tools/stockgen/item_record.h"
 
 namespace stockdb {

@@ -15,13 +15,14 @@ constexpr std::array<Utf8Char, 256> BuildTable() {
 
 constexpr std::array<Utf8Char, 256> kTable = BuildTable();
 
-// The byte of a printable character, 0 for none.
-uint8_t ByteOf(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
+// The byte of a character, -1 for none.
+int ByteOf(char32_t c, Cp437Controls controls) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+  if (c < 0x80) return controls == Cp437Controls::kAsThemselves ? static_cast<int>(c) : -1;
   for (int byte = 128; byte < 256; ++byte) {
-    if (Cp437ToUnicode(static_cast<uint8_t>(byte)) == c) return static_cast<uint8_t>(byte);
+    if (Cp437ToUnicode(static_cast<uint8_t>(byte)) == c) return byte;
   }
-  return 0;
+  return -1;
 }
 
 // The next character of `s` from `*at`, moving past it; 0xFFFD for bytes
@@ -54,12 +55,12 @@ char32_t NextCharacter(std::string_view s, size_t* at) {
 
 std::string_view Cp437ToUtf8(uint8_t byte) { return kTable[byte].View(); }
 
-Cp437Text Utf8ToCp437(std::string_view utf8, char* out, size_t capacity) {
+Cp437Text Utf8ToCp437(std::string_view utf8, char* out, size_t capacity, Cp437Controls controls) {
   Cp437Text result;
   for (size_t at = 0; at < utf8.size();) {
     const char32_t c = NextCharacter(utf8, &at);
-    uint8_t byte = c == 0xFFFD ? 0 : ByteOf(c);
-    if (byte == 0) {
+    int byte = c == 0xFFFD ? -1 : ByteOf(c, controls);
+    if (byte < 0) {
       if (result.Complete) result.Missing = c;
       result.Complete = false;
       byte = '?';

@@ -41,8 +41,12 @@ std::string_view Cp437ToUtf8(uint8_t byte);
 
 // UTF-8 text as code page 437 bytes, for text that comes from outside (a
 // setting, an imported file) and goes to the printer or a stock record.
-// Printable characters only: the control glyphs of bytes 0-31 and 127 stand
-// for the control codes themselves and are never chosen.
+// The control glyphs of bytes 0-31 and 127 stand for the control codes
+// themselves and are never chosen. What becomes of the control characters
+// U+0000-U+001F and U+007F is the caller's to say: text for the printer
+// refuses them, a stock record's text keeps them as the bytes they are (a
+// line break in a description stays one).
+enum class Cp437Controls { kRefused, kAsThemselves };
 struct Cp437Text {
   size_t Length = 0;      // bytes written to the output
   bool Complete = true;   // every character had a byte, and the output held them
@@ -51,6 +55,7 @@ struct Cp437Text {
 };
 // Writes at most `capacity` bytes to `out`; a character without a byte (or
 // a byte that is not UTF-8) becomes '?'.
-Cp437Text Utf8ToCp437(std::string_view utf8, char* out, size_t capacity);
+Cp437Text Utf8ToCp437(std::string_view utf8, char* out, size_t capacity,
+                       Cp437Controls controls = Cp437Controls::kRefused);
 
 }  // namespace text

@@ -116,12 +116,14 @@ int RunStockDbImage(const uint8_t* data, size_t size) {
   const auto files = SplitImage(data, size);
   const stockdb::Database db = stockdb::DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4>(files));
   const stockdb::CheckResult check = stockdb::CheckDatabase(db, stockdb::kFindingsPerKind);
-  for (const int order : {0, 1, 2, stockdb::kRecordOrder}) {
+  const std::optional<stockdb::IndexId> orders[] = {stockdb::IndexId::kCode, stockdb::IndexId::kDescription,
+                                                    stockdb::IndexId::kType, std::nullopt};
+  for (const std::optional<stockdb::IndexId> order : orders) {
     for (const auto format : {stockdb::ExportFormat::kCsv, stockdb::ExportFormat::kJson}) {
       stockdb::ExportOptions options;
       options.Format = format;
       options.Order = order;
-      options.Raw = order == stockdb::kRecordOrder;
+      options.Raw = !order;
       options.StandardOutput = sink;
       stockdb::RunExport(db, options, err);
     }

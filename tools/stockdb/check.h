@@ -32,8 +32,8 @@ struct IndexCheck {
 struct CheckResult {
   explicit CheckResult(int perKindLimit) : Found(perKindLimit) {}
   Findings Found;
-  std::array<FreeChain, 4> Free;  // by file
-  std::array<IndexCheck, kIndexCount> Indexes;
+  PerFile<FreeChain> Free;
+  PerIndex<IndexCheck> Indexes;
 };
 
 // Checks `db`; at most `perKindLimit` findings of one kind per file are kept
@@ -47,6 +47,6 @@ CheckResult CheckDatabase(const Database& db, int perKindLimit);
 std::string RepairAdvice(const CheckResult& result, const std::string& directory);
 
 // The header faults of one file (also what info reports).
-void CheckHeader(const StockFile& file, int fileNumber, Findings& findings);
+void CheckHeader(const StockFile& file, Findings& findings);
 
 }  // namespace stockdb

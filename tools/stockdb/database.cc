@@ -15,13 +15,14 @@ namespace {
 
 namespace layout = format::stock_layout;
 
-constexpr StockFileSpec kSpecs[4] = {
-    {"stockdat.dta", -1, 0, "", "record"},
-    {"codex.idx", static_cast<int>(layout::kCodeCapacity), layout::kCodeOffset, "Code", "code"},
-    {"descx.idx", static_cast<int>(layout::kDescriptionCapacity), layout::kDescriptionOffset, "Description",
-     "description"},
-    {"typex.idx", static_cast<int>(layout::kTypeCapacity), layout::kTypeOffset, "Type", "type"},
+constexpr StockFileSpec kSpecs[kFileCount] = {
+    {FileId::kData, "stockdat.dta", -1, 0, "", "record"},
+    {FileId::kCode, "codex.idx", static_cast<int>(layout::kCodeCapacity), layout::kCodeOffset, "Code", "code"},
+    {FileId::kDescription, "descx.idx", static_cast<int>(layout::kDescriptionCapacity), layout::kDescriptionOffset,
+     "Description", "description"},
+    {FileId::kType, "typex.idx", static_cast<int>(layout::kTypeCapacity), layout::kTypeOffset, "Type", "type"},
 };
+static_assert(kSpecs[1].Id == FileId::kCode && kSpecs[3].Id == FileId::kType, "specs in the order of FileId");
 
 void Describe(StockFile& file) {
   file.RecordLength = file.IsIndex() ? format::IndexRecordLength(file.Spec->KeyLength)
@@ -36,11 +37,15 @@ void Describe(StockFile& file) {
 
 }  // namespace
 
-std::span<const StockFileSpec, 4> StockFileSpecs() { return std::span<const StockFileSpec, 4>(kSpecs); }
+std::span<const StockFileSpec, kFileCount> StockFileSpecs() {
+  return std::span<const StockFileSpec, kFileCount>(kSpecs);
+}
 
-StockFile OpenStockFile(const std::string& path, int fileNumber) {
+const StockFileSpec& SpecOf(FileId file) { return kSpecs[static_cast<size_t>(file)]; }
+
+StockFile OpenStockFile(const std::string& path, FileId id) {
   StockFile file;
-  file.Spec = &kSpecs[fileNumber];
+  file.Spec = &SpecOf(id);
   file.Path = path;
   int error = 0;
   file.Present = file.Image.Open(file.Path, &error);
@@ -78,10 +83,10 @@ Database OpenImageDatabase(const std::string& location) {
   db.IsImage = true;
   const platform::fat::ImagePath split = platform::fat::SplitImagePath(location);
   const std::string prefix = location + (location.find("::") == std::string::npos ? "::" : "/");
-  for (size_t i = 0; i < 4; ++i) {
-    db.Files[i].Spec = &kSpecs[i];
-    db.Files[i].Path = prefix + std::string(kSpecs[i].Name);
-    db.Files[i].OpenError = EIO;
+  for (FileId id : kAllFiles) {
+    db.Files[id].Spec = &SpecOf(id);
+    db.Files[id].Path = prefix + std::string(SpecOf(id).Name);
+    db.Files[id].OpenError = EIO;
   }
   FileImage whole;
   int error = 0;
@@ -96,10 +101,9 @@ Database OpenImageDatabase(const std::string& location) {
     db.ImageProblem = location + " is no FAT disk image that can be read: " + problem;
     return db;
   }
-  for (size_t i = 0; i < 4; ++i) {
-    StockFile& file = db.Files[i];
+  for (StockFile& file : db.Files) {
     platform::fat::FileMap map;
-    const int found = volume.Find(kSpecs[i].Name, &map, &problem);
+    const int found = volume.Find(file.Spec->Name, &map, &problem);
     if (found == 0) {
       file.Present = file.Image.CopyFromDiskImage(map, reader, &error);
       file.OpenError = file.Present ? 0 : error;
@@ -128,13 +132,13 @@ Database OpenDatabase(const std::string& directory) {
   const auto inDirectory = [&](const char* name) {
     return directory.empty() ? std::string(name) : directory + "/" + name;
   };
-  for (size_t i = 0; i < 4; ++i) {
-    StockFile& file = db.Files[i];
-    const std::string wanted(kSpecs[i].Name);
+  for (FileId id : kAllFiles) {
+    StockFile& file = db.Files[id];
+    const std::string wanted(SpecOf(id).Name);
     platform::DosName name;
     const int found = platform::FindDosName(directory.c_str(), wanted.c_str(), &name);
     if (found == ENOTUNIQ) {
-      file.Spec = &kSpecs[i];
+      file.Spec = &SpecOf(id);
       file.Path = inDirectory(wanted.c_str());
       file.OpenError = ENOTUNIQ;
       file.Clash[0] = inDirectory(name.Found);
@@ -142,7 +146,7 @@ Database OpenDatabase(const std::string& directory) {
       Describe(file);
       continue;
     }
-    file = OpenStockFile(inDirectory(found == 0 ? name.Found : wanted.c_str()), static_cast<int>(i));
+    file = OpenStockFile(inDirectory(found == 0 ? name.Found : wanted.c_str()), id);
   }
   return db;
 }
@@ -158,25 +162,26 @@ std::vector<std::string> NameClashes(const Database& db) {
   return lines;
 }
 
-Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4> files) {
+Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, kFileCount> files) {
   Database db;
-  for (size_t i = 0; i < 4; ++i) {
-    StockFile& file = db.Files[i];
-    file.Spec = &kSpecs[i];
-    file.Path = std::string(kSpecs[i].Name);
-    file.Present = files[i].data() != nullptr;
+  for (FileId id : kAllFiles) {
+    StockFile& file = db.Files[id];
+    const std::span<const uint8_t> bytes = files[static_cast<size_t>(id)];
+    file.Spec = &SpecOf(id);
+    file.Path = std::string(file.Spec->Name);
+    file.Present = bytes.data() != nullptr;
     file.OpenError = file.Present ? 0 : ENOENT;
-    if (file.Present) file.Image = FileImage::FromMemory(files[i]);
+    if (file.Present) file.Image = FileImage::FromMemory(bytes);
     Describe(file);
   }
   return db;
 }
 
-int IndexByName(std::string_view name) {
-  for (int i = 0; i < kIndexCount; ++i) {
-    if (kSpecs[1 + i].IndexName == name) return i;
+std::optional<IndexId> IndexByName(std::string_view name) {
+  for (IndexId index : kAllIndexes) {
+    if (SpecOf(FileOf(index)).IndexName == name) return index;
   }
-  return -1;
+  return std::nullopt;
 }
 
 }  // namespace stockdb

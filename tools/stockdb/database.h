@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,10 +19,12 @@
 
 #include "format/header_record.h"
 #include "tools/stockdb/file_image.h"
+#include "tools/stockdb/stock_file_id.h"
 
 namespace stockdb {
 
 struct StockFileSpec {
+  FileId Id;
   std::string_view Name;       // "codex.idx"
   int KeyLength;               // -1 for the data file
   size_t FieldOffset;          // the field an index is keyed on
@@ -29,10 +32,9 @@ struct StockFileSpec {
   std::string_view IndexName;  // "code", as --index and --order name it
 };
 
-inline constexpr int kDataFile = 0;
-inline constexpr int kIndexCount = 3;
 // The data file, then the code, description and type indexes.
-std::span<const StockFileSpec, 4> StockFileSpecs();
+std::span<const StockFileSpec, kFileCount> StockFileSpecs();
+const StockFileSpec& SpecOf(FileId file);
 
 struct StockFile {
   const StockFileSpec* Spec = nullptr;
@@ -71,18 +73,17 @@ struct Database {
   // written. ImageProblem says why an image could not be read at all.
   bool IsImage = false;
   std::string ImageProblem;
-  std::array<StockFile, 4> Files;
+  PerFile<StockFile> Files;
 
-  StockFile& Data() { return Files[kDataFile]; }
-  const StockFile& Data() const { return Files[kDataFile]; }
-  // i = 0..2: code, description, type.
-  StockFile& Index(int i) { return Files[static_cast<size_t>(1 + i)]; }
-  const StockFile& Index(int i) const { return Files[static_cast<size_t>(1 + i)]; }
+  StockFile& Data() { return Files[FileId::kData]; }
+  const StockFile& Data() const { return Files[FileId::kData]; }
+  StockFile& Index(IndexId index) { return Files[FileOf(index)]; }
+  const StockFile& Index(IndexId index) const { return Files[FileOf(index)]; }
 };
 
-// Opens one file as the file `fileNumber` (0..3) of a database, under any
-// name: a new index before it takes the place of the old one.
-StockFile OpenStockFile(const std::string& path, int fileNumber);
+// Opens one file as the file `id` of a database, under any name: a new
+// index before it takes the place of the old one.
+StockFile OpenStockFile(const std::string& path, FileId id);
 
 // Opens the four files of `directory`, each found by its name as DOS finds
 // it (platform/dos_name.h): the exact name, else the one name that differs
@@ -102,10 +103,10 @@ bool IsDirectoryOrImage(const std::string& path);
 
 // A database over bytes the caller holds, in the order of StockFileSpecs();
 // a span without data stands for a missing file.
-Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4> files);
+Database DatabaseFromMemory(std::span<const std::span<const uint8_t>, kFileCount> files);
 
-// The index of an --index/--order name ("code", "description", "type"), -1
-// when there is none.
-int IndexByName(std::string_view name);
+// The index an --index/--order name ("code", "description", "type") names,
+// if any.
+std::optional<IndexId> IndexByName(std::string_view name);
 
 }  // namespace stockdb

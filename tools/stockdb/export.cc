@@ -1,42 +1,28 @@
 #include "tools/stockdb/export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "format/stock_layout.h"
-#include "text/decimal_text.h"
-#include "tools/stockdb/base64.h"
+#include "tools/stockdb/export_output.h"
 #include "tools/stockdb/export_rows.h"
-#include "tools/stockdb/file_steps.h"
 #include "tools/stockdb/findings.h"
 #include "tools/stockdb/index_walk.h"
-#include "tools/stockdb/json_text.h"
-#include "tools/stockdb/text.h"
+#include "tools/stockdb/text_rows.h"
 
 namespace stockdb {
 namespace {
 
 using namespace export_rows;
 
-constexpr size_t kBufferSize = 64 * 1024;
-// Per kind of fault: a badly damaged index could otherwise fill the screen
-// with one message per entry; `stockdb check` lists them all.
-constexpr int64_t kMessagesShown = 20;
-
 std::string CheckHint(const Database& db) {
   return "`stockdb check " + (db.Directory.empty() ? std::string(".") : db.Directory) + "` tells what is wrong";
 }
 
-std::string FileName(int file) { return std::string(StockFileSpecs()[static_cast<size_t>(file)].Name); }
+std::string FileName(FileId file) { return std::string(SpecOf(file).Name); }
 
 std::string WhyUnusable(const StockFile& file) {
   if (!file.Present) return std::strerror(file.OpenError);
@@ -45,328 +31,46 @@ std::string WhyUnusable(const StockFile& file) {
          std::to_string(file.RecordLength);
 }
 
-// Where the export goes: standard output, or the output file, which is
-// written under a temporary name beside it and put in place only when
-// complete, so that it is never seen half-written.
-class Destination {
- public:
-  Destination(const ExportOptions& options, std::FILE* err)
-      : output_(options.Output), stdout_(options.StandardOutput), force_(options.Force), err_(err) {}
-
-  ~Destination() {
-    if (fd_ >= 0 && !ToStdout()) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-  Destination(const Destination&) = delete;
-  Destination& operator=(const Destination&) = delete;
-
-  bool ToStdout() const { return output_.empty(); }
-  const std::string& TempPath() const { return temp_; }
-  const std::string& Shown() const { return output_; }
-
-  // Before any work is done: an output that would be refused at the end is
-  // refused now.
-  bool Check(const Database& db) {
-    if (ToStdout()) return true;
-    struct stat existing {};
-    if (output_.back() == '/' || (::stat(output_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
-      return Say(output_ + " is a directory; --output names the file to write");
-    }
-    if (::lstat(output_.c_str(), &existing) != 0) return true;
-    if (!force_) return Say(output_ + " exists; --force replaces it");
-    struct stat target {};
-    if (::stat(output_.c_str(), &target) == 0) {
-      for (const StockFile& file : db.Files) {
-        struct stat own {};
-        if (::stat(file.Path.c_str(), &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) {
-          return Say(output_ + " is the database's " + std::string(file.Spec->Name) + "; choose another --output");
-        }
-      }
-    }
-    return true;
-  }
-
-  bool Create() {
-    if (ToStdout()) {
-      std::fflush(stdout);
-      fd_ = stdout_;
-      return true;
-    }
-    const size_t slash = output_.rfind('/');
-    directory_ = slash == std::string::npos ? "." : slash == 0 ? "/" : output_.substr(0, slash);
-    std::string name = (slash == std::string::npos ? "" : output_.substr(0, slash + 1)) + "." +
-                       output_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-      return Say("cannot create a file in " + directory_ + " (" + std::strerror(errno) +
-                 "); make sure the directory exists and is writable");
-    }
-    temp_ = std::move(name);
-    // mkstemp makes the file private; the output gets the mode any new file would.
-    ::fchmod(fd_, NewFileMode());
-    return true;
-  }
-
-  // For a writer that opens the file by its name itself.
-  void CloseForOthers() {
-    ::close(fd_);
-    fd_ = -1;
-  }
-
-  bool Write(const char* data, size_t size) {
-    while (size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        if (ToStdout()) return Say(std::string("cannot write to standard output (") + std::strerror(errno) + ")");
-        return Say("cannot write " + output_ + " (" + std::strerror(errno) +
-                   "); free space or choose another --output");
-      }
-      data += written;
-      size -= static_cast<size_t>(written);
-    }
-    return true;
-  }
-
-  // Makes the output durable and puts it in place.
-  bool Complete() {
-    if (ToStdout()) return true;
-    if (fd_ < 0) fd_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0 || ::fsync(fd_) != 0) {
-      return Say("cannot write " + output_ + " (" + std::strerror(errno) + "); free space or choose another --output");
-    }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) {
-      return Say("cannot write " + output_ + " (" + std::strerror(errno) + "); free space or choose another --output");
-    }
-    if (!Place()) return false;
-    temp_.clear();
-    if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));
-    return true;
-  }
-
- private:
-  bool Place() {
-    if (force_) {
-      if (::rename(temp_.c_str(), output_.c_str()) != 0) return CannotPlace();
-      return true;
-    }
-    // A link fails when the output exists, so a file that appeared since the
-    // check is still never replaced.
-    if (::link(temp_.c_str(), output_.c_str()) == 0) {
-      ::unlink(temp_.c_str());
-      return true;
-    }
-    if (errno != EEXIST && ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, output_.c_str(), RENAME_NOREPLACE) == 0) {
-      return true;  // a file system without hard links
-    }
-    if (errno == EEXIST) return Say(output_ + " exists; --force replaces it");
-    return CannotPlace();
-  }
-
-  bool CannotPlace() {
-    return Say("cannot put " + output_ + " in place (" + std::strerror(errno) + "); check the directory " + directory_ +
-               " and try again");
-  }
-
-  bool Say(const std::string& message) {
-    std::fprintf(err_, "stockdb export: %s\n", message.c_str());
-    return false;
-  }
-
-  std::string output_;
-  int stdout_;
-  bool force_;
-  std::FILE* err_;
-  std::string directory_;
-  std::string temp_;  // set while a temporary file exists
-  int fd_ = -1;
-};
-
-// Rows gathered in one buffer that goes out whenever it fills: the buffer
-// is the line being built as well, so a row costs no allocation of its own.
-class BufferedWriter : public RowWriter {
- public:
-  BufferedWriter(Destination& destination, bool raw) : destination_(destination), raw_(raw) {
-    out_.reserve(kBufferSize + 16 * 1024);
-  }
-
-  bool Finish() override { return Flush(); }
-
- protected:
-  bool RowDone() { return out_.size() < kBufferSize || Flush(); }
-
-  bool Flush() {
-    const bool written = destination_.Write(out_.data(), out_.size());
-    out_.clear();
-    return written;
-  }
-
-  Destination& destination_;
-  bool raw_;
-  std::string out_;
-  std::string text_;
-};
-
-class CsvWriter final : public BufferedWriter {
- public:
-  using BufferedWriter::BufferedWriter;
-
-  bool Header() {
-    out_ += "record,code,description,type,unit";
-    for (const QuantityColumn& column : kQuantityColumns) {
-      out_ += ',';
-      out_ += column.Name;
-    }
-    out_ += ",on_hand";
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) out_ += ",on_hand_" + std::to_string(part);
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) out_ += ",movement_" + std::to_string(slot);
-    if (raw_) out_ += ",raw";
-    out_ += "\r\n";
-    return RowDone();
-  }
-
-  bool Row(int64_t record, const uint8_t* bytes) override {
-    out_ += text::DecimalText(record).View();
-    for (const size_t offset :
-         {layout::kCodeOffset, layout::kDescriptionOffset, layout::kTypeOffset, layout::kUnitOffset}) {
-      out_ += ',';
-      AppendText(layout::CountedText(bytes, offset));
-    }
-    for (const QuantityColumn& column : kQuantityColumns) {
-      out_ += ',';
-      AppendNumber(out_, Quantity(bytes, column.Offset));
-    }
-    const OnHand onHand(bytes);
-    out_ += ',';
-    AppendNumber(out_, onHand.Total);
-    for (const double part : onHand.Parts) {
-      out_ += ',';
-      AppendNumber(out_, part);
-    }
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      out_ += ',';
-      AppendText(MovementCode(bytes, slot));
-    }
-    if (raw_) {
-      out_ += ',';
-      AppendBase64(out_, bytes, layout::kRecordLength);
-    }
-    out_ += "\r\n";
-    return RowDone();
-  }
-
- private:
-  // Quoting looks at the code page 437 bytes: the characters that call for
-  // it are ASCII, which the conversion leaves alone.
-  void AppendText(std::string_view text) {
-    if (text.find_first_of("\",\r\n") == std::string_view::npos) {
-      AppendCp437AsUtf8(out_, text);
-      return;
-    }
-    out_ += '"';
-    for (size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
-      AppendCp437AsUtf8(out_, text.substr(0, quote + 1));
-      out_ += '"';
-    }
-    AppendCp437AsUtf8(out_, text);
-    out_ += '"';
-  }
-};
-
-class JsonWriter final : public BufferedWriter {
- public:
-  using BufferedWriter::BufferedWriter;
-
-  bool Row(int64_t record, const uint8_t* bytes) override {
-    out_ += "{\"record\":";
-    out_ += text::DecimalText(record).View();
-    AppendTextMember("code", layout::CountedText(bytes, layout::kCodeOffset));
-    AppendTextMember("description", layout::CountedText(bytes, layout::kDescriptionOffset));
-    AppendTextMember("type", layout::CountedText(bytes, layout::kTypeOffset));
-    AppendTextMember("unit", layout::CountedText(bytes, layout::kUnitOffset));
-    for (const QuantityColumn& column : kQuantityColumns) {
-      out_ += ",\"";
-      out_ += column.Name;
-      out_ += "\":";
-      AppendNumber(out_, Quantity(bytes, column.Offset));
-    }
-    const OnHand onHand(bytes);
-    out_ += ",\"on_hand\":";
-    AppendNumber(out_, onHand.Total);
-    out_ += ",\"on_hand_parts\":[";
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      if (part > 1) out_ += ',';
-      AppendNumber(out_, onHand.Parts[part - 1]);
-    }
-    out_ += "],\"movement_codes\":[";
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      if (slot > 1) out_ += ',';
-      AppendText(MovementCode(bytes, slot));
-    }
-    out_ += ']';
-    if (raw_) {
-      out_ += ",\"raw\":\"";
-      AppendBase64(out_, bytes, layout::kRecordLength);
-      out_ += '"';
-    }
-    out_ += "}\n";
-    return RowDone();
-  }
-
- private:
-  void AppendTextMember(std::string_view name, std::string_view text) {
-    out_ += ",\"";
-    out_ += name;
-    out_ += "\":";
-    AppendText(text);
-  }
-
-  void AppendText(std::string_view text) {
-    text_.clear();
-    AppendCp437AsUtf8(text_, text);
-    AppendJsonString(out_, text_);
-  }
-};
-
-// Messages about single index entries, each kind shown a limited number of
-// times and then counted.
+// Messages about single index entries, each kind shown as often as check
+// shows a kind and then counted: a badly damaged index could otherwise fill
+// the screen with one message per entry; `stockdb check --all` lists them.
 class EntryFaults {
  public:
   EntryFaults(const Database& db, std::FILE* err) : db_(db), err_(err) {}
 
-  void Add(int kind, int index, const WalkEntry& entry, const std::string& message) {
-    ++total_;
-    if (++counts_[static_cast<size_t>(kind)] > kMessagesShown) return;
-    std::fprintf(err_, "stockdb export: %s: page %d, item %d: %s\n", FileName(1 + index).c_str(), entry.Page,
-                 entry.Item, message.c_str());
-  }
-
-  void OutOfRange(int index, const WalkEntry& entry) {
-    Add(0, index, entry,
-        "names record " + std::to_string(entry.RecordNumber) + ", which " + FileName(kDataFile) +
+  void OutOfRange(IndexId index, const WalkEntry& entry) {
+    Add(Kind::kOutOfRange, index, entry,
+        "names record " + std::to_string(entry.RecordNumber) + ", which " + FileName(FileId::kData) +
             " does not have (it has records 1.." + std::to_string(db_.Data().RecordCount - 1) +
             "); the entry is left out");
   }
 
-  void Repeated(int index, const WalkEntry& entry) {
-    Add(1, index, entry,
+  void Repeated(IndexId index, const WalkEntry& entry) {
+    Add(Kind::kRepeated, index, entry,
         "names record " + std::to_string(entry.RecordNumber) + " a second time; its row is written once");
   }
 
   // Whatever was not shown, as a count; true when there was any fault.
   bool Summarize() const {
     for (const int64_t count : counts_) {
-      if (count > kMessagesShown) {
+      if (count > kFindingsPerKind) {
         std::fprintf(err_, "stockdb export: %lld more entries like the above; %s\n",
-                     static_cast<long long>(count - kMessagesShown), CheckHint(db_).c_str());
+                     static_cast<long long>(count - kFindingsPerKind), CheckHint(db_).c_str());
       }
     }
     return total_ > 0;
   }
 
  private:
+  enum class Kind { kOutOfRange, kRepeated };
+
+  void Add(Kind kind, IndexId index, const WalkEntry& entry, const std::string& message) {
+    ++total_;
+    if (++counts_[static_cast<size_t>(kind)] > kFindingsPerKind) return;
+    std::fprintf(err_, "stockdb export: %s: page %d, item %d: %s\n", FileName(FileOf(index)).c_str(), entry.Page,
+                 entry.Item, message.c_str());
+  }
+
   const Database& db_;
   std::FILE* err_;
   std::array<int64_t, 2> counts_{};
@@ -378,7 +82,7 @@ bool ValidRecord(const StockFile& data, int32_t record) { return record >= 1 && 
 // Index order: each entry's record becomes a row as the walk reaches it.
 class IndexRows final : public WalkVisitor {
  public:
-  IndexRows(const Database& db, int index, RowWriter& writer, EntryFaults& faults)
+  IndexRows(const Database& db, IndexId index, RowWriter& writer, EntryFaults& faults)
       : data_(db.Data()),
         index_(index),
         writer_(writer),
@@ -409,7 +113,7 @@ class IndexRows final : public WalkVisitor {
 
  private:
   const StockFile& data_;
-  int index_;
+  IndexId index_;
   RowWriter& writer_;
   EntryFaults& faults_;
   std::vector<bool> written_;
@@ -425,7 +129,7 @@ class NamedRecords final : public WalkVisitor {
 
   // Within one index a record named twice is a fault; across indexes every
   // record is named once by each.
-  void Walking(int index, bool repeatsAreFaults) {
+  void Walking(IndexId index, bool repeatsAreFaults) {
     index_ = index;
     repeatsAreFaults_ = repeatsAreFaults;
   }
@@ -451,10 +155,92 @@ class NamedRecords final : public WalkVisitor {
   const StockFile& data_;
   EntryFaults& faults_;
   std::vector<bool> named_;
-  int index_ = 0;
+  IndexId index_ = IndexId::kCode;
   bool repeatsAreFaults_ = false;
   int64_t count_ = 0;
 };
+
+// What the walks and the rows came to, to be set against the data file.
+struct Exported {
+  bool Failed = false;       // a row could not be written; the writer has said why
+  int64_t Rows = 0;
+  int64_t Entries = 0;       // the order's index entries, or the records the indexes name
+  bool UnreadIndex = false;  // an index could not be read, so its records may be missing
+};
+
+// The data file, and the index the order follows: without them there is
+// nothing to export, and nothing is written.
+bool Readable(const Database& db, const ExportOptions& options, std::FILE* err) {
+  const StockFile& data = db.Data();
+  if (!data.Usable()) {
+    std::fprintf(err, "stockdb export: %s cannot be read: %s; %s\n", data.Path.c_str(), WhyUnusable(data).c_str(),
+                 CheckHint(db).c_str());
+    return false;
+  }
+  if (options.Order && !db.Index(*options.Order).Usable()) {
+    const StockFile& index = db.Index(*options.Order);
+    std::fprintf(err, "stockdb export: %s cannot be read: %s; %s, and --order record exports without it\n",
+                 index.Path.c_str(), WhyUnusable(index).c_str(), CheckHint(db).c_str());
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<RowWriter> MakeWriter(const ExportOptions& options, ExportOutput& output, std::FILE* err) {
+  switch (options.Format) {
+    case ExportFormat::kCsv: return OpenCsvWriter(output, options.Raw);
+    case ExportFormat::kJson: return OpenJsonWriter(output, options.Raw);
+    case ExportFormat::kSqlite:
+      output.CloseForOthers();
+      return OpenSqliteWriter(output.TempPath(), output.Shown(), options.Raw, err);
+  }
+  return nullptr;
+}
+
+Exported RowsInIndexOrder(const Database& db, IndexId index, RowWriter& writer, EntryFaults& faults,
+                          Findings& findings) {
+  IndexRows visitor(db, index, writer, faults);
+  Exported exported;
+  exported.Entries = WalkIndex(db, index, visitor, findings).Entries;
+  exported.Failed = visitor.Failed();
+  exported.Rows = visitor.Rows();
+  return exported;
+}
+
+// The records that `selecting` names, or, without one, that any readable
+// index names, in record order.
+Exported RowsInRecordOrder(const Database& db, std::optional<IndexId> selecting, RowWriter& writer,
+                           EntryFaults& faults, Findings& findings, std::FILE* err) {
+  const StockFile& data = db.Data();
+  NamedRecords named(data, faults);
+  Exported exported;
+  if (selecting) {
+    named.Walking(*selecting, true);
+    exported.Entries = WalkIndex(db, *selecting, named, findings).Entries;
+  } else {
+    for (IndexId index : kAllIndexes) {
+      const StockFile& file = db.Index(index);
+      if (!file.Usable()) {
+        std::fprintf(err, "stockdb export: %s cannot be read: %s; the records only it names are left out\n",
+                     file.Path.c_str(), WhyUnusable(file).c_str());
+        exported.UnreadIndex = true;
+        continue;
+      }
+      named.Walking(index, false);
+      WalkIndex(db, index, named, findings);
+    }
+    exported.Entries = named.Count();
+  }
+  for (int64_t record = 1; record < data.RecordCount; ++record) {
+    if (!named.Named(record)) continue;
+    if (!writer.Row(record, data.Record(record))) {
+      exported.Failed = true;
+      break;
+    }
+    ++exported.Rows;
+  }
+  return exported;
+}
 
 // The walks' structural errors; warnings (underfull pages) are no fault of
 // the export's rows and stay for `stockdb check`.
@@ -463,116 +249,65 @@ bool PrintWalkErrors(const Database& db, const Findings& findings, std::FILE* er
   int64_t shown = 0;
   for (const Finding& finding : findings.Kept()) {
     if (finding.Level != Severity::kError) continue;
-    if (++shown > kMessagesShown) continue;
+    if (++shown > kFindingsPerKind) continue;
     std::fprintf(err, "stockdb export: %s\n", FormatFinding(finding).c_str());
   }
-  if (shown > kMessagesShown) {
-    std::fprintf(err, "stockdb export: %lld more index errors; %s\n", static_cast<long long>(shown - kMessagesShown),
-                 CheckHint(db).c_str());
+  if (shown > kFindingsPerKind) {
+    std::fprintf(err, "stockdb export: %lld more index errors; %s\n",
+                 static_cast<long long>(shown - kFindingsPerKind), CheckHint(db).c_str());
   }
   return true;
 }
 
-std::unique_ptr<RowWriter> MakeWriter(const ExportOptions& options, Destination& destination, std::FILE* err) {
-  switch (options.Format) {
-    case ExportFormat::kCsv: {
-      auto writer = std::make_unique<CsvWriter>(destination, options.Raw);
-      if (!writer->Header()) return nullptr;
-      return writer;
-    }
-    case ExportFormat::kJson: return std::make_unique<JsonWriter>(destination, options.Raw);
-    case ExportFormat::kSqlite:
-      destination.CloseForOthers();
-      return OpenSqliteWriter(destination.TempPath(), destination.Shown(), options.Raw, err);
-  }
-  return nullptr;
+// Rows, entries and records in use must be one number: a difference means
+// rows were left out or the indexes are wrong.
+bool CountsDiffer(const Database& db, const ExportOptions& options, const Exported& exported, std::FILE* err) {
+  const int64_t used = db.Data().UsedRecords();
+  if (exported.Rows == exported.Entries && exported.Rows == used) return false;
+  const std::string walked = options.Order ? FileName(FileOf(*options.Order)) + " has " +
+                                                 std::to_string(exported.Entries) + " entries"
+                                           : "the indexes name " + std::to_string(exported.Entries) + " records";
+  std::fprintf(err, "stockdb export: wrote %lld rows, but %s and %s counts %lld records in use; %s\n",
+               static_cast<long long>(exported.Rows), walked.c_str(), FileName(FileId::kData).c_str(),
+               static_cast<long long>(used), CheckHint(db).c_str());
+  return true;
 }
 
 }  // namespace
 
-int RunExport(const Database& db, const ExportOptions& options, std::FILE* err) {
-  const bool byIndex = options.Order >= 0 && options.Order < kIndexCount;
-  if (!byIndex && options.Order != kRecordOrder) {
-    std::fprintf(err, "stockdb export: --order takes code, description, type or record\n");
-    return 1;
-  }
+std::string OptionsProblem(const ExportOptions& options) {
   if (options.Format == ExportFormat::kSqlite && options.Output.empty()) {
-    std::fprintf(err,
-                 "stockdb export: a SQLite database cannot go to standard output; name the file with --output FILE\n");
-    return 1;
+    return "a SQLite database is a file and cannot go to standard output: name it with --output FILE";
   }
-  Destination destination(options, err);
-  if (!destination.Check(db)) return 1;
+  return "";
+}
 
-  const StockFile& data = db.Data();
-  if (!data.Usable()) {
-    std::fprintf(err, "stockdb export: %s cannot be read: %s; %s\n", data.Path.c_str(), WhyUnusable(data).c_str(),
-                 CheckHint(db).c_str());
+int RunExport(const Database& db, const ExportOptions& options, std::FILE* err) {
+  if (const std::string problem = OptionsProblem(options); !problem.empty()) {
+    std::fprintf(err, "stockdb export: %s\n", problem.c_str());
     return 1;
   }
-  if (byIndex && !db.Index(options.Order).Usable()) {
-    const StockFile& index = db.Index(options.Order);
-    std::fprintf(err, "stockdb export: %s cannot be read: %s; %s, and --order record exports without it\n",
-                 index.Path.c_str(), WhyUnusable(index).c_str(), CheckHint(db).c_str());
-    return 1;
-  }
-
-  if (!destination.Create()) return 1;
-  const std::unique_ptr<RowWriter> writer = MakeWriter(options, destination, err);
+  if (!CheckOutput(options, db, err) || !Readable(db, options, err)) return 1;
+  ExportOutput output(options, err);
+  if (!output.Create()) return 1;
+  const std::unique_ptr<RowWriter> writer = MakeWriter(options, output, err);
   if (writer == nullptr) return 1;
 
   EntryFaults faults(db, err);
   Findings findings;
-  int64_t rows = 0;
-  int64_t entries = 0;
-  bool unreadIndex = false;
   // A SQLite table keeps its rows by record number whatever order they come
   // in, and takes them fastest in that order: the index only selects them.
-  if (byIndex && options.Format != ExportFormat::kSqlite) {
-    IndexRows visitor(db, options.Order, *writer, faults);
-    entries = WalkIndex(db, options.Order, visitor, findings).Entries;
-    if (visitor.Failed()) return 1;
-    rows = visitor.Rows();
-  } else {
-    NamedRecords named(data, faults);
-    if (byIndex) {
-      named.Walking(options.Order, true);
-      entries = WalkIndex(db, options.Order, named, findings).Entries;
-    } else {
-      for (int index = 0; index < kIndexCount; ++index) {
-        if (!db.Index(index).Usable()) {
-          std::fprintf(err, "stockdb export: %s cannot be read: %s; the records only it names are left out\n",
-                       db.Index(index).Path.c_str(), WhyUnusable(db.Index(index)).c_str());
-          unreadIndex = true;
-          continue;
-        }
-        named.Walking(index, false);
-        WalkIndex(db, index, named, findings);
-      }
-      entries = named.Count();
-    }
-    for (int64_t record = 1; record < data.RecordCount; ++record) {
-      if (!named.Named(record)) continue;
-      if (!writer->Row(record, data.Record(record))) return 1;
-      ++rows;
-    }
-  }
-  if (!writer->Finish() || !destination.Complete()) return 1;
+  const Exported exported = options.Order && options.Format != ExportFormat::kSqlite
+                                ? RowsInIndexOrder(db, *options.Order, *writer, faults, findings)
+                                : RowsInRecordOrder(db, options.Order, *writer, faults, findings, err);
+  if (exported.Failed || !writer->Finish() || !output.Complete()) return 1;
 
   bool faulty = faults.Summarize();
   faulty = PrintWalkErrors(db, findings, err) || faulty;
-  faulty = unreadIndex || faulty;
-  const int64_t used = data.UsedRecords();
-  if (rows != entries || rows != used) {
-    const std::string walked = byIndex ? FileName(1 + options.Order) + " has " + std::to_string(entries) + " entries"
-                                       : "the indexes name " + std::to_string(entries) + " records";
-    std::fprintf(err, "stockdb export: wrote %lld rows, but %s and %s counts %lld records in use; %s\n",
-                 static_cast<long long>(rows), walked.c_str(), FileName(kDataFile).c_str(),
-                 static_cast<long long>(used), CheckHint(db).c_str());
-    faulty = true;
-  }
-  if (faulty && !destination.ToStdout()) {
-    std::fprintf(err, "stockdb export: %s holds what could be read\n", destination.Shown().c_str());
+  faulty = exported.UnreadIndex || faulty;
+  faulty = CountsDiffer(db, options, exported, err) || faulty;
+  if (faulty && !output.ToStdout()) {
+    std::fprintf(err, "stockdb export: %s holds what could be read\n", output.Shown().c_str());
   }
   return faulty ? 1 : 0;
 }

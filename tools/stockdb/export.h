@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tools/stockdb/database.h"
@@ -26,14 +27,17 @@ enum class ExportFormat { kCsv, kJson, kSqlite };
 
 struct ExportOptions {
   ExportFormat Format = ExportFormat::kCsv;
-  int Order = 0;              // index 0..2 (code, description, type), or kRecordOrder
+  std::optional<IndexId> Order = IndexId::kCode;  // none: record order
   bool Raw = false;           // add each record's bytes (base64 in CSV and JSON, a BLOB in SQLite)
   std::string Output;         // empty: standard output (not for SQLite)
   int StandardOutput = 1;     // the descriptor standard output stands for (the fuzz target's /dev/null)
   bool Force = false;         // replace an existing output file
 };
 
-inline constexpr int kRecordOrder = -1;
+// Why the options ask for what no export can do, or "": a SQLite database
+// is a file and cannot go to standard output. The program says it as a
+// usage error before opening anything; RunExport refuses the same.
+std::string OptionsProblem(const ExportOptions& options);
 
 // Runs the export of an opened database. Messages go to `err`, each naming
 // the file and what to do. Returns the exit code: 0 done, 1 a fault (the

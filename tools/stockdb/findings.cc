@@ -13,16 +13,25 @@ std::string Count(int64_t n, std::string_view one) {
 std::string_view LevelName(Severity level) { return level == Severity::kError ? "error" : "warning"; }
 
 // The members a finding and a kind left out both begin with.
-void AppendJsonOpening(std::string& out, int file, Severity level, std::string_view kind) {
+void AppendJsonOpening(std::string& out, FileId file, Severity level, std::string_view kind) {
   out += "{\"file\":";
-  AppendJsonString(out, StockFileSpecs()[file].Name);
+  AppendJsonString(out, SpecOf(file).Name);
   out += ",\"severity\":";
   AppendJsonString(out, LevelName(level));
   out += ",\"kind\":";
   AppendJsonString(out, kind);
 }
 
+int64_t Sum(const PerFile<int64_t>& counts) {
+  int64_t sum = 0;
+  for (int64_t n : counts) sum += n;
+  return sum;
+}
+
 }  // namespace
+
+int64_t Findings::TotalErrors() const { return Sum(errors_); }
+int64_t Findings::TotalWarnings() const { return Sum(warnings_); }
 
 void Findings::Add(Finding finding) {
   (finding.Level == Severity::kError ? errors_ : warnings_)[finding.File]++;
@@ -47,7 +56,7 @@ void Findings::Add(Finding finding) {
 }
 
 std::string FormatFinding(const Finding& f) {
-  std::string line(StockFileSpecs()[f.File].Name);
+  std::string line(SpecOf(f.File).Name);
   switch (f.At) {
     case Where::kFile: break;
     case Where::kHeader: line += ": header"; break;
@@ -68,16 +77,16 @@ void PrintFindings(const Findings& findings, std::FILE* out) {
   for (const Finding& f : findings.Kept()) std::fprintf(out, "%s\n", FormatFinding(f).c_str());
   for (const auto& left : findings.Omitted()) {
     std::fprintf(out, "%s: %s: %s more like the above (%s); --all lists them\n",
-                 std::string(StockFileSpecs()[left.File].Name).c_str(), std::string(LevelName(left.Level)).c_str(),
+                 std::string(SpecOf(left.File).Name).c_str(), std::string(LevelName(left.Level)).c_str(),
                  std::to_string(left.Count).c_str(), std::string(left.Kind).c_str());
   }
 }
 
 std::string SummaryLine(const Findings& findings) {
   std::string line;
-  for (int file = 0; file < 4; ++file) {
-    if (file > 0) line += "; ";
-    line += std::string(StockFileSpecs()[file].Name) + " " + Count(findings.Errors(file), "error") + ", " +
+  for (FileId file : kAllFiles) {
+    if (file != FileId::kData) line += "; ";
+    line += std::string(SpecOf(file).Name) + " " + Count(findings.Errors(file), "error") + ", " +
             Count(findings.Warnings(file), "warning");
   }
   return line;
@@ -89,9 +98,9 @@ std::string FindingsJson(const Findings& findings, std::string_view directory) {
   out += ",\"errors\":" + std::to_string(findings.TotalErrors());
   out += ",\"warnings\":" + std::to_string(findings.TotalWarnings());
   out += ",\"files\":{";
-  for (int file = 0; file < 4; ++file) {
-    if (file > 0) out += ',';
-    AppendJsonString(out, StockFileSpecs()[file].Name);
+  for (FileId file : kAllFiles) {
+    if (file != FileId::kData) out += ',';
+    AppendJsonString(out, SpecOf(file).Name);
     out += ":{\"errors\":" + std::to_string(findings.Errors(file)) +
            ",\"warnings\":" + std::to_string(findings.Warnings(file)) + "}";
   }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/stockdb/stock_file_id.h"
+
 namespace stockdb {
 
 enum class Severity { kError, kWarning };
@@ -35,7 +37,7 @@ enum class Where {
 
 struct Finding {
   Severity Level = Severity::kError;
-  int File = 0;           // 0..3, as StockFileSpecs()
+  FileId File = FileId::kData;
   std::string_view Kind;  // a stable name: "item-count", "key-order", ...
   Where At = Where::kFile;
   int64_t Number = 0;
@@ -49,20 +51,20 @@ class Findings {
   explicit Findings(int perKindLimit = 0) : limit_(perKindLimit) {}
 
   void Add(Finding finding);
-  void Error(int file, std::string_view kind, Where at, int64_t number, int item, std::string message) {
+  void Error(FileId file, std::string_view kind, Where at, int64_t number, int item, std::string message) {
     Add({Severity::kError, file, kind, at, number, item, std::move(message)});
   }
-  void Warning(int file, std::string_view kind, Where at, int64_t number, int item, std::string message) {
+  void Warning(FileId file, std::string_view kind, Where at, int64_t number, int item, std::string message) {
     Add({Severity::kWarning, file, kind, at, number, item, std::move(message)});
   }
 
-  int64_t Errors(int file) const { return errors_[file]; }
-  int64_t Warnings(int file) const { return warnings_[file]; }
-  int64_t TotalErrors() const { return errors_[0] + errors_[1] + errors_[2] + errors_[3]; }
-  int64_t TotalWarnings() const { return warnings_[0] + warnings_[1] + warnings_[2] + warnings_[3]; }
+  int64_t Errors(FileId file) const { return errors_[file]; }
+  int64_t Warnings(FileId file) const { return warnings_[file]; }
+  int64_t TotalErrors() const;
+  int64_t TotalWarnings() const;
 
   struct LeftOut {
-    int File;
+    FileId File;
     std::string_view Kind;
     Severity Level;
     int64_t Count;
@@ -75,13 +77,13 @@ class Findings {
   std::vector<Finding> kept_;
   std::vector<LeftOut> omitted_;
   struct KindCount {
-    int File;
+    FileId File;
     std::string_view Kind;
     int64_t Count;
   };
   std::vector<KindCount> counts_;
-  int64_t errors_[4] = {};
-  int64_t warnings_[4] = {};
+  PerFile<int64_t> errors_;
+  PerFile<int64_t> warnings_;
 };
 
 // "codex.idx: page 12, item 3: error: 57 items, more than the 56 a page holds"

@@ -7,7 +7,8 @@
 
 namespace stockdb {
 
-FreeChain FollowFreeChain(const StockFile& file, int fileNumber, Findings& findings) {
+FreeChain FollowFreeChain(const StockFile& file, Findings& findings) {
+  const FileId id = file.Spec->Id;
   FreeChain chain;
   if (!file.Usable()) return chain;
   chain.Free.assign(static_cast<size_t>(file.RecordCount), false);
@@ -16,13 +17,13 @@ FreeChain FollowFreeChain(const StockFile& file, int fileNumber, Findings& findi
   const auto where = [&](int64_t record) { return record == 0 ? Where::kHeader : Where::kRecord; };
   while (next != format::kNoFreeRecord) {
     if (next < 1 || next >= file.RecordCount) {
-      findings.Warning(fileNumber, "free-chain", where(from), from, 0,
+      findings.Warning(id, "free-chain", where(from), from, 0,
                        "the free chain goes on to record " + std::to_string(next) +
                            ", which the file does not have; it is followed no further");
       return chain;
     }
     if (chain.Free[static_cast<size_t>(next)]) {
-      findings.Warning(fileNumber, "free-chain", where(from), from, 0,
+      findings.Warning(id, "free-chain", where(from), from, 0,
                        "the free chain comes back to record " + std::to_string(next) + " and loops");
       return chain;
     }
@@ -32,7 +33,7 @@ FreeChain FollowFreeChain(const StockFile& file, int fileNumber, Findings& findi
     next = format::GetInt32(file.Record(next));
   }
   if (chain.Length != file.Header.FreeCount) {
-    findings.Warning(fileNumber, "free-chain-length", Where::kHeader, 0, 0,
+    findings.Warning(id, "free-chain-length", Where::kHeader, 0, 0,
                      "the free chain holds " + std::to_string(chain.Length) + " records, FreeCount says " +
                          std::to_string(file.Header.FreeCount));
     return chain;

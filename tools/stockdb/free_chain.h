@@ -20,6 +20,6 @@ struct FreeChain {
 
 // Follows the chain of a usable file; a chain that leaves the file or loops,
 // or whose length is not FreeCount, is a warning in `findings`.
-FreeChain FollowFreeChain(const StockFile& file, int fileNumber, Findings& findings);
+FreeChain FollowFreeChain(const StockFile& file, Findings& findings);
 
 }  // namespace stockdb

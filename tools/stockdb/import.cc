@@ -380,12 +380,12 @@ class NewDatabase {
   ~NewDatabase() { Abandon(); }
 
   bool Begin() {
-    for (size_t i = 0; i < 4; ++i) {
-      const std::string name(StockFileSpecs()[i].Name);
+    for (FileId id : kAllFiles) {
+      const std::string name(SpecOf(id).Name);
       std::string pattern = Join("." + name + ".import-XXXXXX");
       const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
       if (fd < 0) return Fail("cannot create a new file in " + Shown() + ": " + std::strerror(errno));
-      files_[i] = {fd, pattern};
+      files_[id] = {fd, pattern};
       // mkstemp's files are private until they take a file's place.
       if (::fchmod(fd, NewFileMode()) != 0) {
         return Fail("cannot set the mode of " + pattern + ": " + std::strerror(errno));
@@ -403,11 +403,11 @@ class NewDatabase {
     pending_.insert(pending_.end(), bytes, bytes + kRecordLength);
     if (static_cast<size_t>(number) >= used_.size()) used_.resize(static_cast<size_t>(number) + 1);
     used_[static_cast<size_t>(number)] = true;
-    for (int i = 0; i < kIndexCount; ++i) {
-      const StockFileSpec& spec = StockFileSpecs()[static_cast<size_t>(1 + i)];
+    for (IndexId index : kAllIndexes) {
+      const StockFileSpec& spec = SpecOf(FileOf(index));
       std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
       key = key.substr(0, static_cast<size_t>(spec.KeyLength));
-      KeyList& keys = keys_[static_cast<size_t>(i)];
+      KeyList& keys = keys_[index];
       keys.Refs.push_back({static_cast<uint32_t>(keys.Text.size()), static_cast<uint8_t>(key.size()),
                            static_cast<int32_t>(number)});
       keys.Text += key;
@@ -431,8 +431,8 @@ class NewDatabase {
       std::fill(record.begin(), record.end(), 0);
       const int32_t next = i + 1 < free.size() ? static_cast<int32_t>(free[i + 1]) : format::kNoFreeRecord;
       for (int b = 0; b < 4; ++b) record[static_cast<size_t>(b)] = static_cast<uint8_t>(static_cast<uint32_t>(next) >> (8 * b));
-      if (!WriteAll(files_[0].Fd, record.data(), record.size(), static_cast<off_t>(free[i] * kRecordLength))) {
-        return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+      if (!WriteAll(Data().Fd, record.data(), record.size(), static_cast<off_t>(free[i] * kRecordLength))) {
+        return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
       }
     }
     format::HeaderRecord header = format::NewHeader(static_cast<uint16_t>(kRecordLength));
@@ -441,12 +441,12 @@ class NewDatabase {
       header.FreeCount = static_cast<int32_t>(free.size());
     }
     format::EncodeHeader(header, record.data(), record.size());
-    if (!WriteAll(files_[0].Fd, record.data(), record.size(), 0) ||
-        ::ftruncate(files_[0].Fd, static_cast<off_t>((last + 1) * static_cast<int64_t>(kRecordLength))) != 0) {
-      return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+    if (!WriteAll(Data().Fd, record.data(), record.size(), 0) ||
+        ::ftruncate(Data().Fd, static_cast<off_t>((last + 1) * static_cast<int64_t>(kRecordLength))) != 0) {
+      return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
     }
-    for (int i = 0; i < kIndexCount; ++i) {
-      if (!WriteIndex(i)) return false;
+    for (IndexId index : kAllIndexes) {
+      if (!WriteIndex(index)) return false;
     }
     for (const NewFile& f : files_) {
       if (::fsync(f.Fd) != 0) return Fail("cannot flush " + f.Path + ": " + std::strerror(errno));
@@ -456,11 +456,11 @@ class NewDatabase {
 
   // The new files in place of the old, each old one kept as NAME.bak.
   bool Commit(std::FILE* out) {
-    for (size_t i = 0; i < 4; ++i) {
-      NewFile& f = files_[i];
+    for (FileId id : kAllFiles) {
+      NewFile& f = files_[id];
       ::close(f.Fd);
       f.Fd = -1;
-      const std::string wanted(StockFileSpecs()[i].Name);
+      const std::string wanted(SpecOf(id).Name);
       platform::DosName name;
       const int found = platform::FindDosName(directory_.c_str(), wanted.c_str(), &name);
       const std::string target = Join(found == 0 ? name.Found : wanted);
@@ -513,11 +513,11 @@ class NewDatabase {
     const off_t end = static_cast<off_t>((pendingFirst_ + PendingRecords()) * static_cast<int64_t>(kRecordLength));
     if (end > allocated_) {
       const off_t grown = std::max<off_t>(end, std::max<off_t>(allocated_ * 2, off_t{8} << 20));
-      if (::fallocate(files_[0].Fd, 0, allocated_, grown - allocated_) == 0) allocated_ = grown;
+      if (::fallocate(Data().Fd, 0, allocated_, grown - allocated_) == 0) allocated_ = grown;
     }
-    if (!WriteAll(files_[0].Fd, pending_.data(), pending_.size(),
+    if (!WriteAll(Data().Fd, pending_.data(), pending_.size(),
                   static_cast<off_t>(pendingFirst_ * static_cast<int64_t>(kRecordLength)))) {
-      return Fail("cannot write " + files_[0].Path + ": " + std::strerror(errno));
+      return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
     }
     pending_.clear();
     return true;
@@ -528,9 +528,9 @@ class NewDatabase {
     return false;
   }
 
-  bool WriteIndex(int i) {
-    const StockFileSpec& spec = StockFileSpecs()[static_cast<size_t>(1 + i)];
-    KeyList& keys = keys_[static_cast<size_t>(i)];
+  bool WriteIndex(IndexId index) {
+    const StockFileSpec& spec = SpecOf(FileOf(index));
+    KeyList& keys = keys_[index];
     std::vector<format::TreeEntry> entries;
     entries.reserve(keys.Refs.size());
     for (const KeyList::Ref& ref : keys.Refs) {
@@ -541,7 +541,7 @@ class NewDatabase {
       if (a.Key != b.Key) return format::KeyBefore(a.Key, b.Key);
       return a.RecordNumber < b.RecordNumber;
     });
-    NewFile& f = files_[static_cast<size_t>(1 + i)];
+    NewFile& f = files_[FileOf(index)];
     format::TreeResult result;
     if (const int error = WriteIndexFile(f.Fd, spec.KeyLength, entries, &result); error != 0) {
       if (result.Error == format::TreeError::kTooManyEntries) {
@@ -558,9 +558,11 @@ class NewDatabase {
 
   std::string directory_;
   std::FILE* err_;
-  std::array<NewFile, 4> files_;
+  NewFile& Data() { return files_[FileId::kData]; }
+
+  PerFile<NewFile> files_;
   std::vector<bool> used_;
-  std::array<KeyList, kIndexCount> keys_;
+  PerIndex<KeyList> keys_;
   std::vector<uint8_t> pending_;
   int64_t pendingFirst_ = 0;
   off_t allocated_ = 0;

@@ -18,8 +18,8 @@ struct Frame {
 
 class Walker {
  public:
-  Walker(const StockFile& file, int fileNumber, WalkVisitor& visitor, Findings& findings, WalkResult& result)
-      : file_(file), fileNumber_(fileNumber), keyLength_(file.Spec->KeyLength), visitor_(visitor),
+  Walker(const StockFile& file, WalkVisitor& visitor, Findings& findings, WalkResult& result)
+      : file_(file), keyLength_(file.Spec->KeyLength), visitor_(visitor),
         findings_(findings), result_(result) {}
 
   void Run(int32_t root) {
@@ -45,7 +45,7 @@ class Walker {
 
  private:
   void Error(std::string_view kind, int32_t page, int item, std::string message) {
-    findings_.Error(fileNumber_, kind, page == 0 ? Where::kHeader : Where::kPage, page, item, std::move(message));
+    findings_.Error(file_.Spec->Id, kind, page == 0 ? Where::kHeader : Where::kPage, page, item, std::move(message));
   }
 
   // Follows a reference from `from` (0: the header's root) item `item`.
@@ -92,7 +92,7 @@ class Walker {
     if (pagesCounted_ == 1 || count < result_.FewestItems) result_.FewestItems = count;
     if (count > result_.MostItems) result_.MostItems = count;
     if (from != 0 && count < format::kMinPageItems) {
-      findings_.Warning(fileNumber_, "underfull", Where::kPage, target, 0,
+      findings_.Warning(file_.Spec->Id, "underfull", Where::kPage, target, 0,
                         std::to_string(count) + " items: a page other than the root holds " +
                             std::to_string(format::kMinPageItems) + " to " + std::to_string(format::PageItemCapacity));
     }
@@ -143,7 +143,6 @@ class Walker {
   }
 
   const StockFile& file_;
-  int fileNumber_;
   int keyLength_;
   WalkVisitor& visitor_;
   Findings& findings_;
@@ -162,14 +161,14 @@ class Walker {
 
 }  // namespace
 
-WalkResult WalkIndex(const Database& db, int index, WalkVisitor& visitor, Findings& findings) {
+WalkResult WalkIndex(const Database& db, IndexId index, WalkVisitor& visitor, Findings& findings) {
   WalkResult result;
   const StockFile& file = db.Index(index);
   if (!file.Usable()) return result;
   result.Walked = true;
   result.Reached.assign(static_cast<size_t>(file.RecordCount), false);
   if (file.Header.RootPage == 0) return result;
-  Walker(file, 1 + index, visitor, findings, result).Run(file.Header.RootPage);
+  Walker(file, visitor, findings, result).Run(file.Header.RootPage);
   return result;
 }
 

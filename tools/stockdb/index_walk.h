@@ -42,9 +42,9 @@ struct WalkResult {
   std::vector<bool> Reached;  // by page number
 };
 
-// Walks index i (0..2) of `db`, if its file is usable. Faults go to
-// `findings`; entries (of pages that could be read) to `visitor` in the
-// order of the tree.
-WalkResult WalkIndex(const Database& db, int index, WalkVisitor& visitor, Findings& findings);
+// Walks `index` of `db`, if its file is usable. Faults go to `findings`;
+// entries (of pages that could be read) to `visitor` in the order of the
+// tree.
+WalkResult WalkIndex(const Database& db, IndexId index, WalkVisitor& visitor, Findings& findings);
 
 }  // namespace stockdb

@@ -93,15 +93,14 @@ int RunInfo(const Database& db, bool json, std::FILE* out, std::FILE* err) {
   std::string doc = "{\"database\":";
   AppendJsonString(doc, db.Directory);
   doc += ",\"files\":{";
-  for (int n = 0; n < 4; ++n) {
-    const StockFile& f = db.Files[static_cast<size_t>(n)];
+  for (const StockFile& f : db.Files) {
     Findings found;
-    CheckHeader(f, n, found);
+    CheckHeader(f, found);
     bool unreadable = !f.Usable();
     for (const Finding& finding : found.Kept()) {
       if (finding.Level == Severity::kError) std::fprintf(err, "stockdb info: %s\n", FormatFinding(finding).c_str());
     }
-    if (n > 0) doc += ',';
+    if (f.Spec->Id != FileId::kData) doc += ',';
     AppendJsonString(doc, f.Spec->Name);
     doc += ':';
     if (!f.Present) {
@@ -113,7 +112,7 @@ int RunInfo(const Database& db, bool json, std::FILE* out, std::FILE* err) {
     if (f.IsIndex() && f.Usable()) {
       CountOnly visitor;
       Findings walkFaults(1);
-      info.Walk = WalkIndex(db, n - 1, visitor, walkFaults);
+      info.Walk = WalkIndex(db, IndexOf(f.Spec->Id), visitor, walkFaults);
       info.Faults = walkFaults.TotalErrors();
     }
     if (unreadable) status = 1;

@@ -272,9 +272,9 @@ int Rebuild(const std::vector<std::string_view>& args) {
   if (a->Help) return Answer(kRebuildUsage);
   stockdb::RebuildOptions options;
   if (const auto index = Value(*a, "--index"); index && *index != "all") {
-    const int i = stockdb::IndexByName(*index);
-    if (i < 0) return UsageError("--index takes code, description, type or all, not " + *index, kRebuildUsage);
-    for (int j = 0; j < stockdb::kIndexCount; ++j) options.Indexes[j] = j == i;
+    const std::optional<stockdb::IndexId> named = stockdb::IndexByName(*index);
+    if (!named) return UsageError("--index takes code, description, type or all, not " + *index, kRebuildUsage);
+    for (stockdb::IndexId i : stockdb::kAllIndexes) options.Indexes[i] = i == *named;
   }
   if (const auto records = Value(*a, "--records")) {
     if (*records == "all") {
@@ -298,9 +298,9 @@ int Export(const std::vector<std::string_view>& args) {
   stockdb::ExportOptions options;
   if (const auto order = Value(*a, "--order"); order && *order != "code") {
     if (*order == "record") {
-      options.Order = stockdb::kRecordOrder;
-    } else if (const int i = stockdb::IndexByName(*order); i >= 0) {
-      options.Order = i;
+      options.Order = std::nullopt;
+    } else if (const std::optional<stockdb::IndexId> named = stockdb::IndexByName(*order)) {
+      options.Order = named;
     } else {
       return UsageError("--order takes code, description, type or record, not " + *order, kExportUsage);
     }
@@ -312,8 +312,8 @@ int Export(const std::vector<std::string_view>& args) {
   }
   if (const auto output = Value(*a, "--output")) options.Output = *output;
   if (options.Output == "-") options.Output.clear();
-  if (options.Format == stockdb::ExportFormat::kSqlite && options.Output.empty()) {
-    return UsageError("a SQLite database is a file: name it with --output", kExportUsage);
+  if (const std::string problem = stockdb::OptionsProblem(options); !problem.empty()) {
+    return UsageError(problem, kExportUsage);
   }
   options.Raw = Has(*a, "--raw");
   options.Force = Has(*a, "--force");

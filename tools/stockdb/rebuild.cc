@@ -110,13 +110,13 @@ class Rebuilder {
     const StockFile& data = db_.Data();
     if (!data.Usable()) {
       Findings found;
-      CheckHeader(data, kDataFile, found);
+      CheckHeader(data, found);
       for (const Finding& f : found.Kept()) Say(FormatFinding(f));
       Say(data.Path + ": the indexes are built from the data file, which must be readable and sound");
       return 1;
     }
     if (!ChooseRecords()) return 1;
-    for (int i = 0; i < kIndexCount; ++i) {
+    for (IndexId i : kAllIndexes) {
       if (!options_.Indexes[i]) continue;
       const std::string backup = db_.Index(i).Path + ".bak";
       if (!options_.Force && Exists(backup)) {
@@ -124,7 +124,7 @@ class Rebuilder {
         return 1;
       }
     }
-    for (int i = 0; i < kIndexCount; ++i) {
+    for (IndexId i : kAllIndexes) {
       if (options_.Indexes[i] && !RebuildIndex(i)) return 1;
     }
     return Verify();
@@ -144,7 +144,8 @@ class Rebuilder {
       error = errno;
       refused = directory;
     }
-    for (int i = 0; i < kIndexCount && refused.empty(); ++i) {
+    for (IndexId i : kAllIndexes) {
+      if (!refused.empty()) break;
       const StockFile& index = db_.Index(i);
       if (options_.Indexes[i] && index.Present && ::faccessat(AT_FDCWD, index.Path.c_str(), W_OK, AT_EACCESS) != 0) {
         error = errno;
@@ -171,7 +172,7 @@ class Rebuilder {
         inUse_.assign(count, true);
         break;
       case RecordSource::kFreeChain:
-        chosen = FromFreeChain(check.Free[kDataFile], count);
+        chosen = FromFreeChain(check.Free[FileId::kData], count);
         break;
       case RecordSource::kIntactIndexes:
         chosen = FromIntactIndexes(check);
@@ -204,40 +205,40 @@ class Rebuilder {
 
   // The records the intact indexes name, when there is one and they agree.
   bool FromIntactIndexes(const CheckResult& check) {
-    int first = -1;
+    std::optional<IndexId> first;
     std::string damaged;
-    for (int i = 0; i < kIndexCount; ++i) {
-      const IndexCheck& index = check.Indexes[static_cast<size_t>(i)];
+    for (IndexId i : kAllIndexes) {
+      const IndexCheck& index = check.Indexes[i];
       if (!index.Intact) {
         damaged += (damaged.empty() ? "" : ", ") + std::string(db_.Index(i).Spec->Name);
         continue;
       }
-      if (first < 0) {
+      if (!first) {
         first = i;
         continue;
       }
-      const auto& a = check.Indexes[static_cast<size_t>(first)].Named;
+      const auto& a = check.Indexes[*first].Named;
       if (index.Named != a) {
         size_t r = 1;
         while (r < a.size() && a[r] == index.Named[r]) ++r;
-        Say(std::string(db_.Index(first).Spec->Name) + " and " + std::string(db_.Index(i).Spec->Name) +
+        Say(std::string(db_.Index(*first).Spec->Name) + " and " + std::string(db_.Index(i).Spec->Name) +
             " are both intact but do not name the same records (record " + std::to_string(r) +
             " is in one only), so they cannot tell which records are in use; --records free-chain takes "
             "every record not on the data file's free chain, --records all every record");
         return false;
       }
     }
-    if (first < 0) {
+    if (!first) {
       Say("no index is intact (" + damaged +
           ": stockdb check names the faults), so none can tell which records are in use; "
           "--records free-chain takes every record not on the data file's free chain, --records all every record");
       return false;
     }
-    inUse_ = check.Indexes[static_cast<size_t>(first)].Named;
+    inUse_ = check.Indexes[*first].Named;
     return true;
   }
 
-  bool RebuildIndex(int i) {
+  bool RebuildIndex(IndexId i) {
     const StockFile& file = db_.Index(i);
     const int k = file.Spec->KeyLength;
     std::vector<format::TreeEntry> entries;
@@ -319,7 +320,7 @@ class Rebuilder {
 
   // The new file, walked as check walks an index, holds exactly the entries
   // given, in their order, in a sound tree: only then may it replace the old.
-  bool ReadsBackAsWritten(int i, const std::string& path, std::span<const format::TreeEntry> entries) {
+  bool ReadsBackAsWritten(IndexId i, const std::string& path, std::span<const format::TreeEntry> entries) {
     class Expect : public WalkVisitor {
      public:
       explicit Expect(std::span<const format::TreeEntry> expected) : expected_(expected) {}
@@ -338,7 +339,7 @@ class Rebuilder {
       bool same_ = true;
     };
     Database probe;
-    probe.Files[static_cast<size_t>(1 + i)] = OpenStockFile(path, 1 + i);
+    probe.Files[FileOf(i)] = OpenStockFile(path, FileOf(i));
     const StockFile& file = probe.Index(i);
     if (!file.Usable() || file.Header.FreeHead != format::kNoFreeRecord || file.Header.FreeCount != 0) return false;
     Expect expect(entries);

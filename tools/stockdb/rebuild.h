@@ -27,7 +27,7 @@ enum class RecordSource {
 };
 
 struct RebuildOptions {
-  bool Indexes[3] = {true, true, true};  // code, description, type
+  PerIndex<bool> Indexes = {true, true, true};  // which are rebuilt
   RecordSource Records = RecordSource::kIntactIndexes;
   bool Force = false;  // replace an existing NAME.bak
   // Called once the new index is written and flushed, before anything is

@@ -100,7 +100,7 @@ class CheckTest : public testing::Test {
   static std::set<Seen> Kinds(const CheckResult& result) {
     std::set<Seen> kinds;
     for (const Finding& f : result.Found.Kept()) {
-      kinds.insert({std::string(StockFileSpecs()[f.File].Name), std::string(f.Kind), f.Level});
+      kinds.insert({std::string(SpecOf(f.File).Name), std::string(f.Kind), f.Level});
     }
     return kinds;
   }
@@ -257,7 +257,7 @@ TEST_F(CheckTest, TreeDeeperThanThreeLevels) {
       EXPECT_EQ(kind, "too-deep");
     }
   }
-  EXPECT_FALSE(result.Indexes[2].Intact);
+  EXPECT_FALSE(result.Indexes[IndexId::kType].Intact);
 }
 
 TEST_F(CheckTest, LeavesAtDifferentDepths) {
@@ -282,7 +282,7 @@ TEST_F(CheckTest, UnderfullPagesAreWarningsOnly) {
   const CheckResult result = Check();
   EXPECT_EQ(Kinds(result), (std::set<Seen>{{"typex.idx", "underfull", kW}}));
   EXPECT_EQ(result.Found.TotalErrors(), 0);
-  EXPECT_TRUE(result.Indexes[2].Intact);
+  EXPECT_TRUE(result.Indexes[IndexId::kType].Intact);
 }
 
 TEST_F(CheckTest, FreePagesOnTheChainAreNoFinding) {
@@ -325,7 +325,7 @@ TEST_F(CheckTest, DataFreeChainThatLoopsIsAWarning) {
   WriteData({.FreeHead = 58, .FreeCount = 2});
   const CheckResult result = Check();
   EXPECT_EQ(Kinds(result), (std::set<Seen>{{"stockdat.dta", "free-chain", kW}}));
-  EXPECT_FALSE(result.Free[0].Sound);
+  EXPECT_FALSE(result.Free[FileId::kData].Sound);
 }
 
 TEST_F(CheckTest, ManyFindingsOfAKindAreCountedPastTheLimit) {
@@ -336,7 +336,7 @@ TEST_F(CheckTest, ManyFindingsOfAKindAreCountedPastTheLimit) {
   EXPECT_EQ(kept, 20);
   ASSERT_EQ(limited.Found.Omitted().size(), 1u);
   EXPECT_EQ(limited.Found.Omitted()[0].Count, 8);
-  EXPECT_EQ(limited.Found.Errors(3), Check().Found.Errors(3));
+  EXPECT_EQ(limited.Found.Errors(FileId::kType), Check().Found.Errors(FileId::kType));
 }
 
 TEST_F(CheckTest, LengthByteAboveItsFieldIsTheRecordsFault) {

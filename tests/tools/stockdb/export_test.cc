@@ -112,13 +112,14 @@ Row Expected(const StockItem& item, int64_t record, bool raw) {
 
 // Record numbers in the order of an index: its keys as unsigned bytes, equal
 // keys in record order (the order they were inserted in).
-std::vector<int64_t> KeyOrder(const std::vector<StockItem>& items, int order) {
+// Without an index, record order.
+std::vector<int64_t> KeyOrder(const std::vector<StockItem>& items, std::optional<IndexId> order) {
   std::vector<int64_t> records(items.size());
   std::iota(records.begin(), records.end(), 1);
-  if (order == kRecordOrder) return records;
+  if (!order) return records;
   const auto key = [&](int64_t r) -> const std::string& {
     const StockItem& item = items[static_cast<size_t>(r - 1)];
-    return order == 0 ? item.Code : order == 1 ? item.Description : item.Type;
+    return *order == IndexId::kCode ? item.Code : *order == IndexId::kDescription ? item.Description : item.Type;
   };
   std::stable_sort(records.begin(), records.end(), [&](int64_t a, int64_t b) { return key(a) < key(b); });
   return records;
@@ -536,8 +537,8 @@ std::string FormatName(const testing::TestParamInfo<ExportFormat>& info) {
 class ExportFormatTest : public testing::TestWithParam<ExportFormat> {
  protected:
   // SQLite keeps rows by record number; the text formats in the order walked.
-  std::vector<int64_t> OrderRead(const std::vector<StockItem>& items, int order) const {
-    return KeyOrder(items, GetParam() == ExportFormat::kSqlite ? kRecordOrder : order);
+  std::vector<int64_t> OrderRead(const std::vector<StockItem>& items, IndexId order) const {
+    return KeyOrder(items, GetParam() == ExportFormat::kSqlite ? std::nullopt : std::optional(order));
   }
 
   testing_support::ScratchDir scratch_;
@@ -552,14 +553,14 @@ TEST_P(ExportFormatTest, EveryFieldOfEveryItemReadsBackInCodeOrder) {
     SCOPED_TRACE(raw ? "with raw" : "without raw");
     ExportOptions options;
     options.Format = GetParam();
-    options.Order = 0;
+    options.Order = IndexId::kCode;
     options.Raw = raw;
     options.Output = out_;
     options.Force = true;
     const Outcome outcome = Export(db_, options);
     EXPECT_EQ(outcome.Code, 0);
     EXPECT_EQ(outcome.Err, "");
-    EXPECT_EQ(Describe(ReadBack(GetParam(), out_, raw)), Describe(ExpectedRows(items, OrderRead(items, 0), raw)));
+    EXPECT_EQ(Describe(ReadBack(GetParam(), out_, raw)), Describe(ExpectedRows(items, OrderRead(items, IndexId::kCode), raw)));
   }
 }
 
@@ -593,7 +594,7 @@ TEST_P(ExportFormatTest, TextsKeepCp437LettersFramesQuotesCommasAndLineBreaks) {
   stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted);
   ExportOptions options;
   options.Format = GetParam();
-  options.Order = 0;
+  options.Order = IndexId::kCode;
   options.Output = out_;
   const Outcome outcome = Export(db_, options);
   EXPECT_EQ(outcome.Code, 0);
@@ -601,7 +602,7 @@ TEST_P(ExportFormatTest, TextsKeepCp437LettersFramesQuotesCommasAndLineBreaks) {
 
   const std::vector<Row> rows = ReadBack(GetParam(), out_, false);
   std::vector<Row> expected;
-  for (const int64_t r : OrderRead(items, 0)) {
+  for (const int64_t r : OrderRead(items, IndexId::kCode)) {
     Row row;
     row.Record = r;
     row.Texts = {"C\"," + std::to_string(r - 1), cases[static_cast<size_t>(r - 1)].Utf8, "TÄ\n", "µm"};
@@ -628,7 +629,7 @@ TEST_P(ExportFormatTest, NegativeZeroKeepsItsSignWhereTheFormatCan) {
   }
   ExportOptions options;
   options.Format = GetParam();
-  options.Order = kRecordOrder;
+  options.Order = std::nullopt;
   options.Output = out_;
   ASSERT_EQ(Export(db_, options).Code, 0);
 
@@ -679,7 +680,7 @@ TEST_P(ExportFormatTest, AnExistingOutputIsKeptWithoutForceAndReplacedWithIt) {
 INSTANTIATE_TEST_SUITE_P(Formats, ExportFormatTest,
                          testing::Values(ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kSqlite), FormatName);
 
-class ExportOrderTest : public testing::TestWithParam<int> {};
+class ExportOrderTest : public testing::TestWithParam<std::optional<IndexId>> {};
 
 TEST_P(ExportOrderTest, RowsComeInTheOrderOfTheIndexOrOfTheRecords) {
   testing_support::ScratchDir scratch;
@@ -695,11 +696,13 @@ TEST_P(ExportOrderTest, RowsComeInTheOrderOfTheIndexOrOfTheRecords) {
             Describe(ExpectedRows(items, KeyOrder(items, GetParam()), false)));
 }
 
-std::string OrderName(const testing::TestParamInfo<int>& order) {
-  return order.param == kRecordOrder ? std::string("record") : std::string(StockFileSpecs()[1 + order.param].IndexName);
+std::string OrderName(const testing::TestParamInfo<std::optional<IndexId>>& order) {
+  return order.param ? std::string(SpecOf(FileOf(*order.param)).IndexName) : std::string("record");
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, ExportOrderTest, testing::Values(0, 1, 2, kRecordOrder), OrderName);
+INSTANTIATE_TEST_SUITE_P(Orders, ExportOrderTest,
+                         testing::Values(IndexId::kCode, IndexId::kDescription, IndexId::kType, std::nullopt),
+                         OrderName);
 
 class ExportFaultTest : public testing::Test {
  protected:
@@ -731,13 +734,14 @@ TEST_F(ExportFaultTest, CountsThatDifferEndInAFaultAfterExportingEverything) {
 }
 
 struct OrderAndFormat {
-  int Order;
+  std::optional<IndexId> Order;  // none: record order
   ExportFormat Format;
 };
 
 // SQLite keeps its rows by record number, whatever order the index gives.
-constexpr OrderAndFormat kOrdersAndFormats[] = {
-    {0, ExportFormat::kCsv}, {kRecordOrder, ExportFormat::kCsv}, {0, ExportFormat::kSqlite}};
+constexpr OrderAndFormat kOrdersAndFormats[] = {{IndexId::kCode, ExportFormat::kCsv},
+                                                {std::nullopt, ExportFormat::kCsv},
+                                                {IndexId::kCode, ExportFormat::kSqlite}};
 
 std::vector<int64_t> RecordsRead(const OrderAndFormat& run, const std::string& path) {
   std::vector<int64_t> records;
@@ -748,7 +752,8 @@ std::vector<int64_t> RecordsRead(const OrderAndFormat& run, const std::string& p
 TEST_F(ExportFaultTest, AnEntryNamingARecordTheDataFileLacksIsLeftOut) {
   std::filesystem::resize_file(db_ + "/stockdat.dta", 300 * kRecordBytes);  // record 300 is gone
   for (const OrderAndFormat& run : kOrdersAndFormats) {
-    SCOPED_TRACE(testing::Message() << "order " << run.Order << ", " << testing::PrintToString(run.Format));
+    SCOPED_TRACE(testing::Message() << "order " << (run.Order ? SpecOf(FileOf(*run.Order)).IndexName : "record")
+                                    << ", " << testing::PrintToString(run.Format));
     ExportOptions options;
     options.Order = run.Order;
     options.Format = run.Format;
@@ -761,7 +766,7 @@ TEST_F(ExportFaultTest, AnEntryNamingARecordTheDataFileLacksIsLeftOut) {
               std::string::npos)
         << outcome.Err;
     std::vector<int64_t> expected =
-        KeyOrder(GeneratedItems(), run.Format == ExportFormat::kSqlite ? kRecordOrder : run.Order);
+        KeyOrder(GeneratedItems(), run.Format == ExportFormat::kSqlite ? std::nullopt : run.Order);
     std::erase(expected, 300);
     EXPECT_EQ(RecordsRead(run, out_), expected);
   }
@@ -770,7 +775,7 @@ TEST_F(ExportFaultTest, AnEntryNamingARecordTheDataFileLacksIsLeftOut) {
 TEST_F(ExportFaultTest, ARecordTheIndexNamesTwiceIsWrittenOnce) {
   // In code order, the entry of one record names the record before it
   // instead: the keys stay in order, one record is named twice, one never.
-  const std::vector<int64_t> order = KeyOrder(GeneratedItems(), 0);
+  const std::vector<int64_t> order = KeyOrder(GeneratedItems(), IndexId::kCode);
   std::vector<fixture::Entry> entries;
   for (const int64_t r : order)
     entries.push_back({GeneratedItems()[static_cast<size_t>(r - 1)].Code, static_cast<int32_t>(r)});
@@ -795,7 +800,7 @@ TEST_F(ExportFaultTest, ARecordTheIndexNamesTwiceIsWrittenOnce) {
         std::string::npos)
         << outcome.Err;
     std::vector<int64_t> expected =
-        run.Format == ExportFormat::kSqlite ? KeyOrder(GeneratedItems(), kRecordOrder) : order;
+        run.Format == ExportFormat::kSqlite ? KeyOrder(GeneratedItems(), std::nullopt) : order;
     std::erase(expected, never);
     EXPECT_EQ(RecordsRead(run, out_), expected);
   }
@@ -832,7 +837,7 @@ TEST(ExportProgram, WritesJsonLinesToStandardOutput) {
   EXPECT_EQ(result.Stderr, "");
   { std::ofstream(out, std::ios::binary) << result.Stdout; }
   EXPECT_EQ(Describe(ReadJsonLines(out, false)),
-            Describe(ExpectedRows(GeneratedItems(), KeyOrder(GeneratedItems(), kRecordOrder), false)));
+            Describe(ExpectedRows(GeneratedItems(), KeyOrder(GeneratedItems(), std::nullopt), false)));
 }
 
 }  // namespace

@@ -605,9 +605,9 @@ TEST_P(RebuildKilledDeathTest, LeavesTheOldIndexAndALaterRebuildSucceeds) {
 
   RebuildOptions options;
   std::vector<std::string> args = {"rebuild", db_};
-  for (int i = 0; i < 3; ++i) {
+  for (IndexId i : kAllIndexes) {
     options.Indexes[i] = std::any_of(c.Rebuilt.begin(), c.Rebuilt.end(), [i](const IndexFile& index) {
-      return std::string_view(index.Name) == kIndexes[i].Name;
+      return std::string_view(index.Name) == SpecOf(FileOf(i)).Name;
     });
   }
   if (c.Rebuilt.size() == 1) args.insert(args.end(), {"--index", c.Rebuilt[0].Option});

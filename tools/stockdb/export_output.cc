@@ -1,0 +1,140 @@
+#include "tools/stockdb/export_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/stockdb/file_steps.h"
+
+namespace stockdb {
+namespace {
+
+bool Refuse(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "stockdb export: %s\n", message.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool CheckOutput(const ExportOptions& options, const Database& db, std::FILE* err) {
+  const std::string& output = options.Output;
+  if (output.empty()) return true;
+  struct stat existing {};
+  if (output.back() == '/' || (::stat(output.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
+    return Refuse(err, output + " is a directory; --output names the file to write");
+  }
+  if (::lstat(output.c_str(), &existing) != 0) return true;
+  if (!options.Force) return Refuse(err, output + " exists; --force replaces it");
+  struct stat target {};
+  if (::stat(output.c_str(), &target) == 0) {
+    for (const StockFile& file : db.Files) {
+      struct stat own {};
+      if (::stat(file.Path.c_str(), &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) {
+        return Refuse(err, output + " is the database's " + std::string(file.Spec->Name) + "; choose another --output");
+      }
+    }
+  }
+  return true;
+}
+
+ExportOutput::ExportOutput(const ExportOptions& options, std::FILE* err)
+    : output_(options.Output), stdout_(options.StandardOutput), force_(options.Force), err_(err) {}
+
+ExportOutput::~ExportOutput() {
+  if (fd_ >= 0 && !ToStdout()) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool ExportOutput::Create() {
+  if (ToStdout()) {
+    std::fflush(stdout);
+    fd_ = stdout_;
+    return true;
+  }
+  const size_t slash = output_.rfind('/');
+  directory_ = slash == std::string::npos ? "." : slash == 0 ? "/" : output_.substr(0, slash);
+  std::string name = (slash == std::string::npos ? "" : output_.substr(0, slash + 1)) + "." +
+                     output_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    return Say("cannot create a file in " + directory_ + " (" + std::strerror(errno) +
+               "); make sure the directory exists and is writable");
+  }
+  temp_ = std::move(name);
+  // mkstemp makes the file private; the output gets the mode any new file
+  // would. Should that fail, the output stays private, which loses nothing.
+  ::fchmod(fd_, NewFileMode());
+  return true;
+}
+
+void ExportOutput::CloseForOthers() {
+  ::close(fd_);
+  fd_ = -1;
+}
+
+bool ExportOutput::Write(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (ToStdout()) return Say(std::string("cannot write to standard output (") + std::strerror(errno) + ")");
+      return Say("cannot write " + output_ + " (" + std::strerror(errno) + "); free space or choose another --output");
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool ExportOutput::Complete() {
+  if (ToStdout()) return true;
+  if (!Flush() || !Place()) return false;
+  temp_.clear();
+  if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));
+  return true;
+}
+
+// The temporary file's bytes on the disk, and its descriptor closed, each
+// failure with its own cause.
+bool ExportOutput::Flush() {
+  if (fd_ < 0) fd_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0 || ::fsync(fd_) != 0) {
+    return Say("cannot write " + output_ + " (" + std::strerror(errno) + "); free space or choose another --output");
+  }
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    return Say("cannot write " + output_ + " (" + std::strerror(errno) + "); free space or choose another --output");
+  }
+  return true;
+}
+
+bool ExportOutput::Place() {
+  if (force_) {
+    if (::rename(temp_.c_str(), output_.c_str()) != 0) return CannotPlace();
+    return true;
+  }
+  // A link fails when the output exists, so a file that appeared since the
+  // check is still never replaced.
+  if (::link(temp_.c_str(), output_.c_str()) == 0) {
+    ::unlink(temp_.c_str());
+    return true;
+  }
+  if (errno != EEXIST && ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, output_.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;  // a file system without hard links
+  }
+  if (errno == EEXIST) return Say(output_ + " exists; --force replaces it");
+  return CannotPlace();
+}
+
+bool ExportOutput::CannotPlace() {
+  return Say("cannot put " + output_ + " in place (" + std::strerror(errno) + "); check the directory " + directory_ +
+             " and try again");
+}
+
+bool ExportOutput::Say(const std::string& message) { return Refuse(err_, message); }
+
+}  // namespace stockdb

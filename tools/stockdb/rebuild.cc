@@ -238,21 +238,11 @@ class Rebuilder {
     return true;
   }
 
+  // Writes index i anew beside the old one, reads it back, and only then
+  // puts it in place.
   bool RebuildIndex(IndexId i) {
     const StockFile& file = db_.Index(i);
-    const int k = file.Spec->KeyLength;
-    std::vector<format::TreeEntry> entries;
-    entries.reserve(static_cast<size_t>(std::count(inUse_.begin(), inUse_.end(), true)));
-    for (int64_t r = 1; r < db_.Data().RecordCount; ++r) {
-      if (!inUse_[static_cast<size_t>(r)]) continue;
-      std::string_view key = format::stock_layout::CountedText(db_.Data().Record(r), file.Spec->FieldOffset);
-      if (key.size() > static_cast<size_t>(k)) key = key.substr(0, static_cast<size_t>(k));
-      entries.push_back({key, static_cast<int32_t>(r)});
-    }
-    // Stable: equal keys stay in record order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const format::TreeEntry& a, const format::TreeEntry& b) { return format::KeyBefore(a.Key, b.Key); });
-
+    const std::vector<format::TreeEntry> entries = EntriesInKeyOrder(file);
     Written written;
     if (!WriteNewIndex(file, entries, written)) return false;
     if (!ReadsBackAsWritten(i, written.TemporaryPath, entries)) {
@@ -262,29 +252,54 @@ class Rebuilder {
       return false;
     }
     if (options_.AfterWrite) options_.AfterWrite(written.TemporaryPath);
-
-    const std::string backup = file.Path + ".bak";
     const bool hadOld = Exists(file.Path);
+    if (!PutInPlace(file, written.TemporaryPath, hadOld)) return false;
+    std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
+                 file.Path.c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
+                 written.Shape.Depth, written.Shape.RootPage,
+                 hadOld ? ("; the old index is kept as " + file.Path + ".bak").c_str() : "");
+    return true;
+  }
+
+  // The index's entries for the records in use: each key the record's field,
+  // cut to the key length; equal keys in record order.
+  std::vector<format::TreeEntry> EntriesInKeyOrder(const StockFile& file) const {
+    const auto k = static_cast<size_t>(file.Spec->KeyLength);
+    const StockFile& data = db_.Data();
+    std::vector<format::TreeEntry> entries;
+    entries.reserve(static_cast<size_t>(std::count(inUse_.begin(), inUse_.end(), true)));
+    for (int64_t r = 1; r < data.RecordCount; ++r) {
+      if (!inUse_[static_cast<size_t>(r)]) continue;
+      std::string_view key = format::stock_layout::CountedText(data.Record(r), file.Spec->FieldOffset);
+      if (key.size() > k) key = key.substr(0, k);
+      entries.push_back({key, static_cast<int32_t>(r)});
+    }
+    // Stable: equal keys stay in record order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const format::TreeEntry& a, const format::TreeEntry& b) { return format::KeyBefore(a.Key, b.Key); });
+    return entries;
+  }
+
+  // The old index kept as NAME.bak, then the new one renamed over it. A
+  // failure removes the new file and leaves the old index as it was.
+  bool PutInPlace(const StockFile& file, const std::string& temporaryPath, bool hadOld) {
+    const std::string backup = file.Path + ".bak";
     if (hadOld) {
       if (options_.Force) ::unlink(backup.c_str());
       if (::link(file.Path.c_str(), backup.c_str()) != 0 && !CopyFile(file.Path, backup)) {
         const int e = errno;
-        ::unlink(written.TemporaryPath.c_str());
+        ::unlink(temporaryPath.c_str());
         Say("cannot keep the old index as " + backup + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
         return false;
       }
     }
-    if (::rename(written.TemporaryPath.c_str(), file.Path.c_str()) != 0) {
+    if (::rename(temporaryPath.c_str(), file.Path.c_str()) != 0) {
       const int e = errno;
-      ::unlink(written.TemporaryPath.c_str());
+      ::unlink(temporaryPath.c_str());
       Say("cannot put the new index in place of " + file.Path + ": " + std::string(std::strerror(e)) + "; it is unchanged");
       return false;
     }
     if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));
-    std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
-                 file.Path.c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
-                 written.Shape.Depth, written.Shape.RootPage,
-                 hadOld ? ("; the old index is kept as " + backup).c_str() : "");
     return true;
   }
 

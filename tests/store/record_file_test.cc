@@ -37,6 +37,16 @@ std::string Header(uint16_t recordLength, int32_t freeHead = -1, int32_t freeCou
 
 class RecordFileTest : public testing_support::StoreTest {
  protected:
+  // data.dta, ten records of 100 bytes behind a header whose bytes after its
+  // fields are marked, opened; the header record as written.
+  std::string OpenMarkedDataFile() {
+    std::string header = Header(100, 7, 2, 0);
+    for (size_t i = 14; i < 100; ++i) header[i] = '\x55';
+    WriteFile("data.dta", header + std::string(10 * 100, 'd'));
+    OpenRecordFile(file_, "data.dta", 100);
+    return header;
+  }
+
   RecordFile file_{};
 };
 
@@ -175,10 +185,7 @@ TEST_F(RecordFileTest, OffsetsDoNotWrapRoundPastFourGigabytes) {
 }
 
 TEST_F(RecordFileTest, CloseWritesNothingWhenTheHeaderFieldsDidNotChange) {
-  std::string header = Header(100, 7, 2, 0);
-  for (size_t i = 14; i < 100; ++i) header[i] = '\x55';
-  WriteFile("data.dta", header + std::string(10 * 100, 'd'));
-  OpenRecordFile(file_, "data.dta", 100);
+  const std::string header = OpenMarkedDataFile();
   ASSERT_TRUE(StoreOk());
   EXPECT_EQ(file_.RecordCount, 11);
   EXPECT_EQ(file_.FreeCount, 2);
@@ -193,10 +200,7 @@ TEST_F(RecordFileTest, CloseWritesNothingWhenTheHeaderFieldsDidNotChange) {
 }
 
 TEST_F(RecordFileTest, CloseRewritesAHeaderWhoseFieldsChanged) {
-  std::string header = Header(100, 7, 2, 0);
-  for (size_t i = 14; i < 100; ++i) header[i] = '\x55';
-  WriteFile("data.dta", header + std::string(10 * 100, 'd'));
-  OpenRecordFile(file_, "data.dta", 100);
+  OpenMarkedDataFile();
   ASSERT_TRUE(StoreOk());
   file_.FreeHead = -1;
   file_.FreeCount = 0;

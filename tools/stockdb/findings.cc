@@ -55,16 +55,39 @@ void Findings::Add(Finding finding) {
   kept_.push_back(std::move(finding));
 }
 
+namespace {
+
+// Where in its file a finding is, as named parts: none for the file as a
+// whole; "header"; "page" and maybe "item"; "record". The header's part has
+// no number.
+struct PlacePart {
+  std::string_view Name;
+  int64_t Number = -1;
+};
+
+int PlaceParts(const Finding& f, PlacePart (&parts)[2]) {
+  switch (f.At) {
+    case Where::kFile: return 0;
+    case Where::kHeader: parts[0] = {"header"}; return 1;
+    case Where::kPage:
+      parts[0] = {"page", f.Number};
+      parts[1] = {"item", f.Item};
+      return f.Item > 0 ? 2 : 1;
+    case Where::kRecord: parts[0] = {"record", f.Number}; return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string FormatFinding(const Finding& f) {
   std::string line(SpecOf(f.File).Name);
-  switch (f.At) {
-    case Where::kFile: break;
-    case Where::kHeader: line += ": header"; break;
-    case Where::kPage:
-      line += ": page " + std::to_string(f.Number);
-      if (f.Item > 0) line += ", item " + std::to_string(f.Item);
-      break;
-    case Where::kRecord: line += ": record " + std::to_string(f.Number); break;
+  PlacePart parts[2];
+  const int count = PlaceParts(f, parts);
+  for (int i = 0; i < count; ++i) {
+    line += i == 0 ? ": " : ", ";
+    line += parts[i].Name;
+    if (parts[i].Number >= 0) line += " " + std::to_string(parts[i].Number);
   }
   line += ": ";
   line += LevelName(f.Level);
@@ -110,14 +133,12 @@ std::string FindingsJson(const Findings& findings, std::string_view directory) {
     if (!first) out += ',';
     first = false;
     AppendJsonOpening(out, f.File, f.Level, f.Kind);
-    switch (f.At) {
-      case Where::kFile: break;
-      case Where::kHeader: out += ",\"header\":true"; break;
-      case Where::kPage:
-        out += ",\"page\":" + std::to_string(f.Number);
-        if (f.Item > 0) out += ",\"item\":" + std::to_string(f.Item);
-        break;
-      case Where::kRecord: out += ",\"record\":" + std::to_string(f.Number); break;
+    PlacePart parts[2];
+    const int count = PlaceParts(f, parts);
+    for (int i = 0; i < count; ++i) {
+      out += ",\"";
+      out += parts[i].Name;
+      out += "\":" + (parts[i].Number >= 0 ? std::to_string(parts[i].Number) : std::string("true"));
     }
     out += ",\"message\":";
     AppendJsonString(out, f.Message);

@@ -114,37 +114,42 @@ constexpr const char* kExportUsage =
     "  --raw            add each record's 1246 bytes (base64; a BLOB in SQLite)\n"
     "  --force          replace an existing FILE\n";
 
-// A wrong command line: the reason in one line, then where the help is (the
-// command's own help when the command is known).
 // --help, --version and the like: `text` on standard output.
 int Answer(const char* text) {
   std::fputs(text, stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int UsageError(const std::string& message, const char* usage) {
-  std::string_view command;
-  if (usage == kInfoUsage) command = "info ";
-  if (usage == kCheckUsage) command = "check ";
-  if (usage == kRebuildUsage) command = "rebuild ";
-  if (usage == kExportUsage) command = "export ";
-  if (usage == kImportUsage) command = "import ";
-  std::fprintf(stderr, "stockdb: %s\nTry 'stockdb %.*s--help'\n", message.c_str(), static_cast<int>(command.size()),
-               command.data());
+// A wrong command line: the reason in one line, then where the help is (the
+// command's own help when the command is known, "" when it is not).
+int UsageError(const std::string& message, std::string_view command) {
+  std::fprintf(stderr, "stockdb: %s\nTry 'stockdb %.*s%s--help'\n", message.c_str(), static_cast<int>(command.size()),
+               command.data(), command.empty() ? "" : " ");
   return 2;
 }
 
 // The command's arguments: one operand (DIR) and options, some with a value
 // (--opt VALUE or --opt=VALUE).
 struct Arguments {
+  std::string_view Command;
   std::string Directory;
   std::vector<std::pair<std::string, std::string>> Options;
   bool Help = false;
 };
 
-std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const std::vector<std::string_view>& valued,
-                               const std::vector<std::string_view>& flags, const char* usage, int* status) {
+// One subcommand: its name, its --help text, the options it takes, and what
+// it does with a command line that parsed.
+struct Command {
+  std::string_view Name;
+  const char* Usage;
+  std::vector<std::string_view> Valued;
+  std::vector<std::string_view> Flags;
+  int (*Run)(const Arguments&);
+};
+
+std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const Command& command, int* status) {
   Arguments parsed;
+  parsed.Command = command.Name;
   bool haveDirectory = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -159,19 +164,24 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const 
         value = name.substr(equals + 1);
         name.resize(equals);
       }
-      bool isValued = false, isFlag = false;
-      for (auto v : valued) isValued |= v == name;
-      for (auto f : flags) isFlag |= f == name;
+      const auto listed = [&](const std::vector<std::string_view>& names) {
+        for (std::string_view n : names) {
+          if (n == name) return true;
+        }
+        return false;
+      };
+      const bool isValued = listed(command.Valued);
+      const bool isFlag = listed(command.Flags);
       if (isValued) {
         if (equals == std::string::npos) {
           if (i + 1 == args.size()) {
-            *status = UsageError(name + " needs a value", usage);
+            *status = UsageError(name + " needs a value", command.Name);
             return std::nullopt;
           }
           value = std::string(args[++i]);
         }
       } else if (!isFlag || equals != std::string::npos) {
-        *status = UsageError("unknown option " + std::string(arg), usage);
+        *status = UsageError("unknown option " + std::string(arg), command.Name);
         return std::nullopt;
       }
       // -o is --output's short form: one option, the last one given wins.
@@ -179,14 +189,14 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const 
       continue;
     }
     if (haveDirectory) {
-      *status = UsageError("one directory only: " + std::string(arg), usage);
+      *status = UsageError("one directory only: " + std::string(arg), command.Name);
       return std::nullopt;
     }
     parsed.Directory = std::string(arg);
     haveDirectory = true;
   }
   if (!haveDirectory) {
-    *status = UsageError("which database? name its directory", usage);
+    *status = UsageError("which database? name its directory", command.Name);
     return std::nullopt;
   }
   return parsed;
@@ -209,9 +219,9 @@ std::optional<std::string> Value(const Arguments& a, std::string_view name) {
 
 // A directory (or disk image) that does not exist is a wrong command line,
 // not a finding.
-bool DirectoryExists(const std::string& directory, const char* usage, int* status) {
-  if (stockdb::IsDirectoryOrImage(directory)) return true;
-  *status = UsageError(directory + " is not a directory or disk image that can be read", usage);
+bool DirectoryExists(const Arguments& a, int* status) {
+  if (stockdb::IsDirectoryOrImage(a.Directory)) return true;
+  *status = UsageError(a.Directory + " is not a directory or disk image that can be read", a.Command);
   return false;
 }
 
@@ -233,130 +243,120 @@ std::optional<stockdb::ExportFormat> FormatNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int Info(const std::vector<std::string_view>& args) {
-  int status = 0;
-  const auto a = Parse(args, {}, {"--json"}, kInfoUsage, &status);
-  if (!a) return status;
-  if (a->Help) return Answer(kInfoUsage);
-  if (!DirectoryExists(a->Directory, kInfoUsage, &status)) return status;
-  const Database db = stockdb::OpenDatabase(a->Directory);
+int Info(const Arguments& a) {
+  if (int status = 0; !DirectoryExists(a, &status)) return status;
+  const Database db = stockdb::OpenDatabase(a.Directory);
   if (RefusedForNameClashes(db, "info")) return 1;
-  return stockdb::RunInfo(db, Has(*a, "--json"), stdout, stderr);
+  return stockdb::RunInfo(db, Has(a, "--json"), stdout, stderr);
 }
 
-int Check(const std::vector<std::string_view>& args) {
-  int status = 0;
-  const auto a = Parse(args, {}, {"--json", "--all"}, kCheckUsage, &status);
-  if (!a) return status;
-  if (a->Help) return Answer(kCheckUsage);
-  if (!DirectoryExists(a->Directory, kCheckUsage, &status)) return status;
-  const Database db = stockdb::OpenDatabase(a->Directory);
+int Check(const Arguments& a) {
+  if (int status = 0; !DirectoryExists(a, &status)) return status;
+  const Database db = stockdb::OpenDatabase(a.Directory);
   if (RefusedForNameClashes(db, "check")) return 1;
-  const stockdb::CheckResult result = stockdb::CheckDatabase(db, Has(*a, "--all") ? 0 : stockdb::kFindingsPerKind);
-  if (Has(*a, "--json")) {
-    std::fputs(stockdb::FindingsJson(result.Found, a->Directory).c_str(), stdout);
+  const stockdb::CheckResult result = stockdb::CheckDatabase(db, Has(a, "--all") ? 0 : stockdb::kFindingsPerKind);
+  if (Has(a, "--json")) {
+    std::fputs(stockdb::FindingsJson(result.Found, a.Directory).c_str(), stdout);
   } else {
     stockdb::PrintFindings(result.Found, stderr);
     std::fprintf(stderr, "stockdb check: %s\n", stockdb::SummaryLine(result.Found).c_str());
-    if (const std::string advice = stockdb::RepairAdvice(result, a->Directory); !advice.empty()) {
+    if (const std::string advice = stockdb::RepairAdvice(result, a.Directory); !advice.empty()) {
       std::fprintf(stderr, "stockdb check: %s\n", advice.c_str());
     }
   }
   return result.Found.TotalErrors() == 0 ? 0 : 1;
 }
 
-int Rebuild(const std::vector<std::string_view>& args) {
-  int status = 0;
-  const auto a = Parse(args, {"--index", "--records"}, {"--force"}, kRebuildUsage, &status);
-  if (!a) return status;
-  if (a->Help) return Answer(kRebuildUsage);
+int Rebuild(const Arguments& a) {
   stockdb::RebuildOptions options;
-  if (const auto index = Value(*a, "--index"); index && *index != "all") {
+  if (const auto index = Value(a, "--index"); index && *index != "all") {
     const std::optional<stockdb::IndexId> named = stockdb::IndexByName(*index);
-    if (!named) return UsageError("--index takes code, description, type or all, not " + *index, kRebuildUsage);
+    if (!named) return UsageError("--index takes code, description, type or all, not " + *index, a.Command);
     for (stockdb::IndexId i : stockdb::kAllIndexes) options.Indexes[i] = i == *named;
   }
-  if (const auto records = Value(*a, "--records")) {
+  if (const auto records = Value(a, "--records")) {
     if (*records == "all") {
       options.Records = stockdb::RecordSource::kAll;
     } else if (*records == "free-chain") {
       options.Records = stockdb::RecordSource::kFreeChain;
     } else {
-      return UsageError("--records takes all or free-chain, not " + *records, kRebuildUsage);
+      return UsageError("--records takes all or free-chain, not " + *records, a.Command);
     }
   }
-  options.Force = Has(*a, "--force");
-  if (!DirectoryExists(a->Directory, kRebuildUsage, &status)) return status;
-  return stockdb::RunRebuild(a->Directory, options, stdout, stderr);
+  options.Force = Has(a, "--force");
+  if (int status = 0; !DirectoryExists(a, &status)) return status;
+  return stockdb::RunRebuild(a.Directory, options, stdout, stderr);
 }
 
-int Export(const std::vector<std::string_view>& args) {
-  int status = 0;
-  const auto a = Parse(args, {"--order", "--format", "--output", "-o"}, {"--raw", "--force"}, kExportUsage, &status);
-  if (!a) return status;
-  if (a->Help) return Answer(kExportUsage);
+int Export(const Arguments& a) {
   stockdb::ExportOptions options;
-  if (const auto order = Value(*a, "--order"); order && *order != "code") {
+  if (const auto order = Value(a, "--order"); order && *order != "code") {
     if (*order == "record") {
       options.Order = std::nullopt;
     } else if (const std::optional<stockdb::IndexId> named = stockdb::IndexByName(*order)) {
       options.Order = named;
     } else {
-      return UsageError("--order takes code, description, type or record, not " + *order, kExportUsage);
+      return UsageError("--order takes code, description, type or record, not " + *order, a.Command);
     }
   }
-  if (const auto format = Value(*a, "--format")) {
+  if (const auto format = Value(a, "--format")) {
     const auto named = FormatNamed(*format);
-    if (!named) return UsageError("--format takes csv, json or sqlite, not " + *format, kExportUsage);
+    if (!named) return UsageError("--format takes csv, json or sqlite, not " + *format, a.Command);
     options.Format = *named;
   }
-  if (const auto output = Value(*a, "--output")) options.Output = *output;
+  if (const auto output = Value(a, "--output")) options.Output = *output;
   if (options.Output == "-") options.Output.clear();
   if (const std::string problem = stockdb::OptionsProblem(options); !problem.empty()) {
-    return UsageError(problem, kExportUsage);
+    return UsageError(problem, a.Command);
   }
-  options.Raw = Has(*a, "--raw");
-  options.Force = Has(*a, "--force");
-  if (!DirectoryExists(a->Directory, kExportUsage, &status)) return status;
-  const Database db = stockdb::OpenDatabase(a->Directory);
+  options.Raw = Has(a, "--raw");
+  options.Force = Has(a, "--force");
+  if (int status = 0; !DirectoryExists(a, &status)) return status;
+  const Database db = stockdb::OpenDatabase(a.Directory);
   if (RefusedForNameClashes(db, "export")) return 1;
   return stockdb::RunExport(db, options, stderr);
 }
 
-int Import(const std::vector<std::string_view>& args) {
-  int status = 0;
-  const auto a = Parse(args, {"--from", "--format"}, {"--force"}, kImportUsage, &status);
-  if (!a) return status;
-  if (a->Help) return Answer(kImportUsage);
+int Import(const Arguments& a) {
   stockdb::ImportOptions options;
-  const auto from = Value(*a, "--from");
-  if (!from || from->empty()) return UsageError("which input? name it with --from FILE", kImportUsage);
+  const auto from = Value(a, "--from");
+  if (!from || from->empty()) return UsageError("which input? name it with --from FILE", a.Command);
   options.From = *from;
-  if (const auto format = Value(*a, "--format")) {
+  if (const auto format = Value(a, "--format")) {
     options.Format = FormatNamed(*format);
-    if (!options.Format) return UsageError("--format takes csv, json or sqlite, not " + *format, kImportUsage);
+    if (!options.Format) return UsageError("--format takes csv, json or sqlite, not " + *format, a.Command);
   } else {
     options.Format = stockdb::FormatOfName(options.From);
   }
   if (options.From == "-" && options.Format == stockdb::ImportFormat::kSqlite) {
-    return UsageError("a SQLite database is a file, not standard input", kImportUsage);
+    return UsageError("a SQLite database is a file, not standard input", a.Command);
   }
-  options.Force = Has(*a, "--force");
-  return stockdb::RunImport(a->Directory, options, stdout, stderr);
+  options.Force = Has(a, "--force");
+  return stockdb::RunImport(a.Directory, options, stdout, stderr);
 }
 
+const Command kCommands[] = {
+    {"info", kInfoUsage, {}, {"--json"}, Info},
+    {"check", kCheckUsage, {}, {"--json", "--all"}, Check},
+    {"rebuild", kRebuildUsage, {"--index", "--records"}, {"--force"}, Rebuild},
+    {"export", kExportUsage, {"--order", "--format", "--output", "-o"}, {"--raw", "--force"}, Export},
+    {"import", kImportUsage, {"--from", "--format"}, {"--force"}, Import},
+};
+
 int Dispatch(const std::vector<std::string_view>& args) {
-  if (args.empty()) return UsageError("which command?", kUsage);
-  const std::string_view command = args[0];
-  const std::vector<std::string_view> rest(args.begin() + 1, args.end());
-  if (command == "-h" || command == "--help" || command == "help") return Answer(kUsage);
-  if (command == "--version") return Answer(kVersion);
-  if (command == "info") return Info(rest);
-  if (command == "check") return Check(rest);
-  if (command == "rebuild") return Rebuild(rest);
-  if (command == "export") return Export(rest);
-  if (command == "import") return Import(rest);
-  return UsageError("unknown command " + std::string(command), kUsage);
+  if (args.empty()) return UsageError("which command?", "");
+  const std::string_view name = args[0];
+  if (name == "-h" || name == "--help" || name == "help") return Answer(kUsage);
+  if (name == "--version") return Answer(kVersion);
+  for (const Command& command : kCommands) {
+    if (command.Name != name) continue;
+    int status = 0;
+    const auto a = Parse(std::vector<std::string_view>(args.begin() + 1, args.end()), command, &status);
+    if (!a) return status;
+    if (a->Help) return Answer(command.Usage);
+    return command.Run(*a);
+  }
+  return UsageError("unknown command " + std::string(name), "");
 }
 
 // STOCK_COUNTERS=1, as for the report programs: the peak resident memory, and

@@ -58,16 +58,22 @@ class StockdbDosDataTest : public testing::Test {
     for (size_t i = 0; i < names.size(); ++i) fs::rename(db_ + "/" + kLowerNames[i], db_ + "/" + names[i]);
   }
 
+  // check and export read the database at `location` as they read the
+  // lower-case, writable directory.
+  void ExpectCheckAndExportAsBefore(const std::string& location) {
+    const RunResult check = Run({"check", location});
+    EXPECT_TRUE(check.Exited(0)) << check.Describe();
+    EXPECT_EQ(check.Stderr, check_.Stderr);
+    const RunResult exported = Run({"export", location, "--order", "description"});
+    EXPECT_TRUE(exported.Exited(0)) << exported.Describe();
+    EXPECT_TRUE(exported.Stdout == export_.Stdout) << "the export differs from the lower-case database's";
+  }
+
   // info, check and export all read the database as they read it before.
   void ExpectReadAsBefore() {
     const RunResult info = Run({"info", db_});
     EXPECT_TRUE(info.Exited(0)) << info.Describe();
-    const RunResult check = Run({"check", db_});
-    EXPECT_TRUE(check.Exited(0)) << check.Describe();
-    EXPECT_EQ(check.Stderr, check_.Stderr);
-    const RunResult exported = Run({"export", db_, "--order", "description"});
-    EXPECT_TRUE(exported.Exited(0)) << exported.Describe();
-    EXPECT_TRUE(exported.Stdout == export_.Stdout) << "the export differs from the lower-case database's";
+    ExpectCheckAndExportAsBefore(db_);
     const RunResult sqlite = Run({"export", db_, "--format", "sqlite", "--output", out_ + "/stock.db", "--force"});
     EXPECT_TRUE(sqlite.Exited(0)) << sqlite.Describe();
   }
@@ -184,12 +190,7 @@ TEST_F(StockdbDosDataTest, DiskImagesAreReadAsTheDirectoryAndNeverRebuilt) {
     const std::string bytes = ReadFile(image);
     const std::string location = image + kind.Suffix;
 
-    const RunResult check = Run({"check", location});
-    EXPECT_TRUE(check.Exited(0)) << check.Describe();
-    EXPECT_EQ(check.Stderr, check_.Stderr);
-    const RunResult exported = Run({"export", location, "--order", "description"});
-    EXPECT_TRUE(exported.Exited(0)) << exported.Describe();
-    EXPECT_TRUE(exported.Stdout == export_.Stdout) << "the export differs from the directory's";
+    ExpectCheckAndExportAsBefore(location);
     const RunResult info = Run({"info", location});
     EXPECT_TRUE(info.Exited(0)) << info.Describe();
     EXPECT_NE(info.Stdout.find(location + (kind.Suffix[0] == '\0' ? "::" : "/") + "stockdat.dta"), std::string::npos)

@@ -15,6 +15,7 @@
 
 #include "tests/support/golden_printout.h"
 #include "tests/support/named_case.h"
+#include "tests/support/programs.h"
 #include "tests/support/report_bytes.h"
 #include "tests/support/report_program_fixture.h"
 #include "tests/support/run_program.h"
@@ -39,7 +40,7 @@ using testing_support::WriteFile;
 
 namespace fs = std::filesystem;
 
-const std::string kQuendix = STOCK_BIN_DIR "/quendix";
+using namespace testing_support::programs;
 
 constexpr char kFakeNow[] = "1987-03-05 10:00:00";
 constexpr char kFakeDate[] = "05/03/87";

@@ -16,6 +16,7 @@
 
 #include "tests/support/golden_printout.h"
 #include "tests/support/named_case.h"
+#include "tests/support/programs.h"
 #include "tests/support/report_bytes.h"
 #include "tests/support/report_program_fixture.h"
 #include "tests/support/run_program.h"
@@ -36,7 +37,7 @@ using testing_support::ReportRun;
 using testing_support::Visible;
 
 
-const std::string kPhysical = STOCK_BIN_DIR "/physical";
+using namespace testing_support::programs;
 
 constexpr char kFakeNow[] = "1988-03-07 10:00:00";
 constexpr char kFakeDate[] = "7Mar1988";

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 
 namespace lptview_test {
 
-inline const std::string kLptview = STOCK_BIN_DIR "/lptview";
+using testing_support::programs::kLptview;
 
 // The full path of `tool` found on PATH, or "" when it is not installed.
 std::string FindOnPath(const std::string& tool);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_header_record.h"
@@ -28,9 +29,7 @@ using testing_support::RunProgram;
 using testing_support::RunResult;
 using testing_support::WriteFile;
 
-const std::string kStockdb = STOCK_BIN_DIR "/stockdb";
-const std::string kQuendix = STOCK_BIN_DIR "/quendix";
-const std::string kPhysical = STOCK_BIN_DIR "/physical";
+using namespace testing_support::programs;
 constexpr size_t kRecordLength = 1246;
 
 class ImportTest : public testing::Test {
@@ -123,7 +122,7 @@ const RoundTrip kRoundTrips[] = {
 
 TEST_F(ImportTest, ExportThenImportGivesTheSameDatabaseInEachFormat) {
   const std::string sample = scratch_.File("sample");
-  ASSERT_TRUE(RunProgram(STOCK_BIN_DIR "/stockgen", {.Args = {"-n", "300", sample}}).Exited(0));
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "300", sample}}).Exited(0));
   const std::string hard = MakeHardDatabase(scratch_);
   for (const std::string& source : {sample, hard}) {
     const std::vector<std::string> printed = Printouts(source);
@@ -247,7 +246,7 @@ TEST_F(ImportTest, ManyErrorsOfAKindAreCountedPastTwenty) {
 
 TEST_F(ImportTest, ADatabaseThereIsReplacedOnlyWhenToldAndKeptAsBak) {
   const std::string db = scratch_.File("db");
-  ASSERT_TRUE(RunProgram(STOCK_BIN_DIR "/stockgen", {.Args = {"-n", "20", db}}).Exited(0));
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "20", db}}).Exited(0));
   for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);

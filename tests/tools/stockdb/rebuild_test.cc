@@ -26,6 +26,7 @@
 
 #include "tests/faults/stock_database.h"
 #include "tests/support/named_case.h"
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/index_reader.h"
@@ -43,9 +44,7 @@ using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::WriteFile;
 
-constexpr char kStockdb[] = STOCK_BIN_DIR "/stockdb";
-constexpr char kQuendix[] = STOCK_BIN_DIR "/quendix";
-constexpr char kPhysical[] = STOCK_BIN_DIR "/physical";
+using namespace testing_support::programs;
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 // Any fixed moment: the reports print the date, and two runs must agree.
 constexpr char kNow[] = "1988-11-28 14:03:09";
@@ -225,7 +224,7 @@ testing::AssertionResult NamesErrorAt(const std::string& stderrText, const std::
 
 struct ReportProgram {
   const char* Name;
-  const char* Path;
+  std::string Path;
   std::string Keys;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/disk_images.h"
+#include "tests/support/programs.h"
 #include "tests/support/restricted_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
@@ -23,8 +24,7 @@ using testing_support::RunOptions;
 using testing_support::RunProgramUnder;
 using testing_support::RunResult;
 
-const std::string kStockdb = STOCK_BIN_DIR "/stockdb";
-const std::string kStockgen = STOCK_BIN_DIR "/stockgen";
+using namespace testing_support::programs;
 const std::vector<std::string> kLowerNames{"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
 const std::vector<std::string> kUpperNames{"STOCKDAT.DTA", "CODEX.IDX", "DESCX.IDX", "TYPEX.IDX"};
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 
@@ -15,8 +16,7 @@ using testing_support::RunOptions;
 using testing_support::RunProgram;
 using testing_support::RunResult;
 
-const std::string kStockdb = STOCK_BIN_DIR "/stockdb";
-const std::string kStockgen = STOCK_BIN_DIR "/stockgen";
+using namespace testing_support::programs;
 
 class StockdbProgramTest : public testing::Test {
  protected:

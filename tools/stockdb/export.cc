@@ -306,7 +306,7 @@ int RunExport(const Database& db, const ExportOptions& options, std::FILE* err) 
   faulty = PrintWalkErrors(db, findings, err) || faulty;
   faulty = exported.UnreadIndex || faulty;
   faulty = CountsDiffer(db, options, exported, err) || faulty;
-  if (faulty && !output.ToStdout()) {
+  if (faulty && !output.Streamed()) {
     std::fprintf(err, "stockdb export: %s holds what could be read\n", output.Shown().c_str());
   }
   return faulty ? 1 : 0;

@@ -17,6 +17,10 @@ bool Refuse(std::FILE* err, const std::string& message) {
   return false;
 }
 
+// A character device or a named pipe: bytes written go somewhere else, so
+// there is nothing to write beside it or put in its place.
+bool IsStream(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); }
+
 }  // namespace
 
 bool CheckOutput(const ExportOptions& options, const Database& db, std::FILE* err) {
@@ -25,6 +29,15 @@ bool CheckOutput(const ExportOptions& options, const Database& db, std::FILE* er
   struct stat existing {};
   if (output.back() == '/' || (::stat(output.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
     return Refuse(err, output + " is a directory; --output names the file to write");
+  }
+  if (::stat(output.c_str(), &existing) == 0) {
+    if (S_ISBLK(existing.st_mode)) {
+      return Refuse(err, output + " is a block device, which an export would overwrite; --output names a file");
+    }
+    if (IsStream(existing)) {
+      if (options.Format != ExportFormat::kSqlite) return true;
+      return Refuse(err, output + " is no regular file, and a SQLite database must be one; --output names a file");
+    }
   }
   if (::lstat(output.c_str(), &existing) != 0) return true;
   if (!options.Force) return Refuse(err, output + " exists; --force replaces it");
@@ -52,6 +65,12 @@ bool ExportOutput::Create() {
   if (ToStdout()) {
     std::fflush(stdout);
     fd_ = stdout_;
+    return true;
+  }
+  if (struct stat st {}; ::stat(output_.c_str(), &st) == 0 && IsStream(st)) {
+    fd_ = ::open(output_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return Say("cannot write " + output_ + " (" + std::strerror(errno) + "); choose another --output");
+    stream_ = true;
     return true;
   }
   const size_t slash = output_.rfind('/');
@@ -91,6 +110,12 @@ bool ExportOutput::Write(const char* data, size_t size) {
 
 bool ExportOutput::Complete() {
   if (ToStdout()) return true;
+  if (stream_) {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return Say("cannot write " + output_ + " (" + std::strerror(errno) + ")");
+    return true;
+  }
   if (!Flush() || !Place()) return false;
   temp_.clear();
   if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));

@@ -1,7 +1,10 @@
 // Where an export goes: standard output, or the output file. The file is
 // written under a temporary name beside it and put in place only when
 // complete, so that it is never seen half-written, and an existing file is
-// replaced only with --force.
+// replaced only with --force. An output that is a stream and no file (a
+// character device such as /dev/null or a terminal, a named pipe) is
+// written into as standard output is, and never replaced; a block device is
+// refused, since writing into one would overwrite a disk.
 //
 // Three jobs, in the order an export meets them: CheckOutput refuses,
 // before any work is done, an output that would be refused at the end;
@@ -19,8 +22,9 @@
 
 namespace stockdb {
 
-// False, having said why, when the output names a directory, an existing
-// file without --force, or one of the database's own files.
+// False, having said why, when the output names a directory, a block
+// device, an existing file without --force, or one of the database's own
+// files; or when a SQLite database would go into a stream.
 bool CheckOutput(const ExportOptions& options, const Database& db, std::FILE* err);
 
 class ExportOutput {
@@ -33,6 +37,8 @@ class ExportOutput {
   ExportOutput& operator=(const ExportOutput&) = delete;
 
   bool ToStdout() const { return output_.empty(); }
+  // Written into as it is, with no temporary file: standard output or a stream.
+  bool Streamed() const { return ToStdout() || stream_; }
   // The temporary file, for a writer that opens it by name (SQLite).
   const std::string& TempPath() const { return temp_; }
   // The output as the user named it, for messages.
@@ -55,6 +61,7 @@ class ExportOutput {
   std::string output_;
   int stdout_;
   bool force_;
+  bool stream_ = false;
   std::FILE* err_;
   std::string directory_;
   std::string temp_;  // set while a temporary file exists

@@ -110,7 +110,8 @@ constexpr const char* kExportUsage =
     "                   the indexes name in record order\n"
     "  --format FORMAT  csv (RFC 4180, a header line; the default), json (JSON\n"
     "                   Lines), or sqlite (a database file; needs --output)\n"
-    "  --output FILE    write FILE instead of standard output (-o FILE the same)\n"
+    "  --output FILE    write FILE instead of standard output (-o FILE the same);\n"
+    "                   a pipe or character device is written into, never replaced\n"
     "  --raw            add each record's 1246 bytes (base64; a BLOB in SQLite)\n"
     "  --force          replace an existing FILE\n";
 

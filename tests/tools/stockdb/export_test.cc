@@ -4,8 +4,12 @@
 // so.
 #include "tools/stockdb/export.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -838,6 +842,88 @@ TEST(ExportProgram, WritesJsonLinesToStandardOutput) {
   { std::ofstream(out, std::ios::binary) << result.Stdout; }
   EXPECT_EQ(Describe(ReadJsonLines(out, false)),
             Describe(ExpectedRows(GeneratedItems(), KeyOrder(GeneratedItems(), std::nullopt), false)));
+}
+
+// An output that exists and is no regular file is never replaced: a stream
+// (a named pipe, a character device such as /dev/null) takes the rows as
+// standard output would, with or without --force; a block device, which the
+// rows would overwrite, is refused, and so is a SQLite database that could
+// not be a file. Every node is made in a scratch directory, never the
+// machine's own.
+TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverReplaced) {
+  testing_support::ScratchDir scratch;
+  const std::string db = scratch.File("db");
+  std::vector<StockItem> items(GeneratedItems().begin(), GeneratedItems().begin() + 20);
+  stockgen::WriteStockFiles(db, items, stockgen::IndexBuild::kInserted);
+  const auto export_ = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"export", db};
+    args.insert(args.end(), more.begin(), more.end());
+    return testing_support::RunProgram(STOCK_BIN_DIR "/stockdb", {.Args = args, .WorkingDirectory = scratch.Path()});
+  };
+  const testing_support::RunResult toStdout = export_({});
+  ASSERT_TRUE(toStdout.Exited(0)) << toStdout.Describe();
+  ASSERT_LT(toStdout.Stdout.size(), size_t{16384}) << "more than a pipe holds unread";
+
+  const std::string fifo = scratch.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string null = scratch.File("null");
+  const bool haveNull = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::string disk = scratch.File("disk");
+  const bool haveDisk = ::mknod(disk.c_str(), S_IFBLK | 0600, makedev(7, 250)) == 0;
+  const auto isKind = [](const std::string& path, mode_t kind) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+  };
+
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "with --force" : "without --force");
+    // Open for reading first, so that the export's open does not wait for a reader.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> args = {"--output", fifo};
+    if (force) args.push_back("--force");
+    const testing_support::RunResult piped = export_(args);
+    std::string received;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<size_t>(n));
+    ::close(reader);
+    EXPECT_TRUE(piped.Exited(0)) << piped.Describe();
+    EXPECT_EQ(piped.Stderr, "");
+    EXPECT_TRUE(received == toStdout.Stdout) << "the pipe received " << received.size() << " bytes";
+    EXPECT_TRUE(isKind(fifo, S_IFIFO)) << "the pipe was replaced";
+
+    if (haveNull) {
+      args[1] = null;
+      const testing_support::RunResult nulled = export_(args);
+      EXPECT_TRUE(nulled.Exited(0)) << nulled.Describe();
+      EXPECT_TRUE(isKind(null, S_IFCHR)) << "the device was replaced";
+    }
+    if (haveDisk) {
+      args[1] = disk;
+      const testing_support::RunResult refused = export_(args);
+      EXPECT_TRUE(refused.Exited(1)) << refused.Describe();
+      EXPECT_EQ(refused.Stderr, "stockdb export: " + disk +
+                                    " is a block device, which an export would overwrite; --output names a file\n");
+      EXPECT_TRUE(isKind(disk, S_IFBLK)) << "the device was replaced";
+    }
+    args[1] = fifo;
+    args.insert(args.end(), {"--format", "sqlite"});
+    const testing_support::RunResult sqlite = export_(args);
+    EXPECT_TRUE(sqlite.Exited(1)) << sqlite.Describe();
+    EXPECT_EQ(sqlite.Stderr, "stockdb export: " + fifo +
+                                 " is no regular file, and a SQLite database must be one; --output names a file\n");
+    EXPECT_TRUE(isKind(fifo, S_IFIFO)) << "the pipe was replaced";
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {"db", "pipe"};
+  if (haveDisk) expected.push_back("disk");
+  if (haveNull) expected.push_back("null");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected) << "a temporary file was left behind";
 }
 
 }  // namespace

@@ -867,7 +867,14 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
   const std::string fifo = scratch.File("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const std::string null = scratch.File("null");
-  const bool haveNull = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  // Made only where the tests may make device nodes, and used only where the
+  // file system lets them be opened (not on one mounted nodev).
+  bool haveNull = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (haveNull) {
+    const int fd = ::open(null.c_str(), O_WRONLY | O_CLOEXEC);
+    haveNull = fd >= 0;
+    if (fd >= 0) ::close(fd);
+  }
   const std::string disk = scratch.File("disk");
   const bool haveDisk = ::mknod(disk.c_str(), S_IFBLK | 0600, makedev(7, 250)) == 0;
   const auto isKind = [](const std::string& path, mode_t kind) {

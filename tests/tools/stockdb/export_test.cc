@@ -869,7 +869,8 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
   const std::string null = scratch.File("null");
   // Made only where the tests may make device nodes, and used only where the
   // file system lets them be opened (not on one mounted nodev).
-  bool haveNull = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const bool madeNull = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  bool haveNull = madeNull;
   if (haveNull) {
     const int fd = ::open(null.c_str(), O_WRONLY | O_CLOEXEC);
     haveNull = fd >= 0;
@@ -928,7 +929,7 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
   std::sort(left.begin(), left.end());
   std::vector<std::string> expected = {"db", "pipe"};
   if (haveDisk) expected.push_back("disk");
-  if (haveNull) expected.push_back("null");
+  if (madeNull) expected.push_back("null");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected) << "a temporary file was left behind";
 }

@@ -855,12 +855,12 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
   const std::string db = scratch.File("db");
   std::vector<StockItem> items(GeneratedItems().begin(), GeneratedItems().begin() + 20);
   stockgen::WriteStockFiles(db, items, stockgen::IndexBuild::kInserted);
-  const auto export_ = [&](std::vector<std::string> more) {
+  const auto runExport = [&](std::vector<std::string> more) {
     std::vector<std::string> args = {"export", db};
     args.insert(args.end(), more.begin(), more.end());
     return testing_support::RunProgram(STOCK_BIN_DIR "/stockdb", {.Args = args, .WorkingDirectory = scratch.Path()});
   };
-  const testing_support::RunResult toStdout = export_({});
+  const testing_support::RunResult toStdout = runExport({});
   ASSERT_TRUE(toStdout.Exited(0)) << toStdout.Describe();
   ASSERT_LT(toStdout.Stdout.size(), size_t{16384}) << "more than a pipe holds unread";
 
@@ -890,7 +890,7 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
     ASSERT_GE(reader, 0);
     std::vector<std::string> args = {"--output", fifo};
     if (force) args.push_back("--force");
-    const testing_support::RunResult piped = export_(args);
+    const testing_support::RunResult piped = runExport(args);
     std::string received;
     char chunk[4096];
     for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<size_t>(n));
@@ -902,13 +902,13 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
 
     if (haveNull) {
       args[1] = null;
-      const testing_support::RunResult nulled = export_(args);
+      const testing_support::RunResult nulled = runExport(args);
       EXPECT_TRUE(nulled.Exited(0)) << nulled.Describe();
       EXPECT_TRUE(isKind(null, S_IFCHR)) << "the device was replaced";
     }
     if (haveDisk) {
       args[1] = disk;
-      const testing_support::RunResult refused = export_(args);
+      const testing_support::RunResult refused = runExport(args);
       EXPECT_TRUE(refused.Exited(1)) << refused.Describe();
       EXPECT_EQ(refused.Stderr, "stockdb export: " + disk +
                                     " is a block device, which an export would overwrite; --output names a file\n");
@@ -916,7 +916,7 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
     }
     args[1] = fifo;
     args.insert(args.end(), {"--format", "sqlite"});
-    const testing_support::RunResult sqlite = export_(args);
+    const testing_support::RunResult sqlite = runExport(args);
     EXPECT_TRUE(sqlite.Exited(1)) << sqlite.Describe();
     EXPECT_EQ(sqlite.Stderr, "stockdb export: " + fifo +
                                  " is no regular file, and a SQLite database must be one; --output names a file\n");

@@ -1,10 +1,10 @@
-// stockgen's files: whole records of one length written at their numbers.
+// Whole records of one length written at their numbers: stockgen's files,
+// and the test fixture's (tools/fixture), which builds every record's bytes
+// itself and only has them put in place here.
 //
 // Records may be written in any order. A record never written inside the file
 // reads back as zero bytes (POSIX fills holes with zeros), which is exactly
-// what a zero page or zero record is, so gaps cost nothing to write. The test
-// side has a writer of its own (tools/fixture), so that the tests compare
-// stockgen's files with an independent reading.
+// what a zero page or zero record is, so gaps cost nothing to write.
 #pragma once
 
 #include <cstddef>

@@ -287,9 +287,8 @@ int RunExport(const Database& db, const ExportOptions& options, std::FILE* err) 
     std::fprintf(err, "stockdb export: %s\n", problem.c_str());
     return 1;
   }
-  if (!CheckOutput(options, db, err) || !Readable(db, options, err)) return 1;
   ExportOutput output(options, err);
-  if (!output.Create()) return 1;
+  if (!output.Check(db) || !Readable(db, options, err) || !output.Create()) return 1;
   const std::unique_ptr<RowWriter> writer = MakeWriter(options, output, err);
   if (writer == nullptr) return 1;
 

@@ -12,49 +12,50 @@
 namespace stockdb {
 namespace {
 
-bool Refuse(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "stockdb export: %s\n", message.c_str());
-  return false;
-}
-
 // A character device or a named pipe: bytes written go somewhere else, so
 // there is nothing to write beside it or put in its place.
 bool IsStream(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); }
 
 }  // namespace
 
-bool CheckOutput(const ExportOptions& options, const Database& db, std::FILE* err) {
-  const std::string& output = options.Output;
-  if (output.empty()) return true;
+ExportOutput::ExportOutput(const ExportOptions& options, std::FILE* err)
+    : output_(options.Output),
+      stdout_(options.StandardOutput),
+      force_(options.Force),
+      sqlite_(options.Format == ExportFormat::kSqlite),
+      err_(err) {}
+
+// One look at what the output names decides everything: refused, a stream
+// written into, or a file written beside and put in place.
+bool ExportOutput::Check(const Database& db) {
+  if (ToStdout()) return true;
   struct stat existing {};
-  if (output.back() == '/' || (::stat(output.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
-    return Refuse(err, output + " is a directory; --output names the file to write");
+  if (::stat(output_.c_str(), &existing) != 0) {
+    // Nothing there, or a link that leads nowhere, which only --force replaces.
+    if (output_.back() == '/') return Say(output_ + " is a directory; --output names the file to write");
+    if (::lstat(output_.c_str(), &existing) == 0 && !force_) return Say(output_ + " exists; --force replaces it");
+    return true;
   }
-  if (::stat(output.c_str(), &existing) == 0) {
-    if (S_ISBLK(existing.st_mode)) {
-      return Refuse(err, output + " is a block device, which an export would overwrite; --output names a file");
-    }
-    if (IsStream(existing)) {
-      if (options.Format != ExportFormat::kSqlite) return true;
-      return Refuse(err, output + " is no regular file, and a SQLite database must be one; --output names a file");
-    }
+  if (output_.back() == '/' || S_ISDIR(existing.st_mode)) {
+    return Say(output_ + " is a directory; --output names the file to write");
   }
-  if (::lstat(output.c_str(), &existing) != 0) return true;
-  if (!options.Force) return Refuse(err, output + " exists; --force replaces it");
-  struct stat target {};
-  if (::stat(output.c_str(), &target) == 0) {
-    for (const StockFile& file : db.Files) {
-      struct stat own {};
-      if (::stat(file.Path.c_str(), &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) {
-        return Refuse(err, output + " is the database's " + std::string(file.Spec->Name) + "; choose another --output");
-      }
+  if (S_ISBLK(existing.st_mode)) {
+    return Say(output_ + " is a block device, which an export would overwrite; --output names a file");
+  }
+  if (IsStream(existing)) {
+    if (sqlite_) return Say(output_ + " is no regular file, and a SQLite database must be one; --output names a file");
+    stream_ = true;
+    return true;
+  }
+  if (!force_) return Say(output_ + " exists; --force replaces it");
+  for (const StockFile& file : db.Files) {
+    struct stat own {};
+    if (::stat(file.Path.c_str(), &own) == 0 && own.st_dev == existing.st_dev && own.st_ino == existing.st_ino) {
+      return Say(output_ + " is the database's " + std::string(file.Spec->Name) + "; choose another --output");
     }
   }
   return true;
 }
-
-ExportOutput::ExportOutput(const ExportOptions& options, std::FILE* err)
-    : output_(options.Output), stdout_(options.StandardOutput), force_(options.Force), err_(err) {}
 
 ExportOutput::~ExportOutput() {
   if (fd_ >= 0 && !ToStdout()) ::close(fd_);
@@ -67,10 +68,9 @@ bool ExportOutput::Create() {
     fd_ = stdout_;
     return true;
   }
-  if (struct stat st {}; ::stat(output_.c_str(), &st) == 0 && IsStream(st)) {
+  if (stream_) {
     fd_ = ::open(output_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) return Say("cannot write " + output_ + " (" + std::strerror(errno) + "); choose another --output");
-    stream_ = true;
     return true;
   }
   const size_t slash = output_.rfind('/');
@@ -160,6 +160,9 @@ bool ExportOutput::CannotPlace() {
              " and try again");
 }
 
-bool ExportOutput::Say(const std::string& message) { return Refuse(err_, message); }
+bool ExportOutput::Say(const std::string& message) {
+  std::fprintf(err_, "stockdb export: %s\n", message.c_str());
+  return false;
+}
 
 }  // namespace stockdb

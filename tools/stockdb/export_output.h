@@ -6,10 +6,10 @@
 // written into as standard output is, and never replaced; a block device is
 // refused, since writing into one would overwrite a disk.
 //
-// Three jobs, in the order an export meets them: CheckOutput refuses,
-// before any work is done, an output that would be refused at the end;
-// ExportOutput writes the bytes; Complete makes them durable and puts the
-// file in place. Each failure is said on the error stream, naming the file
+// Three jobs, in the order an export meets them: Check refuses, before any
+// work is done, an output that would be refused at the end; Create and
+// Write write the bytes; Complete makes them durable and puts the file in
+// place. Each failure is said on the error stream, naming the file
 // and what to do.
 #pragma once
 
@@ -21,11 +21,6 @@
 #include "tools/stockdb/export.h"
 
 namespace stockdb {
-
-// False, having said why, when the output names a directory, a block
-// device, an existing file without --force, or one of the database's own
-// files; or when a SQLite database would go into a stream.
-bool CheckOutput(const ExportOptions& options, const Database& db, std::FILE* err);
 
 class ExportOutput {
  public:
@@ -44,7 +39,11 @@ class ExportOutput {
   // The output as the user named it, for messages.
   const std::string& Shown() const { return output_; }
 
-  // Opens standard output, or creates the temporary file.
+  // False, having said why, when the output names a directory, a block
+  // device, an existing file without --force, or one of the database's own
+  // files; or when a SQLite database would go into a stream. Before Create.
+  bool Check(const Database& db);
+  // Opens standard output or the stream, or creates the temporary file.
   bool Create();
   // For a writer that opens the file by its name itself.
   void CloseForOthers();
@@ -61,7 +60,8 @@ class ExportOutput {
   std::string output_;
   int stdout_;
   bool force_;
-  bool stream_ = false;
+  bool sqlite_;
+  bool stream_ = false;  // Check found a stream
   std::FILE* err_;
   std::string directory_;
   std::string temp_;  // set while a temporary file exists

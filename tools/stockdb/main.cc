@@ -8,7 +8,6 @@
 //   stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]
 //
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>

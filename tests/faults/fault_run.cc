@@ -17,13 +17,7 @@ FaultRun FaultTest::Run(const Program& program, const std::string& printer,
                         std::vector<std::pair<std::string, std::string>> env) {
   ::unlink(screenFile_.c_str());
   testing_support::RunOptions options;
-  std::string path = program.Path;
-  if (!runAs_.empty()) {
-    path = runAs_.front();
-    options.Args.assign(runAs_.begin() + 1, runAs_.end());
-    options.Args.push_back(program.Path);
-  }
-  options.Args.insert(options.Args.end(), args_.begin(), args_.end());
+  options.Args = args_;
   options.Input = program.Keys;
   options.WorkingDirectory = work_;
   options.Env = {{"STOCK_DRIVE_C", drive_}, {"STOCK_LPT1", printer}, {"STOCK_SCREEN_DUMP", screenFile_}};
@@ -31,7 +25,7 @@ FaultRun FaultTest::Run(const Program& program, const std::string& printer,
   if (!clockStart_.empty() && testing_support::FakeTimeAvailable()) options.FakeTime = clockStart_;
   FaultRun run;
   // The printer is not read back: it may be a device such as /dev/full.
-  run.Process = testing_support::RunProgram(path, options);
+  run.Process = testing_support::RunProgramUnder(runAs_, program.Path, options);
   const std::string screen = testing_support::ReadFile(screenFile_);
   size_t start = 0;
   for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/fatal_report_check.h"
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_env.h"
@@ -33,12 +34,12 @@ using testing_support::SetOldModificationTime;
 // typex.idx.
 struct Program {
   const char* Name;
-  const char* Path;
+  std::string Path;
   const char* Keys;
 };
 
-inline const Program kQuendix{"quendix", STOCK_BIN_DIR "/quendix", "T"};
-inline const Program kPhysical{"physical", STOCK_BIN_DIR "/physical", "\n"};
+inline const Program kQuendix{"quendix", testing_support::programs::kQuendix, "T"};
+inline const Program kPhysical{"physical", testing_support::programs::kPhysical, "\n"};
 inline const Program kPrograms[] = {kQuendix, kPhysical};
 
 inline void PrintTo(const Program& p, std::ostream* os) { *os << p.Name; }

@@ -13,6 +13,7 @@
 
 #include "tests/faults/stock_database.h"
 #include "tests/support/fatal_report_check.h"
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -76,7 +77,7 @@ TEST_F(MappedReadsTest, CountersShowEachPageAndRecordReadOnce) {
                    {"STOCK_LPT1", "/dev/null"},
                    {"STOCK_COUNTERS", "1"},
                    {"STOCK_MAP_FILES", mapping}};
-    const testing_support::RunResult result = testing_support::RunProgram(STOCK_BIN_DIR "/quendix", options);
+    const testing_support::RunResult result = testing_support::RunProgram(testing_support::programs::kQuendix, options);
     ASSERT_TRUE(result.Exited(0)) << result.Describe();
     std::smatch reads;
     ASSERT_TRUE(std::regex_search(result.Stderr, reads, std::regex(R"(codex\.idx (\d+); stockdat\.dta (\d+);)")))

@@ -1,4 +1,5 @@
 #include "tests/faults/stock_database.h"
+#include "tests/support/programs.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ void WriteSmallDatabase(const std::string& dir, int count) {
 void GenerateDatabase(const std::string& dir, int count) {
   testing_support::RunOptions options;
   options.Args = {"-n", std::to_string(count), dir};
-  const testing_support::RunResult made = testing_support::RunProgram(STOCK_BIN_DIR "/stockgen", options);
+  const testing_support::RunResult made = testing_support::RunProgram(testing_support::programs::kStockgen, options);
   if (!made.Exited(0)) throw std::runtime_error("stockgen failed: " + made.Describe());
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/disk_images.h"
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -44,7 +45,7 @@ class FatVolumeTest : public testing::Test {
     if (!testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
     testing_support::RunOptions options;
     options.Args = {"-n", "120", db_};
-    ASSERT_TRUE(testing_support::RunProgram(STOCK_BIN_DIR "/stockgen", options).Exited(0));
+    ASSERT_TRUE(testing_support::RunProgram(testing_support::programs::kStockgen, options).Exited(0));
   }
 
   // The whole file as the reader gives it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/named_case.h"
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/lptview/preview_runs.h"
@@ -160,7 +161,7 @@ struct Report {
 RunResult GenerateSample(const ScratchDir& scratch) {
   RunOptions options;
   options.Args = {"-n", "300", scratch.File("db")};
-  return RunProgram(STOCK_BIN_DIR "/stockgen", options);
+  return RunProgram(testing_support::programs::kStockgen, options);
 }
 
 // `program` printing the sample after `keys`, its printer captured in `scratch`.

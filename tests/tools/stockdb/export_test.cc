@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "format/real48.h"
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/fixture/index_tree.h"
@@ -836,7 +837,7 @@ TEST(ExportProgram, WritesJsonLinesToStandardOutput) {
   stockgen::WriteStockFiles(scratch.File("db"), GeneratedItems(), stockgen::IndexBuild::kInserted);
   const std::string out = scratch.File("out.jsonl");
   const auto result = testing_support::RunProgram(
-      STOCK_BIN_DIR "/stockdb", {.Args = {"export", scratch.File("db"), "--format", "json", "--order", "record"}});
+      testing_support::programs::kStockdb, {.Args = {"export", scratch.File("db"), "--format", "json", "--order", "record"}});
   ASSERT_TRUE(result.Exited(0)) << result.Describe();
   EXPECT_EQ(result.Stderr, "");
   { std::ofstream(out, std::ios::binary) << result.Stdout; }
@@ -858,7 +859,7 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
   const auto runExport = [&](std::vector<std::string> more) {
     std::vector<std::string> args = {"export", db};
     args.insert(args.end(), more.begin(), more.end());
-    return testing_support::RunProgram(STOCK_BIN_DIR "/stockdb", {.Args = args, .WorkingDirectory = scratch.Path()});
+    return testing_support::RunProgram(testing_support::programs::kStockdb, {.Args = args, .WorkingDirectory = scratch.Path()});
   };
   const testing_support::RunResult toStdout = runExport({});
   ASSERT_TRUE(toStdout.Exited(0)) << toStdout.Describe();

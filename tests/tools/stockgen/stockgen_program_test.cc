@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -17,7 +18,7 @@ using testing_support::RunResult;
 using testing_support::ScratchDir;
 
 RunResult Stockgen(std::vector<std::string> args) {
-  return testing_support::RunProgram(STOCK_BIN_DIR "/stockgen", {.Args = std::move(args)});
+  return testing_support::RunProgram(testing_support::programs::kStockgen, {.Args = std::move(args)});
 }
 
 TEST(StockgenProgramTest, WritesTheFourFilesAndSaysWhatItBuilt) {

@@ -48,7 +48,7 @@ for folder in "${!may[@]}"; do
       echo "check-layers: $file includes $included, which $folder/ may not use (doc/design.md, Layers)"
       status=1
     fi
-  done < <(grep -rHE '^#include "[a-z_]+/' --include='*.h' --include='*.cc' "$folder" | sed 's/:#include /:/' | awk -F: '{print $1 ":" $2}')
+  done < <(grep -rHE '^#include "[a-z_]+/' --include='*.h' --include='*.cc' "$folder" | sed 's/:#include /:/')
 done
 [ "$status" -eq 0 ] && echo "check-layers: every include is one its layer may use"
 exit "$status"

@@ -18,11 +18,11 @@ esac
 echo "run-sample: installing what the build needs (apt-get), then building $program, stockgen and lptview into build/;"
 echo "run-sample: about a minute on 2 cores once the packages are there; seconds after the first time."
 tools/setup.sh build
-# The tests' packages may be missing here: configure without them, unless an
-# earlier build of the tests is there to keep.
-tests=OFF
-[ -f build/CMakeCache.txt ] && grep -q '^STOCK_BUILD_TESTS:BOOL=ON' build/CMakeCache.txt && tests=ON
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCK_BUILD_TESTS=$tests >/dev/null
+# The tests' packages may be missing here: a first configure leaves them out;
+# an earlier build keeps whatever its cache says.
+tests=()
+[ -f build/CMakeCache.txt ] || tests=(-DSTOCK_BUILD_TESTS=OFF)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
 cmake --build build -j "$(nproc)" --target quendix physical stockgen lptview >/dev/null
 sample="$PWD/build/sample"
 mkdir -p "$sample/db"

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const std::string stream = lptview::ReadStream(options.Input);
     if (const auto kind = lptview::NonPrinterKind(stream)) {
       std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is rendered as printed anyway\n",
-                   options.Input.empty() || options.Input == "-" ? "the input" : options.Input.c_str(),
+                   options.Input.empty() ? "the input" : options.Input.c_str(),
                    static_cast<int>(kind->size()), kind->data());
     }
     const lptview::Document document = lptview::Interpret(stream, options.Sheet, options.Head);

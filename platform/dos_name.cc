@@ -11,15 +11,6 @@ namespace {
 
 char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Equal when ASCII letters are compared without case; other bytes (a name
-// written in another code page) must be equal as they stand.
-bool SameWithoutCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (FoldAscii(*a) != FoldAscii(*b)) return false;
-  }
-  return *a == *b;
-}
-
 // directory + "/" + name into out; false when it does not fit.
 bool Join(const char* directory, const char* name, char* out, size_t size) {
   const size_t d = std::strlen(directory);
@@ -33,6 +24,14 @@ bool Join(const char* directory, const char* name, char* out, size_t size) {
 }
 
 }  // namespace
+
+bool SameNameWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
 
 int FindDosName(const char* directory, const char* name, DosName* found) {
   const size_t length = std::strlen(name);
@@ -53,7 +52,7 @@ int FindDosName(const char* directory, const char* name, DosName* found) {
   if (dir == nullptr) return ENOENT;
   int matches = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!SameWithoutCase(entry->d_name, name)) continue;
+    if (!SameNameWithoutCase(entry->d_name, name)) continue;
     // "." and ".." hold no letters, so they match only themselves.
     char* into = matches == 0 ? found->Found : found->Other;
     std::strncpy(into, entry->d_name, NAME_MAX);
@@ -80,11 +79,7 @@ int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found
   }
   const int error = FindDosName(directory, name, found);
   if (error != 0) return error;
-  if (slash == nullptr) {
-    if (std::strlen(found->Found) + 1 > size) return ENAMETOOLONG;
-    std::memcpy(resolved, found->Found, std::strlen(found->Found) + 1);
-    return 0;
-  }
+  // A bare name leaves `directory` empty, and Join then adds no slash.
   return Join(directory, found->Found, resolved, size) ? 0 : ENAMETOOLONG;
 }
 

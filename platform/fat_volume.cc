@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/dos_name.h"
+
 namespace platform::fat {
 namespace {
 
@@ -25,16 +27,6 @@ uint32_t Le32(const uint8_t* p) {
 
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 // The 8.3 name of a directory entry as "NAME.EXT" ("NAME" without one).
 std::string EntryName(const uint8_t* entry) {
   std::string name(reinterpret_cast<const char*>(entry), 8);
@@ -44,6 +36,18 @@ std::string EntryName(const uint8_t* entry) {
   extension.erase(extension.find_last_not_of(' ') + 1);
   if (!extension.empty()) name += "." + extension;
   return name;
+}
+
+// The entry named `name` (any case) among `entries`; nullptr when there is
+// none. Deleted entries, long-name entries and the volume label never match,
+// and the scan ends at the first never-used entry: nothing follows it.
+const uint8_t* FindEntry(const std::vector<uint8_t>& entries, std::string_view name) {
+  for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
+    const uint8_t* entry = entries.data() + at;
+    if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0) continue;
+    if (SameNameWithoutCase(EntryName(entry), name)) return entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -163,6 +167,13 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
   return true;
 }
 
+uint32_t Volume::FirstCluster(const uint8_t* entry) const {
+  // FAT12/16 keep other data in the high word's place.
+  uint32_t cluster = Le16(entry + 26);
+  if (bits_ == 32) cluster |= Le16(entry + 20) << 16;
+  return cluster;
+}
+
 uint64_t Volume::ClusterOffset(uint32_t cluster) const {
   return dataOffset_ + uint64_t{cluster - 2} * sectorsPerCluster_ * bytesPerSector_;
 }
@@ -277,25 +288,16 @@ bool Volume::SelectDirectory(std::string_view path, std::string* error) {
     start = end + 1;
     if (name.empty() || name == ".") continue;
     if (!DirectoryEntries(&entries, error)) return false;
-    bool found = false;
-    for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
-      const uint8_t* entry = entries.data() + at;
-      if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0) continue;
-      if (!SameWithoutCase(EntryName(entry), name)) continue;
-      if ((entry[11] & kAttributeDirectory) == 0) {
-        *error = std::string(name) + " is a file, not a directory";
-        return false;
-      }
-      uint32_t cluster = Le16(entry + 26);
-      if (bits_ == 32) cluster |= Le16(entry + 20) << 16;
-      directoryCluster_ = cluster;  // ".." of a subdirectory of the root names cluster 0: the root
-      found = true;
-      break;
-    }
-    if (!found) {
+    const uint8_t* entry = FindEntry(entries, name);
+    if (entry == nullptr) {
       *error = "there is no directory " + std::string(name);
       return false;
     }
+    if ((entry[11] & kAttributeDirectory) == 0) {
+      *error = std::string(name) + " is a file, not a directory";
+      return false;
+    }
+    directoryCluster_ = FirstCluster(entry);  // ".." of a subdirectory of the root names cluster 0: the root
   }
   // The directory chosen must be readable itself: a damaged one is said now,
   // when the drive is chosen, not as a missing file later.
@@ -305,38 +307,33 @@ bool Volume::SelectDirectory(std::string_view path, std::string* error) {
 int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
   std::vector<uint8_t> entries;
   if (!DirectoryEntries(&entries, error)) return EIO;
-  for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
-    const uint8_t* entry = entries.data() + at;
-    if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0) continue;
-    if (!SameWithoutCase(EntryName(entry), name)) continue;
-    if ((entry[11] & kAttributeDirectory) != 0) return EISDIR;
-    uint32_t first = Le16(entry + 26);
-    if (bits_ == 32) first |= Le16(entry + 20) << 16;
-    *file = FileMap{};
-    file->Size = Le32(entry + 28);
-    if (file->Size == 0 || first == 0) return 0;
-    // Only the clusters the size needs: what follows them is no concern of
-    // the file's, damaged or not. Past the image's end the file cannot be
-    // read: it reads short from there, as a file cut short.
-    const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
-    std::vector<uint32_t> clusters;
-    if (!Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
-               std::string(name) + ": its chain of clusters", &clusters, error)) {
-      return EIO;
-    }
-    for (size_t i = 0; i < clusters.size(); ++i) {
-      const uint64_t offset = ClusterOffset(clusters[i]);
-      const uint64_t length = std::min(clusterBytes, file->Size - i * clusterBytes);
-      if (!file->Extents.empty() && file->Extents.back().ImageOffset + file->Extents.back().Length == offset) {
-        file->Extents.back().Length += length;
-      } else {
-        file->Extents.push_back({i * clusterBytes, offset, length});
-      }
-      file->Covered += length;
-    }
-    return 0;
+  const uint8_t* entry = FindEntry(entries, name);
+  if (entry == nullptr) return ENOENT;
+  if ((entry[11] & kAttributeDirectory) != 0) return EISDIR;
+  const uint32_t first = FirstCluster(entry);
+  *file = FileMap{};
+  file->Size = Le32(entry + 28);
+  if (file->Size == 0 || first == 0) return 0;
+  // Only the clusters the size needs: what follows them is no concern of
+  // the file's, damaged or not. Past the image's end the file cannot be
+  // read: it reads short from there, as a file cut short.
+  const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
+  std::vector<uint32_t> clusters;
+  if (!Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
+             std::string(name) + ": its chain of clusters", &clusters, error)) {
+    return EIO;
   }
-  return ENOENT;
+  for (size_t i = 0; i < clusters.size(); ++i) {
+    const uint64_t offset = ClusterOffset(clusters[i]);
+    const uint64_t length = std::min(clusterBytes, file->Size - i * clusterBytes);
+    if (!file->Extents.empty() && file->Extents.back().ImageOffset + file->Extents.back().Length == offset) {
+      file->Extents.back().Length += length;
+    } else {
+      file->Extents.push_back({i * clusterBytes, offset, length});
+    }
+    file->Covered += length;
+  }
+  return 0;
 }
 
 }  // namespace platform::fat

@@ -100,6 +100,8 @@ class Volume {
   // The raw 32-byte entries of the selected directory.
   bool DirectoryEntries(std::vector<uint8_t>* entries, std::string* error);
   bool ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries, std::string* error);
+  // The first cluster a directory entry names (0 for none).
+  uint32_t FirstCluster(const uint8_t* entry) const;
   uint64_t ClusterOffset(uint32_t cluster) const;
   // The clusters whose bytes begin inside the image: at most the volume's.
   uint32_t ReadableClusters() const;

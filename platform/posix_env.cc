@@ -82,23 +82,25 @@ bool PosixEnv::SelectImage(const char* path) {
     selectionProblem_ = split.Image + " cannot be read: " + std::strerror(error);
     return false;
   }
-  if (image_.Fd >= 0) {
-    UnmapFile(image_.Fd);
-    ::close(image_.Fd);
-  }
+  CloseImage();
   image_.Fd = fd;
   image_.Bytes = st.st_size;
   MapFile(fd, st.st_size);
   std::string error;
   if (!volume_.Open(image_, split.Partition, &error) || !volume_.SelectDirectory(split.Directory, &error)) {
     selectionProblem_ = std::string(path) + " is no FAT disk image that can be read: " + error;
-    UnmapFile(fd);
-    ::close(fd);
-    image_.Fd = -1;
+    CloseImage();
     return false;
   }
   imageLocation_ = path;
   return true;
+}
+
+void PosixEnv::CloseImage() {
+  if (image_.Fd < 0) return;
+  UnmapFile(image_.Fd);
+  ::close(image_.Fd);
+  image_.Fd = -1;
 }
 
 int PosixEnv::OpenInImage(const char* name, int* handle) {
@@ -285,11 +287,7 @@ bool PosixEnv::SelectDirectory(const char* path) {
   struct stat st {};
   if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
     if (::chdir(path) != 0) return false;
-    if (image_.Fd >= 0) {
-      UnmapFile(image_.Fd);
-      ::close(image_.Fd);
-      image_.Fd = -1;
-    }
+    CloseImage();
     return true;
   }
   return SelectImage(path);

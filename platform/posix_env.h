@@ -68,6 +68,8 @@ class PosixEnv : public Env {
   // A disk image as the place of the stock files: IMAGE[@N][::DIR]. False
   // (with selectionProblem_ set when `path` is an image) otherwise.
   bool SelectImage(const char* path);
+  // Lets go of the image in use, if any: its mapping and its descriptor.
+  void CloseImage();
   // The file of the image a handle stands for; nullptr for other handles.
   const fat::FileMap* ImageFileOf(int handle) const;
   int OpenInImage(const char* name, int* handle);

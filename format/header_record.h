@@ -26,6 +26,8 @@ struct HeaderRecord {
   int32_t FreeCount = 0;
   int32_t RootPage = 0;
   uint16_t RecordLength = 0;
+
+  bool operator==(const HeaderRecord&) const = default;
 };
 
 // The fields from the first 14 bytes of a header record.

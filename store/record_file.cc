@@ -65,11 +65,6 @@ format::HeaderRecord FieldsOf(const RecordFile& file) {
   return format::HeaderRecord{file.FreeHead, file.FreeCount, file.RootPage, file.RecordLength};
 }
 
-bool SameFields(const format::HeaderRecord& a, const format::HeaderRecord& b) {
-  return a.FreeHead == b.FreeHead && a.FreeCount == b.FreeCount && a.RootPage == b.RootPage &&
-         a.RecordLength == b.RecordLength;
-}
-
 // The header fields go between handle and record as one 14-byte block.
 void FieldsToScratch(const RecordFile& file) { format::EncodeHeader(FieldsOf(file), HeaderScratch, kHeaderScratchSize); }
 
@@ -171,7 +166,7 @@ void LoadHeader(RecordFile& file) {
 // free chain or an index's root. A file that did not change is left alone,
 // byte for byte, its modification time included.
 void SaveHeader(RecordFile& file) {
-  if (SameFields(FieldsOf(file), file.StoredHeader)) return;
+  if (FieldsOf(file) == file.StoredHeader) return;
   FieldsToScratch(file);
   WriteRecordAt(file, 0, HeaderScratch);
   file.StoredHeader = FieldsOf(file);

@@ -105,11 +105,12 @@ done
 
 # The largest database in a FAT32 disk image, read straight from the image
 # (no copy), against the same database in its directory, in the same run.
-if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+# mkfs.fat lives in /usr/sbin, which a user's PATH may leave out.
+if [ -x /usr/sbin/mkfs.fat ] && command -v mcopy >/dev/null; then
   image="$data/largest-fat32.img"
   if [ ! -f "$data/.image-done" ]; then
     rm -f "$image"
-    mkfs.fat -C -F 32 "$image" 307200 >/dev/null
+    /usr/sbin/mkfs.fat -C -F 32 "$image" 307200 >/dev/null
     for f in stockdat.dta codex.idx descx.idx typex.idx; do
       MTOOLS_SKIP_CHECK=1 mcopy -i "$image" "$data/largest/$f" "::$(echo "$f" | tr a-z A-Z)"
     done
@@ -133,6 +134,7 @@ fi
 # export, in the same run.
 dir="$data/largest"
 printf '\nstockdb import from CSV, median seconds; ratio to the export that wrote the CSV\n\n'
+# Once in the open, so that a failure says why: hyperfine's runs are silent.
 "$bin/stockdb" export "$dir" --output "$work/import.csv" --force
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/e.csv" \
   "$bin/stockdb export $dir --output $work/import.csv --force" >/dev/null 2>&1

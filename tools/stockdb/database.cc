@@ -72,9 +72,17 @@ class MappedImageReader : public platform::fat::ImageReader {
   const FileImage& image_;
 };
 
-bool IsDirectory(const std::string& path) {
+enum class Location { kDirectory, kImage, kNeither };
+
+// What `path` names. A plain image's path (no partition, no directory in
+// it) is its own image path, so the one stat answers both questions.
+Location Locate(const std::string& path) {
   struct stat st {};
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  bool found = ::stat(path.empty() ? "." : path.c_str(), &st) == 0;
+  if (found && S_ISDIR(st.st_mode)) return Location::kDirectory;
+  const std::string image = platform::fat::SplitImagePath(path).Image;
+  if (image != path) found = ::stat(image.c_str(), &st) == 0;
+  return found && S_ISREG(st.st_mode) ? Location::kImage : Location::kNeither;
 }
 
 Database OpenImageDatabase(const std::string& location) {
@@ -118,15 +126,10 @@ Database OpenImageDatabase(const std::string& location) {
 
 }  // namespace
 
-bool IsDirectoryOrImage(const std::string& path) {
-  if (IsDirectory(path)) return true;
-  struct stat st {};
-  const std::string image = platform::fat::SplitImagePath(path).Image;
-  return ::stat(image.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsDirectoryOrImage(const std::string& path) { return Locate(path) != Location::kNeither; }
 
 Database OpenDatabase(const std::string& directory) {
-  if (!IsDirectory(directory) && IsDirectoryOrImage(directory)) return OpenImageDatabase(directory);
+  if (Locate(directory) == Location::kImage) return OpenImageDatabase(directory);
   Database db;
   db.Directory = directory;
   const auto inDirectory = [&](const char* name) {

@@ -27,6 +27,16 @@ int SyncDirectory(const std::string& directory);
 // was renamed is in place.
 std::string DirectoryNotFlushed(const std::string& directory, int error);
 
+// Copies `from` to a new file `to` (which must not exist), with `from`'s
+// permissions, and flushes it. False with errno set when it cannot; nothing
+// is left at `to` then.
+bool CopyFile(const std::string& from, const std::string& to);
+
+// Keeps the file at `path` as `backup` (which must not exist) before a new
+// file is renamed over it: a hard link, or where the file system has none
+// (a FAT mount of a DOS disk) a copy. 0, or the error number of what failed.
+int KeepAsBackup(const std::string& path, const std::string& backup);
+
 // The tree writer's pages into an index file at their record numbers; the
 // error number of the write that failed.
 class PageFileSink : public format::PageSink {
@@ -47,6 +57,11 @@ class PageFileSink : public format::PageSink {
 // failed; EINVAL when the tree itself cannot be written, `result` saying why
 // (too many entries for three levels, a key too long).
 int WriteIndexFile(int fd, int keyLength, std::span<const format::TreeEntry> entries, format::TreeResult* result);
+
+// Puts index entries (one per record) into the order WriteIndexFile takes:
+// by key, equal keys by record number, so that rebuild and import write the
+// same index of the same records.
+void SortIntoKeyOrder(std::span<format::TreeEntry> entries);
 
 // The mode a newly created file gets here (0666 less the umask): mkstemp's
 // temporary files are private until they take a file's place.

@@ -18,10 +18,12 @@
 
 #include "format/header_record.h"
 #include "format/index_page.h"
+#include "format/little_endian.h"
 #include "format/real48.h"
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
 #include "platform/dos_name.h"
+#include "tools/stockdb/base64.h"
 #include "tools/stockdb/check.h"
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/export_rows.h"
@@ -55,26 +57,47 @@ struct Column {
   int Number = 0;       // parts and movement codes, 1-based
 };
 
-const std::vector<Column>& Columns() {
-  static const std::vector<Column> columns = [] {
-    std::vector<Column> c;
-    c.push_back({"record", Kind::kRecord});
-    c.push_back({"code", Kind::kText, layout::kCodeOffset, layout::kCodeCapacity});
-    c.push_back({"description", Kind::kText, layout::kDescriptionOffset, layout::kDescriptionCapacity});
-    c.push_back({"type", Kind::kText, layout::kTypeOffset, layout::kTypeCapacity});
-    c.push_back({"unit", Kind::kText, layout::kUnitOffset, kUnitCapacity});
-    for (const export_rows::QuantityColumn& q : export_rows::kQuantityColumns) {
-      c.push_back({std::string(q.Name), Kind::kQuantity, q.Offset});
+// Where each column stands in Columns(), in export's order: a row's cells are
+// placed at these positions, so the columns every row is looked at for are
+// found there without a lookup by name.
+constexpr size_t kRecordColumn = 0;
+constexpr size_t kCodeColumn = 1;
+constexpr size_t kDescriptionColumn = 2;
+constexpr size_t kTypeColumn = 3;
+constexpr size_t kUnitColumn = 4;
+constexpr size_t kFirstQuantityColumn = 5;
+constexpr size_t kOnHandColumn = kFirstQuantityColumn + std::size(export_rows::kQuantityColumns);
+constexpr size_t kFirstPartColumn = kOnHandColumn + 1;
+constexpr size_t kFirstMovementColumn = kFirstPartColumn + layout::kOnHandPartCount;
+constexpr size_t kRawColumn = kFirstMovementColumn + layout::kMovementCodeCount;
+constexpr size_t kColumnCount = kRawColumn + 1;
+// The columns import_sources.h lists, which export writes: a different count
+// is a different format, not a change to make here alone.
+static_assert(kColumnCount == 53, "record, 4 texts, 6 quantities, on_hand, 10 parts, 30 movement codes, raw");
+
+const std::array<Column, kColumnCount>& Columns() {
+  static const std::array<Column, kColumnCount> columns = [] {
+    std::array<Column, kColumnCount> c{};
+    c[kRecordColumn] = {"record", Kind::kRecord};
+    c[kCodeColumn] = {"code", Kind::kText, layout::kCodeOffset, layout::kCodeCapacity};
+    c[kDescriptionColumn] = {"description", Kind::kText, layout::kDescriptionOffset, layout::kDescriptionCapacity};
+    c[kTypeColumn] = {"type", Kind::kText, layout::kTypeOffset, layout::kTypeCapacity};
+    c[kUnitColumn] = {"unit", Kind::kText, layout::kUnitOffset, kUnitCapacity};
+    for (size_t i = 0; i < std::size(export_rows::kQuantityColumns); ++i) {
+      const export_rows::QuantityColumn& q = export_rows::kQuantityColumns[i];
+      c[kFirstQuantityColumn + i] = {std::string(q.Name), Kind::kQuantity, q.Offset};
     }
-    c.push_back({"on_hand", Kind::kOnHand});
+    c[kOnHandColumn] = {"on_hand", Kind::kOnHand};
     for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      c.push_back({"on_hand_" + std::to_string(part), Kind::kPart, layout::OnHandPartOffset(part), 0, part});
+      c[kFirstPartColumn + static_cast<size_t>(part - 1)] = {"on_hand_" + std::to_string(part), Kind::kPart,
+                                                             layout::OnHandPartOffset(part), 0, part};
     }
     for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      c.push_back({"movement_" + std::to_string(slot), Kind::kMovement, layout::MovementCodeOffset(slot),
-                   layout::kMovementCodeCapacity, slot});
+      c[kFirstMovementColumn + static_cast<size_t>(slot - 1)] = {"movement_" + std::to_string(slot), Kind::kMovement,
+                                                                 layout::MovementCodeOffset(slot),
+                                                                 layout::kMovementCodeCapacity, slot};
     }
-    c.push_back({"raw", Kind::kRaw});
+    c[kRawColumn] = {"raw", Kind::kRaw};
     return c;
   }();
   return columns;
@@ -125,40 +148,6 @@ class Problems {
 
 // --- one row into one record
 
-bool DecodeBase64(std::string_view text, uint8_t* out, size_t size) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() != (size + 2) / 3 * 4) return false;
-  size_t written = 0;
-  for (size_t i = 0; i < text.size(); i += 4) {
-    int v[4];
-    int pads = 0;
-    for (int j = 0; j < 4; ++j) {
-      const char c = text[i + static_cast<size_t>(j)];
-      if (c == '=' && i + 4 == text.size() && j >= 2) {
-        v[j] = 0;
-        ++pads;
-      } else {
-        if (pads > 0 || (v[j] = value(c)) < 0) return false;
-      }
-    }
-    const uint32_t group = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-    const uint8_t bytes[3] = {static_cast<uint8_t>(group >> 16), static_cast<uint8_t>(group >> 8),
-                              static_cast<uint8_t>(group)};
-    for (int j = 0; j < 3 - pads; ++j) {
-      if (written == size) return false;
-      out[written++] = bytes[j];
-    }
-  }
-  return written == size;
-}
-
 bool SameQuantity(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 std::string CharacterName(char32_t c) {
@@ -175,7 +164,7 @@ class ItemBuilder {
   // The record of `row` into `bytes`; false (the problems said) when the row
   // has an error. `record` is the row's record number, or 0 without one.
   bool Build(const Row& row, uint8_t* bytes, int64_t* record) {
-    std::array<const Cell*, 64> cells{};
+    std::array<const Cell*, kColumnCount> cells{};
     bool ok = true;
     for (size_t position = 0; position < row.Cells.size(); ++position) {
       const Cell& cell = row.Cells[position];
@@ -203,17 +192,18 @@ class ItemBuilder {
       }
       cells[static_cast<size_t>(index)] = &cell;
     }
-    for (const char* needed : {"code", "description", "type", "unit"}) {
-      if (cells[static_cast<size_t>(ColumnIndex(needed))] == nullptr) {
-        problems_.Add("missing-column", row.Where, needed, "missing: code, description, type and unit are needed");
+    for (const size_t needed : {kCodeColumn, kDescriptionColumn, kTypeColumn, kUnitColumn}) {
+      if (cells[needed] == nullptr) {
+        problems_.Add("missing-column", row.Where, Columns()[needed].Name,
+                      "missing: code, description, type and unit are needed");
         ok = false;
       }
     }
     if (!ok) return false;
 
     std::memset(bytes, 0, kRecordLength);
-    const std::vector<Column>& columns = Columns();
-    if (const Cell* raw = cells[static_cast<size_t>(ColumnIndex("raw"))]; raw != nullptr && !raw->IsNull) {
+    const std::array<Column, kColumnCount>& columns = Columns();
+    if (const Cell* raw = cells[kRawColumn]; raw != nullptr && !raw->IsNull) {
       if (!DecodeBase64(raw->Value, bytes, kRecordLength)) {
         problems_.Add("raw", row.Where, "raw",
                       "not the base64 of a record's " + std::to_string(kRecordLength) + " bytes");
@@ -244,7 +234,7 @@ class ItemBuilder {
           break;
       }
     }
-    if (const Cell* onHand = cells[static_cast<size_t>(ColumnIndex("on_hand"))]; ok && onHand != nullptr) {
+    if (const Cell* onHand = cells[kOnHandColumn]; ok && onHand != nullptr) {
       ok &= OnHand(row, *onHand, anyPart, bytes);
     }
     return ok;
@@ -326,24 +316,15 @@ class ItemBuilder {
     if (value == 0.0 && std::signbit(value)) bytes[offset + 5] |= 0x80;
   }
 
-  static double Total(const uint8_t* bytes) {
-    double total = 0.0;
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      total += format::DecodeReal48(bytes + layout::OnHandPartOffset(part));
-    }
-    return total;
-  }
-
   bool OnHand(const Row& row, const Cell& cell, bool anyPart, uint8_t* bytes) {
     double value = 0.0;
     if (!ParseQuantity(row, cell, &value)) return false;
-    const double total = Total(bytes);
+    // Summed as export sums the parts, so an exported on_hand matches.
+    const double total = export_rows::OnHand(bytes).Total;
     if (value == total) return true;
     if (anyPart) {
       std::string shown;
-      char text[32];
-      const auto r = std::to_chars(text, text + sizeof text, total);
-      shown.assign(text, r.ptr);
+      export_rows::AppendNumber(shown, total);
       problems_.Add("on-hand", row.Where, "on_hand",
                     std::string(cell.Value) + " is not the sum of its parts, " + shown);
       return false;
@@ -395,12 +376,7 @@ class NewDatabase {
   }
 
   bool Record(int64_t number, const uint8_t* bytes) {
-    // Records mostly come in order: runs of them go out in one write.
-    if (pending_.empty() || number != pendingFirst_ + PendingRecords() || pending_.size() >= kPendingBytes) {
-      if (!FlushRecords()) return false;
-      pendingFirst_ = number;
-    }
-    pending_.insert(pending_.end(), bytes, bytes + kRecordLength);
+    if (!Queue(number, bytes)) return false;
     if (static_cast<size_t>(number) >= used_.size()) used_.resize(static_cast<size_t>(number) + 1);
     used_[static_cast<size_t>(number)] = true;
     for (IndexId index : kAllIndexes) {
@@ -430,11 +406,10 @@ class NewDatabase {
     for (size_t i = 0; i < free.size(); ++i) {
       std::fill(record.begin(), record.end(), 0);
       const int32_t next = i + 1 < free.size() ? static_cast<int32_t>(free[i + 1]) : format::kNoFreeRecord;
-      for (int b = 0; b < 4; ++b) record[static_cast<size_t>(b)] = static_cast<uint8_t>(static_cast<uint32_t>(next) >> (8 * b));
-      if (!WriteAll(Data().Fd, record.data(), record.size(), static_cast<off_t>(free[i] * kRecordLength))) {
-        return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
-      }
+      format::PutInt32(record.data(), next);
+      if (!Queue(free[i], record.data())) return false;
     }
+    if (!FlushRecords()) return false;
     format::HeaderRecord header = format::NewHeader(static_cast<uint16_t>(kRecordLength));
     if (!free.empty()) {
       header.FreeHead = static_cast<int32_t>(free.front());
@@ -456,6 +431,15 @@ class NewDatabase {
 
   // The new files in place of the old, each old one kept as NAME.bak.
   bool Commit(std::FILE* out) {
+    // The files already renamed into place, as a failure after the first
+    // rename must name them: the database is then part new, part old.
+    std::string replaced;
+    const auto fail = [&](const std::string& message) {
+      if (replaced.empty()) return Fail(message);
+      std::fprintf(err_, "stockdb import: %s; the new files already in place: %s; the other files are unchanged\n",
+                   message.c_str(), replaced.c_str());
+      return false;
+    };
     for (FileId id : kAllFiles) {
       NewFile& f = files_[id];
       ::close(f.Fd);
@@ -464,18 +448,20 @@ class NewDatabase {
       platform::DosName name;
       const int found = platform::FindDosName(directory_.c_str(), wanted.c_str(), &name);
       const std::string target = Join(found == 0 ? name.Found : wanted);
+      const std::string backup = target + ".bak";
       if (found == 0) {
-        const std::string backup = target + ".bak";
         ::unlink(backup.c_str());
-        if (::link(target.c_str(), backup.c_str()) != 0) {
-          return Fail("cannot keep " + target + " as " + backup + ": " + std::strerror(errno));
+        if (const int error = KeepAsBackup(target, backup); error != 0) {
+          return fail("cannot keep " + target + " as " + backup + ": " + std::strerror(error));
         }
         std::fprintf(out, "stockdb import: the old %s is kept as %s\n", target.c_str(), backup.c_str());
       }
       if (::rename(f.Path.c_str(), target.c_str()) != 0) {
-        return Fail("cannot put the new " + wanted + " in place of " + target + ": " + std::strerror(errno));
+        return fail("cannot put the new " + wanted + " in place of " + target + ": " + std::strerror(errno));
       }
       f.Path.clear();
+      replaced += (replaced.empty() ? "" : ", ") + target +
+                  (found == 0 ? " (the old one kept as " + backup + ")" : std::string(" (where there was none)"));
     }
     if (const int error = SyncDirectory(directory_); error != 0) {
       std::fprintf(err_, "stockdb import: %s\n", DirectoryNotFlushed(directory_, error).c_str());
@@ -503,6 +489,17 @@ class NewDatabase {
 
   static constexpr size_t kPendingBytes = size_t{1} << 20;
   int64_t PendingRecords() const { return static_cast<int64_t>(pending_.size() / kRecordLength); }
+
+  // Record `number`'s bytes to be written. Records mostly come in order, and
+  // free records lie in runs between them: each run goes out in one write.
+  bool Queue(int64_t number, const uint8_t* bytes) {
+    if (pending_.empty() || number != pendingFirst_ + PendingRecords() || pending_.size() >= kPendingBytes) {
+      if (!FlushRecords()) return false;
+      pendingFirst_ = number;
+    }
+    pending_.insert(pending_.end(), bytes, bytes + kRecordLength);
+    return true;
+  }
 
   bool FlushRecords() {
     if (pending_.empty()) return true;
@@ -536,11 +533,7 @@ class NewDatabase {
     for (const KeyList::Ref& ref : keys.Refs) {
       entries.push_back({std::string_view(keys.Text).substr(ref.Offset, ref.Length), ref.Record});
     }
-    // Equal keys in record order, as rebuild writes them.
-    std::sort(entries.begin(), entries.end(), [](const format::TreeEntry& a, const format::TreeEntry& b) {
-      if (a.Key != b.Key) return format::KeyBefore(a.Key, b.Key);
-      return a.RecordNumber < b.RecordNumber;
-    });
+    SortIntoKeyOrder(entries);
     NewFile& f = files_[FileOf(index)];
     format::TreeResult result;
     if (const int error = WriteIndexFile(f.Fd, spec.KeyLength, entries, &result); error != 0) {

@@ -42,7 +42,9 @@ std::optional<ImportFormat> FormatOfName(const std::string& name);
 
 // Imports into `directory` (made when missing). What it did goes to `out`,
 // the errors to `err`. Returns 0 done, 1 refused or failed (nothing
-// changed), 2 never: a wrong command line is main's.
+// changed, unless putting the new files in place fails after one of them
+// is, when the error names those already in place), 2 never: a wrong
+// command line is main's.
 int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err);
 
 // Reads `in` as an import does and reports its errors on `err`, writing

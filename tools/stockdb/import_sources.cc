@@ -3,19 +3,20 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
 #include "format/stock_layout.h"
+#include "text/utf8_encoding.h"
 #include "tools/stockdb/base64.h"
+#include "tools/stockdb/export_rows.h"
 
 namespace stockdb::import {
 namespace {
 
 namespace layout = format::stock_layout;
 
-// Bytes of a stream in chunks, one at a time.
+// Bytes of a stream in chunks, looked at a span at a time.
 class Chunks {
  public:
   explicit Chunks(std::FILE* in) : in_(in) {}
@@ -29,16 +30,6 @@ class Chunks {
     return {buffer_ + next_, end_ - next_};
   }
   void Take(size_t n) { next_ += n; }
-
-  // The next byte, or -1 at the end.
-  int Next() {
-    if (next_ == end_) {
-      end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
-      next_ = 0;
-      if (end_ == 0) return -1;
-    }
-    return static_cast<unsigned char>(buffer_[next_++]);
-  }
 
  private:
   std::FILE* in_;
@@ -304,24 +295,6 @@ class JsonLine {
     return true;
   }
 
-  static void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
   bool Hex4(uint32_t* value) {
     if (at_ + 4 > text_.size()) return false;
     *value = 0;
@@ -368,7 +341,7 @@ class JsonLine {
           } else if (unit >= 0xDC00 && unit < 0xE000) {
             return false;
           }
-          AppendUtf8(*out, unit);
+          *out += text::EncodeUtf8(unit).View();
           break;
         }
         default:
@@ -389,10 +362,17 @@ void ReadJsonImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& 
   HeldRow held;
   Row row;
   long long number = 0;
-  for (int c = chunks.Next(); c != -1;) {
+  // Once the stream has ended, w stays empty and nothing more is read.
+  std::string_view w = chunks.Window();
+  while (!w.empty()) {
     line.clear();
-    for (; c != -1 && c != '\n'; c = chunks.Next()) line += static_cast<char>(c);
-    if (c == '\n') c = chunks.Next();
+    for (;;) {
+      const size_t end = w.find('\n');
+      line += w.substr(0, end);
+      chunks.Take(end == std::string_view::npos ? w.size() : end + 1);
+      w = chunks.Window();
+      if (end != std::string_view::npos || w.empty()) break;
+    }
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
@@ -407,12 +387,6 @@ void ReadJsonImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& 
 }
 
 // --- SQLite
-
-std::string NumberText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const ProblemVisitor& problem) {
   sqlite3* db = nullptr;
@@ -455,7 +429,7 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
             if (cell.Column == "record") record = sqlite3_column_int64(stock, i);
             break;
           case SQLITE_FLOAT:
-            cell.Value = NumberText(sqlite3_column_double(stock, i));
+            export_rows::AppendNumber(cell.Value, sqlite3_column_double(stock, i));
             cell.IsNumber = true;
             cell.ZeroOfAnySign = sqlite3_column_double(stock, i) == 0.0;
             break;
@@ -484,7 +458,7 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
       for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
         HeldRow::HeldCell& cell = held.Add();
         cell.Column = "on_hand_" + std::to_string(part);
-        cell.Value = NumberText(partValues[part - 1]);
+        export_rows::AppendNumber(cell.Value, partValues[part - 1]);
         cell.IsNumber = true;
         cell.ZeroOfAnySign = partValues[part - 1] == 0.0;
       }

@@ -28,48 +28,6 @@ bool Exists(const std::string& path, struct stat* st = nullptr) {
   return ::lstat(path.c_str(), st != nullptr ? st : &local) == 0;
 }
 
-// Copies `from` to a new file `to` and flushes it: the way to keep the old
-// index where the file system has no hard links.
-bool CopyFile(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  const int outFd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (outFd < 0) {
-    const int e = errno;
-    ::close(in);
-    errno = e;
-    return false;
-  }
-  std::vector<uint8_t> buffer(1 << 16);
-  off_t offset = 0;
-  // The error number of the first step that failed, taken where it failed.
-  int error = 0;
-  for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    if (!WriteAll(outFd, buffer.data(), static_cast<size_t>(n), offset)) {
-      error = errno;
-      break;
-    }
-    offset += n;
-  }
-  struct stat st {};
-  if (error == 0 && (::fstat(in, &st) != 0 || ::fchmod(outFd, st.st_mode & 07777) != 0)) error = errno;
-  if (error == 0 && ::fsync(outFd) != 0) error = errno;
-  if (::close(outFd) != 0 && error == 0) error = errno;
-  ::close(in);
-  if (error != 0) {
-    ::unlink(to.c_str());
-    errno = error;
-  }
-  return error == 0;
-}
-
 // The new file takes the old one's permissions and owner; a new index gets
 // what a newly created file would. 0, or the error number of the mode.
 int TakeModeAndOwner(int fd, const std::string& oldPath) {
@@ -274,9 +232,7 @@ class Rebuilder {
       if (key.size() > k) key = key.substr(0, k);
       entries.push_back({key, static_cast<int32_t>(r)});
     }
-    // Stable: equal keys stay in record order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const format::TreeEntry& a, const format::TreeEntry& b) { return format::KeyBefore(a.Key, b.Key); });
+    SortIntoKeyOrder(entries);
     return entries;
   }
 
@@ -286,8 +242,7 @@ class Rebuilder {
     const std::string backup = file.Path + ".bak";
     if (hadOld) {
       if (options_.Force) ::unlink(backup.c_str());
-      if (::link(file.Path.c_str(), backup.c_str()) != 0 && !CopyFile(file.Path, backup)) {
-        const int e = errno;
+      if (const int e = KeepAsBackup(file.Path, backup); e != 0) {
         ::unlink(temporaryPath.c_str());
         Say("cannot keep the old index as " + backup + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
         return false;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,6 +63,25 @@ int FindDosName(const char* directory, const char* name, DosName* found) {
   ::closedir(dir);
   if (matches == 0) return ENOENT;
   return matches == 1 ? 0 : ENOTUNIQ;
+}
+
+std::vector<std::string> DirectoriesHolding(const char* directory, const char* name) {
+  std::vector<std::string> holding;
+  const std::string listed = directory[0] == '\0' ? "." : directory;
+  DIR* dir = ::opendir(listed.c_str());
+  if (dir == nullptr) return holding;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view child = entry->d_name;
+    if (child == "." || child == "..") continue;
+    const std::string path = listed + "/" + entry->d_name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    DosName found;
+    if (FindDosName(path.c_str(), name, &found) == 0) holding.emplace_back(child);
+  }
+  ::closedir(dir);
+  std::sort(holding.begin(), holding.end());
+  return holding;
 }
 
 int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found) {

@@ -19,7 +19,9 @@
 
 #include <climits>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -46,5 +48,12 @@ int FindDosName(const char* directory, const char* name, DosName* found);
 // path names. On 0, `resolved` (of `size` bytes) holds the path with the
 // name found; ENAMETOOLONG when it does not fit.
 int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found);
+
+// The directories directly inside `directory` ("" for the working
+// directory) that hold a file `name`, as FindDosName finds it: where a user
+// who named the directory above a database meant to point. Their names in
+// the order of the byte values, so that a message lists them the same way
+// on every run; empty when the directory cannot be listed.
+std::vector<std::string> DirectoriesHolding(const char* directory, const char* name);
 
 }  // namespace platform

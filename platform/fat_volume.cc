@@ -304,6 +304,47 @@ bool Volume::SelectDirectory(std::string_view path, std::string* error) {
   return DirectoryEntries(&entries, error);
 }
 
+bool Volume::ChildDirectories(std::vector<std::string>* names, std::string* error) {
+  names->clear();
+  std::vector<uint8_t> entries;
+  if (!DirectoryEntries(&entries, error)) return false;
+  for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
+    const uint8_t* entry = entries.data() + at;
+    if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0 ||
+        (entry[11] & kAttributeDirectory) == 0) {
+      continue;
+    }
+    std::string name = EntryName(entry);
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  }
+  return true;
+}
+
+bool Volume::FreeClusters(uint64_t* count, std::string* error) {
+  // The whole FAT at once: a byte at a time would be a read per cluster.
+  const uint64_t entries = uint64_t{clusterCount_} + 2;
+  const uint64_t bytes = bits_ == 12 ? (entries * 3 + 1) / 2 : entries * static_cast<uint64_t>(bits_ / 8);
+  std::vector<uint8_t> fat(bytes);
+  if (!image_->Read(fatOffset_, fat.data(), fat.size())) {
+    *error = "its FAT lies past the end of the image";
+    return false;
+  }
+  *count = 0;
+  for (uint64_t cluster = 2; cluster < entries; ++cluster) {
+    uint32_t value = 0;
+    if (bits_ == 12) {
+      const uint32_t pair = Le16(fat.data() + cluster + cluster / 2);
+      value = (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF;
+    } else if (bits_ == 16) {
+      value = Le16(fat.data() + cluster * 2);
+    } else {
+      value = Le32(fat.data() + cluster * 4) & 0x0FFFFFFF;
+    }
+    if (value == 0) ++*count;
+  }
+  return true;
+}
+
 int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
   std::vector<uint8_t> entries;
   if (!DirectoryEntries(&entries, error)) return EIO;
@@ -334,6 +375,21 @@ int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
     file->Covered += length;
   }
   return 0;
+}
+
+std::vector<std::string> DirectoriesHolding(const Volume& volume, std::string_view directory, std::string_view name) {
+  std::vector<std::string> holding;
+  Volume probe = volume;
+  std::vector<std::string> children;
+  std::string error;
+  if (!probe.SelectDirectory(directory, &error) || !probe.ChildDirectories(&children, &error)) return holding;
+  for (const std::string& child : children) {
+    FileMap map;
+    if (probe.SelectDirectory(std::string(directory) + "/" + child, &error) && probe.Find(name, &map, &error) == 0) {
+      holding.push_back(child);
+    }
+  }
+  return holding;
 }
 
 }  // namespace platform::fat

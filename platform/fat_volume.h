@@ -85,6 +85,21 @@ class Volume {
   // damaged directory or chain.
   int Find(std::string_view name, FileMap* file, std::string* error);
 
+  // The names of the directories in the selected directory ("." and ".."
+  // left out), in the order the directory lists them. False with a message
+  // for a damaged directory.
+  bool ChildDirectories(std::vector<std::string>* names, std::string* error);
+
+  // The clusters no file or directory uses, and the bytes each holds: what
+  // a writer of the volume has room for. False with a message when the FAT
+  // lies past the image's end.
+  bool FreeClusters(uint64_t* count, std::string* error);
+  uint64_t ClusterBytes() const { return uint64_t{sectorsPerCluster_} * bytesPerSector_; }
+
+  // The volume's first byte in the image: 0, or where its partition starts
+  // (a FAT writer is given this offset, as mtools' IMAGE@@OFFSET).
+  uint64_t Offset() const { return base_; }
+
   // What kind of FAT, for messages: 12, 16 or 32.
   int Bits() const { return bits_; }
 
@@ -120,5 +135,11 @@ class Volume {
   // The selected directory: 0 the root.
   uint32_t directoryCluster_ = 0;
 };
+
+// The directories directly inside `directory` of `volume` that hold a file
+// `name`: where a user who named the directory above a database meant to
+// point. In the order the directory lists them; empty when it cannot be
+// read. The volume's own selection is left as it was.
+std::vector<std::string> DirectoriesHolding(const Volume& volume, std::string_view directory, std::string_view name);
 
 }  // namespace platform::fat

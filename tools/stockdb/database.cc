@@ -9,6 +9,7 @@
 #include "format/stock_layout.h"
 #include "platform/dos_name.h"
 #include "platform/fat_volume.h"
+#include "tools/stockdb/image_volume.h"
 
 namespace stockdb {
 namespace {
@@ -56,64 +57,97 @@ StockFile OpenStockFile(const std::string& path, FileId id) {
 
 namespace {
 
-// The bytes of a whole disk image, mapped, as the FAT reader reads them.
-class MappedImageReader : public platform::fat::ImageReader {
- public:
-  explicit MappedImageReader(const FileImage& image) : image_(image) {}
-  bool Read(uint64_t offset, void* bytes, size_t n) override {
-    const uint8_t* at = image_.At(offset, n);
-    if (at == nullptr) return false;
-    if (n > 0) std::memcpy(bytes, at, n);
-    return true;
-  }
-  uint64_t Size() override { return image_.Size(); }
+namespace fat = platform::fat;
 
- private:
-  const FileImage& image_;
-};
+}  // namespace
 
-enum class Location { kDirectory, kImage, kNeither };
-
-// What `path` names. A plain image's path (no partition, no directory in
-// it) is its own image path, so the one stat answers both questions.
-Location Locate(const std::string& path) {
+DatabasePlace LocateDatabase(const std::string& argument) {
+  DatabasePlace place;
   struct stat st {};
-  bool found = ::stat(path.empty() ? "." : path.c_str(), &st) == 0;
-  if (found && S_ISDIR(st.st_mode)) return Location::kDirectory;
-  const std::string image = platform::fat::SplitImagePath(path).Image;
-  if (image != path) found = ::stat(image.c_str(), &st) == 0;
-  return found && S_ISREG(st.st_mode) ? Location::kImage : Location::kNeither;
+  const bool found = ::stat(argument.empty() ? "." : argument.c_str(), &st) == 0;
+  if (found && S_ISDIR(st.st_mode)) {
+    place.What = DatabasePlace::Kind::kDirectory;
+    return place;
+  }
+  place.Image = fat::SplitImagePath(argument);
+  place.NamesImage = found || place.Image.Image != argument;
+  if (!place.NamesImage) {
+    place.Problem = argument + " does not exist";
+    return place;
+  }
+  if (place.Image.Image.empty()) {
+    place.Problem = argument + " names no disk image before its ::";
+    return place;
+  }
+  ImageVolume image;
+  if (!image.Open(argument, place.Image, &place.Problem)) return place;
+  place.What = DatabasePlace::Kind::kImage;
+  place.VolumeOffset = image.Volume().Offset();
+  return place;
 }
+
+std::string ChildPlace(const std::string& argument, const DatabasePlace& place, const std::string& child) {
+  if (!place.NamesImage) return argument.empty() ? child : argument + (argument.back() == '/' ? "" : "/") + child;
+  if (argument.find("::") == std::string::npos) return argument + "::" + child;
+  const char last = argument.back();
+  return argument + (last == '/' || last == '\\' || last == ':' ? "" : "/") + child;
+}
+
+std::string NoStockFilesHere(const std::string& argument, const DatabasePlace& place) {
+  const std::string data(SpecOf(FileId::kData).Name);
+  std::vector<std::string> below;
+  if (place.What == DatabasePlace::Kind::kImage) {
+    ImageVolume image;
+    std::string problem;
+    if (image.Open(argument, place.Image, &problem)) {
+      below = fat::DirectoriesHolding(image.Volume(), place.Image.Directory, data);
+    }
+  } else if (place.What == DatabasePlace::Kind::kDirectory) {
+    below = platform::DirectoriesHolding(argument.c_str(), data.c_str());
+  }
+  const bool root = place.NamesImage && place.Image.Directory.find_first_not_of("/\\.") == std::string::npos;
+  std::string line = (argument.empty() ? std::string(".") : argument) + " holds no stock files" +
+                     (root ? " in its root" : "");
+  for (size_t i = 0; i < below.size(); ++i) {
+    line += i == 0 ? "; " : i + 1 == below.size() ? " and " : ", ";
+    line += ChildPlace(argument, place, below[i]);
+  }
+  if (!below.empty()) line += below.size() == 1 ? " does" : " do";
+  return line;
+}
+
+bool HoldsNoStockFiles(const Database& db) {
+  for (const StockFile& file : db.Files) {
+    if (file.Present || file.OpenError != ENOENT) return false;
+  }
+  return true;
+}
+
+namespace {
 
 Database OpenImageDatabase(const std::string& location) {
   Database db;
   db.Directory = location;
   db.IsImage = true;
-  const platform::fat::ImagePath split = platform::fat::SplitImagePath(location);
+  const fat::ImagePath split = fat::SplitImagePath(location);
   const std::string prefix = location + (location.find("::") == std::string::npos ? "::" : "/");
   for (FileId id : kAllFiles) {
     db.Files[id].Spec = &SpecOf(id);
     db.Files[id].Path = prefix + std::string(SpecOf(id).Name);
     db.Files[id].OpenError = EIO;
   }
-  FileImage whole;
-  int error = 0;
-  if (!whole.Open(split.Image, &error)) {
-    db.ImageProblem = split.Image + " cannot be read: " + std::strerror(error);
-    return db;
-  }
-  MappedImageReader reader(whole);
-  platform::fat::Volume volume;
+  ImageVolume image;
   std::string problem;
-  if (!volume.Open(reader, split.Partition, &problem) || !volume.SelectDirectory(split.Directory, &problem)) {
-    db.ImageProblem = location + " is no FAT disk image that can be read: " + problem;
+  if (!image.Open(location, split, &problem)) {
+    db.ImageProblem = problem;
     return db;
   }
   for (StockFile& file : db.Files) {
-    platform::fat::FileMap map;
-    const int found = volume.Find(file.Spec->Name, &map, &problem);
+    fat::FileMap map;
+    const int found = image.Volume().Find(file.Spec->Name, &map, &problem);
+    int error = 0;
     if (found == 0) {
-      file.Present = file.Image.CopyFromDiskImage(map, reader, &error);
+      file.Present = file.Image.CopyFromDiskImage(map, image.Reader(), &error);
       file.OpenError = file.Present ? 0 : error;
     } else {
       file.OpenError = found;
@@ -126,10 +160,8 @@ Database OpenImageDatabase(const std::string& location) {
 
 }  // namespace
 
-bool IsDirectoryOrImage(const std::string& path) { return Locate(path) != Location::kNeither; }
-
 Database OpenDatabase(const std::string& directory) {
-  if (Locate(directory) == Location::kImage) return OpenImageDatabase(directory);
+  if (LocateDatabase(directory).NamesImage) return OpenImageDatabase(directory);
   Database db;
   db.Directory = directory;
   const auto inDirectory = [&](const char* name) {

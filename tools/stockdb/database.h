@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "format/header_record.h"
+#include "platform/fat_volume.h"
 #include "tools/stockdb/file_image.h"
 #include "tools/stockdb/stock_file_id.h"
 
@@ -97,9 +98,40 @@ Database OpenDatabase(const std::string& directory);
 // stockdat.dta: ...". Every command refuses such a database, naming them.
 std::vector<std::string> NameClashes(const Database& db);
 
-// Whether `path` names a directory, or else a disk image file (with or
-// without a partition and a directory in it, not yet opened).
-bool IsDirectoryOrImage(const std::string& path);
+// What a command's database argument names.
+struct DatabasePlace {
+  enum class Kind {
+    kDirectory,  // a directory of the host
+    kImage,      // a directory in a FAT disk image that opens and holds it
+    kNothing,    // neither; Problem says why
+  };
+  Kind What = Kind::kNothing;
+  // The argument is a disk image's: it holds an image's marks ("::", or
+  // "@1" to "@4" after a file's name) or names a file. Such an argument is
+  // never taken for a directory's name, not even one to be made.
+  bool NamesImage = false;
+  platform::fat::ImagePath Image;  // with NamesImage: its parts
+  uint64_t VolumeOffset = 0;       // kImage: the volume's first byte in the image
+  std::string Problem;             // kNothing: "c.img has no directory STOCK", ...
+};
+
+// Where `argument` points, the image opened and its directory looked for
+// when it names one.
+DatabasePlace LocateDatabase(const std::string& argument);
+
+// The line for a place that holds none of the four stock files, naming the
+// directories one level down that do hold a data file:
+// "c.img holds no stock files in its root; c.img::STOCK does".
+std::string NoStockFilesHere(const std::string& argument, const DatabasePlace& place);
+
+// Whether `db` holds none of the four files: the argument most likely names
+// the directory above a database, not a damaged one.
+bool HoldsNoStockFiles(const Database& db);
+
+// The argument for the directory `child` inside the place `argument` names:
+// "c.img::STOCK" inside "c.img", "c.img::A/B" inside "c.img::A", "dir/B"
+// inside "dir".
+std::string ChildPlace(const std::string& argument, const DatabasePlace& place, const std::string& child);
 
 // A database over bytes the caller holds, in the order of StockFileSpecs();
 // a span without data stands for a missing file.

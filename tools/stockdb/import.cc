@@ -28,7 +28,9 @@
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/export_rows.h"
 #include "tools/stockdb/file_steps.h"
+#include "tools/stockdb/image_writer.h"
 #include "tools/stockdb/import_sources.h"
+#include "tools/stockdb/private_directory.h"
 #include "tools/stockdb/text.h"
 
 namespace stockdb {
@@ -605,7 +607,13 @@ long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err) {
   return problems.Total();
 }
 
-int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err) {
+namespace {
+
+// The import into a directory of this machine; `shown` names it in what is
+// said (the image's place when the directory is only the way into one), and
+// `checkHere` says whether the new database is checked there.
+int ImportIntoDirectory(const std::string& directory, const std::string& shown, const ImportOptions& options,
+                        std::FILE* out, std::FILE* err) {
   const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
   // The stock files already there, in any case of their names.
   std::string present;
@@ -679,7 +687,9 @@ int RunImport(const std::string& directory, const ImportOptions& options, std::F
   int64_t freeCount = 0;
   if (!db.Complete(&freeCount) || !db.Commit(out)) return 1;
   std::fprintf(out, "stockdb import: %lld items into %s, %lld free records\n", static_cast<long long>(items),
-               db.Shown().c_str(), static_cast<long long>(freeCount));
+               shown.empty() ? db.Shown().c_str() : shown.c_str(), static_cast<long long>(freeCount));
+  // Into an image the check is the image's, once the files are there.
+  if (!shown.empty()) return 0;
   const Database written = OpenDatabase(directory);
   const CheckResult check = CheckDatabase(written, kFindingsPerKind);
   std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
@@ -687,6 +697,52 @@ int RunImport(const std::string& directory, const ImportOptions& options, std::F
   std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
                db.Shown().c_str());
   return 1;
+}
+
+// The import into a directory of a disk image: into a private directory of
+// this machine first, where it is written and checked as any import, then
+// into the image beside the old files (image_writer.h).
+int ImportIntoImage(const std::string& argument, const DatabasePlace& place, const ImportOptions& options,
+                    std::FILE* out, std::FILE* err) {
+  const Database old = OpenDatabase(argument);
+  std::string present;
+  for (const StockFile& file : old.Files) {
+    if (file.Present) present += (present.empty() ? "" : ", ") + std::string(file.Spec->Name);
+  }
+  if (!present.empty() && !options.Force) {
+    std::fprintf(err,
+                 "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as "
+                 "NAME.BAK in the image), or import into another directory; nothing was changed\n",
+                 argument.c_str(), present.c_str());
+    return 1;
+  }
+  PrivateDirectory work;
+  if (!work.Make()) {
+    std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
+                 work.Path().c_str(), std::strerror(errno));
+    return 1;
+  }
+  ImportOptions fresh = options;
+  fresh.Force = false;
+  if (const int status = ImportIntoDirectory(work.Path(), argument, fresh, out, err); status != 0) return status;
+  std::vector<NewStockFile> files;
+  for (FileId id : kAllFiles) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
+  const ImageTarget target{argument, place.Image, place.VolumeOffset};
+  return WriteIntoImage(target, files, {"import", options.Force}, out, err);
+}
+
+}  // namespace
+
+int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err) {
+  const DatabasePlace place = LocateDatabase(directory);
+  if (place.NamesImage) {
+    if (place.What != DatabasePlace::Kind::kImage) {
+      std::fprintf(err, "stockdb import: %s; nothing was changed\n", place.Problem.c_str());
+      return 1;
+    }
+    return ImportIntoImage(directory, place, options, out, err);
+  }
+  return ImportIntoDirectory(directory, "", options, out, err);
 }
 
 }  // namespace stockdb

@@ -220,8 +220,20 @@ std::optional<std::string> Value(const Arguments& a, std::string_view name) {
 // A directory (or disk image) that does not exist is a wrong command line,
 // not a finding.
 bool DirectoryExists(const Arguments& a, int* status) {
-  if (stockdb::IsDirectoryOrImage(a.Directory)) return true;
-  *status = UsageError(a.Directory + " is not a directory or disk image that can be read", a.Command);
+  const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Directory);
+  if (place.What != stockdb::DatabasePlace::Kind::kNothing) return true;
+  *status = UsageError(place.Problem, a.Command);
+  return false;
+}
+
+// A place that holds none of the four files is most likely the directory
+// above a database: a wrong command line too, said with where the databases
+// below it are, not as four missing files of a damaged one.
+bool HoldsADatabase(const Arguments& a, const Database& db, int* status) {
+  if (!stockdb::HoldsNoStockFiles(db)) return true;
+  const std::string line = stockdb::NoStockFilesHere(a.Directory, stockdb::LocateDatabase(a.Directory));
+  std::fprintf(stderr, "stockdb %.*s: %s\n", static_cast<int>(a.Command.size()), a.Command.data(), line.c_str());
+  *status = 2;
   return false;
 }
 
@@ -246,6 +258,7 @@ std::optional<stockdb::ExportFormat> FormatNamed(const std::string& name) {
 int Info(const Arguments& a) {
   if (int status = 0; !DirectoryExists(a, &status)) return status;
   const Database db = stockdb::OpenDatabase(a.Directory);
+  if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "info")) return 1;
   return stockdb::RunInfo(db, Has(a, "--json"), stdout, stderr);
 }
@@ -253,6 +266,7 @@ int Info(const Arguments& a) {
 int Check(const Arguments& a) {
   if (int status = 0; !DirectoryExists(a, &status)) return status;
   const Database db = stockdb::OpenDatabase(a.Directory);
+  if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "check")) return 1;
   const stockdb::CheckResult result = stockdb::CheckDatabase(db, Has(a, "--all") ? 0 : stockdb::kFindingsPerKind);
   if (Has(a, "--json")) {
@@ -313,6 +327,7 @@ int Export(const Arguments& a) {
   options.Force = Has(a, "--force");
   if (int status = 0; !DirectoryExists(a, &status)) return status;
   const Database db = stockdb::OpenDatabase(a.Directory);
+  if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "export")) return 1;
   return stockdb::RunExport(db, options, stderr);
 }
@@ -332,6 +347,12 @@ int Import(const Arguments& a) {
     return UsageError("a SQLite database is a file, not standard input", a.Command);
   }
   options.Force = Has(a, "--force");
+  // A directory is made when missing; an image's notation is never taken
+  // for a directory's name.
+  if (const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Directory);
+      place.NamesImage && place.What != stockdb::DatabasePlace::Kind::kImage) {
+    return UsageError(place.Problem, a.Command);
+  }
   return stockdb::RunImport(a.Directory, options, stdout, stderr);
 }
 

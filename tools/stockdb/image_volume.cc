@@ -1,0 +1,34 @@
+#include "tools/stockdb/image_volume.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace stockdb {
+
+bool ImageVolume::MappedReader::Read(uint64_t offset, void* bytes, size_t n) {
+  const uint8_t* at = image_.At(offset, n);
+  if (at == nullptr) return false;
+  if (n > 0) std::memcpy(bytes, at, n);
+  return true;
+}
+
+bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem) {
+  int error = 0;
+  if (!whole_.Open(path.Image, &error)) {
+    *problem = path.Image + (error == ENOENT ? std::string(" does not exist")
+                                             : " cannot be read: " + std::string(std::strerror(error)));
+    return false;
+  }
+  std::string why;
+  if (!volume_.Open(reader_, path.Partition, &why)) {
+    *problem = argument + " is no FAT disk image that can be read: " + why;
+    return false;
+  }
+  if (!volume_.SelectDirectory(path.Directory, &why)) {
+    *problem = path.Image + (path.Partition != 0 ? "@" + std::to_string(path.Partition) : std::string()) + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stockdb

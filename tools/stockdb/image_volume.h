@@ -1,0 +1,45 @@
+// A disk image opened for reading with the FAT reader, at the directory its
+// path names: how stockdb finds a database's files in an image, and reads
+// back what it wrote there.
+#pragma once
+
+#include <string>
+
+#include "platform/fat_volume.h"
+#include "tools/stockdb/file_image.h"
+
+namespace stockdb {
+
+class ImageVolume {
+ public:
+  ImageVolume() = default;
+  ImageVolume(const ImageVolume&) = delete;
+  ImageVolume& operator=(const ImageVolume&) = delete;
+
+  // Maps the image and opens its volume at `path`'s directory. False with
+  // the reason, in words that name `argument` (the path as the user wrote
+  // it), when the image cannot be read, holds no FAT volume there or no
+  // such directory.
+  bool Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem);
+
+  platform::fat::Volume& Volume() { return volume_; }
+  platform::fat::ImageReader& Reader() { return reader_; }
+
+ private:
+  // The mapped image's bytes, as the FAT reader reads them.
+  class MappedReader : public platform::fat::ImageReader {
+   public:
+    explicit MappedReader(const FileImage& image) : image_(image) {}
+    bool Read(uint64_t offset, void* bytes, size_t n) override;
+    uint64_t Size() override { return image_.Size(); }
+
+   private:
+    const FileImage& image_;
+  };
+
+  FileImage whole_;
+  MappedReader reader_{whole_};
+  platform::fat::Volume volume_;
+};
+
+}  // namespace stockdb

@@ -1,0 +1,27 @@
+// A directory of this machine that only this run uses, removed with all it
+// holds when the run is done with it: where the new files of a database
+// bound for a disk image are written and checked before they go in.
+#pragma once
+
+#include <string>
+
+namespace stockdb {
+
+class PrivateDirectory {
+ public:
+  PrivateDirectory() = default;
+  ~PrivateDirectory();
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+
+  // Makes it in $TMPDIR (else /tmp), readable by this user alone. False
+  // with errno set when it cannot; Path() then names where it was tried.
+  bool Make();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+}  // namespace stockdb

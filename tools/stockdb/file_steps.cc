@@ -83,6 +83,18 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return error == 0;
 }
 
+bool WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  int error = 0;
+  if (!WriteAll(fd, bytes.data(), bytes.size(), 0) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) return true;
+  ::unlink(path.c_str());
+  errno = error;
+  return false;
+}
+
 int KeepAsBackup(const std::string& path, const std::string& backup) {
   if (::link(path.c_str(), backup.c_str()) == 0) return 0;
   // Whatever kept the link from being made, the copy is what says whether

@@ -32,6 +32,11 @@ std::string DirectoryNotFlushed(const std::string& directory, int error);
 // is left at `to` then.
 bool CopyFile(const std::string& from, const std::string& to);
 
+// Writes `bytes` into a new file `path` (which must not exist) with `mode`,
+// and flushes it. False with errno set when it cannot; nothing is left at
+// `path` then.
+bool WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, mode_t mode);
+
 // Keeps the file at `path` as `backup` (which must not exist) before a new
 // file is renamed over it: a hard link, or where the file system has none
 // (a FAT mount of a DOS disk) a copy. 0, or the error number of what failed.

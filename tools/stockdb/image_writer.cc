@@ -1,5 +1,7 @@
 #include "tools/stockdb/image_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -66,33 +68,17 @@ class ImageWriter {
   }
 
   int Run() {
-    if (!LookAtTheImage() || !MakeRoom() || !CopyIn() || !ReadBack() || !Commit()) return 1;
+    if (!CheckNames() || !CheckRoom() || !MakeRoom() || !CopyIn() || !ReadBack() || !Commit()) return 1;
     return Verify();
   }
 
- private:
-  void Say(const std::string& line) { std::fprintf(err_, "stockdb %s: %s\n", options_.Command.c_str(), line.c_str()); }
-
-  std::string Shown(const std::string& name) const {
-    std::string shown = target_.Argument;
-    if (shown.find("::") == std::string::npos) return shown + "::" + name;
-    const char last = shown.back();
-    return shown + (last == '/' || last == '\\' || last == ':' ? "" : "/") + name;
-  }
-  std::string InVolume(const std::string& name) const { return mtools::VolumePath(target_.Path.Directory, name); }
-
-  bool Tool(const char* tool, std::vector<std::string> arguments, std::string* error) {
-    arguments.insert(arguments.begin(), {"-i", image_});
-    return mtools::Run(tool, arguments, error);
-  }
-  std::string Hint(const char* tool, std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"-i", image_});
-    return mtools::CommandLine(tool, arguments);
-  }
-
-  // Step 1: which names the image holds, whether .BAK and .NEW names may go,
-  // and whether the new files fit.
-  bool LookAtTheImage() {
+  // Step 1 up to the room, which needs the new files.
+  bool CheckNames() {
+    if (::access(target_.Path.Image.c_str(), W_OK) != 0) {
+      Say(target_.Path.Image + " cannot be written (" + std::strerror(errno) +
+          "): make it writable, or write into a copy of it; nothing was changed");
+      return false;
+    }
     ImageVolume image;
     std::string problem;
     if (!image.Open(target_.Argument, target_.Path, &problem)) {
@@ -123,6 +109,38 @@ class ImageWriter {
         return false;
       }
     }
+    return true;
+  }
+
+ private:
+  void Say(const std::string& line) { std::fprintf(err_, "stockdb %s: %s\n", options_.Command.c_str(), line.c_str()); }
+
+  std::string Shown(const std::string& name) const {
+    std::string shown = target_.Argument;
+    if (shown.find("::") == std::string::npos) return shown + "::" + name;
+    const char last = shown.back();
+    return shown + (last == '/' || last == '\\' || last == ':' ? "" : "/") + name;
+  }
+  std::string InVolume(const std::string& name) const { return mtools::VolumePath(target_.Path.Directory, name); }
+
+  bool Tool(const char* tool, std::vector<std::string> arguments, std::string* error) {
+    arguments.insert(arguments.begin(), {"-i", image_});
+    return mtools::Run(tool, arguments, error);
+  }
+  std::string Hint(const char* tool, std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {"-i", image_});
+    return mtools::CommandLine(tool, arguments);
+  }
+
+  // Step 1: whether the new files fit beside the old ones.
+  bool CheckRoom() {
+    ImageVolume image;
+    std::string problem;
+    if (!image.Open(target_.Argument, target_.Path, &problem)) {
+      Say(problem + "; nothing was changed");
+      return false;
+    }
+    fat::Volume& volume = image.Volume();
     uint64_t freeClusters = 0;
     if (!volume.FreeClusters(&freeClusters, &problem)) {
       Say(target_.Argument + ": " + problem + "; nothing was changed");
@@ -302,6 +320,13 @@ class ImageWriter {
 int WriteIntoImage(const ImageTarget& target, std::span<const NewStockFile> files, const ImageWriteOptions& options,
                    std::FILE* out, std::FILE* err) {
   return ImageWriter(target, files, options, out, err).Run();
+}
+
+bool MayWriteIntoImage(const ImageTarget& target, std::span<const FileId> files, const ImageWriteOptions& options,
+                       std::FILE* err) {
+  std::vector<NewStockFile> named;
+  for (FileId id : files) named.push_back({id, ""});
+  return ImageWriter(target, named, options, nullptr, err).CheckNames();
 }
 
 std::string CopyOutCommand(const ImageTarget& target) {

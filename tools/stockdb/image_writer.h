@@ -52,6 +52,12 @@ struct ImageWriteOptions {
 int WriteIntoImage(const ImageTarget& target, std::span<const NewStockFile> files, const ImageWriteOptions& options,
                    std::FILE* out, std::FILE* err);
 
+// Step 1's look at the names alone: whether the image may be written and
+// no .BAK or .NEW file stands in the way (said on `err` when not), before
+// the new files are made, so that a refusal comes before the work.
+bool MayWriteIntoImage(const ImageTarget& target, std::span<const FileId> files, const ImageWriteOptions& options,
+                       std::FILE* err);
+
 // The mtools command that copies the four stock files out of the image's
 // directory into DIR, for the hints of commands that only read an image.
 std::string CopyOutCommand(const ImageTarget& target);

@@ -716,6 +716,8 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
                  argument.c_str(), present.c_str());
     return 1;
   }
+  const ImageTarget target{argument, place.Image, place.VolumeOffset};
+  if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force}, err)) return 1;
   PrivateDirectory work;
   if (!work.Make()) {
     std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
@@ -727,7 +729,6 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
   if (const int status = ImportIntoDirectory(work.Path(), argument, fresh, out, err); status != 0) return status;
   std::vector<NewStockFile> files;
   for (FileId id : kAllFiles) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
-  const ImageTarget target{argument, place.Image, place.VolumeOffset};
   return WriteIntoImage(target, files, {"import", options.Force}, out, err);
 }
 

@@ -6,6 +6,7 @@
 //   stockdb export DIR [--order code|description|type|record] [--format csv|json|sqlite]
 //                      [--output FILE] [--raw] [--force]
 //   stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]
+//   stockdb copy SOURCE DEST [--force]
 //
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
 
@@ -18,6 +19,7 @@
 
 #include "platform/process_memory.h"
 #include "tools/stockdb/check.h"
+#include "tools/stockdb/copy.h"
 #include "tools/stockdb/database.h"
 #include "tools/stockdb/export.h"
 #include "tools/stockdb/import.h"
@@ -33,7 +35,8 @@ constexpr const char* kVersion = "stockdb " STOCK_VERSION "\n";
 constexpr const char* kUsage =
     "Usage: stockdb COMMAND DIR [OPTION]...\n"
     "Check, repair and export the stock database in DIR (stockdat.dta, codex.idx,\n"
-    "descx.idx and typex.idx).\n"
+    "descx.idx and typex.idx). DIR may also be a directory in a FAT disk image,\n"
+    "IMAGE[@N][::DIR]; rebuild, import and copy write into an image through mtools.\n"
     "\n"
     "Commands:\n"
     "  info      what the headers say and how the indexes are shaped\n"
@@ -41,6 +44,7 @@ constexpr const char* kUsage =
     "  rebuild   write indexes anew from the data file\n"
     "  export    every stock item as CSV, JSON Lines or a SQLite database\n"
     "  import    a stock database anew from what export writes (or a spreadsheet)\n"
+    "  copy      the four files out of a disk image into a directory, or back\n"
     "\n"
     "  stockdb COMMAND --help   the options of one command\n"
     "  stockdb --version        the version\n"
@@ -114,6 +118,19 @@ constexpr const char* kExportUsage =
     "  --raw            add each record's 1246 bytes (base64; a BLOB in SQLite)\n"
     "  --force          replace an existing FILE\n";
 
+constexpr const char* kCopyUsage =
+    "Usage: stockdb copy SOURCE DEST [--force]\n"
+    "Copies the four stock files from SOURCE to DEST: out of a disk image into a\n"
+    "directory, or from a directory into a disk image (IMAGE[@N][::DIR], written\n"
+    "through mtools), or between two of either. Into an image the names are upper\n"
+    "case, as DOS writes them; into a directory they are the source's. Each file is\n"
+    "written beside its final name and renamed into place, then read back and\n"
+    "compared with its source, and the copy is checked. A directory DEST is made\n"
+    "when missing; an image must exist, and so must its directory.\n"
+    "\n"
+    "  --force   replace the stock files DEST holds, keeping them as NAME.bak\n"
+    "            (NAME.BAK in an image)\n";
+
 // --help, --version and the like: `text` on standard output.
 int Answer(const char* text) {
   std::fputs(text, stdout);
@@ -133,6 +150,7 @@ int UsageError(const std::string& message, std::string_view command) {
 struct Arguments {
   std::string_view Command;
   std::string Directory;
+  std::string Destination;  // copy's second operand
   std::vector<std::pair<std::string, std::string>> Options;
   bool Help = false;
 };
@@ -145,12 +163,13 @@ struct Command {
   std::vector<std::string_view> Valued;
   std::vector<std::string_view> Flags;
   int (*Run)(const Arguments&);
+  int Operands = 1;  // DIR; copy takes SOURCE and DEST
 };
 
 std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const Command& command, int* status) {
   Arguments parsed;
   parsed.Command = command.Name;
-  bool haveDirectory = false;
+  int operands = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "-h" || arg == "--help") {
@@ -188,15 +207,18 @@ std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const 
       parsed.Options.emplace_back(name == "-o" ? "--output" : name, value);
       continue;
     }
-    if (haveDirectory) {
-      *status = UsageError("one directory only: " + std::string(arg), command.Name);
+    if (operands == command.Operands) {
+      *status = UsageError((command.Operands == 1 ? "one directory only: " : "a source and a destination only: ") +
+                               std::string(arg),
+                           command.Name);
       return std::nullopt;
     }
-    parsed.Directory = std::string(arg);
-    haveDirectory = true;
+    (operands == 0 ? parsed.Directory : parsed.Destination) = std::string(arg);
+    ++operands;
   }
-  if (!haveDirectory) {
-    *status = UsageError("which database? name its directory", command.Name);
+  if (operands < command.Operands) {
+    *status = UsageError(operands == 0 ? "which database? name its directory" : "copy where? name the destination",
+                         command.Name);
     return std::nullopt;
   }
   return parsed;
@@ -356,12 +378,27 @@ int Import(const Arguments& a) {
   return stockdb::RunImport(a.Directory, options, stdout, stderr);
 }
 
+int Copy(const Arguments& a) {
+  if (int status = 0; !DirectoryExists(a, &status)) return status;
+  const Database db = stockdb::OpenDatabase(a.Directory);
+  if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
+  if (RefusedForNameClashes(db, "copy")) return 1;
+  if (const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Destination);
+      place.NamesImage && place.What != stockdb::DatabasePlace::Kind::kImage) {
+    return UsageError(place.Problem, a.Command);
+  }
+  stockdb::CopyOptions options;
+  options.Force = Has(a, "--force");
+  return stockdb::RunCopy(a.Directory, a.Destination, options, stdout, stderr);
+}
+
 const Command kCommands[] = {
     {"info", kInfoUsage, {}, {"--json"}, Info},
     {"check", kCheckUsage, {}, {"--json", "--all"}, Check},
     {"rebuild", kRebuildUsage, {"--index", "--records"}, {"--force"}, Rebuild},
     {"export", kExportUsage, {"--order", "--format", "--output", "-o"}, {"--raw", "--force"}, Export},
     {"import", kImportUsage, {"--from", "--format"}, {"--force"}, Import},
+    {"copy", kCopyUsage, {}, {"--force"}, Copy, 2},
 };
 
 int Dispatch(const std::vector<std::string_view>& args) {

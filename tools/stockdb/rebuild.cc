@@ -14,10 +14,11 @@
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
-#include "platform/fat_volume.h"
 #include "tools/stockdb/check.h"
 #include "tools/stockdb/file_steps.h"
+#include "tools/stockdb/image_writer.h"
 #include "tools/stockdb/index_walk.h"
+#include "tools/stockdb/private_directory.h"
 
 namespace stockdb {
 namespace {
@@ -53,13 +54,7 @@ class Rebuilder {
 
   int Run() {
     db_ = OpenDatabase(directory_);
-    if (db_.IsImage) {
-      const std::string image = platform::fat::SplitImagePath(directory_).Image;
-      Say(directory_ + " is a disk image, which is only read: copy the four stock files out into a directory "
-          "(mtools: mcopy -i " + image + " ::STOCKDAT.DTA ::CODEX.IDX ::DESCX.IDX ::TYPEX.IDX DIR, from the "
-          "image's directory) and rebuild the copy; nothing was changed");
-      return 1;
-    }
+    if (db_.IsImage) return RunOnImage();
     if (const std::vector<std::string> clashes = NameClashes(db_); !clashes.empty()) {
       for (const std::string& line : clashes) Say(line);
       return 1;
@@ -90,6 +85,58 @@ class Rebuilder {
 
  private:
   void Say(const std::string& line) { std::fprintf(err_, "stockdb rebuild: %s\n", line.c_str()); }
+
+  // A database in a disk image is rebuilt in a private directory of this
+  // machine, from a copy of its files, and the new indexes then go into the
+  // image beside the old ones (image_writer.h).
+  int RunOnImage() {
+    const DatabasePlace place = LocateDatabase(directory_);
+    if (place.What != DatabasePlace::Kind::kImage) {
+      Say(place.Problem + "; nothing was changed");
+      return 1;
+    }
+    const ImageTarget target{directory_, place.Image, place.VolumeOffset};
+    std::vector<FileId> rebuilt;
+    for (IndexId i : kAllIndexes) {
+      if (options_.Indexes[i]) rebuilt.push_back(FileOf(i));
+    }
+    if (!MayWriteIntoImage(target, rebuilt, {"rebuild", options_.Force}, err_)) return 1;
+    PrivateDirectory work;
+    if (!work.Make()) {
+      Say("cannot make a directory to rebuild in (" + work.Path() + "): " + std::strerror(errno) +
+          "; nothing was changed");
+      return 1;
+    }
+    for (const StockFile& file : db_.Files) {
+      if (!file.Present) continue;
+      const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
+      const uint64_t size = file.Image.Size();
+      if (!WriteNewFile(path, {file.Image.At(0, size), size}, 0600)) {
+        Say("cannot copy " + file.Path + " out of the image into " + path + ": " + std::strerror(errno) +
+            "; nothing was changed");
+        return 1;
+      }
+    }
+    RebuildOptions inner = options_;
+    inner.Force = true;  // the work directory's own .bak files are nobody's
+    Rebuilder rebuilder(work.Path(), inner, out_, err_);
+    rebuilder.shownImage_ = directory_;
+    if (const int status = rebuilder.Run(); status != 0) return status;
+    std::vector<NewStockFile> files;
+    for (FileId id : rebuilt) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
+    return WriteIntoImage(target, files, {"rebuild", options_.Force}, out_, err_);
+  }
+
+  // How a file is named in what is said: its path, or its place in the image
+  // the work directory stands for.
+  std::string Shown(const StockFile& file) const {
+    if (shownImage_.empty()) return file.Path;
+    std::string name(file.Spec->Name);
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const char last = shownImage_.back();
+    if (shownImage_.find("::") == std::string::npos) return shownImage_ + "::" + name;
+    return shownImage_ + (last == '/' || last == '\\' || last == ':' ? "" : "/") + name;
+  }
 
   // A rebuild replaces index files in their directory: a database that may
   // only be read (a read-only mount or copy, another user's files) is
@@ -213,9 +260,9 @@ class Rebuilder {
     const bool hadOld = Exists(file.Path);
     if (!PutInPlace(file, written.TemporaryPath, hadOld)) return false;
     std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
-                 file.Path.c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
+                 Shown(file).c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
                  written.Shape.Depth, written.Shape.RootPage,
-                 hadOld ? ("; the old index is kept as " + file.Path + ".bak").c_str() : "");
+                 hadOld && shownImage_.empty() ? ("; the old index is kept as " + file.Path + ".bak").c_str() : "");
     return true;
   }
 
@@ -320,6 +367,8 @@ class Rebuilder {
 
   // The database as check now finds it.
   int Verify() {
+    // Into an image the check is the image's, once the files are there.
+    if (!shownImage_.empty()) return 0;
     const Database db = OpenDatabase(directory_);
     const CheckResult again = CheckDatabase(db, kFindingsPerKind);
     std::fprintf(out_, "stockdb check: %s\n", SummaryLine(again.Found).c_str());
@@ -335,6 +384,7 @@ class Rebuilder {
   std::FILE* err_;
   Database db_;
   std::vector<bool> inUse_;
+  std::string shownImage_;  // the image place a work directory stands for
 };
 
 }  // namespace

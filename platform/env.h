@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -101,6 +102,12 @@ class Env {
   // Why the last SelectDrive or SelectDirectory that named a disk image
   // failed ("" when none did): a damaged image is said in words.
   virtual std::string SelectionProblem() { return ""; }
+  // The directories one level below the data location that hold a file
+  // `name` (found as OpenExisting finds it), each as a user would name it
+  // ("/home/ann/STOCK", "c.img::STOCK"): where a user who named the
+  // directory above a database meant to point. Empty on a machine without
+  // directories.
+  virtual std::vector<std::string> LocationsBelowHolding(const char* name) { return {}; }
   // Free memory available to the process for the store's buffers.
   virtual size_t FreeMemory() = 0;
   // A setting from the environment; nullptr when unset.
@@ -145,6 +152,9 @@ class EnvWrapper : public Env {
   std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
   std::string DataLocation() override { return target_->DataLocation(); }
   std::string SelectionProblem() override { return target_->SelectionProblem(); }
+  std::vector<std::string> LocationsBelowHolding(const char* name) override {
+    return target_->LocationsBelowHolding(name);
+  }
   size_t FreeMemory() override { return target_->FreeMemory(); }
   const char* Setting(const char* name) override { return target_->Setting(name); }
   [[noreturn]] void Exit(int code) override {

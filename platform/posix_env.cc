@@ -75,7 +75,14 @@ const fat::FileMap* PosixEnv::ImageFileOf(int handle) const {
 bool PosixEnv::SelectImage(const char* path) {
   const fat::ImagePath split = fat::SplitImagePath(path);
   struct stat st {};
-  if (::stat(split.Image.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::stat(split.Image.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A path with an image's marks names an image, whether or not it exists.
+    if (split.Image != path) {
+      selectionProblem_ = split.Image + (::stat(split.Image.c_str(), &st) != 0 ? " does not exist"
+                                                                                : " is no disk image file");
+    }
+    return false;
+  }
   // Read only, whatever its permissions: an image is never written.
   int fd = -1;
   if (const int error = OpenFile(split.Image.c_str(), O_RDONLY, &fd); error != 0) {
@@ -87,12 +94,18 @@ bool PosixEnv::SelectImage(const char* path) {
   image_.Bytes = st.st_size;
   MapFile(fd, st.st_size);
   std::string error;
-  if (!volume_.Open(image_, split.Partition, &error) || !volume_.SelectDirectory(split.Directory, &error)) {
+  if (!volume_.Open(image_, split.Partition, &error)) {
     selectionProblem_ = std::string(path) + " is no FAT disk image that can be read: " + error;
     CloseImage();
     return false;
   }
+  if (!volume_.SelectDirectory(split.Directory, &error)) {
+    selectionProblem_ = split.Image + (split.Partition != 0 ? "@" + std::to_string(split.Partition) : "") + ": " + error;
+    CloseImage();
+    return false;
+  }
   imageLocation_ = path;
+  imageDirectory_ = split.Directory;
   return true;
 }
 
@@ -291,6 +304,24 @@ bool PosixEnv::SelectDirectory(const char* path) {
     return true;
   }
   return SelectImage(path);
+}
+
+std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
+  std::vector<std::string> below;
+  if (image_.Fd >= 0) {
+    const bool hasDirectory = imageLocation_.find("::") != std::string::npos;
+    const char last = imageLocation_.empty() ? ':' : imageLocation_.back();
+    const std::string joint = !hasDirectory ? "::" : last == '/' || last == '\\' || last == ':' ? "" : "/";
+    for (const std::string& child : fat::DirectoriesHolding(volume_, imageDirectory_, name)) {
+      below.push_back(imageLocation_ + joint + child);
+    }
+    return below;
+  }
+  const std::string here = CurrentDirectory();
+  for (const std::string& child : DirectoriesHolding("", name)) {
+    below.push_back(here + (here.empty() || here.back() == '/' ? "" : "/") + child);
+  }
+  return below;
 }
 
 std::string PosixEnv::DataLocation() { return image_.Fd >= 0 ? imageLocation_ : CurrentDirectory(); }

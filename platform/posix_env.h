@@ -57,6 +57,7 @@ class PosixEnv : public Env {
   std::string CurrentDirectory() override;
   std::string DataLocation() override;
   std::string SelectionProblem() override { return selectionProblem_; }
+  std::vector<std::string> LocationsBelowHolding(const char* name) override;
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;
   [[noreturn]] void Exit(int code) override;
@@ -86,6 +87,7 @@ class PosixEnv : public Env {
   MappedImage image_;
   fat::Volume volume_;
   std::string imageLocation_;
+  std::string imageDirectory_;  // the directory in the image, as the path names it
   struct ImageFile {
     int Handle;
     fat::FileMap Map;

@@ -18,6 +18,13 @@ char DriveLetter(std::string_view argument) {
   return 0;
 }
 
+// Whether an argument is written as a path ("../stock", "/mnt/dos",
+// "c.img::STOCK") rather than as a word such as "d" or "B:", which the
+// programs have always ignored.
+bool NamesAPath(std::string_view argument) {
+  return argument.find_first_of("/\\") != std::string_view::npos || argument.find("::") != std::string_view::npos;
+}
+
 // Where the stock files are looked for instead, for the lines below.
 std::string LookedForIn() { return "; the stock files are looked for in " + platform::CurrentDirectory(); }
 
@@ -57,7 +64,14 @@ void SelectDataDrive(const UsageLines& usage) {
   const std::string path(platform::WholeFirstArgument());
   if (platform::SelectDirectory(path.c_str())) return;
   const std::string problem = platform::CurrentEnv()->SelectionProblem();
-  platform::Notice((problem.empty() ? path + " is no drive (A, B or C) and no directory" : problem) + LookedForIn());
+  // A path (or a file that is no image) was meant as the database's place:
+  // a mistake, said and ended before anything is created anywhere else.
+  if (NamesAPath(path) || !problem.empty()) {
+    platform::Notice((problem.empty() ? path + " names no directory and no disk image" : problem) +
+                     "; no stock file was looked for or created");
+    platform::EndProcess(2);
+  }
+  platform::Notice(path + " is no drive (A, B or C) and no directory" + LookedForIn());
 }
 
 }  // namespace stock

@@ -5,11 +5,15 @@
 // after a cleared screen and a short beep (and, with no terminal to show
 // them, written to standard error), and the process ends with exit code 0
 // before any stock file is touched. "a"/"A", "b"/"B" and "c"/"C" make that
-// drive current. Any other argument that names a directory makes that
-// directory current, as if a drive stood for it ("quendix ~/stock").
-// Anything else ("B:", "d", a directory that does not exist), or a drive the
-// machine does not have, leaves the current directory as it was and says so
-// on standard error, naming the directory the stock files are looked for in.
+// drive current. Any other argument that names a directory, or a disk image
+// (IMAGE[@N][::DIR]), makes that the current one, as if a drive stood for it
+// ("quendix ~/stock"). An argument written as a path (with a / or \, or an
+// image's ::) that names neither, or a file that is no disk image, is a
+// mistake: it is said on standard error and the process ends with exit code
+// 2 before any stock file is looked for. Anything else ("B:", "d", "cc"), or
+// a drive the machine does not have, leaves the current directory as it was
+// and says so on standard error, naming the directory the stock files are
+// looked for in.
 #pragma once
 
 #include <array>

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
+
+#include "platform/env.h"
 
 #include "platform/system.h"
 #include "store/status.h"
@@ -44,6 +47,34 @@ void SayWhatWasCreated() {
   CreatedCount = 0;
 }
 
+// The data file is missing: when the index files are missing too, the
+// place most likely is the directory above a database (or an image's root,
+// where nothing can be created), so the directories below that hold one are
+// named before anything is created.
+void SayWhereTheDatabasesAre() {
+  platform::Env* env = platform::CurrentEnv();
+  for (const char* name : {"codex.idx", "descx.idx", "typex.idx"}) {
+    int handle = -1;
+    if (env->OpenExisting(name, &handle) == 0) {
+      env->Close(handle);
+      return;
+    }
+  }
+  const std::string location = env->DataLocation();
+  const bool image = location != env->CurrentDirectory();
+  const std::vector<std::string> below = env->LocationsBelowHolding("stockdat.dta");
+  if (!image && below.empty()) return;  // the line on what was created says enough
+  const size_t marks = location.find("::");
+  const bool root = image && (marks == std::string::npos || location.find_first_not_of("/\\", marks + 2) == std::string::npos);
+  std::string line = location + " holds no stock files" + (root ? " in its root" : "");
+  for (size_t i = 0; i < below.size(); ++i) {
+    line += i == 0 ? "; " : i + 1 == below.size() ? " and " : ", ";
+    line += below[i];
+  }
+  if (!below.empty()) line += below.size() == 1 ? " does" : " do";
+  platform::Notice(line);
+}
+
 // After a failed open: a file that is absent may be created; any other
 // failure is reported with the open's own error number, so that a file which
 // exists is never replaced by an empty one.
@@ -70,6 +101,7 @@ void ReadFoundStock() {
 void OpenStockData() {
   CreatedCount = 0;
   store::OpenRecordFile(StockData, "stockdat.dta", StockRecordLength);
+  if (!store::StoreOk() && store::StoreIoCode() == ENOENT) SayWhereTheDatabasesAre();
   if (!store::StoreOk() && MayCreate(StockData)) {
     store::CreateRecordFile(StockData, "stockdat.dta", StockRecordLength);
     if (store::StoreOk()) NoteCreated("stockdat.dta");

@@ -101,7 +101,7 @@ TEST_P(DriveProblemTest, EachSaysWhereTheFilesAreLookedForAndWhatWasCreated) {
       {"DriveBWithoutVariable", {"B"}, nullptr, "drive B does not exist: STOCK_DRIVE_B is unset"},
       {"UnknownLetter", {"Z"}, nullptr, "Z is no drive (A, B or C) and no directory"},
       {"LetterWithColon", {"C:"}, nullptr, "C: is no drive (A, B or C) and no directory"},
-      {"MissingPath", {"../nowhere"}, nullptr, "../nowhere is no drive (A, B or C) and no directory"},
+      {"MistypedWord", {"stok"}, nullptr, "stok is no drive (A, B or C) and no directory"},
   };
   for (const DriveProblem& p : problems) {
     SCOPED_TRACE(p.Name);
@@ -117,6 +117,40 @@ TEST_P(DriveProblemTest, EachSaysWhereTheFilesAreLookedForAndWhatWasCreated) {
                   Line("created empty stockdat.dta, codex.idx, descx.idx and typex.idx in " + work_ +
                        " (they were missing)"));
   }
+}
+
+TEST_P(DriveProblemTest, APathThatNamesNothingEndsTheRunBeforeAnyStockFile) {
+  testing_support::WriteFile(scratch_.File("notes.txt"), "not a disk image\n");
+  const struct {
+    const char* Name;
+    std::string Argument;
+    std::string Says;
+  } mistakes[] = {
+      {"Relative", "../nowhere", "../nowhere names no directory and no disk image"},
+      {"Absolute", scratch_.File("no/such/dir/"), scratch_.File("no/such/dir/") + " names no directory and no disk image"},
+      {"FileThatIsNoImage", scratch_.File("notes.txt"),
+       scratch_.File("notes.txt") + " is no FAT disk image that can be read: it is shorter than one sector"},
+      {"MissingImage", "../c.img::STOCK", "../c.img does not exist"},
+  };
+  for (const auto& m : mistakes) {
+    SCOPED_TRACE(m.Name);
+    const ReportRun run = Run({m.Argument});
+    EXPECT_TRUE(run.Process.Exited(2)) << run.Process.Describe();
+    EXPECT_EQ(run.Process.Stderr, Line(m.Says + "; no stock file was looked for or created"));
+    EXPECT_TRUE(fs::is_empty(work_)) << "a file was made in the working directory";
+    EXPECT_FALSE(fs::exists(scratch_.File("no"))) << "the path was made";
+  }
+}
+
+TEST_P(DriveProblemTest, ADirectoryAboveADatabaseNamesTheOnesBelow) {
+  // The user names the directory that holds the copy, not the copy.
+  GenerateDatabase(db_ + "/STOCK", 10);
+  GenerateDatabase(db_ + "/OLD", 10);
+  const ReportRun run = Run({db_});
+  EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
+  EXPECT_EQ(run.Process.Stderr,
+            Line(db_ + " holds no stock files; " + db_ + "/OLD and " + db_ + "/STOCK do") +
+                Line("created empty stockdat.dta, codex.idx, descx.idx and typex.idx in " + db_ + " (they were missing)"));
 }
 
 TEST_P(DriveProblemTest, OnlyTheFilesThatWereMissingAreNamed) {

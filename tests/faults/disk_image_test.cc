@@ -107,6 +107,48 @@ TEST_P(ImageKindTest, PrintsAsFromTheDirectoryAndLeavesTheImageAlone) {
 INSTANTIATE_TEST_SUITE_P(Images, ImageKindTest, testing::ValuesIn(ForEachProgram(std::span(kImages))),
                          MatrixRunName<ImageCase>);
 
+// --- the user's mistakes: the image's root instead of its directory, a
+// directory or partition the image does not have, an image that is not there
+
+TEST_P(ImageKindTest, TheImageRootAboveTheDatabaseNamesItsDirectory) {
+  if (std::string(GetParam().Fault.Suffix) != "::stock") GTEST_SKIP() << "one image with the database in a directory";
+  Make(Kind::kPartitioned);
+  args_ = {image_};
+  const FaultRun run = Run(GetParam().Report);
+  // Nothing can be created in an image: the report follows, as for any
+  // stock file missing there.
+  EXPECT_TRUE(EndedInFatalReport(run));
+  EXPECT_EQ(run.Process.Stderr.rfind(std::string(GetParam().Report.Name) + ": " + image_ +
+                                         " holds no stock files in its root; " + image_ + "::STOCK does\n",
+                                     0),
+            0u)
+      << run.Process.Stderr;
+  ExpectImageUnchanged();
+}
+
+TEST_P(ImageKindTest, AnImagePathThatNamesNothingEndsTheRunWithExitTwo) {
+  if (std::string(GetParam().Fault.Suffix) != "::stock") GTEST_SKIP() << "one image serves every case";
+  Make(Kind::kPartitioned);
+  const struct {
+    std::string Argument;
+    std::string Says;
+  } mistakes[] = {
+      {image_ + "::NOPE", image_ + ": there is no directory NOPE"},
+      {image_ + "@3::STOCK", image_ + "@3::STOCK is no FAT disk image that can be read: its partition 3 is empty"},
+      {scratch_.File("other.img") + "::STOCK", scratch_.File("other.img") + " does not exist"},
+  };
+  for (const auto& m : mistakes) {
+    SCOPED_TRACE(m.Argument);
+    args_ = {m.Argument};
+    const FaultRun run = Run(GetParam().Report);
+    EXPECT_TRUE(run.Process.Exited(2)) << run.Process.Describe();
+    EXPECT_EQ(run.Process.Stderr, std::string(GetParam().Report.Name) + ": " + m.Says +
+                                      "; no stock file was looked for or created\n");
+    EXPECT_TRUE(fs::is_empty(work_)) << "a file was made in the working directory";
+    ExpectImageUnchanged();
+  }
+}
+
 // --- a file missing, and damage
 
 uint32_t Le16(const std::string& b, size_t at) {

@@ -80,7 +80,12 @@ DatabasePlace LocateDatabase(const std::string& argument) {
     return place;
   }
   ImageVolume image;
-  if (!image.Open(argument, place.Image, &place.Problem)) return place;
+  bool damaged = false;
+  if (!image.Open(argument, place.Image, &place.Problem, &damaged)) {
+    // A damaged image is still the place meant: its damage is a finding.
+    if (damaged) place.What = DatabasePlace::Kind::kImage;
+    return place;
+  }
   place.What = DatabasePlace::Kind::kImage;
   place.VolumeOffset = image.Volume().Offset();
   return place;

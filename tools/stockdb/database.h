@@ -102,7 +102,7 @@ std::vector<std::string> NameClashes(const Database& db);
 struct DatabasePlace {
   enum class Kind {
     kDirectory,  // a directory of the host
-    kImage,      // a directory in a FAT disk image that opens and holds it
+    kImage,      // a directory in a FAT disk image (Problem set: whose volume is damaged)
     kNothing,    // neither; Problem says why
   };
   Kind What = Kind::kNothing;

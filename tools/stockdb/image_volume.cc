@@ -12,7 +12,9 @@ bool ImageVolume::MappedReader::Read(uint64_t offset, void* bytes, size_t n) {
   return true;
 }
 
-bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem) {
+bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem,
+                       bool* damaged) {
+  if (damaged != nullptr) *damaged = false;
   int error = 0;
   if (!whole_.Open(path.Image, &error)) {
     *problem = path.Image + (error == ENOENT ? std::string(" does not exist")
@@ -22,6 +24,7 @@ bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePa
   std::string why;
   if (!volume_.Open(reader_, path.Partition, &why)) {
     *problem = argument + " is no FAT disk image that can be read: " + why;
+    if (damaged != nullptr) *damaged = path.Partition == 0;
     return false;
   }
   if (!volume_.SelectDirectory(path.Directory, &why)) {

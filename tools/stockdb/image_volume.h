@@ -19,8 +19,11 @@ class ImageVolume {
   // Maps the image and opens its volume at `path`'s directory. False with
   // the reason, in words that name `argument` (the path as the user wrote
   // it), when the image cannot be read, holds no FAT volume there or no
-  // such directory.
-  bool Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem);
+  // such directory. *damaged (when given) tells an image whose own volume
+  // cannot be read, damage to report, from a partition or directory the
+  // path names that is not there, a mistake in the path.
+  bool Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem,
+            bool* damaged = nullptr);
 
   platform::fat::Volume& Volume() { return volume_; }
   platform::fat::ImageReader& Reader() { return reader_; }

@@ -169,7 +169,7 @@ TEST_F(StockdbDosDataTest, AReadOnlyDatabaseIsReadAndNotRebuilt) {
   }
 }
 
-TEST_F(StockdbDosDataTest, DiskImagesAreReadAsTheDirectoryAndNeverRebuilt) {
+TEST_F(StockdbDosDataTest, DiskImagesAreReadAsTheDirectory) {
   if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
   const std::string image = scratch_.File("disk.img");
   const struct {
@@ -195,10 +195,8 @@ TEST_F(StockdbDosDataTest, DiskImagesAreReadAsTheDirectoryAndNeverRebuilt) {
     EXPECT_TRUE(info.Exited(0)) << info.Describe();
     EXPECT_NE(info.Stdout.find(location + (kind.Suffix[0] == '\0' ? "::" : "/") + "stockdat.dta"), std::string::npos)
         << info.Stdout;
-    const RunResult rebuilt = Run({"rebuild", location});
-    EXPECT_TRUE(rebuilt.Exited(1)) << rebuilt.Describe();
-    EXPECT_EQ(rebuilt.Stderr.rfind("stockdb rebuild: " + location + " is a disk image, which is only read", 0), 0u)
-        << rebuilt.Stderr;
+    // Reading never writes (rebuild's and import's writes into an image are
+    // image_write_test's).
     EXPECT_TRUE(ReadFile(image) == bytes) << "the image changed";
     EXPECT_TRUE(testing_support::HasOldModificationTime(image)) << "the image was written";
   }

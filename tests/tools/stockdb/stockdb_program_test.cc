@@ -60,7 +60,7 @@ TEST_F(StockdbProgramTest, WrongCommandLinesExitTwoWithTheReason) {
       {{"check"}, "which database?"},
       {{"check", "db", "other"}, "one directory only"},
       {{"check", "db", "--quick"}, "unknown option --quick"},
-      {{"check", "missing-dir"}, "missing-dir is not a directory"},
+      {{"check", "missing-dir"}, "missing-dir does not exist"},
       {{"rebuild", "db", "--index", "price"}, "--index takes code, description, type or all"},
       {{"rebuild", "db", "--records"}, "--records needs a value"},
       {{"export", "db", "--order=price"}, "--order takes code, description, type or record"},

@@ -1,0 +1,287 @@
+// stockdb writing into disk images, the way back to the DOS machine: import
+// and rebuild into a floppy, an MBR partition and a FAT32 volume, read back
+// by the reports and listed by mtools as DOS would see them; copy out of an
+// image and back. An image too full, a .BAK in the way, mistyped places and
+// a failure between the steps each leave the database in the image as it
+// was, and say so.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/disk_images.h"
+#include "tests/support/programs.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::ReadFile;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using namespace testing_support::programs;
+
+enum class Kind { kFloppy, kPartitioned, kFat32 };
+
+struct ImageKind {
+  const char* Name;
+  Kind Make;
+  const char* Suffix;     // after the image's path: where the database is
+  const char* Offset;     // mtools' @@ offset of the volume, "" for none
+  const char* Directory;  // the database's directory in the volume
+};
+
+const ImageKind kKinds[] = {
+    {"Floppy", Kind::kFloppy, "", "", ""},
+    {"Partitioned", Kind::kPartitioned, "::STOCK", "@@1048576", "STOCK"},
+    {"Fat32", Kind::kFat32, "", "", ""},
+};
+
+class ImageWriteTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+    fs::create_directory(work_);
+    fs::create_directory(capture_);
+    Generate(old_, 40);
+    Generate(new_, 120);
+    const RunResult exported = Stockdb({"export", new_, "--output", csv_});
+    ASSERT_TRUE(exported.Exited(0)) << exported.Describe();
+  }
+
+  static void Generate(const std::string& dir, int items) {
+    const RunResult made = testing_support::RunProgram(kStockgen, {.Args = {"-n", std::to_string(items), dir}});
+    ASSERT_TRUE(made.Exited(0)) << made.Describe();
+  }
+
+  void Make(Kind kind, const std::string& database) {
+    switch (kind) {
+      case Kind::kFloppy:
+        testing_support::MakeFloppyImage(image_, database);
+        break;
+      case Kind::kPartitioned:
+        testing_support::MakePartitionedImage(image_, database, "STOCK");
+        break;
+      case Kind::kFat32:
+        testing_support::MakeFat32Image(image_, database);
+        break;
+    }
+  }
+
+  RunResult Stockdb(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) const {
+    RunOptions options;
+    options.Args = std::move(args);
+    options.WorkingDirectory = work_;
+    options.Env = std::move(env);
+    return testing_support::RunProgram(kStockdb, options);
+  }
+
+  // What the listing prints from `place`, by type.
+  std::string Listing(const std::string& place) const {
+    RunOptions options;
+    options.Args = {place};
+    options.Input = "T";
+    options.WorkingDirectory = work_;
+    if (testing_support::FakeTimeAvailable()) options.FakeTime = "1987-03-05 10:00:00";
+    const testing_support::ReportRun run = testing_support::RunReport(kQuendix, options, capture_);
+    EXPECT_TRUE(run.Process.Exited(0)) << place << ": " << run.Process.Describe();
+    return run.Printer;
+  }
+
+  std::string Exported(const std::string& place) const {
+    const RunResult run = Stockdb({"export", place, "--order", "record", "--raw"});
+    EXPECT_TRUE(run.Exited(0)) << place << ": " << run.Describe();
+    return run.Stdout;
+  }
+
+  // The directory as mtools lists it, in upper case: the names DOS sees
+  // (mtools shows a long name, or a short one in the case Windows gave it).
+  std::string Mdir(const ImageKind& kind) const {
+    RunOptions options;
+    options.Args = {"-b", "-i", image_ + kind.Offset, std::string("::/") + kind.Directory};
+    options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
+    const RunResult run = testing_support::RunProgram("/usr/bin/mdir", options);
+    EXPECT_TRUE(run.Exited(0)) << run.Describe();
+    std::string names = run.Stdout;
+    for (char& c : names) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return names;
+  }
+
+  // A directory first on PATH holding `tool`, a shell script: the fault a
+  // test puts between the steps.
+  std::vector<std::pair<std::string, std::string>> WithTool(const std::string& tool, const std::string& script) {
+    const std::string dir = scratch_.File("shims");
+    fs::create_directories(dir);
+    testing_support::WriteFile(dir + "/" + tool, "#!/bin/sh\n" + script);
+    fs::permissions(dir + "/" + tool, fs::perms::owner_all);
+    return {{"PATH", dir + ":/usr/bin:/bin"}};
+  }
+
+  testing_support::ScratchDir scratch_;
+  const std::string work_ = scratch_.File("work");
+  const std::string capture_ = scratch_.File("capture");
+  const std::string old_ = scratch_.File("old");
+  const std::string new_ = scratch_.File("new");
+  const std::string csv_ = scratch_.File("edited.csv");
+  const std::string image_ = scratch_.File("disk.img");
+};
+
+TEST_F(ImageWriteTest, ImportAndRebuildWriteIntoEachKindOfImage) {
+  const std::string listing = Listing(new_);
+  const std::string exported = Exported(new_);
+  for (const ImageKind& kind : kKinds) {
+    SCOPED_TRACE(kind.Name);
+    Make(kind.Make, old_);
+    const std::string place = image_ + kind.Suffix;
+
+    const RunResult imported = Stockdb({"import", place, "--from", csv_, "--force"});
+    ASSERT_TRUE(imported.Exited(0)) << imported.Describe();
+    EXPECT_NE(imported.Stdout.find("stockdb import: 120 items into " + place), std::string::npos) << imported.Stdout;
+    const std::string inImage = kind.Suffix[0] == '\0' ? place + "::" : place + "/";
+    EXPECT_NE(imported.Stdout.find("the old " + inImage + "STOCKDAT.DTA is kept as " + inImage + "STOCKDAT.BAK"),
+              std::string::npos)
+        << imported.Stdout;
+    EXPECT_FALSE(fs::exists(work_ + "/" + fs::path(place).filename().string())) << "a directory was made";
+    EXPECT_EQ(Listing(place), listing);
+    EXPECT_EQ(Exported(place), exported);
+    std::string names = Mdir(kind);
+    for (const char* name : {"STOCKDAT.DTA", "CODEX.IDX", "DESCX.IDX", "TYPEX.IDX", "STOCKDAT.BAK", "CODEX.BAK",
+                             "DESCX.BAK", "TYPEX.BAK"}) {
+      EXPECT_NE(names.find(name), std::string::npos) << name << " not in\n" << names;
+    }
+    EXPECT_EQ(names.find(".NEW"), std::string::npos) << names;
+
+    // A rebuild replaces the .BAK files only when told.
+    const RunResult refused = Stockdb({"rebuild", place});
+    EXPECT_TRUE(refused.Exited(1)) << refused.Describe();
+    EXPECT_NE(refused.Stderr.find(inImage + "CODEX.BAK exists"), std::string::npos) << refused.Stderr;
+    EXPECT_NE(refused.Stderr.find("mdel -i " + image_ + (kind.Offset[0] == '\0' ? "" : "@@1048576") + " ::/" +
+                                  kind.Directory + (kind.Directory[0] == '\0' ? "" : "/") + "CODEX.BAK"),
+              std::string::npos)
+        << "the hint must work for this image: " << refused.Stderr;
+    EXPECT_EQ(refused.Stdout, "") << "refused before any work";
+    const RunResult rebuilt = Stockdb({"rebuild", place, "--force"});
+    ASSERT_TRUE(rebuilt.Exited(0)) << rebuilt.Describe();
+    EXPECT_NE(rebuilt.Stdout.find(inImage + "TYPEX.IDX: rebuilt from 120 records"), std::string::npos)
+        << rebuilt.Stdout;
+    EXPECT_EQ(Listing(place), listing);
+    const RunResult check = Stockdb({"check", place});
+    EXPECT_TRUE(check.Exited(0)) << check.Describe();
+  }
+}
+
+TEST_F(ImageWriteTest, CopyTakesTheFilesOutOfAnImageAndBack) {
+  Make(Kind::kPartitioned, new_);
+  const std::string place = image_ + "::STOCK";
+  const std::string listing = Listing(place);
+  const std::string copy = scratch_.File("copy");
+
+  const RunResult out = Stockdb({"copy", place, copy});
+  ASSERT_TRUE(out.Exited(0)) << out.Describe();
+  EXPECT_EQ(testing_support::ReadFile(copy + "/STOCKDAT.DTA").size(), fs::file_size(new_ + "/stockdat.dta"))
+      << "the names an image has are kept";
+  EXPECT_EQ(Listing(copy), listing);
+
+  // Back into another image, over the database it held.
+  const std::string floppy = scratch_.File("floppy.img");
+  testing_support::MakeFloppyImage(floppy, old_);
+  const RunResult refused = Stockdb({"copy", copy, floppy});
+  EXPECT_TRUE(refused.Exited(1)) << refused.Describe();
+  EXPECT_NE(refused.Stderr.find("say --force"), std::string::npos) << refused.Stderr;
+  const RunResult back = Stockdb({"copy", copy, floppy, "--force"});
+  ASSERT_TRUE(back.Exited(0)) << back.Describe();
+  EXPECT_EQ(Listing(floppy), listing);
+  EXPECT_EQ(Exported(floppy), Exported(new_));
+}
+
+TEST_F(ImageWriteTest, AnImageTooFullIsRefusedAndUnchanged) {
+  Make(Kind::kFloppy, old_);
+  const std::string big = scratch_.File("big");
+  Generate(big, 1100);  // 1.4 MB with its indexes: not beside the old ones on 1.44 MB
+  const RunResult exported = Stockdb({"export", big, "--output", scratch_.File("big.csv")});
+  ASSERT_TRUE(exported.Exited(0)) << exported.Describe();
+  const std::string before = ReadFile(image_);
+
+  const RunResult run = Stockdb({"import", image_, "--from", scratch_.File("big.csv"), "--force"});
+
+  EXPECT_TRUE(run.Exited(1)) << run.Describe();
+  EXPECT_NE(run.Stderr.find(image_ + " is too full: the new files need "), std::string::npos) << run.Stderr;
+  EXPECT_NE(run.Stderr.find("nothing was changed"), std::string::npos) << run.Stderr;
+  EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
+}
+
+TEST_F(ImageWriteTest, AFailureBetweenTheStepsLeavesTheOldDatabase) {
+  const struct {
+    const char* Name;
+    const char* Tool;
+    std::string Script;
+    const char* Says;
+  } faults[] = {
+      // What goes in is not what was meant: the read-back catches it.
+      {"ReadBackDiffers", "mcopy",
+       "t=$(mktemp); cp \"$5\" \"$t\"; printf X | dd of=\"$t\" bs=1 seek=700 conv=notrunc 2>/dev/null\n"
+       "/usr/bin/mcopy \"$1\" \"$2\" \"$3\" \"$4\" \"$t\" \"$6\"; r=$?; rm -f \"$t\"; exit $r\n",
+       "does not read back as it was written; the database in the image is as it was"},
+      // The third rename fails: the two before it are turned back.
+      {"ThirdRenameFails", "mren",
+       "n=$(cat \"$0.count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n >\"$0.count\"\n"
+       "[ $n -eq 3 ] && { echo 'mren: disk full' >&2; exit 1; }\nexec /usr/bin/mren \"$@\"\n",
+       "mren: disk full; the database in the image is as it was"},
+      {"CopyInFails", "mcopy", "echo 'Disk full' >&2; exit 1\n",
+       "mcopy failed: Disk full; the database in the image is as it was"},
+  };
+  const ImageKind& kind = kKinds[1];
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.Name);
+    fs::remove_all(scratch_.File("shims"));
+    Make(kind.Make, old_);
+    const std::string place = image_ + kind.Suffix;
+    const std::string before = Exported(place);
+
+    const RunResult run = Stockdb({"import", place, "--from", csv_, "--force"}, WithTool(fault.Tool, fault.Script));
+
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_NE(run.Stderr.find(fault.Says), std::string::npos) << run.Stderr;
+    EXPECT_EQ(Exported(place), before) << "the old database no longer reads as it did";
+    const std::string names = Mdir(kind);
+    EXPECT_EQ(names.find(".NEW"), std::string::npos) << names;
+    EXPECT_EQ(names.find(".BAK"), std::string::npos) << names;
+    const RunResult check = Stockdb({"check", place});
+    EXPECT_TRUE(check.Exited(0)) << check.Describe();
+  }
+}
+
+TEST_F(ImageWriteTest, MistakenPlacesChangeNothing) {
+  Make(Kind::kPartitioned, old_);
+  const std::string before = ReadFile(image_);
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Says;
+  } mistakes[] = {
+      // The image notation is never a directory's name to make.
+      {{"import", "missing.img::STOCK", "--from", csv_, "--force"}, 2, "stockdb: missing.img does not exist\n"},
+      {{"import", image_ + "::NOPE", "--from", csv_, "--force"}, 2, "stockdb: " + image_ + ": there is no directory NOPE\n"},
+      {{"rebuild", image_ + "@2::STOCK"}, 2, "its partition 2 is empty"},
+      {{"import", image_ + "::STOCK", "--from", csv_}, 1, "already holds stockdat.dta, codex.idx, descx.idx, typex.idx: say --force"},
+      {{"copy", old_, image_ + "::OTHER"}, 2, "there is no directory OTHER"},
+      // The image's root, not its directory: where the database is, said.
+      {{"check", image_}, 2, "stockdb check: " + image_ + " holds no stock files in its root; " + image_ + "::STOCK does\n"},
+      {{"export", image_}, 2, "stockdb export: " + image_ + " holds no stock files in its root; " + image_ + "::STOCK does\n"},
+      {{"info", image_}, 2, "stockdb info: " + image_ + " holds no stock files in its root; " + image_ + "::STOCK does\n"},
+  };
+  for (const auto& m : mistakes) {
+    SCOPED_TRACE(m.Args[0] + " " + m.Args[1]);
+    const RunResult run = Stockdb(m.Args);
+    EXPECT_TRUE(run.Exited(m.Exit)) << run.Describe();
+    EXPECT_NE(run.Stderr.find(m.Says), std::string::npos) << run.Stderr;
+    EXPECT_EQ(run.Stderr.find("put back stockdat.dta"), std::string::npos) << "advice for damage, not for a path";
+    EXPECT_TRUE(fs::is_empty(work_)) << "a file or directory was made";
+    EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
+  }
+}
+
+}  // namespace

@@ -115,8 +115,8 @@ std::string Help() {
          std::string(stock::kCommonHelp) + "\n" + std::string(stock::kFilesHelp) +
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
-         "box and RECSTOR.ERR); 2 input ended before an index was chosen, or an unknown\n"
-         "option.\n";
+         "box and RECSTOR.ERR); 2 input ended before an index was chosen, an unknown\n"
+         "option, or a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing.\n";
 }
 
 }  // namespace

@@ -145,7 +145,8 @@ std::string Help() {
          std::string(stock::kFilesHelp) +
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
-         "box and RECSTOR.ERR); 2 an unknown option.\n";
+         "box and RECSTOR.ERR); 2 an unknown option, or a DIRECTORY (a path, or\n"
+         "IMAGE[@N]::DIR) that names nothing.\n";
 }
 
 }  // namespace

@@ -321,6 +321,7 @@ int Rebuild(const Arguments& a) {
   }
   options.Force = Has(a, "--force");
   if (int status = 0; !DirectoryExists(a, &status)) return status;
+  if (int status = 0; !HoldsADatabase(a, stockdb::OpenDatabase(a.Directory), &status)) return status;
   return stockdb::RunRebuild(a.Directory, options, stdout, stderr);
 }
 

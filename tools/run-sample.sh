@@ -15,15 +15,17 @@ case "$program" in
 esac
 
 # Only what the sample runs is built (the tests take minutes more).
-echo "run-sample: installing what the build needs (apt-get), then building $program, stockgen and lptview into build/;"
-echo "run-sample: about a minute on 2 cores once the packages are there; seconds after the first time."
+echo "run-sample: installing what the build needs (apt-get), then building quendix, physical, stockdb,"
+echo "run-sample: stockgen and lptview into build/bin: about two minutes on 2 cores once the packages are"
+echo "run-sample: there; seconds after the first time."
 tools/setup.sh build
 # The tests' packages may be missing here: a first configure leaves them out;
 # an earlier build keeps whatever its cache says.
 tests=()
 [ -f build/CMakeCache.txt ] || tests=(-DSTOCK_BUILD_TESTS=OFF)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
-cmake --build build -j "$(nproc)" --target quendix physical stockgen lptview >/dev/null
+# stockdb and lptview too: the README's next steps use them.
+cmake --build build -j "$(nproc)" --target quendix physical stockdb stockgen lptview >/dev/null
 sample="$PWD/build/sample"
 mkdir -p "$sample/db"
 build/bin/stockgen --force -n 300 "$sample/db" 2>/dev/null

@@ -110,15 +110,16 @@ INSTANTIATE_TEST_SUITE_P(Images, ImageKindTest, testing::ValuesIn(ForEachProgram
 // --- the user's mistakes: the image's root instead of its directory, a
 // directory or partition the image does not have, an image that is not there
 
-TEST_P(ImageKindTest, TheImageRootAboveTheDatabaseNamesItsDirectory) {
-  if (std::string(GetParam().Fault.Suffix) != "::stock") GTEST_SKIP() << "one image with the database in a directory";
+class ImagePlaceTest : public DiskImageTest, public testing::WithParamInterface<Program> {};
+
+TEST_P(ImagePlaceTest, TheImageRootAboveTheDatabaseNamesItsDirectory) {
   Make(Kind::kPartitioned);
   args_ = {image_};
-  const FaultRun run = Run(GetParam().Report);
+  const FaultRun run = Run(GetParam());
   // Nothing can be created in an image: the report follows, as for any
   // stock file missing there.
   EXPECT_TRUE(EndedInFatalReport(run));
-  EXPECT_EQ(run.Process.Stderr.rfind(std::string(GetParam().Report.Name) + ": " + image_ +
+  EXPECT_EQ(run.Process.Stderr.rfind(std::string(GetParam().Name) + ": " + image_ +
                                          " holds no stock files in its root; " + image_ + "::STOCK does\n",
                                      0),
             0u)
@@ -126,8 +127,7 @@ TEST_P(ImageKindTest, TheImageRootAboveTheDatabaseNamesItsDirectory) {
   ExpectImageUnchanged();
 }
 
-TEST_P(ImageKindTest, AnImagePathThatNamesNothingEndsTheRunWithExitTwo) {
-  if (std::string(GetParam().Fault.Suffix) != "::stock") GTEST_SKIP() << "one image serves every case";
+TEST_P(ImagePlaceTest, AnImagePathThatNamesNothingEndsTheRunWithExitTwo) {
   Make(Kind::kPartitioned);
   const struct {
     std::string Argument;
@@ -140,14 +140,17 @@ TEST_P(ImageKindTest, AnImagePathThatNamesNothingEndsTheRunWithExitTwo) {
   for (const auto& m : mistakes) {
     SCOPED_TRACE(m.Argument);
     args_ = {m.Argument};
-    const FaultRun run = Run(GetParam().Report);
+    const FaultRun run = Run(GetParam());
     EXPECT_TRUE(run.Process.Exited(2)) << run.Process.Describe();
-    EXPECT_EQ(run.Process.Stderr, std::string(GetParam().Report.Name) + ": " + m.Says +
+    EXPECT_EQ(run.Process.Stderr, std::string(GetParam().Name) + ": " + m.Says +
                                       "; no stock file was looked for or created\n");
     EXPECT_TRUE(fs::is_empty(work_)) << "a file was made in the working directory";
     ExpectImageUnchanged();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ImagePlaceTest, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<Program>& p) { return std::string(p.param.Name); });
 
 // --- a file missing, and damage
 

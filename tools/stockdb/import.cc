@@ -188,7 +188,8 @@ class Problems {
     ++total_;
     long long& count = counts_[std::string(kind)];
     if (++count > kFindingsPerKind) return;
-    // A fault of the whole input (a SQLite file that cannot be opened) has no place within it.
+    // A fault of the whole input (a SQLite file that cannot be opened) has no
+    // place within it.
     std::fprintf(err_, "stockdb import: %s: %s%s%.*s%s%s\n", input_.c_str(), where.c_str(),
                  column.empty() ? "" : ", column ", static_cast<int>(column.size()), column.data(),
                  where.empty() && column.empty() ? "" : ": ", what.c_str());
@@ -338,8 +339,8 @@ class ItemBuilder {
     return what + "; the columns are " + KnownColumns();
   }
 
-  // NearestKnownColumn's answer, kept for each unknown name: asked again at every
-  // row that has it.
+  // NearestKnownColumn's answer, kept for each unknown name: asked again at
+  // every row that has it.
   int NearestColumn(std::string_view name) {
     auto it = nearest_.find(name);
     if (it == nearest_.end()) it = nearest_.emplace(std::string(name), NearestKnownColumn(name)).first;
@@ -707,7 +708,8 @@ class NewDatabase {
       if (!later_.empty() && !SpillLater()) return false;
       later_.resize(kPendingBytes / kRecordLength * kRecordLength);
       for (off_t at = 0; at < laterSpilled_;) {
-        const size_t size = static_cast<size_t>(std::min<off_t>(laterSpilled_ - at, static_cast<off_t>(later_.size())));
+        const size_t size =
+            static_cast<size_t>(std::min<off_t>(laterSpilled_ - at, static_cast<off_t>(later_.size())));
         if (!ReadAll(laterFd_, later_.data(), size, at)) {
           return Fail("cannot read back a file in " + Shown() + ": " + std::strerror(errno));
         }

@@ -344,7 +344,8 @@ TEST_F(ImportTest, BlankCellsAreZeroEmptyOrTheLowestRecordNoRowGives) {
     ASSERT_TRUE(imported.Exited(0)) << imported.Describe();
     // 5 is given, 4 is not: it stays free.
     EXPECT_NE(imported.Stdout.find("4 items into " + dir + ", 1 free records"), std::string::npos) << imported.Stdout;
-    EXPECT_EQ(Fields(dir, {"record", "code", "description", "begin", "on_hand", "on_hand_1", "on_hand_2", "movement_1"}),
+    EXPECT_EQ(Fields(dir, {"record", "code", "description", "begin", "on_hand", "on_hand_1", "on_hand_2",
+                           "movement_1"}),
               "1,B,b,1.5,3,3,0,Tki\n"
               "2,A,,0,0,0,0,\n"
               "3,D,,0,2,0,2,\n"
@@ -378,7 +379,9 @@ TEST_F(ImportTest, BlankRecordNumbersAmongThousandsOfRowsFillTheGapsInInputOrder
   ASSERT_TRUE(imported.Exited(0)) << imported.Describe();
   EXPECT_NE(imported.Stdout.find("3000 items into db, 0 free records"), std::string::npos) << imported.Stdout;
   std::string want;
-  for (int record = 1; record <= kRows; ++record) want += std::to_string(record) + "," + expected[static_cast<size_t>(record)] + "\n";
+  for (int record = 1; record <= kRows; ++record) {
+    want += std::to_string(record) + "," + expected[static_cast<size_t>(record)] + "\n";
+  }
   EXPECT_EQ(Fields(scratch_.File("db"), {"record", "code"}), want);
 }
 
@@ -434,18 +437,21 @@ TEST_F(ImportTest, AnOnHandIsTakenOnlyWhereItAgreesWithTheParts) {
     }
     EXPECT_TRUE(imported.Exited(1)) << imported.Describe();
     const std::string says(c.Says);
-    std::string message = "stockdb import: edited.csv: row 2, column on_hand: " + says.substr(0, says.find('|')) + refused;
+    std::string message =
+        "stockdb import: edited.csv: row 2, column on_hand: " + says.substr(0, says.find('|')) + refused;
     message.replace(message.find("%s"), 2, says.substr(says.find('|') + 1));
     EXPECT_NE(imported.Stderr.find(message + "\n"), std::string::npos) << imported.Stderr;
     EXPECT_FALSE(fs::exists(dir));
   }
   // JSON names the parts as its export does.
   WriteFile(scratch_.File("edited.jsonl"),
-            "{\"code\":\"A\",\"description\":\"a\",\"type\":\"T\",\"unit\":\"U\",\"on_hand\":15,\"on_hand_parts\":[10,2]}\n");
+            "{\"code\":\"A\",\"description\":\"a\",\"type\":\"T\",\"unit\":\"U\",\"on_hand\":15,"
+            "\"on_hand_parts\":[10,2]}\n");
   const RunResult json = Stockdb({"import", "json", "--from", "edited.jsonl"});
   EXPECT_TRUE(json.Exited(1)) << json.Describe();
-  EXPECT_NE(json.Stderr.find("edited.jsonl: line 1, column on_hand: 15 is not the sum of its parts in on_hand_parts (12)"),
-            std::string::npos)
+  EXPECT_NE(
+      json.Stderr.find("edited.jsonl: line 1, column on_hand: 15 is not the sum of its parts in on_hand_parts (12)"),
+      std::string::npos)
       << json.Stderr;
 }
 
@@ -473,8 +479,8 @@ TEST_F(ImportTest, SqliteEditsAreTakenAsTheTablesShowThem) {
        "1,A,1,12,10,0\n3,B,1,5,3,2\n", nullptr},
       {"PartRowsForAnItemWithNoneRaw", true, "INSERT INTO on_hand_part VALUES (3, 1, 3), (3, 4, 2)",
        "1,A,1,12,10,0\n3,B,1,5,3,2\n", nullptr},
-      {"APartRowAddedBesideOthersRaw", true, "INSERT INTO on_hand_part VALUES (1, 4, 5)", "1,A,1,17,10,5\n3,B,1,0,0,0\n",
-       nullptr},
+      {"APartRowAddedBesideOthersRaw", true, "INSERT INTO on_hand_part VALUES (1, 4, 5)",
+       "1,A,1,17,10,5\n3,B,1,0,0,0\n", nullptr},
       {"BlankCells", false, "UPDATE stock SET \"begin\" = '', net_received = NULL, description = NULL WHERE record = 1",
        "1,A,0,12,10,0\n3,B,1,0,0,0\n", nullptr},
       {"OnHandEdited", false, "UPDATE stock SET on_hand = 7 WHERE record = 3", nullptr,
@@ -534,7 +540,8 @@ TEST_F(ImportTest, AWrongColumnIsOneErrorThatNamesTheKnownColumns) {
        "row 1 (the header), column colour: no such column; the columns are"},
       {"MissingOne", "bad.csv", "code,description,type\r\nA,b,c\r\nB,b,c\r\n",
        "row 1 (the header), column unit: missing: code, description, type and unit are needed\n"},
-      {"JsonMisspelt", "bad.jsonl", "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n" + json + json,
+      {"JsonMisspelt", "bad.jsonl",
+       "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n" + json + json,
        "line 2, column descripton: no such column (did you mean description?)"},
   };
   for (const ColumnCase& c : cases) {
@@ -544,9 +551,8 @@ TEST_F(ImportTest, AWrongColumnIsOneErrorThatNamesTheKnownColumns) {
     const RunResult run = Stockdb({"import", "db", "--from", c.File});
 
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
-    EXPECT_EQ(run.Stderr.substr(0, run.Stderr.find('\n') + 1).find(std::string("stockdb import: ") + c.File + ": " + c.Says),
-              0u)
-        << run.Stderr;
+    const std::string first = run.Stderr.substr(0, run.Stderr.find('\n') + 1);
+    EXPECT_EQ(first.find(std::string("stockdb import: ") + c.File + ": " + c.Says), 0u) << run.Stderr;
     if (run.Stderr.find("no such column") != std::string::npos) {
       EXPECT_NE(run.Stderr.find(known), std::string::npos) << run.Stderr;
     }
@@ -574,8 +580,9 @@ TEST_F(ImportTest, ARowIsNamedAsASpreadsheetOrAnEditorShowsIt) {
     EXPECT_NE(run.Stderr.find(std::string("stockdb import: ") + c.Says), std::string::npos) << run.Stderr;
   }
   // JSON Lines has no header: the first item is line 1.
-  WriteFile(scratch_.File("bad.jsonl"), "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n"
-                                        "{\"code\":\"B\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\",\"begin\":\"x\"}\n");
+  WriteFile(scratch_.File("bad.jsonl"),
+            "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n"
+            "{\"code\":\"B\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\",\"begin\":\"x\"}\n");
   const RunResult json = Stockdb({"import", "db", "--from", "bad.jsonl"});
   EXPECT_NE(json.Stderr.find("stockdb import: bad.jsonl: line 2, column begin:"), std::string::npos) << json.Stderr;
 }

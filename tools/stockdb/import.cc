@@ -13,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -115,6 +117,69 @@ int ColumnIndex(std::string_view name) {
   return it == byName.end() ? -1 : it->second;
 }
 
+// The known columns in one line, the numbered ones as their ranges: a
+// misspelt column's error names them all.
+const std::string& KnownColumns() {
+  static const std::string known = [] {
+    std::string text;
+    for (size_t i = 0; i < kColumnCount; ++i) {
+      const Column& column = Columns()[i];
+      const bool numbered = column.What == Kind::kPart || column.What == Kind::kMovement;
+      if (numbered && column.Number > 1) continue;
+      text += i == 0 ? "" : i + 1 == kColumnCount ? " and " : ", ";
+      text += column.Name;
+      if (numbered) {
+        const size_t last = i + static_cast<size_t>(column.What == Kind::kPart ? layout::kOnHandPartCount
+                                                                               : layout::kMovementCodeCount) - 1;
+        text += " to " + Columns()[last].Name;
+      }
+    }
+    return text;
+  }();
+  return known;
+}
+
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edits from one name to another, case aside: a letter left out, added,
+// changed, or two side by side swapped.
+size_t Edits(std::string_view a, std::string_view b) {
+  std::vector<size_t> before(b.size() + 1), last(b.size() + 1), now(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    now[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const bool same = Folded(a[i - 1]) == Folded(b[j - 1]);
+      now[j] = std::min({last[j] + 1, now[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && Folded(a[i - 1]) == Folded(b[j - 2]) && Folded(a[i - 2]) == Folded(b[j - 1])) {
+        now[j] = std::min(now[j], before[j - 2] + 1);
+      }
+    }
+    before.swap(last);
+    last.swap(now);
+  }
+  return last[b.size()];
+}
+
+// Where in Columns() the column an unknown name was most likely meant to be
+// stands; -1 when none is near enough to be a slip rather than another word.
+int NearestKnownColumn(std::string_view name) {
+  int nearest = -1;
+  size_t fewest = SIZE_MAX;
+  for (size_t i = 0; i < kColumnCount; ++i) {
+    const size_t edits = Edits(name, Columns()[i].Name);
+    if (edits < fewest) {
+      fewest = edits;
+      nearest = static_cast<int>(i);
+    }
+  }
+  return fewest <= 1 || fewest * 4 <= name.size() ? nearest : -1;
+}
+
+// A cell with nothing in it, as a spreadsheet saves an emptied cell: an
+// empty CSV field, JSON's null or "", SQLite's NULL or ''.
+bool Blank(const Cell& cell) { return cell.IsNull || cell.Value.empty(); }
+
 // --- the errors
 
 class Problems {
@@ -125,8 +190,11 @@ class Problems {
     ++total_;
     long long& count = counts_[std::string(kind)];
     if (++count > kFindingsPerKind) return;
-    std::fprintf(err_, "stockdb import: %s: %s%s%.*s: %s\n", input_.c_str(), where.c_str(),
-                 column.empty() ? "" : ", column ", static_cast<int>(column.size()), column.data(), what.c_str());
+    // A fault of the whole input (a SQLite file that cannot be opened) has no
+    // place within it.
+    std::fprintf(err_, "stockdb import: %s: %s%s%.*s%s%s\n", input_.c_str(), where.c_str(),
+                 column.empty() ? "" : ", column ", static_cast<int>(column.size()), column.data(),
+                 where.empty() && column.empty() ? "" : ": ", what.c_str());
   }
 
   long long Total() const { return total_; }
@@ -161,12 +229,18 @@ std::string CharacterName(char32_t c) {
 
 class ItemBuilder {
  public:
-  explicit ItemBuilder(Problems& problems) : problems_(problems) {}
+  // `parts` names the on-hand parts as the input holds them, for the error
+  // of an on_hand that is not their sum.
+  ItemBuilder(Problems& problems, std::string_view parts) : problems_(problems), parts_(parts) {}
 
   // The record of `row` into `bytes`; false (the problems said) when the row
-  // has an error. `record` is the row's record number, or 0 without one.
+  // has an error. `record` is the row's record number, or 0 when the row
+  // leaves it blank (it then takes a number no row gives).
   bool Build(const Row& row, uint8_t* bytes, int64_t* record) {
     std::array<const Cell*, kColumnCount> cells{};
+    // The known columns this row's unknown ones are near: a misspelt name is
+    // one error, not that and the column it failed to give.
+    std::array<bool, kColumnCount> meant{};
     bool ok = true;
     for (size_t position = 0; position < row.Cells.size(); ++position) {
       const Cell& cell = row.Cells[position];
@@ -180,24 +254,22 @@ class ItemBuilder {
       }
       const int index = lastIndex;
       if (index < 0) {
-        // Said once per name: a misspelt column is wrong in every row.
-        if (unknown_.emplace(std::string(cell.Column), true).second) {
-          problems_.Add("unknown-column", row.Where, cell.Column,
-                        "no such column; the columns are those stockdb export writes");
-        }
+        const int nearest = NearestColumn(cell.Column);
+        if (nearest >= 0) meant[static_cast<size_t>(nearest)] = true;
+        ColumnProblem(row, "unknown-column", cell.Column, UnknownColumn(nearest), true);
         ok = false;
         continue;
       }
       if (cells[static_cast<size_t>(index)] != nullptr) {
-        problems_.Add("twice", row.Where, cell.Column, "given twice");
+        ColumnProblem(row, "twice", cell.Column, "given twice", false);
         ok = false;
       }
       cells[static_cast<size_t>(index)] = &cell;
     }
     for (const size_t needed : {kCodeColumn, kDescriptionColumn, kTypeColumn, kUnitColumn}) {
-      if (cells[needed] == nullptr) {
-        problems_.Add("missing-column", row.Where, Columns()[needed].Name,
-                      "missing: code, description, type and unit are needed");
+      if (cells[needed] == nullptr && !meant[needed]) {
+        ColumnProblem(row, "missing-column", Columns()[needed].Name,
+                      "missing: code, description, type and unit are needed", false);
         ok = false;
       }
     }
@@ -205,12 +277,19 @@ class ItemBuilder {
 
     std::memset(bytes, 0, kRecordLength);
     const std::array<Column, kColumnCount>& columns = Columns();
-    if (const Cell* raw = cells[kRawColumn]; raw != nullptr && !raw->IsNull) {
+    // A blank on_hand is as good as none: the parts give it.
+    const Cell* onHand = cells[kOnHandColumn] != nullptr && !Blank(*cells[kOnHandColumn]) ? cells[kOnHandColumn]
+                                                                                            : nullptr;
+    // The on-hand quantity export wrote beside these bytes, to tell an
+    // on_hand left as it was from one edited.
+    std::optional<double> exported;
+    if (const Cell* raw = cells[kRawColumn]; raw != nullptr && !Blank(*raw)) {
       if (!DecodeBase64(raw->Value, bytes, kRecordLength)) {
         problems_.Add("raw", row.Where, "raw",
                       "not the base64 of a record's " + std::to_string(kRecordLength) + " bytes");
         return false;
       }
+      if (onHand != nullptr) exported = export_rows::OnHand(bytes).Total;
     }
     *record = 0;
     bool anyPart = false;
@@ -236,21 +315,49 @@ class ItemBuilder {
           break;
       }
     }
-    if (const Cell* onHand = cells[kOnHandColumn]; ok && onHand != nullptr) {
-      ok &= OnHand(row, *onHand, anyPart, bytes);
-    }
+    if (ok && onHand != nullptr) ok &= OnHand(row, *onHand, anyPart, exported, bytes);
+    // Where one place names the columns for every row and it names no
+    // record, no row gives a number: the lowest free ones are 1, 2, ... in
+    // input order, known at once.
+    if (ok && cells[kRecordColumn] == nullptr && !row.ColumnsWhere.empty()) *record = ++unnumbered_;
     return ok;
   }
 
  private:
+  // A fault of a column rather than of a value. Where one place names the
+  // columns for every row, it is said once, there; else at each row, but
+  // an unknown name (`once`) only at the first row that has it, as a
+  // misspelt name is likely wrong in every row.
+  void ColumnProblem(const Row& row, std::string_view kind, std::string_view column, const std::string& what,
+                     bool once) {
+    const bool shared = !row.ColumnsWhere.empty();
+    if ((shared || once) && !said_.emplace(std::string(kind) + ' ' + std::string(column)).second) return;
+    problems_.Add(kind, shared ? row.ColumnsWhere : row.Where, column, what);
+  }
+
+  static std::string UnknownColumn(int nearest) {
+    std::string what = "no such column";
+    if (nearest >= 0) what += " (did you mean " + Columns()[static_cast<size_t>(nearest)].Name + "?)";
+    return what + "; the columns are " + KnownColumns();
+  }
+
+  // NearestKnownColumn's answer, kept for each unknown name: asked again at
+  // every row that has it.
+  int NearestColumn(std::string_view name) {
+    auto it = nearest_.find(name);
+    if (it == nearest_.end()) it = nearest_.emplace(std::string(name), NearestKnownColumn(name)).first;
+    return it->second;
+  }
+
   bool Record(const Row& row, const Cell& cell, int64_t* record) {
+    if (Blank(cell)) return true;
     int64_t value = 0;
     const char* end = cell.Value.data() + cell.Value.size();
     const auto result = std::from_chars(cell.Value.data(), end, value);
-    if (cell.IsNull || result.ec != std::errc() || result.ptr != end || value < 1 || value > kMostRecordNumber) {
+    if (result.ec != std::errc() || result.ptr != end || value < 1 || value > kMostRecordNumber) {
       problems_.Add("record", row.Where, "record",
                     "\"" + std::string(cell.Value) + "\" is no record number from 1 to " +
-                        std::to_string(kMostRecordNumber));
+                        std::to_string(kMostRecordNumber) + " (leave it blank for the lowest number no row gives)");
       return false;
     }
     *record = value;
@@ -282,7 +389,7 @@ class ItemBuilder {
   }
 
   bool ParseQuantity(const Row& row, const Cell& cell, double* value) {
-    if (cell.IsNull) {
+    if (Blank(cell)) {
       *value = 0.0;
       return true;
     }
@@ -304,8 +411,11 @@ class ItemBuilder {
   bool Quantity(const Row& row, const Cell& cell, size_t offset, uint8_t* bytes) {
     double value = 0.0;
     if (!ParseQuantity(row, cell, &value)) return false;
-    // A zero whose sign was lost on the way keeps the one the bytes hold.
-    if (cell.ZeroOfAnySign && value == 0.0 && format::DecodeReal48(bytes + offset) == 0.0) return true;
+    // A zero whose sign was lost on the way, or a blank, keeps the zero the
+    // bytes hold.
+    if ((cell.ZeroOfAnySign || Blank(cell)) && value == 0.0 && format::DecodeReal48(bytes + offset) == 0.0) {
+      return true;
+    }
     Put(bytes, offset, value);
     return true;
   }
@@ -318,33 +428,61 @@ class ItemBuilder {
     if (value == 0.0 && std::signbit(value)) bytes[offset + 5] |= 0x80;
   }
 
-  bool OnHand(const Row& row, const Cell& cell, bool anyPart, uint8_t* bytes) {
+  // The on-hand quantity is no field of its own but the sum of the ten parts
+  // (summed as export and the reports sum them): an on_hand is taken only
+  // where it says the same as the parts, or where it is all the input says.
+  bool OnHand(const Row& row, const Cell& cell, bool anyPart, std::optional<double> exported, uint8_t* bytes) {
     double value = 0.0;
     if (!ParseQuantity(row, cell, &value)) return false;
-    // Summed as export sums the parts, so an exported on_hand matches.
-    const double total = export_rows::OnHand(bytes).Total;
-    if (value == total) return true;
-    if (anyPart) {
-      std::string shown;
-      export_rows::AppendNumber(shown, total);
-      problems_.Add("on-hand", row.Where, "on_hand",
-                    std::string(cell.Value) + " is not the sum of its parts, " + shown);
-      return false;
+    const export_rows::OnHand parts(bytes);
+    if (value == parts.Total) return true;
+    // Left as export wrote it beside parts that were edited: the parts say
+    // what changed.
+    if (anyPart && exported && value == *exported) return true;
+    // With no parts given, and none held but the first, the quantity is
+    // part 1's: where the bytes hold several, which of them changed is
+    // not for import to guess.
+    if (!anyPart && std::all_of(parts.Parts + 1, std::end(parts.Parts), [](double part) { return part == 0.0; })) {
+      Put(bytes, layout::OnHandPartOffset(1), value);
+      return true;
     }
-    // Alone, the on-hand quantity is part 1's.
-    Put(bytes, layout::OnHandPartOffset(1), value);
-    for (int part = 2; part <= layout::kOnHandPartCount; ++part) Put(bytes, layout::OnHandPartOffset(part), 0.0);
-    return true;
+    std::string shown;
+    export_rows::AppendNumber(shown, parts.Total);
+    problems_.Add("on-hand", row.Where, "on_hand",
+                  std::string(cell.Value) + " is not the sum of its parts in " + std::string(parts_) + " (" + shown +
+                      "): the on-hand quantity is the sum of ten parts; change a part, not on_hand, and leave "
+                      "on_hand blank or make it their sum");
+    return false;
   }
 
   Problems& problems_;
+  std::string_view parts_;
   std::vector<std::pair<std::string, int>> byPosition_;
-  std::map<std::string, bool> unknown_;
+  std::set<std::string, std::less<>> said_;
+  std::map<std::string, int, std::less<>> nearest_;
+  int64_t unnumbered_ = 0;
   std::string text_;
   std::string encoded_;
 };
 
 // --- the new files
+
+// Reads all `length` bytes at `offset`; false with errno set when it cannot
+// (the file ending first counts as EIO: the bytes were written there).
+bool ReadAll(int fd, uint8_t* bytes, size_t length, off_t offset) {
+  while (length > 0) {
+    const ssize_t n = ::pread(fd, bytes, length, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes += n;
+    length -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
 
 // The keys of one index, in one block of text.
 struct KeyList {
@@ -395,9 +533,20 @@ class NewDatabase {
 
   bool Used(int64_t number) const { return static_cast<size_t>(number) < used_.size() && used_[number]; }
 
+  // A record whose row left its number blank: it takes the lowest number no
+  // row gives, in input order, known only once every row is read. Until
+  // then the bytes wait, the first kPendingBytes of them in memory and the
+  // rest in a file of their own beside the new ones, so that an input of
+  // such rows costs no more memory than a numbered one.
+  bool Unnumbered(const uint8_t* bytes) {
+    later_.insert(later_.end(), bytes, bytes + kRecordLength);
+    ++laterCount_;
+    return later_.size() < kPendingBytes || SpillLater();
+  }
+
   // The free chain, the headers and the indexes; then everything flushed.
   bool Complete(int64_t* freeCount) {
-    if (!FlushRecords()) return false;
+    if (!PlaceLater() || !FlushRecords()) return false;
     const int64_t last = static_cast<int64_t>(used_.size()) - 1;
     std::vector<int64_t> free;
     for (int64_t r = 1; r <= last; ++r) {
@@ -472,6 +621,8 @@ class NewDatabase {
   }
 
   void Abandon() {
+    if (laterFd_ >= 0) ::close(laterFd_);
+    laterFd_ = -1;
     for (NewFile& f : files_) {
       if (f.Fd >= 0) ::close(f.Fd);
       if (!f.Path.empty()) ::unlink(f.Path.c_str());
@@ -527,6 +678,56 @@ class NewDatabase {
     return false;
   }
 
+  // The waiting records out of memory, to a file unlinked at once: it
+  // needs no name, and nothing is left of it whatever ends the import.
+  bool SpillLater() {
+    if (laterFd_ < 0) {
+      std::string pattern = Join(".import-unnumbered-XXXXXX");
+      laterFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (laterFd_ < 0) return Fail("cannot create a file in " + Shown() + ": " + std::strerror(errno));
+      ::unlink(pattern.c_str());
+    }
+    if (!WriteAll(laterFd_, later_.data(), later_.size(), laterSpilled_)) {
+      return Fail("cannot write a file in " + Shown() + ": " + std::strerror(errno));
+    }
+    laterSpilled_ += static_cast<off_t>(later_.size());
+    later_.clear();
+    return true;
+  }
+
+  // The waiting records at the lowest numbers no row gave.
+  bool PlaceLater() {
+    if (laterCount_ == 0) return true;
+    int64_t next = 1;
+    const auto place = [&](const uint8_t* records, size_t size) {
+      for (size_t at = 0; at < size; at += kRecordLength) {
+        while (Used(next)) ++next;
+        if (!Record(next, records + at)) return false;
+      }
+      return true;
+    };
+    if (laterFd_ >= 0) {
+      if (!later_.empty() && !SpillLater()) return false;
+      later_.resize(kPendingBytes / kRecordLength * kRecordLength);
+      for (off_t at = 0; at < laterSpilled_;) {
+        const size_t size =
+            static_cast<size_t>(std::min<off_t>(laterSpilled_ - at, static_cast<off_t>(later_.size())));
+        if (!ReadAll(laterFd_, later_.data(), size, at)) {
+          return Fail("cannot read back a file in " + Shown() + ": " + std::strerror(errno));
+        }
+        if (!place(later_.data(), size)) return false;
+        at += static_cast<off_t>(size);
+      }
+      ::close(laterFd_);
+      laterFd_ = -1;
+    } else if (!place(later_.data(), later_.size())) {
+      return false;
+    }
+    later_ = {};
+    laterCount_ = 0;
+    return true;
+  }
+
   bool WriteIndex(IndexId index) {
     const StockFileSpec& spec = SpecOf(FileOf(index));
     KeyList& keys = keys_[index];
@@ -561,13 +762,35 @@ class NewDatabase {
   std::vector<uint8_t> pending_;
   int64_t pendingFirst_ = 0;
   off_t allocated_ = 0;
+  std::vector<uint8_t> later_;  // records of unnumbered rows, not yet spilled
+  int64_t laterCount_ = 0;
+  int laterFd_ = -1;
+  off_t laterSpilled_ = 0;
+};
+
+// The directory an import made, taken away again when the import fails.
+// rmdir takes only an empty directory: one the import filled, or that
+// something else was put into meanwhile, stays.
+class MadeDirectory {
+ public:
+  explicit MadeDirectory(std::string path) : path_(std::move(path)) {}
+  MadeDirectory(const MadeDirectory&) = delete;
+  MadeDirectory& operator=(const MadeDirectory&) = delete;
+  ~MadeDirectory() {
+    if (!path_.empty()) ::rmdir(path_.c_str());
+  }
+
+ private:
+  std::string path_;
 };
 
 // Reads the input, calling `item` with each row's record: the one parse both
 // the import and the fuzz target's check share.
 void ReadInput(std::FILE* in, const std::string& path, ImportFormat format, Problems& problems,
                const std::function<void(const Row&, const uint8_t*, int64_t)>& item) {
-  ItemBuilder builder(problems);
+  ItemBuilder builder(problems, format == ImportFormat::kCsv    ? "on_hand_1 to on_hand_10"
+                                : format == ImportFormat::kJson ? "on_hand_parts"
+                                                                : "on_hand_part");
   uint8_t bytes[kRecordLength];
   const auto onRow = [&](const Row& row) {
     int64_t record = 0;
@@ -617,10 +840,13 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
   // The stock files already there, in any case of their names.
   std::string present;
-  if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+  const bool made = ::mkdir(directory.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) {
     std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(), std::strerror(errno));
     return 1;
   }
+  // Before the new files, so that it goes after them.
+  const MadeDirectory madeHere(made ? directory : std::string());
   for (const StockFileSpec& spec : StockFileSpecs()) {
     platform::DosName name;
     const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
@@ -652,28 +878,15 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     return 1;
   }
   Problems problems(options.From == "-" ? "standard input" : options.From, err);
-  int64_t nextRecord = 1;
   int64_t items = 0;
-  bool numbered = false;
   bool failed = false;
-  bool first = true;
   ReadInput(in, options.From, format, problems, [&](const Row& row, const uint8_t* bytes, int64_t record) {
     if (failed) return;
-    // Every row has a record number, or none does.
-    if (first) numbered = record != 0;
-    first = false;
-    if (numbered != (record != 0)) {
-      problems.Add("record", row.Where, "record",
-                   numbered ? "missing, though the rows before have record numbers"
-                            : "given, though the rows before have none");
-      return;
-    }
-    if (record == 0) record = nextRecord++;
-    if (db.Used(record)) {
+    if (record != 0 && db.Used(record)) {
       problems.Add("record", row.Where, "record", "record " + std::to_string(record) + " is given twice");
       return;
     }
-    if (!db.Record(record, bytes)) failed = true;
+    if (!(record != 0 ? db.Record(record, bytes) : db.Unnumbered(bytes))) failed = true;
     ++items;
   });
   if (in != nullptr && in != stdin) std::fclose(in);

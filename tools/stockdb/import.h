@@ -5,13 +5,16 @@
 //
 // Every row becomes a record: at the number its `record` column gives (the
 // numbers left out become free records, chained from the header's FreeHead,
-// each naming the next in its first four bytes, -1 ending the chain), else
-// 1, 2, ... in input order. A `raw` column gives the record's 1246 bytes; a
-// named column rewrites its field only where its value differs from what
-// those bytes hold, so an edited export keeps every byte it did not edit.
-// Missing quantities are 0, missing movement codes empty; `on_hand` alone
-// goes to part 1, and with parts it must equal their sum. Unknown columns
-// are errors.
+// each naming the next in its first four bytes, -1 ending the chain); a row
+// without one, or with it blank, at the lowest number no row gives, in input
+// order. A `raw` column gives the record's 1246 bytes; a named column
+// rewrites its field only where its value differs from what those bytes
+// hold, so an edited export keeps every byte it did not edit. Missing and
+// blank quantities are 0, texts and movement codes empty. The on-hand
+// quantity is the sum of ten parts: `on_hand` must equal their sum, unless
+// it is blank (the parts give it), or the only one given (it goes to part
+// 1), or as a raw export wrote it beside edited parts. Unknown columns are
+// errors, said once with the nearest known name.
 //
 // All or nothing: every error is listed (at most 20 of a kind, then a
 // count) and nothing is written. The data file and the three indexes (the
@@ -40,7 +43,8 @@ struct ImportOptions {
 // The format a file name implies; nothing when its extension says none.
 std::optional<ImportFormat> FormatOfName(const std::string& name);
 
-// Imports into `directory` (made when missing). What it did goes to `out`,
+// Imports into `directory` (made when missing, and removed again when the
+// import fails and leaves it empty). What it did goes to `out`,
 // the errors to `err`. Returns 0 done, 1 refused or failed (nothing
 // changed, unless putting the new files in place fails after one of them
 // is, when the error names those already in place), 2 never: a wrong

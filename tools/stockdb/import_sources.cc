@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "format/stock_layout.h"
@@ -182,6 +183,7 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
                               (startLine != csvRow ? " (line " + std::to_string(startLine) + ")" : "");
     if (header.empty()) {
       header = fields;
+      row.ColumnsWhere = where + " (the header)";
       continue;
     }
     if (fields.size() != header.size()) {
@@ -388,6 +390,62 @@ void ReadJsonImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& 
 
 // --- SQLite
 
+// One of the tables of an item's details (on_hand_part, movement_code), read
+// beside the stock table: both in record order, so an item's rows are found
+// by stepping forward, and a row passed over belongs to no item.
+class DetailRows {
+ public:
+  DetailRows(sqlite3_stmt* statement, const char* table, int positions, const ProblemVisitor& problem)
+      : statement_(statement), table_(table), positions_(positions), problem_(problem) {
+    step_ = sqlite3_step(statement_);
+  }
+
+  // Calls `take(position)` for each row of `record`, with the statement on
+  // that row; returns how many rows `record` has.
+  template <typename Take>
+  int Rows(int64_t record, const Take& take) {
+    while (step_ == SQLITE_ROW && sqlite3_column_int64(statement_, 0) < record) Orphan();
+    int count = 0;
+    while (step_ == SQLITE_ROW && sqlite3_column_int64(statement_, 0) == record) {
+      const int64_t position = sqlite3_column_int64(statement_, 1);
+      if (position >= 1 && position <= positions_) {
+        take(static_cast<int>(position));
+        ++count;
+      } else {
+        problem_({Where(), "position " + std::to_string(position) + " is not 1 to " + std::to_string(positions_)});
+      }
+      step_ = sqlite3_step(statement_);
+    }
+    return count;
+  }
+
+  // The rows after the last item's.
+  void Finish() {
+    while (step_ == SQLITE_ROW) Orphan();
+  }
+
+ private:
+  std::string Where() const {
+    return std::string(table_) + " row (record " + std::to_string(sqlite3_column_int64(statement_, 0)) +
+           ", position " + std::to_string(sqlite3_column_int64(statement_, 1)) + ")";
+  }
+
+  // A detail row whose record no item has would otherwise vanish without a
+  // word: most often a record number mistyped when the row was added.
+  void Orphan() {
+    problem_({Where(), "the stock table has no item with record " +
+                           std::to_string(sqlite3_column_int64(statement_, 0)) +
+                           "; give the row an item's record, or delete it"});
+    step_ = sqlite3_step(statement_);
+  }
+
+  sqlite3_stmt* statement_;
+  const char* table_;
+  int positions_;
+  const ProblemVisitor& problem_;
+  int step_;
+};
+
 void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const ProblemVisitor& problem) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -409,12 +467,17 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
   } else {
     HeldRow held;
     Row row;
-    int partStep = sqlite3_step(parts);
-    int codeStep = sqlite3_step(codes);
+    row.ColumnsWhere = "the stock table";
+    DetailRows partRows(parts, "on_hand_part", layout::kOnHandPartCount, problem);
+    DetailRows codeRows(codes, "movement_code", layout::kMovementCodeCount, problem);
+    long long position = 0;
     int step;
     while ((step = sqlite3_step(stock)) == SQLITE_ROW) {
       held.Used = 0;
       int64_t record = 0;
+      bool hasRecord = false;
+      size_t onHand = SIZE_MAX;
+      bool hasRaw = false;
       for (int i = 0; i < sqlite3_column_count(stock); ++i) {
         HeldRow::HeldCell& cell = held.Add();
         cell.Column = sqlite3_column_name(stock, i);
@@ -426,7 +489,10 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
             cell.Value = std::to_string(sqlite3_column_int64(stock, i));
             cell.IsNumber = true;
             cell.ZeroOfAnySign = sqlite3_column_int64(stock, i) == 0;
-            if (cell.Column == "record") record = sqlite3_column_int64(stock, i);
+            if (cell.Column == "record") {
+              record = sqlite3_column_int64(stock, i);
+              hasRecord = true;
+            }
             break;
           case SQLITE_FLOAT:
             export_rows::AppendNumber(cell.Value, sqlite3_column_double(stock, i));
@@ -443,18 +509,14 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
             cell.Value.assign(text, static_cast<size_t>(sqlite3_column_bytes(stock, i)));
           }
         }
+        if (cell.Column == "on_hand") onHand = held.Used - 1;
+        if (cell.Column == "raw") hasRaw = !cell.IsNull && !cell.Value.empty();
       }
       // The detail tables hold only non-zero parts and non-empty codes: the
       // rest are zero and empty.
       double partValues[layout::kOnHandPartCount] = {};
-      while (partStep == SQLITE_ROW && sqlite3_column_int64(parts, 0) < record) partStep = sqlite3_step(parts);
-      while (partStep == SQLITE_ROW && sqlite3_column_int64(parts, 0) == record) {
-        const int64_t position = sqlite3_column_int64(parts, 1);
-        if (position >= 1 && position <= layout::kOnHandPartCount) {
-          partValues[position - 1] = sqlite3_column_double(parts, 2);
-        }
-        partStep = sqlite3_step(parts);
-      }
+      const int partCount =
+          partRows.Rows(record, [&](int part) { partValues[part - 1] = sqlite3_column_double(parts, 2); });
       for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
         HeldRow::HeldCell& cell = held.Add();
         cell.Column = "on_hand_" + std::to_string(part);
@@ -462,25 +524,36 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
         cell.IsNumber = true;
         cell.ZeroOfAnySign = partValues[part - 1] == 0.0;
       }
-      std::string codeValues[layout::kMovementCodeCount];
-      while (codeStep == SQLITE_ROW && sqlite3_column_int64(codes, 0) < record) codeStep = sqlite3_step(codes);
-      while (codeStep == SQLITE_ROW && sqlite3_column_int64(codes, 0) == record) {
-        const int64_t position = sqlite3_column_int64(codes, 1);
-        if (position >= 1 && position <= layout::kMovementCodeCount) {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(codes, 2));
-          codeValues[position - 1].assign(text != nullptr ? text : "",
-                                          static_cast<size_t>(sqlite3_column_bytes(codes, 2)));
-        }
-        codeStep = sqlite3_step(codes);
+      // An item exported without part rows has an on_hand of 0, which part
+      // rows added to it later leave behind: there the rows say what the
+      // quantity is, as a blank on_hand lets them. (With raw, import knows
+      // the total export wrote and needs no such guess.)
+      if (partCount > 0 && !hasRaw && onHand != SIZE_MAX) {
+        HeldRow::HeldCell& cell = held.Cells[onHand];
+        if (cell.IsNumber && cell.ZeroOfAnySign) cell.IsNull = true;
       }
+      std::string codeValues[layout::kMovementCodeCount];
+      codeRows.Rows(record, [&](int slot) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(codes, 2));
+        codeValues[slot - 1].assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(codes, 2)));
+      });
       for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
         HeldRow::HeldCell& cell = held.Add();
         cell.Column = "movement_" + std::to_string(slot);
         cell.Value = codeValues[slot - 1];
       }
-      held.Visit("record " + std::to_string(record), row, visit);
+      // The table's rows as a browser of it shows them, in record order.
+      ++position;
+      held.Visit("stock row " + std::to_string(position) +
+                     (hasRecord ? " (record " + std::to_string(record) + ")" : std::string()),
+                 row, visit);
     }
-    if (step != SQLITE_DONE) problem({"", std::string("reading it failed: ") + sqlite3_errmsg(db)});
+    if (step != SQLITE_DONE) {
+      problem({"", std::string("reading it failed: ") + sqlite3_errmsg(db)});
+    } else {
+      partRows.Finish();
+      codeRows.Finish();
+    }
   }
   sqlite3_finalize(stock);
   sqlite3_finalize(parts);

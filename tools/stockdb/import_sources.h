@@ -33,9 +33,15 @@ struct Cell {
   bool ZeroOfAnySign = false;
 };
 
-// One row: where it is ("row 12", "line 7", "record 31"), its cells.
+// One row: where it is as its reader shows it ("row 12" of a CSV, the
+// header being row 1, as a spreadsheet numbers them; "line 7" of JSON Lines;
+// "stock row 3 (record 31)"), and its cells.
 struct Row {
   std::string Where;
+  // Where the columns are named when one place names them for every row (a
+  // CSV's header, the stock table), so that a wrong column is said once,
+  // there; empty when each row names its own (JSON Lines).
+  std::string ColumnsWhere;
   std::vector<Cell> Cells;
 };
 

@@ -2,10 +2,12 @@
 // of the three formats, a spreadsheet's CSV comes in, and every kind of bad
 // input is named while the directory stays as it was.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,38 @@ class ImportTest : public testing::Test {
       printed.push_back(run.Printer);
     }
     return printed;
+  }
+
+  // The named columns of every item of `dir` as export writes them, in
+  // record order: a line an item, the values joined by commas. The texts
+  // the tests give hold no comma or quote, so a split at commas is exact.
+  std::string Fields(const std::string& dir, const std::vector<std::string>& names) {
+    const RunResult exported = Stockdb({"export", dir, "--order", "record"});
+    EXPECT_TRUE(exported.Exited(0)) << exported.Describe();
+    std::istringstream lines(exported.Stdout);
+    std::string line;
+    std::vector<size_t> positions;
+    std::string picked;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::vector<std::string> fields(1);
+      for (const char c : line) {
+        if (c == ',') fields.emplace_back();
+        else fields.back() += c;
+      }
+      if (positions.empty()) {
+        for (const std::string& name : names) {
+          positions.push_back(static_cast<size_t>(std::find(fields.begin(), fields.end(), name) - fields.begin()));
+          EXPECT_LT(positions.back(), fields.size()) << name;
+        }
+        continue;
+      }
+      for (size_t i = 0; i < positions.size(); ++i) {
+        picked += (i == 0 ? "" : ",") + (positions[i] < fields.size() ? fields[positions[i]] : "?");
+      }
+      picked += "\n";
+    }
+    return picked;
   }
 
   // Record n of a data file.
@@ -201,15 +235,15 @@ struct BadInput {
 TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
   const std::string head = "code,description,type,unit";
   const BadInput cases[] = {
-      {"UnknownColumn", head + ",descripton\r\nA,b,c,d,e\r\n", "row 2, column descripton: no such column"},
-      {"MissingColumn", "code,description,type\r\nA,b,c\r\n", "row 2, column unit: missing"},
+      {"UnknownColumn", head + ",descripton\r\nA,b,c,d,e\r\n", "row 1 (the header), column descripton: no such column (did you mean description?)"},
+      {"MissingColumn", "code,description,type\r\nA,b,c\r\n", "row 1 (the header), column unit: missing"},
       {"NotInCodePage", head + "\r\nA,5 \xe2\x82\xac,c,d\r\n", "row 2, column description: U+20AC"},
       {"TooLong", head + "\r\nABCDEFGHIJ,b,c,d\r\n", "row 2, column code: 10 characters, more than the 9"},
       {"NotANumber", head + ",begin\r\nA,b,c,d,abc\r\n", "row 2, column begin: \"abc\" is no quantity"},
       {"NaN", head + ",begin\r\nA,b,c,d,nan\r\n", "row 2, column begin: \"nan\" is no quantity"},
       {"OutOfRange", head + ",begin\r\nA,b,c,d,1e40\r\n", "row 2, column begin: \"1e40\" is no quantity"},
       {"OnHandNotTheSum", head + ",on_hand,on_hand_1,on_hand_2\r\nA,b,c,d,5,2,2\r\n",
-       "row 2, column on_hand: 5 is not the sum of its parts, 4"},
+       "row 2, column on_hand: 5 is not the sum of its parts in on_hand_1 to on_hand_10 (4)"},
       {"MovementTooLong", head + ",movement_1\r\nA,b,c,d,Tkio\r\n", "row 2, column movement_1: 4 characters, more than the 3"},
       {"RecordTwice", "record," + head + "\r\n1,A,b,c,d\r\n1,B,b,c,d\r\n", "row 3, column record: record 1 is given twice"},
       {"RecordZero", "record," + head + "\r\n0,A,b,c,d\r\n", "row 2, column record: \"0\" is no record number"},
@@ -224,14 +258,14 @@ TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
     EXPECT_NE(run.Stderr.find(std::string("stockdb import: bad.csv: ") + c.Says), std::string::npos) << run.Stderr;
     EXPECT_NE(run.Stderr.find("; nothing was written"), std::string::npos) << run.Stderr;
-    EXPECT_TRUE(fs::is_empty(scratch_.File("db"))) << "a file was left in the directory";
+    EXPECT_FALSE(fs::exists(scratch_.File("db"))) << "the directory the import made was left";
   }
   // JSON Lines has its own faults.
   WriteFile(scratch_.File("bad.jsonl"), "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n[1,2]\n");
   const RunResult json = Stockdb({"import", "db", "--from", "bad.jsonl"});
   EXPECT_TRUE(json.Exited(1)) << json.Describe();
   EXPECT_NE(json.Stderr.find("bad.jsonl: line 2: it is not a JSON object"), std::string::npos) << json.Stderr;
-  EXPECT_TRUE(fs::is_empty(scratch_.File("db")));
+  EXPECT_FALSE(fs::exists(scratch_.File("db")));
 }
 
 TEST_F(ImportTest, ManyErrorsOfAKindAreCountedPastTwenty) {
@@ -271,6 +305,310 @@ TEST_F(ImportTest, ADatabaseThereIsReplacedOnlyWhenToldAndKeptAsBak) {
                                              "STOCKDAT.DTA", "STOCKDAT.DTA.bak", "TYPEX.IDX", "TYPEX.IDX.bak"}));
   EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA.bak"), before);
   EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA").size(), 2 * kRecordLength);
+}
+
+struct BlankCase {
+  const char* Name;
+  const char* File;
+  std::string Input;
+};
+
+TEST_F(ImportTest, BlankCellsAreZeroEmptyOrTheLowestRecordNoRowGives) {
+  // The same four items in each format, blanks as spreadsheets and JSON
+  // writers leave them: a blank record among numbered rows, blank
+  // quantities, texts, movement codes and on_hand (the parts then give it).
+  const BlankCase cases[] = {
+      {"Csv", "blank.csv",
+       "record,code,description,type,unit,begin,on_hand,on_hand_1,on_hand_2,movement_1\r\n"
+       "2,A,,T,U,,,,,\r\n"
+       ",B,b,T,U,1.5,3,3,,Tki\r\n"
+       "5,C,c,T,U,\"\",,2,\"\",\"\"\r\n"
+       "\"\",D,\"\",T,U,,,,2,\r\n"},
+      {"Json", "blank.jsonl",
+       "{\"record\":2,\"code\":\"A\",\"description\":\"\",\"type\":\"T\",\"unit\":\"U\",\"begin\":null,"
+       "\"on_hand\":null,\"on_hand_parts\":[null,\"\"],\"movement_codes\":[null]}\n"
+       "{\"record\":null,\"code\":\"B\",\"description\":\"b\",\"type\":\"T\",\"unit\":\"U\",\"begin\":1.5,"
+       "\"on_hand\":3,\"on_hand_parts\":[3],\"movement_codes\":[\"Tki\"]}\n"
+       "{\"record\":5,\"code\":\"C\",\"description\":\"c\",\"type\":\"T\",\"unit\":\"U\",\"begin\":\"\","
+       "\"on_hand\":\"\",\"on_hand_parts\":[2,null],\"movement_codes\":[\"\"]}\n"
+       "{\"record\":\"\",\"code\":\"D\",\"description\":null,\"type\":\"T\",\"unit\":\"U\","
+       "\"on_hand_parts\":[null,2]}\n"},
+  };
+  for (const BlankCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(scratch_.File(c.File), c.Input);
+    const std::string dir = scratch_.File(std::string("db-") + c.Name);
+
+    const RunResult imported = Stockdb({"import", dir, "--from", c.File});
+
+    ASSERT_TRUE(imported.Exited(0)) << imported.Describe();
+    // 5 is given, 4 is not: it stays free.
+    EXPECT_NE(imported.Stdout.find("4 items into " + dir + ", 1 free records"), std::string::npos) << imported.Stdout;
+    EXPECT_EQ(Fields(dir, {"record", "code", "description", "begin", "on_hand", "on_hand_1", "on_hand_2",
+                           "movement_1"}),
+              "1,B,b,1.5,3,3,0,Tki\n"
+              "2,A,,0,0,0,0,\n"
+              "3,D,,0,2,0,2,\n"
+              "5,C,c,0,2,2,0,\n");
+  }
+}
+
+TEST_F(ImportTest, BlankRecordNumbersAmongThousandsOfRowsFillTheGapsInInputOrder) {
+  // Every third row numbered, from the end of the input backwards; the rest
+  // blank. More rows than an import holds back in memory.
+  constexpr int kRows = 3000;
+  std::string csv = "record,code,description,type,unit\r\n";
+  std::vector<std::string> expected(kRows + 1);
+  int next = 1;
+  for (int row = 0; row < kRows; ++row) {
+    const std::string code = "C" + std::to_string(row);
+    if (row % 3 == 0) {
+      const int record = 3 * (kRows / 3 - row / 3);
+      csv += std::to_string(record) + "," + code + ",d,t,u\r\n";
+      expected[static_cast<size_t>(record)] = code;
+    } else {
+      csv += "," + code + ",d,t,u\r\n";
+      while (next % 3 == 0) ++next;
+      expected[static_cast<size_t>(next++)] = code;
+    }
+  }
+  WriteFile(scratch_.File("many.csv"), csv);
+
+  const RunResult imported = Stockdb({"import", "db", "--from", "many.csv"});
+
+  ASSERT_TRUE(imported.Exited(0)) << imported.Describe();
+  EXPECT_NE(imported.Stdout.find("3000 items into db, 0 free records"), std::string::npos) << imported.Stdout;
+  std::string want;
+  for (int record = 1; record <= kRows; ++record) {
+    want += std::to_string(record) + "," + expected[static_cast<size_t>(record)] + "\n";
+  }
+  EXPECT_EQ(Fields(scratch_.File("db"), {"record", "code"}), want);
+}
+
+struct OnHandCase {
+  const char* Name;
+  std::string Columns;
+  std::string Values;
+  bool Raw;
+  const char* Gives;  // on_hand, on_hand_1, on_hand_2 of the item; nullptr: refused
+  const char* Says;
+};
+
+TEST_F(ImportTest, AnOnHandIsTakenOnlyWhereItAgreesWithTheParts) {
+  // An item whose on-hand quantity, 12, lies in two parts: its raw bytes.
+  WriteFile(scratch_.File("source.csv"), "code,description,type,unit,on_hand_1,on_hand_2\r\nA,a,T,U,10,2\r\n");
+  ASSERT_TRUE(Stockdb({"import", "source", "--from", "source.csv"}).Exited(0));
+  const RunResult exported = Stockdb({"export", "source", "--raw"});
+  ASSERT_TRUE(exported.Exited(0)) << exported.Describe();
+  const std::string row = exported.Stdout.substr(exported.Stdout.find("\r\n") + 2);
+  const std::string raw = row.substr(row.rfind(',') + 1, row.size() - row.rfind(',') - 3);
+
+  const std::string refused =
+      " is not the sum of its parts in on_hand_1 to on_hand_10 (%s): the on-hand quantity is the sum of ten "
+      "parts; change a part, not on_hand, and leave on_hand blank or make it their sum";
+  const OnHandCase cases[] = {
+      {"TheSum", "on_hand,on_hand_1,on_hand_2", "12,10,2", false, "12,10,2", nullptr},
+      {"BlankOnHand", "on_hand,on_hand_1,on_hand_2", ",10,2", false, "12,10,2", nullptr},
+      {"PartsOnly", "on_hand_1,on_hand_2", "10,2", false, "12,10,2", nullptr},
+      {"OnHandOnly", "on_hand", "12", false, "12,12,0", nullptr},
+      {"OnHandEdited", "on_hand,on_hand_1,on_hand_2", "15,10,2", false, nullptr, "15|12"},
+      // Without the bytes export wrote, a stale on_hand cannot be told from an edited one.
+      {"PartEdited", "on_hand,on_hand_1,on_hand_2", "12,11,2", false, nullptr, "12|13"},
+      {"RawPartEdited", "on_hand,on_hand_1,on_hand_2", "12,11,2", true, "13,11,2", nullptr},
+      {"RawOnHandEdited", "on_hand,on_hand_1,on_hand_2", "15,10,2", true, nullptr, "15|12"},
+      {"RawBothEdited", "on_hand,on_hand_1,on_hand_2", "15,11,2", true, nullptr, "15|13"},
+      {"RawOnHandAsItWas", "on_hand", "12", true, "12,10,2", nullptr},
+      {"RawBlankOnHand", "on_hand", "", true, "12,10,2", nullptr},
+      // Which of the two parts changed is not for import to guess.
+      {"RawOnHandEditedWithoutParts", "on_hand", "15", true, nullptr, "15|12"},
+  };
+  for (const OnHandCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(scratch_.File("edited.csv"), "code,description,type,unit," + c.Columns + (c.Raw ? ",raw" : "") +
+                                               "\r\nA,a,T,U," + c.Values + (c.Raw ? "," + raw : "") + "\r\n");
+    const std::string dir = scratch_.File(std::string("db-") + c.Name);
+
+    const RunResult imported = Stockdb({"import", dir, "--from", "edited.csv"});
+
+    if (c.Gives != nullptr) {
+      ASSERT_TRUE(imported.Exited(0)) << imported.Describe();
+      EXPECT_EQ(Fields(dir, {"on_hand", "on_hand_1", "on_hand_2"}), std::string(c.Gives) + "\n");
+      continue;
+    }
+    EXPECT_TRUE(imported.Exited(1)) << imported.Describe();
+    const std::string says(c.Says);
+    std::string message =
+        "stockdb import: edited.csv: row 2, column on_hand: " + says.substr(0, says.find('|')) + refused;
+    message.replace(message.find("%s"), 2, says.substr(says.find('|') + 1));
+    EXPECT_NE(imported.Stderr.find(message + "\n"), std::string::npos) << imported.Stderr;
+    EXPECT_FALSE(fs::exists(dir));
+  }
+  // JSON names the parts as its export does.
+  WriteFile(scratch_.File("edited.jsonl"),
+            "{\"code\":\"A\",\"description\":\"a\",\"type\":\"T\",\"unit\":\"U\",\"on_hand\":15,"
+            "\"on_hand_parts\":[10,2]}\n");
+  const RunResult json = Stockdb({"import", "json", "--from", "edited.jsonl"});
+  EXPECT_TRUE(json.Exited(1)) << json.Describe();
+  EXPECT_NE(
+      json.Stderr.find("edited.jsonl: line 1, column on_hand: 15 is not the sum of its parts in on_hand_parts (12)"),
+      std::string::npos)
+      << json.Stderr;
+}
+
+struct SqliteEdit {
+  const char* Name;
+  bool Raw;
+  const char* Sql;
+  const char* Gives;  // record, code, begin, on_hand, on_hand_1, on_hand_4 of each item; nullptr: refused
+  const char* Says;
+};
+
+TEST_F(ImportTest, SqliteEditsAreTakenAsTheTablesShowThem) {
+  // Item A (record 1) holds 12 in two parts; item B (record 3) has no part rows.
+  WriteFile(scratch_.File("source.csv"),
+            "record,code,description,type,unit,begin,on_hand_1,on_hand_2\r\n1,A,a,T,U,1,10,2\r\n3,B,b,T,U,1,,\r\n");
+  ASSERT_TRUE(Stockdb({"import", "source", "--from", "source.csv"}).Exited(0));
+  for (const bool raw : {false, true}) {
+    std::vector<std::string> args = {"export", "source", "--format", "sqlite", "--output",
+                                     raw ? "source-raw.db" : "source.db"};
+    if (raw) args.push_back("--raw");
+    ASSERT_TRUE(Stockdb(args).Exited(0));
+  }
+  const SqliteEdit cases[] = {
+      {"PartRowsForAnItemWithNone", false, "INSERT INTO on_hand_part VALUES (3, 1, 3), (3, 4, 2)",
+       "1,A,1,12,10,0\n3,B,1,5,3,2\n", nullptr},
+      {"PartRowsForAnItemWithNoneRaw", true, "INSERT INTO on_hand_part VALUES (3, 1, 3), (3, 4, 2)",
+       "1,A,1,12,10,0\n3,B,1,5,3,2\n", nullptr},
+      {"APartRowAddedBesideOthersRaw", true, "INSERT INTO on_hand_part VALUES (1, 4, 5)",
+       "1,A,1,17,10,5\n3,B,1,0,0,0\n", nullptr},
+      {"BlankCells", false, "UPDATE stock SET \"begin\" = '', net_received = NULL, description = NULL WHERE record = 1",
+       "1,A,0,12,10,0\n3,B,1,0,0,0\n", nullptr},
+      {"OnHandEdited", false, "UPDATE stock SET on_hand = 7 WHERE record = 3", nullptr,
+       "stock row 2 (record 3), column on_hand: 7 is not the sum of its parts in on_hand_part (0)"},
+      {"OnHandEditedRaw", true, "UPDATE stock SET on_hand = 7 WHERE record = 1", nullptr,
+       "stock row 1 (record 1), column on_hand: 7 is not the sum of its parts in on_hand_part (12)"},
+      {"PartRowOfNoItem", false, "INSERT INTO on_hand_part VALUES (2, 1, 3)", nullptr,
+       "on_hand_part row (record 2, position 1): the stock table has no item with record 2"},
+      {"PartRowPastTheTenth", false, "INSERT INTO on_hand_part VALUES (3, 11, 3)", nullptr,
+       "on_hand_part row (record 3, position 11): position 11 is not 1 to 10"},
+      {"MisspeltColumn", false, "ALTER TABLE stock RENAME COLUMN description TO descripton", nullptr,
+       "the stock table, column descripton: no such column (did you mean description?)"},
+  };
+  for (const SqliteEdit& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = scratch_.File(std::string(c.Name) + ".db");
+    fs::copy_file(scratch_.File(c.Raw ? "source-raw.db" : "source.db"), file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, c.Sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    const std::string dir = scratch_.File(std::string("db-") + c.Name);
+
+    const RunResult imported = Stockdb({"import", dir, "--from", file});
+
+    if (c.Gives != nullptr) {
+      ASSERT_TRUE(imported.Exited(0)) << imported.Describe();
+      EXPECT_EQ(Fields(dir, {"record", "code", "begin", "on_hand", "on_hand_1", "on_hand_4"}), c.Gives);
+      continue;
+    }
+    EXPECT_TRUE(imported.Exited(1)) << imported.Describe();
+    EXPECT_NE(imported.Stderr.find(std::string(c.Says)), std::string::npos) << imported.Stderr;
+    EXPECT_FALSE(fs::exists(dir));
+  }
+}
+
+struct ColumnCase {
+  const char* Name;
+  const char* File;
+  std::string Input;
+  const char* Says;
+};
+
+TEST_F(ImportTest, AWrongColumnIsOneErrorThatNamesTheKnownColumns) {
+  const std::string head = "code,description,type,unit";
+  const std::string known =
+      "; the columns are record, code, description, type, unit, begin, net_received, net_distributed, "
+      "returned_distributed, returned_received, net_adjustment, on_hand, on_hand_1 to on_hand_10, movement_1 to "
+      "movement_30 and raw\n";
+  const std::string json = "{\"code\":\"A\",\"descripton\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n";
+  const ColumnCase cases[] = {
+      {"Misspelt", "bad.csv", "code,descripton,type,unit\r\nA,b,c,d\r\nB,b,c,d\r\nC,b,c,d\r\n",
+       "row 1 (the header), column descripton: no such column (did you mean description?)"},
+      {"CaseOfALetter", "bad.csv", head + ",Begin\r\nA,b,c,d,1\r\nB,b,c,d,2\r\n",
+       "row 1 (the header), column Begin: no such column (did you mean begin?)"},
+      {"NothingNear", "bad.csv", head + ",colour\r\nA,b,c,d,red\r\nB,b,c,d,blue\r\n",
+       "row 1 (the header), column colour: no such column; the columns are"},
+      {"MissingOne", "bad.csv", "code,description,type\r\nA,b,c\r\nB,b,c\r\n",
+       "row 1 (the header), column unit: missing: code, description, type and unit are needed\n"},
+      {"JsonMisspelt", "bad.jsonl",
+       "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n" + json + json,
+       "line 2, column descripton: no such column (did you mean description?)"},
+  };
+  for (const ColumnCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(scratch_.File(c.File), c.Input);
+
+    const RunResult run = Stockdb({"import", "db", "--from", c.File});
+
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    const std::string first = run.Stderr.substr(0, run.Stderr.find('\n') + 1);
+    EXPECT_EQ(first.find(std::string("stockdb import: ") + c.File + ": " + c.Says), 0u) << run.Stderr;
+    if (run.Stderr.find("no such column") != std::string::npos) {
+      EXPECT_NE(run.Stderr.find(known), std::string::npos) << run.Stderr;
+    }
+    EXPECT_NE(run.Stderr.find(std::string("stockdb import: 1 error in ") + c.File + "; nothing was written\n"),
+              std::string::npos)
+        << run.Stderr;
+  }
+}
+
+TEST_F(ImportTest, ARowIsNamedAsASpreadsheetOrAnEditorShowsIt) {
+  const std::string head = "code,description,type,unit,begin\r\n";
+  const BadInput cases[] = {
+      {"ThirdRow", head + "A,b,c,d,1\r\nB,b,c,d,x\r\n", "bad.csv: row 3, column begin:"},
+      // A spreadsheet shows a cell's line break within its row: the rows
+      // after it are one fewer than the lines.
+      {"AfterALineBreakInACell", head + "A,\"two\r\nlines\",c,d,1\r\nB,b,c,d,x\r\n",
+       "bad.csv: row 3 (line 4), column begin:"},
+      {"AfterAnEmptyLine", head + "\r\nB,b,c,d,x\r\n", "bad.csv: row 3, column begin:"},
+  };
+  for (const BadInput& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(scratch_.File("bad.csv"), c.Input);
+    const RunResult run = Stockdb({"import", "db", "--from", "bad.csv"});
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_NE(run.Stderr.find(std::string("stockdb import: ") + c.Says), std::string::npos) << run.Stderr;
+  }
+  // JSON Lines has no header: the first item is line 1.
+  WriteFile(scratch_.File("bad.jsonl"),
+            "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\"}\n"
+            "{\"code\":\"B\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\",\"begin\":\"x\"}\n");
+  const RunResult json = Stockdb({"import", "db", "--from", "bad.jsonl"});
+  EXPECT_NE(json.Stderr.find("stockdb import: bad.jsonl: line 2, column begin:"), std::string::npos) << json.Stderr;
+}
+
+TEST_F(ImportTest, AFailedImportTakesAwayTheDirectoryItMadeAndNoOther) {
+  WriteFile(scratch_.File("bad.csv"), "code,description,type,unit,begin\r\nA,b,c,d,x\r\n");
+  fs::create_directory(scratch_.File("there"));
+  const struct {
+    const char* Name;
+    const char* Directory;
+    const char* From;
+    bool Stays;
+  } cases[] = {
+      {"NewBadInput", "new", "bad.csv", false},
+      {"NewUnreadableInput", "new", "absent.csv", false},
+      {"NewUnderNew", "new/deeper", "bad.csv", false},
+      {"ThereBadInput", "there", "bad.csv", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RunResult run = Stockdb({"import", c.Directory, "--from", c.From});
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(fs::exists(scratch_.File(c.Directory)), c.Stays);
+    EXPECT_FALSE(fs::exists(scratch_.File("new")));
+  }
+  EXPECT_TRUE(fs::is_empty(scratch_.File("there")));
 }
 
 }  // namespace

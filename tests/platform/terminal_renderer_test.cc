@@ -3,12 +3,16 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/speaker.h"
+#include "platform/system.h"
 #include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {
@@ -257,6 +261,64 @@ TEST_F(TerminalRendererTest, TheScreenIsUpToDateBeforeAKeyIsAwaited) {
   VirtualTerminal terminal;
   terminal.Feed(env_.TerminalAtEachRead[0]);
   EXPECT_EQ(terminal.RowText(1), "Press a key");
+}
+
+// Whatever the program waits for, a change it made just before is on the
+// terminal first: a listing that writes its "printing" line and then beeps
+// once an item must not leave the line to the frame rate, nor to the end of
+// the run. The change comes after a picture, so that it is pending: one
+// change alone is never worth a look at the clock.
+TEST_F(TerminalRendererTest, EveryWaitFindsTheChangeBeforeItOnTheTerminal) {
+  using Events = std::vector<std::string>;
+  const struct {
+    const char* Name;
+    bool Printer;  // the printer open
+    void (*Wait)();
+    Events Expected;  // from the change on
+  } cases[] = {
+      {"a tone's wait", false, [] { Beep(200, 20); }, {"tone 200", "terminal write", "wait 20", "tone off"}},
+      {"a key", false, [] { ReadKey(); }, {"terminal write", "raw on"}},
+      {"the printer taking its bytes", true,
+       [] {
+         PrinterWrite("line\r\n");
+         FlushPrinter();
+       },
+       {"terminal write", "printer write"}},
+      {"a printing command's end", true, [] { ClosePrinter(); }, {"terminal write", "printer close"}},
+      {"the end of the process", false, [] { EXPECT_THROW(EndProcess(0), testing_support::ProcessEnded); },
+       {"terminal write", "terminal write", "raw off", "exit 0"}},
+  };
+  constexpr const char* kChange = "Printing.... in processs .... wait...";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    env_.InputTerminal = true;
+    Drawn();
+    InitConsole();
+    if (c.Printer) OpenPrinter();
+    WriteLn("Banner");
+    PresentScreen();
+    env_.Events.clear();
+
+    Write(kChange);
+    c.Wait();
+
+    EXPECT_EQ(env_.Events, c.Expected);
+    VirtualTerminal terminal;
+    terminal.Feed(env_.Terminal);
+    EXPECT_EQ(terminal.RowText(2), kChange);
+    ClosePrinter();
+  }
+}
+
+// With nothing changed since the last picture a wait draws nothing: a
+// listing's thousands of beeps cost no terminal output.
+TEST_F(TerminalRendererTest, AWaitDrawsNothingWhenNothingChanged) {
+  Write("Printing");
+  PresentScreen();
+  env_.Events.clear();
+  for (int item = 0; item < 3; ++item) Beep(200, 20);
+  EXPECT_EQ(env_.Count("terminal write"), 0);
+  EXPECT_EQ(env_.Count("wait 20"), 3);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Drawing the screen model on a terminal: only what changed, in the PC's
 // colours, and the terminal left tidy at the end.
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,81 +12,17 @@
 #include "platform/speaker.h"
 #include "platform/system.h"
 #include "tests/support/fake_env_fixture.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace platform::testing {
 namespace {
 
 using testing_support::FakeEnvTest;
+using testing_support::VirtualTerminal;
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// Just enough of an ANSI terminal to replay what the renderer sends: cursor
-// moves, clear, colours, and UTF-8 glyphs.
-class VirtualTerminal {
- public:
-  VirtualTerminal() {
-    for (auto& row : glyphs_) row.fill(" ");
-    for (auto& row : sgr_) row.fill("");
-  }
-
-  void Feed(const std::string& bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-      unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1b) {
-        size_t end = bytes.find_first_of("HJmlh", i + 2);
-        ASSERT_NE(end, std::string::npos);
-        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end + 1;
-      } else if (c == '\r') {
-        x_ = 0;
-        ++i;
-      } else if (c == '\n') {
-        ++y_;
-        ++i;
-      } else {
-        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        ASSERT_LT(x_, kScreenColumns);
-        ASSERT_LT(y_, kScreenRows);
-        glyphs_[y_][x_] = bytes.substr(i, length);
-        sgr_[y_][x_] = colours_;
-        ++x_;
-        i += length;
-      }
-    }
-  }
-
-  std::string RowText(int row) const {
-    std::string text;
-    for (const auto& glyph : glyphs_[row - 1]) text += glyph;
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  const std::string& Sgr(int column, int row) const { return sgr_[row - 1][column - 1]; }
-  int CursorColumn() const { return x_ + 1; }
-  int CursorRow() const { return y_ + 1; }
-
- private:
-  void Control(const std::string& params, char final) {
-    if (final == 'H') {
-      int row = 1, column = 1;
-      sscanf(params.c_str(), "%d;%d", &row, &column);
-      y_ = row - 1;
-      x_ = column - 1;
-    } else if (final == 'J') {
-      for (auto& row : glyphs_) row.fill(" ");
-    } else if (final == 'm') {
-      colours_ = params;
-    }
-  }
-
-  std::array<std::array<std::string, kScreenColumns>, kScreenRows> glyphs_;
-  std::array<std::array<std::string, kScreenColumns>, kScreenRows> sgr_;
-  std::string colours_;
-  int x_ = 0, y_ = 0;
-};
 
 std::string ExpectedSgr(uint8_t attr) {
   // ANSI numbers of the PC colours black, blue, green, cyan, red, magenta,

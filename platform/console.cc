@@ -40,7 +40,8 @@ void Touched() {
   Changed = true;
   // The clock costs more than the change itself: a report that moves the
   // cursor and writes four fields per item looks at it every so many
-  // changes. Key waits and printer deliveries draw what is pending anyway.
+  // changes. Every wait (a key, a tone, the printer) draws what is pending
+  // anyway.
   if (++ChangesSinceClockRead < kChangesPerClockRead) return;
   ChangesSinceClockRead = 0;
   Clock::time_point now = Clock::now();

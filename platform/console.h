@@ -4,8 +4,10 @@
 // character and a colour attribute each), inside the current output window,
 // at the cursor. When stdout is a terminal the model is drawn there with ANSI
 // escapes, only the cells that changed and at most about 30 times a second;
-// the last state is always drawn (before a key wait and at the end). Tests
-// read the model as text.
+// the last state is always drawn before the program waits for anything (a
+// key, a tone's wait, the printer taking its bytes or its command ending)
+// and at the end, so that the terminal never lags behind a wait. Tests read
+// the model as text.
 //
 // Columns and rows count from 1. Cursor positions are relative to the output
 // window; clearing clears only the window. While an I/O error is pending
@@ -59,7 +61,8 @@ void WriteRight(std::string_view text, int width);
 // Write(text) then CR LF.
 void WriteLn(std::string_view text = {});
 
-// Brings the terminal up to date now (no-op when stdout is no terminal).
+// Brings the terminal up to date now: nothing when stdout is no terminal or
+// nothing changed since the last picture. Called before every wait.
 void PresentScreen();
 // Draws the last state, restores the terminal's modes and colours and puts
 // its cursor below the screen. Called once at the end of the process.

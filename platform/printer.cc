@@ -99,6 +99,8 @@ void ClosePrinter() {
   if (!DeviceOpen) return;
   FlushPrinter();
   DeviceOpen = false;
+  // Closing a printing command waits for it to finish its work.
+  PresentScreen();
   int error = CurrentEnv()->ClosePrinterDevice();
   if (error != 0) RaiseIoError(error, IoDevice::kPrinter);
 }

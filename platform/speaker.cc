@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/env.h"
 
 namespace platform {
@@ -43,6 +44,10 @@ void NoSound() {
 
 void Delay(int milliseconds) {
   if (milliseconds <= 0 || !SpeakerSounds()) return;
+  // A listing beeps after every item and changes the screen only once
+  // before the first: what was written must not wait for the frame rate
+  // while the tones of a long listing go by.
+  PresentScreen();
   Waited += milliseconds;
   CurrentEnv()->WaitMilliseconds(milliseconds);
 }

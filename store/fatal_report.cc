@@ -145,9 +145,11 @@ void AddPrinterSetting(Text& line) {
   }
 }
 
-// With no terminal to show the box (cron, a script, a pipe), one line on
-// standard error says what the box and RECSTOR.ERR say, where the report
-// is, the cause when it was the printer's, and what to do next.
+// One line on standard error says what the box and RECSTOR.ERR say, where
+// the report is, the cause when it was the printer's, and what to do next:
+// with no terminal (cron, a script, a pipe) it is all there is, and at a
+// terminal the box names neither the report's directory nor the next step.
+// At a terminal the line waits until the screen is put away (Notice).
 void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written, bool printerFailed) {
   const uint16_t code = StoreIoCode();
   const std::string directory = platform::CurrentDirectory();
@@ -211,7 +213,7 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   explanation.Add(": ");
   explanation.Add(ExplanationOf(StoreIoCode()));
   const bool written = WriteErrorFile(fileName, recordNumber, explanation.View());
-  if (!platform::CurrentEnv()->OutputIsTerminal()) SayInOneLine(fileName, recordNumber, written, printerFailed);
+  SayInOneLine(fileName, recordNumber, written, printerFailed);
 
   Text info;
   if (written) {

@@ -11,9 +11,10 @@
 //   File: stockdat.dta          (these two only when there is a file name)
 //   Record: 0
 //
-// shows the same code in a framed box on the screen (columns 5-75, rows
-// 18-23), waits for a key (end of input counts as one) and ends the process
-// with exit code 1. Open files are left as they are: the store does not close
+// says it all in one line on standard error (platform::Notice: at a
+// terminal, once the screen is put away), shows the same code in a framed
+// box on the screen (columns 5-75, rows 18-23), waits for a key (end of
+// input counts as one) and ends the process with exit code 1. Open files are left as they are: the store does not close
 // or save anything after a failure.
 #pragma once
 

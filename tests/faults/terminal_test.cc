@@ -1,9 +1,11 @@
 // The programs at a real terminal: however a run ends (normally, in the
 // fatal report, or stopped by Ctrl-C or SIGTERM at the prompt or in the
 // middle of printing), the terminal is left as the user had it: echo and
-// line editing back on, colours reset and the cursor shown. And while a
-// printer that takes nothing more holds a report up, the terminal shows how
-// far the print has come.
+// line editing back on, colours reset and the cursor shown. The terminal
+// is never behind a wait: while a printer that takes nothing more holds a
+// report up it shows how far the print has come, while a listing beeps it
+// shows that it prints, and at the end it shows the screen as the program
+// left it, the lines for standard error after it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,7 +21,9 @@
 
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
+#include "tests/support/fatal_report_check.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace faults {
 namespace {
@@ -210,8 +214,85 @@ TEST_P(EndAtTheTerminalTest, EndsWithTheTerminalRestored) {
   }
 }
 
+// The terminal's last picture is the screen as the program left it, every
+// row of it (physical's progress in row 24 included), and the lines for
+// standard error come only after the screen is put away: at a fatal
+// report, the one line that says what the box does not (where RECSTOR.ERR
+// is, what to do next).
+TEST_P(EndAtTheTerminalTest, TheTerminalShowsTheLastScreenThenTheLinesForStandardError) {
+  const Program& program = GetParam().Report;
+  const End how = GetParam().Fault.Value;
+  WriteDataFile(drive_, NumberedRecords(3));
+  WriteIndexes(drive_, how == End::kNormal ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>{1, 2, 7});
+  testing_support::RunOptions options = SessionFor(printerFile_);
+  options.Env.emplace_back("STOCK_SCREEN_DUMP", screenFile_);
+
+  testing_support::PtySession session(program.Path, options);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
+      << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
+  session.Type(TerminalKeys(program) + (how == End::kFatalReport ? "x" : ""));
+  const int status = session.WaitForEnd();
+  ASSERT_GE(status, 0) << "the program did not end";
+
+  // The screen is put away with its colours reset and its cursor shown.
+  const std::string& output = session.Output();
+  const size_t putAway = output.rfind("\x1b[0m\x1b[?25h");
+  ASSERT_NE(putAway, std::string::npos) << testing::PrintToString(output);
+  const std::string screen = output.substr(0, putAway);
+  const std::string after = output.substr(putAway);
+  testing_support::VirtualTerminal terminal;
+  terminal.Feed(screen);
+  const std::string dump = ReadFile(screenFile_);
+  std::vector<std::string> dumped;
+  for (size_t start = 0, end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1)
+    dumped.push_back(dump.substr(start, end - start));
+  ASSERT_EQ(dumped.size(), 25u) << dump;
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(terminal.RowText(row), dumped[row - 1]) << "row " << row;
+
+  const std::string name = std::string(program.Name) + ": ";
+  EXPECT_EQ(screen.find(name), std::string::npos) << "a line for standard error on the screen";
+  if (how == End::kFatalReport) {
+    // On the terminal its LF arrives as CR LF.
+    EXPECT_NE(after.find("\r\n" + name + "store error 100 on stockdat.dta, record 7: " +
+                         testing_support::kFatalExplanation + " The report is in " + drive_ +
+                         "/RECSTOR.ERR. Next: stockdb check " + drive_ + " names the damage; stockdb rebuild " +
+                         drive_ + " writes damaged indexes anew\r\n"),
+              std::string::npos)
+        << testing::PrintToString(after);
+  } else {
+    EXPECT_EQ(after.find(name), std::string::npos) << testing::PrintToString(after);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, EndAtTheTerminalTest, testing::ValuesIn(ForEachProgram(std::span(kEnds))),
                          MatrixRunName<NamedValue<End>>);
+
+// --- while printing
+
+// A listing beeps 20 ms an item at a terminal. Its "Printing" line shows
+// at the key, while the beeps go by, not after the last of them.
+TEST_F(TerminalTest, TheListingShowsItIsPrintingBeforeItsBeepsGoBy) {
+  // At least 10 s of beeps, far longer than the line may take to come
+  // however loaded the machine; and a print that fits in the printer's
+  // buffer, so that no delivery draws the screen before the end.
+  GenerateDatabase(drive_, 500);
+  testing_support::RunOptions options = SessionFor(printerFile_);
+  options.Env.emplace_back("STOCK_SPEAKER", "on");
+
+  testing_support::PtySession session(kQuendix.Path, options);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.KeysAreRaw(); }))
+      << "the program never waited for a key; output: " << testing::PrintToString(session.Output());
+  const size_t typedAt = session.Output().size();
+  session.Type("T");
+  const auto printing = [&] { return ShowsPrinting(kQuendix, session.Output().substr(typedAt)); };
+  ASSERT_TRUE(session.WaitUntil([&] { return printing() || session.Ended(); }));
+  EXPECT_TRUE(printing()) << testing::PrintToString(session.Output().substr(typedAt));
+  EXPECT_FALSE(session.Ended()) << "the line came only when the listing was done";
+
+  session.Signal(SIGTERM);
+  EXPECT_GE(session.WaitForEnd(), 0) << "the program did not end";
+  EXPECT_TRUE(ModesRestored(session.Modes()));
+}
 
 }  // namespace
 }  // namespace faults

@@ -1,90 +1,28 @@
 // Drawing the screen model on a terminal: only what changed, in the PC's
 // colours, and the terminal left tidy at the end.
-#include <array>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/speaker.h"
+#include "platform/system.h"
 #include "tests/support/fake_env_fixture.h"
+#include "tests/support/virtual_terminal.h"
 
 namespace platform::testing {
 namespace {
 
 using testing_support::FakeEnvTest;
+using testing_support::VirtualTerminal;
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// Just enough of an ANSI terminal to replay what the renderer sends: cursor
-// moves, clear, colours, and UTF-8 glyphs.
-class VirtualTerminal {
- public:
-  VirtualTerminal() {
-    for (auto& row : glyphs_) row.fill(" ");
-    for (auto& row : sgr_) row.fill("");
-  }
-
-  void Feed(const std::string& bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-      unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1b) {
-        size_t end = bytes.find_first_of("HJmlh", i + 2);
-        ASSERT_NE(end, std::string::npos);
-        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end + 1;
-      } else if (c == '\r') {
-        x_ = 0;
-        ++i;
-      } else if (c == '\n') {
-        ++y_;
-        ++i;
-      } else {
-        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        ASSERT_LT(x_, kScreenColumns);
-        ASSERT_LT(y_, kScreenRows);
-        glyphs_[y_][x_] = bytes.substr(i, length);
-        sgr_[y_][x_] = colours_;
-        ++x_;
-        i += length;
-      }
-    }
-  }
-
-  std::string RowText(int row) const {
-    std::string text;
-    for (const auto& glyph : glyphs_[row - 1]) text += glyph;
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  const std::string& Sgr(int column, int row) const { return sgr_[row - 1][column - 1]; }
-  int CursorColumn() const { return x_ + 1; }
-  int CursorRow() const { return y_ + 1; }
-
- private:
-  void Control(const std::string& params, char final) {
-    if (final == 'H') {
-      int row = 1, column = 1;
-      sscanf(params.c_str(), "%d;%d", &row, &column);
-      y_ = row - 1;
-      x_ = column - 1;
-    } else if (final == 'J') {
-      for (auto& row : glyphs_) row.fill(" ");
-    } else if (final == 'm') {
-      colours_ = params;
-    }
-  }
-
-  std::array<std::array<std::string, kScreenColumns>, kScreenRows> glyphs_;
-  std::array<std::array<std::string, kScreenColumns>, kScreenRows> sgr_;
-  std::string colours_;
-  int x_ = 0, y_ = 0;
-};
 
 std::string ExpectedSgr(uint8_t attr) {
   // ANSI numbers of the PC colours black, blue, green, cyan, red, magenta,
@@ -257,6 +195,64 @@ TEST_F(TerminalRendererTest, TheScreenIsUpToDateBeforeAKeyIsAwaited) {
   VirtualTerminal terminal;
   terminal.Feed(env_.TerminalAtEachRead[0]);
   EXPECT_EQ(terminal.RowText(1), "Press a key");
+}
+
+// Whatever the program waits for, a change it made just before is on the
+// terminal first: a listing that writes its "printing" line and then beeps
+// once an item must not leave the line to the frame rate, nor to the end of
+// the run. The change comes after a picture, so that it is pending: one
+// change alone is never worth a look at the clock.
+TEST_F(TerminalRendererTest, EveryWaitFindsTheChangeBeforeItOnTheTerminal) {
+  using Events = std::vector<std::string>;
+  const struct {
+    const char* Name;
+    bool Printer;  // the printer open
+    void (*Wait)();
+    Events Expected;  // from the change on
+  } cases[] = {
+      {"a tone's wait", false, [] { Beep(200, 20); }, {"tone 200", "terminal write", "wait 20", "tone off"}},
+      {"a key", false, [] { ReadKey(); }, {"terminal write", "raw on"}},
+      {"the printer taking its bytes", true,
+       [] {
+         PrinterWrite("line\r\n");
+         FlushPrinter();
+       },
+       {"terminal write", "printer write"}},
+      {"a printing command's end", true, [] { ClosePrinter(); }, {"terminal write", "printer close"}},
+      {"the end of the process", false, [] { EXPECT_THROW(EndProcess(0), testing_support::ProcessEnded); },
+       {"terminal write", "terminal write", "raw off", "exit 0"}},
+  };
+  constexpr const char* kChange = "Printing.... in processs .... wait...";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    env_.InputTerminal = true;
+    Drawn();
+    InitConsole();
+    if (c.Printer) OpenPrinter();
+    WriteLn("Banner");
+    PresentScreen();
+    env_.Events.clear();
+
+    Write(kChange);
+    c.Wait();
+
+    EXPECT_EQ(env_.Events, c.Expected);
+    VirtualTerminal terminal;
+    terminal.Feed(env_.Terminal);
+    EXPECT_EQ(terminal.RowText(2), kChange);
+    ClosePrinter();
+  }
+}
+
+// With nothing changed since the last picture a wait draws nothing: a
+// listing's thousands of beeps cost no terminal output.
+TEST_F(TerminalRendererTest, AWaitDrawsNothingWhenNothingChanged) {
+  Write("Printing");
+  PresentScreen();
+  env_.Events.clear();
+  for (int item = 0; item < 3; ++item) Beep(200, 20);
+  EXPECT_EQ(env_.Count("terminal write"), 0);
+  EXPECT_EQ(env_.Count("wait 20"), 3);
 }
 
 }  // namespace

@@ -154,6 +154,29 @@ TEST_F(FatalReportTest, APendingPrinterErrorDoesNotHideTheReport) {
   EXPECT_NE(platform::RowText(20).find(testing_support::FatalMessage(1006)), std::string::npos);
 }
 
+// At a terminal the box is on the screen, and the one line that says what
+// it does not waits for the screen to be put away: it comes once, after
+// the last picture and the terminal's modes are restored, and right
+// before the end.
+TEST_F(FatalReportTest, AtATerminalTheLineFollowsTheScreenPutAway) {
+  env_.OutputTerminal = true;
+  platform::InitConsole();
+  internal::SetStoreIoCode(kReadShort);
+  testing_support::FatalReport r = testing_support::RunExpectingFatal([] { ReportFatalStoreError("stockdat.dta", 7); });
+  ASSERT_TRUE(r.Ended);
+
+  const std::vector<std::string>& events = env_.Events;
+  EXPECT_EQ(env_.Count("error output"), 1);
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(events.end() - 4, events.end()),
+            (std::vector<std::string>{"terminal write", "raw off", "error output", "exit 1"}));
+  EXPECT_NE(env_.ErrorOutput.find("store error 100 on stockdat.dta, record 7: " +
+                                  std::string(testing_support::kFatalExplanation) + " The report is in "),
+            std::string::npos)
+      << env_.ErrorOutput;
+  EXPECT_NE(env_.Terminal.find("Record Store Error"), std::string::npos) << "no box on the terminal";
+}
+
 TEST(CentredBoxTest, Geometry) {
   Rect r = CentredBox(70, 5);
   EXPECT_EQ(r.Left, 5);

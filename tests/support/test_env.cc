@@ -14,6 +14,16 @@ int ScriptedEnv::ReadInputByte() {
   return static_cast<unsigned char>(Keys[NextKey++]);
 }
 
+void ScriptedEnv::WriteTerminal(const char* bytes, size_t n) {
+  Events.push_back("terminal write");
+  Terminal.append(bytes, n);
+}
+
+void ScriptedEnv::WriteErrorOutput(const char* bytes, size_t n) {
+  Events.push_back("error output");
+  ErrorOutput.append(bytes, n);
+}
+
 void ScriptedEnv::ToneOn(int hz) {
   Events.push_back("tone " + std::to_string(hz));
   Tones.push_back({hz, 0});

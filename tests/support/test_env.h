@@ -30,9 +30,9 @@ class ScriptedEnv : public platform::EnvWrapper {
  public:
   explicit ScriptedEnv(platform::Env* machine) : EnvWrapper(machine) {}
 
-  // Every call that has an effect outside the program, in order: "raw on",
-  // "tone 220", "wait 200", "tone off", "printer open", "printer write",
-  // "printer close", "exit 1".
+  // Every call that has an effect outside the program, in order: "terminal
+  // write", "error output", "raw on", "tone 220", "wait 200", "tone off",
+  // "printer open", "printer write", "printer close", "exit 1".
   std::vector<std::string> Events;
   int Count(const std::string& event) const;
 
@@ -69,8 +69,8 @@ class ScriptedEnv : public platform::EnvWrapper {
   int ReadInputByte() override;
   bool InputIsTerminal() override { return InputTerminal; }
   bool OutputIsTerminal() override { return OutputTerminal; }
-  void WriteTerminal(const char* bytes, size_t n) override { Terminal.append(bytes, n); }
-  void WriteErrorOutput(const char* bytes, size_t n) override { ErrorOutput.append(bytes, n); }
+  void WriteTerminal(const char* bytes, size_t n) override;
+  void WriteErrorOutput(const char* bytes, size_t n) override;
   void SetRawInput(bool raw) override { Events.push_back(raw ? "raw on" : "raw off"); }
   void ToneOn(int hz) override;
   void ToneOff() override;

@@ -117,7 +117,9 @@ if [ -z "$shlib_depends" ]; then
   echo "package.sh: dpkg-shlibdeps found no libraries" >&2
   exit 1
 fi
-# lptview draws with DejaVu Sans Mono, which no library names.
+# lptview draws with DejaVu Sans Mono, which no library names. stockdb
+# writes into disk images through mtools: only that needs it, so it is
+# recommended, not required.
 depends="$shlib_depends, fonts-dejavu-core"
 
 installed_size="$(du -sk --apparent-size "$stage" | cut -f1)"
@@ -129,6 +131,7 @@ Architecture: $architecture
 Maintainer: $maintainer
 Installed-Size: $installed_size
 Depends: $depends
+Recommends: mtools
 Section: utils
 Priority: optional
 Description: stock inventory listing and physical inventory reports

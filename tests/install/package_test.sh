@@ -29,6 +29,7 @@ depends="$(field Depends)"
 for library in libc6 libstdc++6 libgcc-s1 libcairo2 libsqlite3-0 fonts-dejavu-core; do
   grep -q "\(^\|, \)$library\( (\|,\|$\)" <<<"$depends" || fail "Depends does not name $library: $depends"
 done
+[ "$(field Recommends)" = "mtools" ] || fail "Recommends: $(field Recommends), not mtools (stockdb writes into disk images with it)"
 
 root="$work/root"
 rm -rf "$root"

@@ -257,34 +257,52 @@ class ImageWriter {
   // A rename of step 3 failed: every rename before it is turned back, so
   // that the image holds the old database again.
   bool Undo(const std::string& name, const std::string& error) {
-    std::vector<std::string> stuck;
+    bool stuck = false;
     for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) {
       Slot& slot = *it;
       std::string ignored;
       if (slot.NewInPlace) {
-        if (Tool("mren", {InVolume(slot.Final), InVolume(slot.Temporary)}, &ignored)) {
-          slot.NewInPlace = false;
-          slot.TemporaryIn = true;
-        } else {
-          stuck.push_back(Shown(slot.Final) + " is the new one");
+        if (!Tool("mren", {InVolume(slot.Final), InVolume(slot.Temporary)}, &ignored)) {
+          stuck = true;
+          continue;  // the old one stays at its .BAK name: the new one holds its place
         }
+        slot.NewInPlace = false;
+        slot.TemporaryIn = true;
       }
-      if (slot.FinalKept && !slot.NewInPlace) {
+      if (slot.FinalKept) {
         if (Tool("mren", {InVolume(slot.Backup), InVolume(slot.Final)}, &ignored)) {
           slot.FinalKept = false;
         } else {
-          stuck.push_back("the old " + slot.Final + " is " + Shown(slot.Backup) + " (" +
-                          Hint("mren", {InVolume(slot.Backup), InVolume(slot.Final)}) + " puts it back)");
+          stuck = true;
         }
       }
     }
-    if (stuck.empty()) {
+    if (!stuck) {
       TakeOutTemporaries();
       Say("cannot rename " + Shown(name) + ": " + error + "; the database in the image is as it was");
       return false;
     }
-    std::string line = "cannot rename " + Shown(name) + ": " + error + ", nor turn back every rename before it: ";
-    for (size_t i = 0; i < stuck.size(); ++i) line += (i == 0 ? "" : "; ") + stuck[i];
+    // The image would not take the renames back either (a full or pulled
+    // medium): each file's state, and what puts the old one back.
+    std::string line = "cannot rename " + Shown(name) + ": " + error +
+                       ", nor turn back every rename before it; the database in the image is part new, part old: ";
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      const Slot& slot = slots_[i];
+      line += i == 0 ? "" : "; ";
+      if (slot.NewInPlace) {
+        line += Shown(slot.Final) + " is the new one" +
+                (slot.FinalKept ? ", the old one " + Shown(slot.Backup) + " (" + Hint("mdel", {InVolume(slot.Final)}) +
+                                      " and " + Hint("mren", {InVolume(slot.Backup), InVolume(slot.Final)}) +
+                                      " put it back)"
+                                : std::string(" (there was none)"));
+      } else if (slot.FinalKept) {
+        line += "the old " + slot.Final + " is " + Shown(slot.Backup) + " (" +
+                Hint("mren", {InVolume(slot.Backup), InVolume(slot.Final)}) + " puts it back)";
+      } else {
+        line += Shown(slot.Final) + (slot.HasFinal ? " is the old one" : " is not there, as before");
+      }
+      if (slot.TemporaryIn) line += ", the new one " + Shown(slot.Temporary);
+    }
     Say(line);
     return false;
   }

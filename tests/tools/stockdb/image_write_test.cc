@@ -254,6 +254,34 @@ TEST_F(ImageWriteTest, AFailureBetweenTheStepsLeavesTheOldDatabase) {
   }
 }
 
+TEST_F(ImageWriteTest, WhenEvenTurningBackFailsTheMessageSaysHowToPutTheOldFilesBack) {
+  // From the third rename on the image takes none, as a medium pulled out.
+  const ImageKind& kind = kKinds[1];
+  Make(kind.Make, old_);
+  const std::string place = image_ + kind.Suffix;
+  const std::string before = Exported(place);
+  const RunResult run =
+      Stockdb({"import", place, "--from", csv_, "--force"},
+              WithTool("mren", "n=$(cat \"$0.count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n >\"$0.count\"\n"
+                               "[ $n -ge 3 ] && { echo 'mren: I/O error' >&2; exit 1; }\nexec /usr/bin/mren \"$@\"\n"));
+  EXPECT_TRUE(run.Exited(1)) << run.Describe();
+  const std::string mtools = "-i " + image_ + "@@1048576 ::/STOCK/";
+  EXPECT_NE(run.Stderr.find("nor turn back every rename before it; the database in the image is part new, part old: " +
+                            place + "/STOCKDAT.DTA is the new one, the old one " + place + "/STOCKDAT.BAK (mdel " +
+                            mtools + "STOCKDAT.DTA and mren " + mtools + "STOCKDAT.BAK ::/STOCK/STOCKDAT.DTA put it "
+                            "back); " + place + "/CODEX.IDX is the old one, the new one " + place + "/CODEX.NEW"),
+            std::string::npos)
+      << run.Stderr;
+  // What the message says puts the old database back.
+  RunOptions options;
+  options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
+  options.Args = {"-i", image_ + "@@1048576", "::/STOCK/STOCKDAT.DTA"};
+  ASSERT_TRUE(testing_support::RunProgram("/usr/bin/mdel", options).Exited(0));
+  options.Args = {"-i", image_ + "@@1048576", "::/STOCK/STOCKDAT.BAK", "::/STOCK/STOCKDAT.DTA"};
+  ASSERT_TRUE(testing_support::RunProgram("/usr/bin/mren", options).Exited(0));
+  EXPECT_EQ(Exported(place), before);
+}
+
 TEST_F(ImageWriteTest, MistakenPlacesChangeNothing) {
   Make(Kind::kPartitioned, old_);
   const std::string before = ReadFile(image_);

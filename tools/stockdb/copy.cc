@@ -30,12 +30,6 @@ std::string BaseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string Upper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return upper;
-}
-
 class Copier {
  public:
   Copier(std::string source, std::string destination, const CopyOptions& options, std::FILE* out, std::FILE* err)
@@ -128,7 +122,7 @@ class Copier {
     for (const StockFile& file : from_.Files) {
       const FileId id = file.Spec->Id;
       const std::string name = there.Files[id].Present ? BaseName(there.Files[id].Path)
-                               : from_.IsImage           ? Upper(file.Spec->Name)
+                               : from_.IsImage           ? DosFileName(id)
                                                          : BaseName(file.Path);
       target[id] = destination_ + "/" + name;
       std::string path = destination_ + "/." + name + ".copy-XXXXXX";

@@ -91,11 +91,21 @@ DatabasePlace LocateDatabase(const std::string& argument) {
   return place;
 }
 
+std::string DosFileName(FileId id) {
+  std::string name(SpecOf(id).Name);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return name;
+}
+
+std::string InImage(const std::string& argument, std::string_view name) {
+  if (argument.find("::") == std::string::npos) return argument + "::" + std::string(name);
+  const char last = argument.back();
+  return argument + (last == '/' || last == '\\' || last == ':' ? "" : "/") + std::string(name);
+}
+
 std::string ChildPlace(const std::string& argument, const DatabasePlace& place, const std::string& child) {
   if (!place.NamesImage) return argument.empty() ? child : argument + (argument.back() == '/' ? "" : "/") + child;
-  if (argument.find("::") == std::string::npos) return argument + "::" + child;
-  const char last = argument.back();
-  return argument + (last == '/' || last == '\\' || last == ':' ? "" : "/") + child;
+  return InImage(argument, child);
 }
 
 std::string NoStockFilesHere(const std::string& argument, const DatabasePlace& place) {

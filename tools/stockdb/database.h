@@ -128,6 +128,14 @@ std::string NoStockFilesHere(const std::string& argument, const DatabasePlace& p
 // the directory above a database, not a damaged one.
 bool HoldsNoStockFiles(const Database& db);
 
+// A stock file's name as DOS writes it, in upper case: "STOCKDAT.DTA".
+std::string DosFileName(FileId id);
+
+// The place of `name` (a file or directory) inside the disk image place
+// `argument`: "c.img::CODEX.IDX" inside "c.img", "c.img::STOCK/CODEX.IDX"
+// inside "c.img::STOCK".
+std::string InImage(const std::string& argument, std::string_view name);
+
 // The argument for the directory `child` inside the place `argument` names:
 // "c.img::STOCK" inside "c.img", "c.img::A/B" inside "c.img::A", "dir/B"
 // inside "dir".

@@ -29,6 +29,21 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset) {
   return true;
 }
 
+bool ReadAll(int fd, uint8_t* bytes, size_t length, off_t offset) {
+  while (length > 0) {
+    const ssize_t n = ::pread(fd, bytes, length, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes += n;
+    length -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
 int SyncDirectory(const std::string& directory) {
   const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;

@@ -17,6 +17,10 @@ namespace stockdb {
 // (a write that takes nothing counts as ENOSPC).
 bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset);
 
+// Reads all `length` bytes at `offset`; false with errno set when it cannot
+// (the file ending first counts as EIO: the bytes were written there).
+bool ReadAll(int fd, uint8_t* bytes, size_t length, off_t offset);
+
 // Makes a rename or link in `directory` ("" for the working directory)
 // durable: 0, or the error number of the open or the flush that failed (the
 // rename stands, but may not survive a crash until the directory is

@@ -18,12 +18,6 @@ namespace {
 
 namespace fat = platform::fat;
 
-std::string Upper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return upper;
-}
-
 // "STOCKDAT.DTA" with another extension: "STOCKDAT.BAK".
 std::string WithExtension(const std::string& name, std::string_view extension) {
   return name.substr(0, name.find('.')) + "." + std::string(extension);
@@ -60,7 +54,7 @@ class ImageWriter {
     for (const NewStockFile& file : files) {
       Slot slot;
       slot.File = &file;
-      slot.Final = Upper(SpecOf(file.Id).Name);
+      slot.Final = DosFileName(file.Id);
       slot.Temporary = WithExtension(slot.Final, "NEW");
       slot.Backup = WithExtension(slot.Final, "BAK");
       slots_.push_back(slot);
@@ -72,6 +66,15 @@ class ImageWriter {
     return Verify();
   }
 
+  // The image as it stands, before anything is written; false, said, when
+  // it cannot be read.
+  bool OpenImage(ImageVolume& image) {
+    std::string problem;
+    if (image.Open(target_.Argument, target_.Path, &problem)) return true;
+    Say(problem + "; nothing was changed");
+    return false;
+  }
+
   // Step 1 up to the room, which needs the new files.
   bool CheckNames() {
     if (::access(target_.Path.Image.c_str(), W_OK) != 0) {
@@ -80,11 +83,7 @@ class ImageWriter {
       return false;
     }
     ImageVolume image;
-    std::string problem;
-    if (!image.Open(target_.Argument, target_.Path, &problem)) {
-      Say(problem + "; nothing was changed");
-      return false;
-    }
+    if (!OpenImage(image)) return false;
     fat::Volume& volume = image.Volume();
     const auto has = [&](const std::string& name, uint64_t* size) {
       fat::FileMap map;
@@ -115,12 +114,7 @@ class ImageWriter {
  private:
   void Say(const std::string& line) { std::fprintf(err_, "stockdb %s: %s\n", options_.Command.c_str(), line.c_str()); }
 
-  std::string Shown(const std::string& name) const {
-    std::string shown = target_.Argument;
-    if (shown.find("::") == std::string::npos) return shown + "::" + name;
-    const char last = shown.back();
-    return shown + (last == '/' || last == '\\' || last == ':' ? "" : "/") + name;
-  }
+  std::string Shown(const std::string& name) const { return InImage(target_.Argument, name); }
   std::string InVolume(const std::string& name) const { return mtools::VolumePath(target_.Path.Directory, name); }
 
   bool Tool(const char* tool, std::vector<std::string> arguments, std::string* error) {
@@ -135,12 +129,9 @@ class ImageWriter {
   // Step 1: whether the new files fit beside the old ones.
   bool CheckRoom() {
     ImageVolume image;
-    std::string problem;
-    if (!image.Open(target_.Argument, target_.Path, &problem)) {
-      Say(problem + "; nothing was changed");
-      return false;
-    }
+    if (!OpenImage(image)) return false;
     fat::Volume& volume = image.Volume();
+    std::string problem;
     uint64_t freeClusters = 0;
     if (!volume.FreeClusters(&freeClusters, &problem)) {
       Say(target_.Argument + ": " + problem + "; nothing was changed");
@@ -350,7 +341,7 @@ bool MayWriteIntoImage(const ImageTarget& target, std::span<const FileId> files,
 std::string CopyOutCommand(const ImageTarget& target) {
   std::vector<std::string> arguments = {"-i", mtools::ImageArgument(target.Path.Image, target.VolumeOffset)};
   for (const StockFileSpec& spec : StockFileSpecs()) {
-    arguments.push_back(mtools::VolumePath(target.Path.Directory, Upper(spec.Name)));
+    arguments.push_back(mtools::VolumePath(target.Path.Directory, DosFileName(spec.Id)));
   }
   arguments.emplace_back("DIR");
   return mtools::CommandLine("mcopy", arguments);

@@ -467,23 +467,6 @@ class ItemBuilder {
 
 // --- the new files
 
-// Reads all `length` bytes at `offset`; false with errno set when it cannot
-// (the file ending first counts as EIO: the bytes were written there).
-bool ReadAll(int fd, uint8_t* bytes, size_t length, off_t offset) {
-  while (length > 0) {
-    const ssize_t n = ::pread(fd, bytes, length, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
 // The keys of one index, in one block of text.
 struct KeyList {
   std::string Text;

@@ -130,12 +130,7 @@ class Rebuilder {
   // How a file is named in what is said: its path, or its place in the image
   // the work directory stands for.
   std::string Shown(const StockFile& file) const {
-    if (shownImage_.empty()) return file.Path;
-    std::string name(file.Spec->Name);
-    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    const char last = shownImage_.back();
-    if (shownImage_.find("::") == std::string::npos) return shownImage_ + "::" + name;
-    return shownImage_ + (last == '/' || last == '\\' || last == ':' ? "" : "/") + name;
+    return shownImage_.empty() ? file.Path : InImage(shownImage_, DosFileName(file.Spec->Id));
   }
 
   // A rebuild replaces index files in their directory: a database that may

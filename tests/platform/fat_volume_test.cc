@@ -103,6 +103,54 @@ TEST_F(FatVolumeTest, EachKindOfImageHoldsTheDatabaseAsOnDisk) {
   EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, ""));
 }
 
+// The room a writer has, as mtools counts it, and the directories below one
+// that hold a database, for each kind of FAT.
+TEST_F(FatVolumeTest, FreeRoomAndDirectoriesBelowAsMtoolsSeesThem) {
+  const struct {
+    const char* Name;
+    std::function<void(const std::string&, const std::string&)> Make;
+    std::string Mtools;     // the -i argument
+    std::string Directory;  // where the database is
+  } kinds[] = {
+      {"Floppy", [](const std::string& i, const std::string& d) { testing_support::MakeFloppyImage(i, d, "STOCK"); },
+       image_, "STOCK"},
+      {"Partitioned",
+       [](const std::string& i, const std::string& d) { testing_support::MakePartitionedImage(i, d, "STOCK"); },
+       image_ + "@@" + std::to_string(testing_support::kPartitionOffset), "STOCK"},
+      {"Fat32", [](const std::string& i, const std::string& d) { testing_support::MakeFat32Image(i, d); }, image_, ""},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.Name);
+    kind.Make(image_, db_);
+    MemoryImage image(ReadFile(image_));
+    Volume volume;
+    std::string error;
+    ASSERT_TRUE(volume.Open(image, 0, &error)) << error;
+    EXPECT_EQ(volume.Offset(), kind.Name == std::string("Partitioned") ? testing_support::kPartitionOffset : 0u);
+    uint64_t freeClusters = 0;
+    ASSERT_TRUE(volume.FreeClusters(&freeClusters, &error)) << error;
+    testing_support::RunOptions options;
+    options.Args = {"-i", kind.Mtools, "::/"};
+    options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
+    const testing_support::RunResult mdir = testing_support::RunProgram("/usr/bin/mdir", options);
+    ASSERT_TRUE(mdir.Exited(0)) << mdir.Describe();
+    // "      1 234 567 bytes free": mtools groups the digits with blanks.
+    const size_t end = mdir.Stdout.find(" bytes free");
+    ASSERT_NE(end, std::string::npos) << mdir.Stdout;
+    std::string digits;
+    for (size_t at = mdir.Stdout.rfind('\n', end) + 1; at < end; ++at) {
+      if (mdir.Stdout[at] >= '0' && mdir.Stdout[at] <= '9') digits += mdir.Stdout[at];
+    }
+    EXPECT_EQ(freeClusters * volume.ClusterBytes(), std::stoull(digits)) << mdir.Stdout;
+
+    const std::vector<std::string> below = DirectoriesHolding(volume, "", "STOCKDAT.DTA");
+    EXPECT_EQ(below, kind.Directory.empty() ? std::vector<std::string>{} : std::vector<std::string>{kind.Directory});
+    std::vector<std::string> children;
+    ASSERT_TRUE(volume.ChildDirectories(&children, &error)) << error;
+    EXPECT_EQ(children, below) << "no other directory, and no . or ..";
+  }
+}
+
 TEST_F(FatVolumeTest, ImageNamesSplitIntoImagePartitionAndDirectory) {
   const struct {
     const char* Path;

@@ -10,6 +10,7 @@
 #include "platform/dos_name.h"
 #include "platform/fat_volume.h"
 #include "tools/stockdb/image_volume.h"
+#include "tools/stockdb/mtools.h"
 
 namespace stockdb {
 namespace {
@@ -84,11 +85,29 @@ DatabasePlace LocateDatabase(const std::string& argument) {
   if (!image.Open(argument, place.Image, &place.Problem, &damaged)) {
     // A damaged image is still the place meant: its damage is a finding.
     if (damaged) place.What = DatabasePlace::Kind::kImage;
+    if (!damaged && image.VolumeOpened()) {
+      place.DirectoryMissing = true;
+      place.VolumeOffset = image.Volume().Offset();
+    }
     return place;
   }
   place.What = DatabasePlace::Kind::kImage;
   place.VolumeOffset = image.Volume().Offset();
   return place;
+}
+
+std::string MakeDirectoryHint(const DatabasePlace& place) {
+  if (!place.DirectoryMissing) return "";
+  // One level only: mmd makes no parents.
+  const std::string& directory = place.Image.Directory;
+  const size_t first = directory.find_first_not_of("/\\");
+  if (first == std::string::npos) return "";
+  const size_t last = directory.find_last_not_of("/\\");
+  const std::string name = directory.substr(first, last - first + 1);
+  if (name.find_first_of("/\\") != std::string::npos) return "";
+  return " (" +
+         mtools::CommandLine("mmd", {"-i", mtools::ImageArgument(place.Image.Image, place.VolumeOffset), "::/" + name}) +
+         " makes it)";
 }
 
 std::string DosFileName(FileId id) {

@@ -111,13 +111,19 @@ struct DatabasePlace {
   // never taken for a directory's name, not even one to be made.
   bool NamesImage = false;
   platform::fat::ImagePath Image;  // with NamesImage: its parts
-  uint64_t VolumeOffset = 0;       // kImage: the volume's first byte in the image
+  uint64_t VolumeOffset = 0;       // the volume's first byte in the image, once it opened
+  bool DirectoryMissing = false;   // the volume opened, but has no such directory
   std::string Problem;             // kNothing: "c.img has no directory STOCK", ...
 };
 
 // Where `argument` points, the image opened and its directory looked for
 // when it names one.
 DatabasePlace LocateDatabase(const std::string& argument);
+
+// For a writer, when the place names a directory of an image that is not
+// there: the mtools command that makes it (" (mmd -i c.img ::/STOCK makes
+// it)"), or "" where one command would not do.
+std::string MakeDirectoryHint(const DatabasePlace& place);
 
 // The line for a place that holds none of the four stock files, naming the
 // directories one level down that do hold a data file:

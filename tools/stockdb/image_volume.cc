@@ -27,6 +27,7 @@ bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePa
     if (damaged != nullptr) *damaged = path.Partition == 0;
     return false;
   }
+  volumeOpened_ = true;
   if (!volume_.SelectDirectory(path.Directory, &why)) {
     *problem = path.Image + (path.Partition != 0 ? "@" + std::to_string(path.Partition) : std::string()) + ": " + why;
     return false;

@@ -25,6 +25,8 @@ class ImageVolume {
   bool Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem,
             bool* damaged = nullptr);
 
+  // Whether the volume opened, whatever became of the directory.
+  bool VolumeOpened() const { return volumeOpened_; }
   platform::fat::Volume& Volume() { return volume_; }
   platform::fat::ImageReader& Reader() { return reader_; }
 
@@ -43,6 +45,7 @@ class ImageVolume {
   FileImage whole_;
   MappedReader reader_{whole_};
   platform::fat::Volume volume_;
+  bool volumeOpened_ = false;
 };
 
 }  // namespace stockdb

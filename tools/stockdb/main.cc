@@ -387,7 +387,7 @@ int Import(const Arguments& a) {
   // for a directory's name.
   if (const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Directory);
       place.NamesImage && place.What != stockdb::DatabasePlace::Kind::kImage) {
-    return UsageError(place.Problem, a.Command);
+    return UsageError(place.Problem + stockdb::MakeDirectoryHint(place), a.Command);
   }
   return stockdb::RunImport(a.Directory, options, stdout, stderr);
 }
@@ -399,7 +399,7 @@ int Copy(const Arguments& a) {
   if (RefusedForNameClashes(db, "copy")) return 1;
   if (const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Destination);
       place.NamesImage && place.What != stockdb::DatabasePlace::Kind::kImage) {
-    return UsageError(place.Problem, a.Command);
+    return UsageError(place.Problem + stockdb::MakeDirectoryHint(place), a.Command);
   }
   stockdb::CopyOptions options;
   options.Force = Has(a, "--force");

@@ -292,10 +292,11 @@ TEST_F(ImageWriteTest, MistakenPlacesChangeNothing) {
   } mistakes[] = {
       // The image notation is never a directory's name to make.
       {{"import", "missing.img::STOCK", "--from", csv_, "--force"}, 2, "stockdb: missing.img does not exist\n"},
-      {{"import", image_ + "::NOPE", "--from", csv_, "--force"}, 2, "stockdb: " + image_ + ": there is no directory NOPE\n"},
+      {{"import", image_ + "::NOPE", "--from", csv_, "--force"}, 2, "stockdb: " + image_ + ": there is no directory NOPE"},
       {{"rebuild", image_ + "@2::STOCK"}, 2, "its partition 2 is empty"},
       {{"import", image_ + "::STOCK", "--from", csv_}, 1, "already holds stockdat.dta, codex.idx, descx.idx, typex.idx: say --force"},
-      {{"copy", old_, image_ + "::OTHER"}, 2, "there is no directory OTHER"},
+      {{"copy", old_, image_ + "::OTHER"}, 2,
+       "stockdb: " + image_ + ": there is no directory OTHER (mmd -i " + image_ + "@@1048576 ::/OTHER makes it)\n"},
       // The image's root, not its directory: where the database is, said.
       {{"check", image_}, 2, "stockdb check: " + image_ + " holds no stock files in its root; " + image_ + "::STOCK does\n"},
       {{"export", image_}, 2, "stockdb export: " + image_ + " holds no stock files in its root; " + image_ + "::STOCK does\n"},

@@ -1,4 +1,5 @@
-# Install rules: the five programs, their manual pages and the README.
+# Install rules: the five programs, their manual pages, the README and the
+# user's guide (with the picture it shows).
 # The tools that only the tests use (mkindex, storewalk, floor) stay out.
 include(${CMAKE_CURRENT_LIST_DIR}/install_dirs.cmake)
 
@@ -25,4 +26,9 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${manual_pages_built})
 
 install(FILES ${manual_pages_built} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guide sits beside the README, as doc/ keeps it beside its picture, so
+# that its link to the picture works in both places.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/doc/user-guide.md
+              ${PROJECT_SOURCE_DIR}/doc/physical-page1.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package stock-reports (the five programs, their manual
-# pages, the README) from a Release build of its own, and checks it with
-# lintian. Prints the path of the .deb and what lintian said; exits 1 when
-# lintian finds an error.
+# pages, the README and the user's guide) from a Release build of its own,
+# and checks it with lintian. Prints the path of the .deb and what lintian
+# said; exits 1 when lintian finds an error.
 #
 #   tools/package.sh [--build-dir DIR] [--output-dir DIR] [--no-lintian]
 #

@@ -16,7 +16,7 @@ esac
 
 # Only what the sample runs is built (the tests take minutes more).
 echo "run-sample: installing what the build needs (apt-get), then building quendix, physical, stockdb,"
-echo "run-sample: stockgen and lptview into build/bin: about two minutes on 2 cores once the packages are"
+echo "run-sample: stockgen and lptview into build/bin: about a minute on 2 cores once the packages are"
 echo "run-sample: there; seconds after the first time."
 tools/setup.sh build
 # The tests' packages may be missing here: a first configure leaves them out;

@@ -2,8 +2,8 @@
 # The Debian package: tools/package.sh builds it (in a build directory kept
 # between runs, so only the first run compiles everything); its control
 # fields name the run-time dependencies; unpacked into a scratch root it
-# holds stripped programs, the manual pages, README, copyright and
-# changelog, and the unpacked programs run the sample; lintian finds no
+# holds stripped programs, the manual pages, the README, the user's guide
+# and its picture, copyright and changelog, and the unpacked programs run the sample; lintian finds no
 # error in it.
 #   package_test.sh SOURCE_DIR WORK_DIR VERSION
 set -euo pipefail
@@ -36,10 +36,12 @@ rm -rf "$root"
 mkdir -p "$root"
 dpkg-deb -x "$deb" "$root"
 doc="$root/usr/share/doc/$package"
-for file in README.md copyright changelog.gz; do
+for file in README.md user-guide.md physical-page1.png copyright changelog.gz; do
   [ -s "$doc/$file" ] || fail "the package has no /usr/share/doc/$package/$file"
 done
-cmp -s "$source_dir/README.md" "$doc/README.md" || fail "the packaged README is not the README"
+for document in README.md doc/user-guide.md doc/physical-page1.png; do
+  cmp -s "$source_dir/$document" "$doc/$(basename "$document")" || fail "the packaged $(basename "$document") is not $document"
+done
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^$package ($version) " || fail "the changelog is not of $package $version"
 for program in quendix physical lptview stockdb stockgen; do
   binary="$root/usr/bin/$program"

@@ -74,7 +74,7 @@ class Copier {
   int IntoImage(const DatabasePlace& place) {
     if (RefusedForFilesThere(OpenDatabase(destination_))) return 1;
     const ImageTarget target{destination_, place.Image, place.VolumeOffset};
-    if (!MayWriteIntoImage(target, kAllFiles, {"copy", options_.Force}, err_)) return 1;
+    if (!MayWriteIntoImage(target, kAllFiles, {"copy", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
     if (!work.Make()) {
       Say("cannot make a directory to copy through (" + work.Path() + "): " + std::strerror(errno) +
@@ -92,7 +92,10 @@ class Copier {
     }
     // The writer reads back what it put in, compares it byte for byte with
     // these files, and checks the database there.
-    return WriteIntoImage(target, files, {"copy", options_.Force}, out_, err_);
+    return WriteIntoImage(target, files,
+                          {"copy", options_.Force, "stockdb copy: " + source_ + " into " + destination_ +
+                                                       ", each file read back the same"},
+                          out_, err_);
   }
 
   int IntoDirectory() {
@@ -148,7 +151,11 @@ class Copier {
     std::string replaced;
     for (FileId id : kAllFiles) {
       if (there.Files[id].Present) {
-        const std::string backup = target[id] + ".bak";
+        // A file with a DOS name (a stick the DOS machine reads) is kept
+        // under a DOS name too: STOCKDAT.BAK, as in an image.
+        const std::string name = BaseName(target[id]);
+        const std::string backup = name == DosFileName(id) ? destination_ + "/" + name.substr(0, name.find('.')) + ".BAK"
+                                                           : target[id] + ".bak";
         ::unlink(backup.c_str());
         if (const int error = KeepAsBackup(target[id], backup); error != 0) {
           Say("cannot keep " + target[id] + " as " + backup + ": " + std::strerror(error) +

@@ -63,6 +63,7 @@ class ImageWriter {
 
   int Run() {
     if (!CheckNames() || !CheckRoom() || !MakeRoom() || !CopyIn() || !ReadBack() || !Commit()) return 1;
+    if (!options_.Done.empty()) std::fprintf(out_, "%s\n", options_.Done.c_str());
     return Verify();
   }
 

@@ -44,6 +44,7 @@ struct NewStockFile {
 struct ImageWriteOptions {
   std::string Command;  // "import", for the lines said: "stockdb import: ..."
   bool Force = false;   // replace .BAK files (and .NEW files left by a write that did not finish)
+  std::string Done;     // said on `out` once the files are in place, before the check
 };
 
 // Puts `files` into the image's directory as above. What it did goes to

@@ -816,10 +816,11 @@ long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err) {
 namespace {
 
 // The import into a directory of this machine; `shown` names it in what is
-// said (the image's place when the directory is only the way into one), and
-// `checkHere` says whether the new database is checked there.
+// said (the image's place when the directory is only the way into one); then
+// the line that says what was done goes to `doneLine` instead of `out`, and
+// the database is checked in the image, not here.
 int ImportIntoDirectory(const std::string& directory, const std::string& shown, const ImportOptions& options,
-                        std::FILE* out, std::FILE* err) {
+                        std::FILE* out, std::FILE* err, std::string* doneLine = nullptr) {
   const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
   // The stock files already there, in any case of their names.
   std::string present;
@@ -882,10 +883,15 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   }
   int64_t freeCount = 0;
   if (!db.Complete(&freeCount) || !db.Commit(out)) return 1;
-  std::fprintf(out, "stockdb import: %lld items into %s, %lld free records\n", static_cast<long long>(items),
-               shown.empty() ? db.Shown().c_str() : shown.c_str(), static_cast<long long>(freeCount));
-  // Into an image the check is the image's, once the files are there.
-  if (!shown.empty()) return 0;
+  const std::string done = "stockdb import: " + std::to_string(items) + " items into " +
+                           (shown.empty() ? db.Shown() : shown) + ", " + std::to_string(freeCount) + " free records";
+  // Into an image that is said, and the database checked, once the files
+  // are there.
+  if (!shown.empty()) {
+    *doneLine = done;
+    return 0;
+  }
+  std::fprintf(out, "%s\n", done.c_str());
   const Database written = OpenDatabase(directory);
   const CheckResult check = CheckDatabase(written, kFindingsPerKind);
   std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
@@ -913,7 +919,7 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
     return 1;
   }
   const ImageTarget target{argument, place.Image, place.VolumeOffset};
-  if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force}, err)) return 1;
+  if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force, ""}, err)) return 1;
   PrivateDirectory work;
   if (!work.Make()) {
     std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
@@ -922,10 +928,13 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
   }
   ImportOptions fresh = options;
   fresh.Force = false;
-  if (const int status = ImportIntoDirectory(work.Path(), argument, fresh, out, err); status != 0) return status;
+  std::string done;
+  if (const int status = ImportIntoDirectory(work.Path(), argument, fresh, out, err, &done); status != 0) {
+    return status;
+  }
   std::vector<NewStockFile> files;
   for (FileId id : kAllFiles) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
-  return WriteIntoImage(target, files, {"import", options.Force}, out, err);
+  return WriteIntoImage(target, files, {"import", options.Force, done}, out, err);
 }
 
 }  // namespace

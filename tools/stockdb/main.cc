@@ -142,7 +142,7 @@ constexpr const char* kCopyUsage =
     "when missing; an image must exist, and so must its directory.\n"
     "\n"
     "  --force   replace the stock files DEST holds, keeping them as NAME.bak\n"
-    "            (NAME.BAK in an image)\n";
+    "            (STOCKDAT.BAK, CODEX.BAK, ... in an image or for upper-case names)\n";
 
 // --help, --version and the like: `text` on standard output.
 int Answer(const char* text) {

@@ -100,7 +100,7 @@ class Rebuilder {
     for (IndexId i : kAllIndexes) {
       if (options_.Indexes[i]) rebuilt.push_back(FileOf(i));
     }
-    if (!MayWriteIntoImage(target, rebuilt, {"rebuild", options_.Force}, err_)) return 1;
+    if (!MayWriteIntoImage(target, rebuilt, {"rebuild", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
     if (!work.Make()) {
       Say("cannot make a directory to rebuild in (" + work.Path() + "): " + std::strerror(errno) +
@@ -124,7 +124,7 @@ class Rebuilder {
     if (const int status = rebuilder.Run(); status != 0) return status;
     std::vector<NewStockFile> files;
     for (FileId id : rebuilt) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
-    return WriteIntoImage(target, files, {"rebuild", options_.Force}, out_, err_);
+    return WriteIntoImage(target, files, {"rebuild", options_.Force, ""}, out_, err_);
   }
 
   // How a file is named in what is said: its path, or its place in the image

@@ -184,6 +184,12 @@ TEST_F(ImageWriteTest, CopyTakesTheFilesOutOfAnImageAndBack) {
   EXPECT_EQ(testing_support::ReadFile(copy + "/STOCKDAT.DTA").size(), fs::file_size(new_ + "/stockdat.dta"))
       << "the names an image has are kept";
   EXPECT_EQ(Listing(copy), listing);
+  // Again over it, as onto a DOS stick: the old files keep DOS names too.
+  const RunResult again = Stockdb({"copy", place, copy, "--force"});
+  ASSERT_TRUE(again.Exited(0)) << again.Describe();
+  EXPECT_NE(again.Stdout.find("the old " + copy + "/CODEX.IDX is kept as " + copy + "/CODEX.BAK"), std::string::npos)
+      << again.Stdout;
+  EXPECT_TRUE(fs::exists(copy + "/STOCKDAT.BAK"));
 
   // Back into another image, over the database it held.
   const std::string floppy = scratch_.File("floppy.img");

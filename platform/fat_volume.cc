@@ -50,7 +50,48 @@ const uint8_t* FindEntry(const std::vector<uint8_t>& entries, std::string_view n
   return nullptr;
 }
 
+bool IsExtended(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+
 }  // namespace
+
+bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partition>* partitions, std::string* error) {
+  partitions->clear();
+  uint64_t extendedStart = 0;
+  for (int i = 1; i <= 4; ++i) {
+    const uint8_t* entry = mbr + 446 + 16 * (i - 1);
+    partitions->push_back({i, entry[4], uint64_t{Le32(entry + 8)} * 512});
+    if (IsExtended(entry[4]) && extendedStart == 0) extendedStart = uint64_t{Le32(entry + 8)} * 512;
+  }
+  if (extendedStart == 0) return true;
+  // The extended partition holds a chain of boot records, each naming one
+  // logical drive (relative to itself) and the next record (relative to the
+  // extended partition's start). A record met twice is a loop; drives past
+  // @99 could not be named anyway.
+  constexpr int kMostLogicalDrives = 95;
+  std::vector<uint64_t> seen;
+  uint64_t record = extendedStart;
+  for (int number = 5; record != 0; ++number) {
+    if (std::find(seen.begin(), seen.end(), record) != seen.end() || number - 4 > kMostLogicalDrives) {
+      *error = "the chain of its extended partition loops";
+      return false;
+    }
+    seen.push_back(record);
+    uint8_t sector[512];
+    if (!image.Read(record, sector, sizeof sector)) {
+      *error = "the chain of its extended partition leaves the image (at byte " + std::to_string(record) + ")";
+      return false;
+    }
+    if (sector[510] != 0x55 || sector[511] != 0xAA) {
+      *error = "its extended partition's boot record at byte " + std::to_string(record) + " is damaged";
+      return false;
+    }
+    const uint8_t* drive = sector + 446;
+    const uint8_t* next = sector + 446 + 16;
+    if (drive[4] != 0) partitions->push_back({number, drive[4], record + uint64_t{Le32(drive + 8)} * 512});
+    record = IsExtended(next[4]) ? extendedStart + uint64_t{Le32(next + 8)} * 512 : 0;
+  }
+  return true;
+}
 
 size_t FileMap::Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const {
   auto* out = static_cast<uint8_t*>(bytes);
@@ -83,9 +124,13 @@ ImagePath SplitImagePath(std::string_view path) {
     image = path.substr(0, marks);
     split.Directory = std::string(path.substr(marks + 2));
   }
-  if (const size_t at = image.rfind('@'); at != std::string_view::npos && at + 2 == image.size() &&
-                                          image[at + 1] >= '1' && image[at + 1] <= '4') {
-    split.Partition = image[at + 1] - '0';
+  // "@1" to "@4" the primary partitions, "@5" to "@99" the logical drives.
+  const size_t at = image.rfind('@');
+  const std::string_view number = at == std::string_view::npos ? std::string_view() : image.substr(at + 1);
+  const bool digits = !number.empty() && number.size() <= 2 && number[0] != '0' &&
+                      number.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits) {
+    split.Partition = number.size() == 1 ? number[0] - '0' : (number[0] - '0') * 10 + (number[1] - '0');
     image = image.substr(0, at);
   }
   split.Image = std::string(image);
@@ -114,21 +159,38 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
                               : "it holds neither a FAT boot sector nor a partition table";
       return false;
     }
-    int chosen = 0;
-    for (int i = 1; i <= 4 && chosen == 0; ++i) {
-      const uint8_t* entry = sector + 446 + 16 * (i - 1);
-      const bool fat = std::find(std::begin(kFatPartitionTypes), std::end(kFatPartitionTypes), entry[4]) !=
+    // A damaged chain of logical drives matters only when no partition
+    // before its damage is the one chosen.
+    std::vector<Partition> partitions;
+    std::string chainError;
+    const bool wholeChain = ListPartitions(image, sector, &partitions, &chainError);
+    const Partition* chosen = nullptr;
+    for (const Partition& p : partitions) {
+      const bool fat = std::find(std::begin(kFatPartitionTypes), std::end(kFatPartitionTypes), p.Type) !=
                        std::end(kFatPartitionTypes);
-      if ((partition == 0 && fat) || (partition == i && entry[4] != 0)) chosen = i;
+      if ((partition == 0 && fat) || (partition == p.Number && p.Type != 0)) {
+        chosen = &p;
+        break;
+      }
     }
-    if (chosen == 0) {
-      *error = partition != 0 ? "its partition " + std::to_string(partition) + " is empty"
-                              : "its partition table lists no FAT partition";
+    if (chosen == nullptr && !wholeChain) {
+      *error = chainError;
       return false;
     }
-    base_ = uint64_t{Le32(sector + 446 + 16 * (chosen - 1) + 8)} * 512;
+    if (chosen == nullptr) {
+      const int logical = static_cast<int>(partitions.size()) - 4;
+      *error = partition == 0 ? std::string("its partition table lists no FAT partition")
+               : partition <= 4 ? "its partition " + std::to_string(partition) + " is empty"
+               : logical == 0
+                   ? "it has no extended partition, so no logical drive " + std::to_string(partition)
+                   : "its extended partition holds " + std::to_string(logical) + " logical drive" +
+                         (logical == 1 ? "" : "s") + " (" + (logical == 1 ? "5" : "5 to " + std::to_string(4 + logical)) +
+                         "), not " + std::to_string(partition);
+      return false;
+    }
+    base_ = chosen->FirstByte;
     if (!image.Read(base_, sector, sizeof sector) || !bootSectorAt(sector)) {
-      *error = "partition " + std::to_string(chosen) + " holds no FAT boot sector";
+      *error = "partition " + std::to_string(chosen->Number) + " holds no FAT boot sector";
       return false;
     }
   }

@@ -4,7 +4,9 @@
 // Accepted: a floppy image without a partition table (FAT12, from 360 KiB
 // to 2.88 MiB, or any other size whose boot sector describes it), and a
 // hard-disk image with an MBR partition table, the first FAT partition by
-// default or the primary partition 1-4 chosen; FAT12, FAT16 and FAT32 alike,
+// default, or the primary partition 1-4 chosen, or a logical drive of the
+// extended partition (5, 6, ... in the order of its chain, as Linux numbers
+// them: DOS's D:, E:, ... after C:); FAT12, FAT16 and FAT32 alike,
 // told apart by their cluster count as the format defines. Names are 8.3
 // names matched without case; long-name entries, deleted entries and the
 // volume label are passed over.
@@ -59,12 +61,28 @@ struct FileMap {
 // IMAGE@N::DIR, DIR with / or \ between its names (parsed by SplitImagePath).
 struct ImagePath {
   std::string Image;
-  int Partition = 0;  // 0: the volume at the start, else the first FAT partition; 1-4: that one
+  // 0: the volume at the start, else the first FAT partition, primary or
+  // logical; 1-4: that primary partition; 5-99: that logical drive.
+  int Partition = 0;
   std::string Directory;
 };
 
+// A partition of an MBR partition table: the four primary entries (type 0
+// for an empty one) numbered 1-4, then the logical drives of the extended
+// partition numbered from 5.
+struct Partition {
+  int Number;
+  uint8_t Type;
+  uint64_t FirstByte;  // in the image
+};
+
+// The partitions of the image whose first sector is `mbr`. False with a
+// message when the extended partition's chain leaves the image, is damaged
+// or loops; `partitions` then holds those found before the damage.
+bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partition>* partitions, std::string* error);
+
 // Splits `path` into image, partition and directory. Nothing when it holds
-// none of the marks ("@N" at the end of the image part, "::"), in which case
+// none of the marks ("@N" at the end of the image part, N from 1 to 99, "::"), in which case
 // the whole path may still be an image.
 ImagePath SplitImagePath(std::string_view path);
 

@@ -151,6 +151,84 @@ TEST_F(FatVolumeTest, FreeRoomAndDirectoriesBelowAsMtoolsSeesThem) {
   }
 }
 
+// DOS's D:, E:, ... lie in the extended partition's chain of boot records:
+// numbered 5, 6, ... after the four primary entries.
+TEST_F(FatVolumeTest, LogicalDrivesAreNumberedAfterThePrimaryPartitions) {
+  testing_support::MakeExtendedImage(image_, db_, "STOCK");
+  const std::string bytes = ReadFile(image_);
+  EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(bytes, 6, "STOCK"));
+
+  MemoryImage image(bytes);
+  std::vector<Partition> partitions;
+  std::string error;
+  ASSERT_TRUE(ListPartitions(image, reinterpret_cast<const uint8_t*>(bytes.data()), &partitions, &error)) << error;
+  ASSERT_EQ(partitions.size(), 6u);
+  EXPECT_EQ(partitions[1].Type, 0x05);
+  EXPECT_EQ(partitions[4].Number, 5);
+  EXPECT_EQ(partitions[4].FirstByte, static_cast<uint64_t>(testing_support::kLogicalDriveOffsets[0]));
+  EXPECT_EQ(partitions[5].Number, 6);
+  EXPECT_EQ(partitions[5].FirstByte, static_cast<uint64_t>(testing_support::kLogicalDriveOffsets[1]));
+
+  const struct {
+    int Partition;
+    uint64_t Offset;  // 0: the volume does not open
+    const char* Says;
+  } cases[] = {
+      {0, 1 << 20, ""},  // the first FAT partition: the primary one, C:
+      {5, static_cast<uint64_t>(testing_support::kLogicalDriveOffsets[0]), ""},
+      {6, static_cast<uint64_t>(testing_support::kLogicalDriveOffsets[1]), ""},
+      {2, 0, "partition 2 holds no FAT boot sector"},
+      {7, 0, "its extended partition holds 2 logical drives (5 to 6), not 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Partition);
+    Volume volume;
+    error.clear();
+    EXPECT_EQ(volume.Open(image, c.Partition, &error), c.Offset != 0) << error;
+    if (c.Offset != 0) EXPECT_EQ(volume.Offset(), c.Offset);
+    EXPECT_EQ(error, c.Says);
+  }
+}
+
+TEST_F(FatVolumeTest, ADamagedChainOfLogicalDrivesIsSaidInWords) {
+  testing_support::MakeExtendedImage(image_, db_, "STOCK");
+  // The second boot record of the chain, before logical drive 6.
+  const size_t second = testing_support::kLogicalDriveOffsets[1] - 2048 * 512;
+  const size_t extended = 18432 * 512;
+  const auto pointNextAt = [&](std::string& b, uint32_t sectorsIntoExtended) {
+    char* next = b.data() + second + 446 + 16;
+    next[4] = 0x05;
+    for (int i = 0; i < 4; ++i) next[8 + i] = static_cast<char>(sectorsIntoExtended >> (8 * i));
+  };
+  const struct {
+    const char* Name;
+    std::function<void(std::string&)> Damage;
+    int Partition;
+    const char* Says;
+  } cases[] = {
+      {"LoopsToItself", [&](std::string& b) { pointNextAt(b, (second - extended) / 512); }, 7,
+       "the chain of its extended partition loops"},
+      {"LoopsToTheStart", [&](std::string& b) { pointNextAt(b, 0); }, 7, "the chain of its extended partition loops"},
+      {"LeavesTheImage", [&](std::string& b) { pointNextAt(b, 1 << 20); }, 7,
+       "the chain of its extended partition leaves the image (at byte 546308096)"},
+      {"RecordDamaged", [&](std::string& b) { b[second + 510] = 0; }, 6,
+       "its extended partition's boot record at byte 18874368 is damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes = ReadFile(image_);
+    c.Damage(bytes);
+    MemoryImage image(bytes);
+    Volume volume;
+    std::string error;
+    EXPECT_FALSE(volume.Open(image, c.Partition, &error));
+    EXPECT_EQ(error, c.Says);
+    // The partitions before the damage still open.
+    EXPECT_TRUE(volume.Open(image, 5, &error)) << error;
+    EXPECT_TRUE(volume.Open(image, 0, &error)) << error;
+  }
+}
+
 TEST_F(FatVolumeTest, ImageNamesSplitIntoImagePartitionAndDirectory) {
   const struct {
     const char* Path;
@@ -163,7 +241,11 @@ TEST_F(FatVolumeTest, ImageNamesSplitIntoImagePartitionAndDirectory) {
       {"disk.img::STOCK", "disk.img", 0, "STOCK"},
       {"/x/disk.img@1::\\DATA\\STOCK", "/x/disk.img", 1, "\\DATA\\STOCK"},
       {"me@home.img", "me@home.img", 0, ""},
-      {"disk.img@5", "disk.img@5", 0, ""},
+      {"disk.img@5", "disk.img", 5, ""},
+      {"disk.img@12::STOCK", "disk.img", 12, "STOCK"},
+      {"disk.img@0", "disk.img@0", 0, ""},
+      {"disk.img@05", "disk.img@05", 0, ""},
+      {"disk.img@100", "disk.img@100", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path);

@@ -70,6 +70,28 @@ void MakePartitionedImage(const std::string& image, const std::string& database,
   CopyIn(image + "@@" + std::to_string(kPartitionOffset), database, directory, true);
 }
 
+void MakeExtendedImage(const std::string& image, const std::string& database, const std::string& directory) {
+  {
+    RunOptions options;
+    options.Args = {"-c", "rm -f \"$0\" && truncate -s 40M \"$0\"", image};
+    if (!RunProgram("/bin/sh", options).Exited(0)) throw std::runtime_error("cannot make " + image);
+  }
+  // C: a primary FAT12 partition, then an extended partition holding D:
+  // (FAT12) and E: (FAT16, the rest), as DOS's FDISK laid disks out.
+  Run(kSfdisk, {"-q", image},
+      "start=2048, size=16384, type=01\nstart=18432, type=05\nsize=16384, type=01\ntype=0e\n");
+  const struct {
+    long long FirstSector;
+    long long Sectors;
+    const char* Bits;
+  } volumes[] = {{2048, 16384, "12"}, {kLogicalDriveOffsets[0] / 512, 16384, "12"},
+                 {kLogicalDriveOffsets[1] / 512, 43008, "16"}};
+  for (const auto& v : volumes) {
+    Run(kMkfs, {"-F", v.Bits, "--offset=" + std::to_string(v.FirstSector), image, std::to_string(v.Sectors / 2)});
+  }
+  CopyIn(image + "@@" + std::to_string(kLogicalDriveOffsets[1]), database, directory, true);
+}
+
 void MakeFat32Image(const std::string& image, const std::string& database) {
   ::unlink(image.c_str());
   Run(kMkfs, {"-C", "-F", "32", "-s", "1", image, "65536"});

@@ -26,4 +26,13 @@ void MakeFat32Image(const std::string& image, const std::string& database);
 // The byte offset at which partition 1 of MakePartitionedImage starts.
 inline constexpr long long kPartitionOffset = 1 << 20;
 
+// A 40 MiB hard-disk image as DOS's FDISK made them: an empty FAT12
+// primary partition (C:), and an extended partition with two logical
+// drives, an empty FAT12 one (D:, partition 5) and a FAT16 one (E:,
+// partition 6) holding the files of `database` in `directory`, in upper case.
+void MakeExtendedImage(const std::string& image, const std::string& database, const std::string& directory);
+
+// Where the logical drives 5 and 6 of MakeExtendedImage start.
+inline constexpr long long kLogicalDriveOffsets[] = {20480LL * 512, 38912LL * 512};
+
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 // Drives that are disk images: a FAT12 floppy, a partitioned FAT16 hard
-// disk with the database in a directory, a FAT32 volume with long names. Both
+// disk with the database in a directory, a FAT32 volume with long names, a
+// logical drive of an extended partition. Both
 // programs print from an image byte for byte what they print from the same
 // database in a directory; a damaged image ends in a message or the store's
 // code, never a crash or a hang; and no run changes the image, its bytes or
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind { kFloppy, kPartitioned, kFat32 };
+enum class Kind { kFloppy, kPartitioned, kFat32, kLogicalDrive };
 
 struct ImageCase {
   const char* Name;
@@ -37,6 +38,7 @@ constexpr ImageCase kImages[] = {
     {"PartitionedWithADirectory", Kind::kPartitioned, "::stock"},
     {"PartitionChosenBackslashes", Kind::kPartitioned, "@1::\\STOCK\\"},
     {"Fat32LongNames", Kind::kFat32, ""},
+    {"LogicalDriveE", Kind::kLogicalDrive, "@6::STOCK"},
 };
 
 class DiskImageTest : public FaultTest {
@@ -58,6 +60,9 @@ class DiskImageTest : public FaultTest {
         break;
       case Kind::kFat32:
         testing_support::MakeFat32Image(image_, drive_);
+        break;
+      case Kind::kLogicalDrive:
+        testing_support::MakeExtendedImage(image_, drive_, "STOCK");
         break;
     }
     SetOldModificationTime(image_);

@@ -1,5 +1,6 @@
 // stockdb writing into disk images, the way back to the DOS machine: import
-// and rebuild into a floppy, an MBR partition and a FAT32 volume, read back
+// and rebuild into a floppy, an MBR partition, a FAT32 volume and a logical
+// drive of an extended partition, read back
 // by the reports and listed by mtools as DOS would see them; copy out of an
 // image and back. An image too full, a .BAK in the way, mistyped places and
 // a failure between the steps each leave the database in the image as it
@@ -24,7 +25,7 @@ using testing_support::RunOptions;
 using testing_support::RunResult;
 using namespace testing_support::programs;
 
-enum class Kind { kFloppy, kPartitioned, kFat32 };
+enum class Kind { kFloppy, kPartitioned, kFat32, kLogicalDrive };
 
 struct ImageKind {
   const char* Name;
@@ -38,6 +39,7 @@ const ImageKind kKinds[] = {
     {"Floppy", Kind::kFloppy, "", "", ""},
     {"Partitioned", Kind::kPartitioned, "::STOCK", "@@1048576", "STOCK"},
     {"Fat32", Kind::kFat32, "", "", ""},
+    {"LogicalDriveE", Kind::kLogicalDrive, "@6::STOCK", "@@19922944", "STOCK"},
 };
 
 class ImageWriteTest : public testing::Test {
@@ -67,6 +69,9 @@ class ImageWriteTest : public testing::Test {
         break;
       case Kind::kFat32:
         testing_support::MakeFat32Image(image_, database);
+        break;
+      case Kind::kLogicalDrive:
+        testing_support::MakeExtendedImage(image_, database, "STOCK");
         break;
     }
   }
@@ -158,7 +163,7 @@ TEST_F(ImageWriteTest, ImportAndRebuildWriteIntoEachKindOfImage) {
     const RunResult refused = Stockdb({"rebuild", place});
     EXPECT_TRUE(refused.Exited(1)) << refused.Describe();
     EXPECT_NE(refused.Stderr.find(inImage + "CODEX.BAK exists"), std::string::npos) << refused.Stderr;
-    EXPECT_NE(refused.Stderr.find("mdel -i " + image_ + (kind.Offset[0] == '\0' ? "" : "@@1048576") + " ::/" +
+    EXPECT_NE(refused.Stderr.find("mdel -i " + image_ + kind.Offset + " ::/" +
                                   kind.Directory + (kind.Directory[0] == '\0' ? "" : "/") + "CODEX.BAK"),
               std::string::npos)
         << "the hint must work for this image: " << refused.Stderr;

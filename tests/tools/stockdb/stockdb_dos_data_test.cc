@@ -182,6 +182,9 @@ TEST_F(StockdbDosDataTest, DiskImagesAreReadAsTheDirectory) {
        [](const std::string& i, const std::string& d) { testing_support::MakePartitionedImage(i, d, "STOCK"); },
        "::Stock"},
       {"fat32", [](const std::string& i, const std::string& d) { testing_support::MakeFat32Image(i, d); }, ""},
+      {"logical drive",
+       [](const std::string& i, const std::string& d) { testing_support::MakeExtendedImage(i, d, "STOCK"); },
+       "@6::Stock"},
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.Name);

@@ -93,6 +93,12 @@ bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partitio
   return true;
 }
 
+bool BytesImageReader::Read(uint64_t offset, void* bytes, size_t n) {
+  if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+  if (n > 0) std::memcpy(bytes, bytes_.data() + offset, n);
+  return true;
+}
+
 size_t FileMap::Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const {
   auto* out = static_cast<uint8_t*>(bytes);
   size_t done = 0;

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,19 @@ class ImageReader {
   virtual ~ImageReader() = default;
   virtual bool Read(uint64_t offset, void* bytes, size_t n) = 0;
   virtual uint64_t Size() = 0;
+};
+
+// An image whose bytes the caller holds and keeps alive: a mapped file's, a
+// test's, the fuzzer's.
+class BytesImageReader : public ImageReader {
+ public:
+  BytesImageReader() = default;
+  explicit BytesImageReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool Read(uint64_t offset, void* bytes, size_t n) override;
+  uint64_t Size() override { return bytes_.size(); }
+
+ private:
+  std::span<const uint8_t> bytes_;
 };
 
 // A run of a file's bytes that lie together in the image.

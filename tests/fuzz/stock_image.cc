@@ -148,26 +148,13 @@ long long RunImportInput(const uint8_t* data, size_t size) {
 }
 
 int RunDiskImage(const uint8_t* data, size_t size) {
-  class MemoryImage : public platform::fat::ImageReader {
-   public:
-    MemoryImage(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Read(uint64_t offset, void* bytes, size_t n) override {
-      if (offset > size_ || n > size_ - offset) return false;
-      if (n > 0) std::memcpy(bytes, data_ + offset, n);
-      return true;
-    }
-    uint64_t Size() override { return size_; }
-
-   private:
-    const uint8_t* data_;
-    size_t size_;
-  };
-  MemoryImage image(data, size);
+  platform::fat::BytesImageReader image({data, size});
   int found = 0;
-  for (const char* directory : {"", "STOCK"}) {
+  // The volume at the start or the first FAT partition, and a logical drive.
+  for (const auto& [partition, directory] : {std::pair{0, ""}, std::pair{0, "STOCK"}, std::pair{5, ""}}) {
     platform::fat::Volume volume;
     std::string error;
-    if (!volume.Open(image, 0, &error) || !volume.SelectDirectory(directory, &error)) continue;
+    if (!volume.Open(image, partition, &error) || !volume.SelectDirectory(directory, &error)) continue;
     for (const char* name : kStockFileNames) {
       platform::fat::FileMap file;
       if (volume.Find(name, &file, &error) != 0) continue;

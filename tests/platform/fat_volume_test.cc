@@ -22,18 +22,15 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::ScratchDir;
 
-class MemoryImage : public ImageReader {
+// An image's bytes held by the test.
+struct HeldBytes {
+  std::string Bytes;
+};
+class MemoryImage : private HeldBytes, public BytesImageReader {
  public:
-  explicit MemoryImage(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool Read(uint64_t offset, void* out, size_t n) override {
-    if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
-    if (n > 0) std::memcpy(out, bytes_.data() + offset, n);
-    return true;
-  }
-  uint64_t Size() override { return bytes_.size(); }
-
- private:
-  std::string bytes_;
+  explicit MemoryImage(std::string bytes)
+      : HeldBytes{std::move(bytes)},
+        BytesImageReader({reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()}) {}
 };
 
 constexpr const char* kNames[] = {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
@@ -185,7 +182,9 @@ TEST_F(FatVolumeTest, LogicalDrivesAreNumberedAfterThePrimaryPartitions) {
     Volume volume;
     error.clear();
     EXPECT_EQ(volume.Open(image, c.Partition, &error), c.Offset != 0) << error;
-    if (c.Offset != 0) EXPECT_EQ(volume.Offset(), c.Offset);
+    if (c.Offset != 0) {
+      EXPECT_EQ(volume.Offset(), c.Offset);
+    }
     EXPECT_EQ(error, c.Says);
   }
 }

@@ -5,13 +5,6 @@
 
 namespace stockdb {
 
-bool ImageVolume::MappedReader::Read(uint64_t offset, void* bytes, size_t n) {
-  const uint8_t* at = image_.At(offset, n);
-  if (at == nullptr) return false;
-  if (n > 0) std::memcpy(bytes, at, n);
-  return true;
-}
-
 bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem,
                        bool* damaged) {
   if (damaged != nullptr) *damaged = false;
@@ -21,6 +14,7 @@ bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePa
                                              : " cannot be read: " + std::string(std::strerror(error)));
     return false;
   }
+  reader_ = platform::fat::BytesImageReader({whole_.At(0, whole_.Size()), static_cast<size_t>(whole_.Size())});
   std::string why;
   if (!volume_.Open(reader_, path.Partition, &why)) {
     *problem = argument + " is no FAT disk image that can be read: " + why;

@@ -31,19 +31,8 @@ class ImageVolume {
   platform::fat::ImageReader& Reader() { return reader_; }
 
  private:
-  // The mapped image's bytes, as the FAT reader reads them.
-  class MappedReader : public platform::fat::ImageReader {
-   public:
-    explicit MappedReader(const FileImage& image) : image_(image) {}
-    bool Read(uint64_t offset, void* bytes, size_t n) override;
-    uint64_t Size() override { return image_.Size(); }
-
-   private:
-    const FileImage& image_;
-  };
-
   FileImage whole_;
-  MappedReader reader_{whole_};
+  platform::fat::BytesImageReader reader_;  // over whole_'s bytes once it is open
   platform::fat::Volume volume_;
   bool volumeOpened_ = false;
 };

@@ -11,6 +11,7 @@
 #include "tools/stockdb/export_rows.h"
 #include "tools/stockdb/findings.h"
 #include "tools/stockdb/index_walk.h"
+#include "tools/stockdb/per_kind_limit.h"
 #include "tools/stockdb/text_rows.h"
 
 namespace stockdb {
@@ -52,29 +53,25 @@ class EntryFaults {
 
   // Whatever was not shown, as a count; true when there was any fault.
   bool Summarize() const {
-    for (const int64_t count : counts_) {
-      if (count > kFindingsPerKind) {
-        std::fprintf(err_, "stockdb export: %lld more entries like the above; %s\n",
-                     static_cast<long long>(count - kFindingsPerKind), CheckHint(db_).c_str());
-      }
-    }
-    return total_ > 0;
+    shown_.ForEachLeftOut([&](Kind, int64_t count) {
+      std::fprintf(err_, "stockdb export: %lld more entries like the above; %s\n", static_cast<long long>(count),
+                   CheckHint(db_).c_str());
+    });
+    return shown_.Total() > 0;
   }
 
  private:
   enum class Kind { kOutOfRange, kRepeated };
 
   void Add(Kind kind, IndexId index, const WalkEntry& entry, const std::string& message) {
-    ++total_;
-    if (++counts_[static_cast<size_t>(kind)] > kFindingsPerKind) return;
+    if (!shown_.Admit(kind)) return;
     std::fprintf(err_, "stockdb export: %s: page %d, item %d: %s\n", FileName(FileOf(index)).c_str(), entry.Page,
                  entry.Item, message.c_str());
   }
 
   const Database& db_;
   std::FILE* err_;
-  std::array<int64_t, 2> counts_{};
-  int64_t total_ = 0;
+  PerKindLimit<Kind> shown_{kFindingsPerKind};
 };
 
 bool ValidRecord(const StockFile& data, int32_t record) { return record >= 1 && record < data.RecordCount; }
@@ -246,16 +243,15 @@ Exported RowsInRecordOrder(const Database& db, std::optional<IndexId> selecting,
 // the export's rows and stay for `stockdb check`.
 bool PrintWalkErrors(const Database& db, const Findings& findings, std::FILE* err) {
   if (findings.TotalErrors() == 0) return false;
-  int64_t shown = 0;
+  PerKindLimit<Severity> shown(kFindingsPerKind);
   for (const Finding& finding : findings.Kept()) {
-    if (finding.Level != Severity::kError) continue;
-    if (++shown > kFindingsPerKind) continue;
+    if (finding.Level != Severity::kError || !shown.Admit(Severity::kError)) continue;
     std::fprintf(err, "stockdb export: %s\n", FormatFinding(finding).c_str());
   }
-  if (shown > kFindingsPerKind) {
-    std::fprintf(err, "stockdb export: %lld more index errors; %s\n",
-                 static_cast<long long>(shown - kFindingsPerKind), CheckHint(db).c_str());
-  }
+  shown.ForEachLeftOut([&](Severity, int64_t count) {
+    std::fprintf(err, "stockdb export: %lld more index errors; %s\n", static_cast<long long>(count),
+                 CheckHint(db).c_str());
+  });
   return true;
 }
 

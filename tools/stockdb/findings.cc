@@ -35,24 +35,17 @@ int64_t Findings::TotalWarnings() const { return Sum(warnings_); }
 
 void Findings::Add(Finding finding) {
   (finding.Level == Severity::kError ? errors_ : warnings_)[finding.File]++;
-  if (limit_ > 0) {
-    KindCount* seen = nullptr;
-    for (KindCount& k : counts_) {
-      if (k.File == finding.File && k.Kind == finding.Kind) seen = &k;
-    }
-    if (seen == nullptr) seen = &counts_.emplace_back(KindCount{finding.File, finding.Kind, 0});
-    if (++seen->Count > limit_) {
-      for (LeftOut& left : omitted_) {
-        if (left.File == finding.File && left.Kind == finding.Kind) {
-          ++left.Count;
-          return;
-        }
-      }
-      omitted_.push_back({finding.File, finding.Kind, finding.Level, 1});
+  if (shown_.Admit({finding.File, finding.Kind})) {
+    kept_.push_back(std::move(finding));
+    return;
+  }
+  for (LeftOut& left : omitted_) {
+    if (left.File == finding.File && left.Kind == finding.Kind) {
+      ++left.Count;
       return;
     }
   }
-  kept_.push_back(std::move(finding));
+  omitted_.push_back({finding.File, finding.Kind, finding.Level, 1});
 }
 
 namespace {

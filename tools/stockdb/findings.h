@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/stockdb/per_kind_limit.h"
 #include "tools/stockdb/stock_file_id.h"
 
 namespace stockdb {
@@ -48,7 +49,7 @@ struct Finding {
 class Findings {
  public:
   // At most `perKindLimit` findings of one kind in one file are kept (0: all).
-  explicit Findings(int perKindLimit = 0) : limit_(perKindLimit) {}
+  explicit Findings(int perKindLimit = 0) : shown_(perKindLimit) {}
 
   void Add(Finding finding);
   void Error(FileId file, std::string_view kind, Where at, int64_t number, int item, std::string message) {
@@ -73,15 +74,9 @@ class Findings {
   const std::vector<LeftOut>& Omitted() const { return omitted_; }
 
  private:
-  int limit_;
+  PerKindLimit<std::pair<FileId, std::string_view>> shown_;
   std::vector<Finding> kept_;
   std::vector<LeftOut> omitted_;
-  struct KindCount {
-    FileId File;
-    std::string_view Kind;
-    int64_t Count;
-  };
-  std::vector<KindCount> counts_;
   PerFile<int64_t> errors_;
   PerFile<int64_t> warnings_;
 };

@@ -32,6 +32,7 @@
 #include "tools/stockdb/file_steps.h"
 #include "tools/stockdb/image_writer.h"
 #include "tools/stockdb/import_sources.h"
+#include "tools/stockdb/per_kind_limit.h"
 #include "tools/stockdb/private_directory.h"
 #include "tools/stockdb/text.h"
 
@@ -187,9 +188,7 @@ class Problems {
   Problems(std::string input, std::FILE* err) : input_(std::move(input)), err_(err) {}
 
   void Add(std::string_view kind, const std::string& where, std::string_view column, const std::string& what) {
-    ++total_;
-    long long& count = counts_[std::string(kind)];
-    if (++count > kFindingsPerKind) return;
+    if (!shown_.Admit(kind)) return;
     // A fault of the whole input (a SQLite file that cannot be opened) has no
     // place within it.
     std::fprintf(err_, "stockdb import: %s: %s%s%.*s%s%s\n", input_.c_str(), where.c_str(),
@@ -197,23 +196,21 @@ class Problems {
                  where.empty() && column.empty() ? "" : ": ", what.c_str());
   }
 
-  long long Total() const { return total_; }
+  long long Total() const { return shown_.Total(); }
 
   // The kinds past their limit, counted.
   void Finish() const {
-    for (const auto& [kind, count] : counts_) {
-      if (count > kFindingsPerKind) {
-        std::fprintf(err_, "stockdb import: %s: %lld more like the above (%s)\n", input_.c_str(),
-                     count - kFindingsPerKind, kind.c_str());
-      }
-    }
+    shown_.ForEachLeftOut([&](std::string_view kind, int64_t count) {
+      std::fprintf(err_, "stockdb import: %s: %lld more like the above (%.*s)\n", input_.c_str(),
+                   static_cast<long long>(count), static_cast<int>(kind.size()), kind.data());
+    });
   }
 
  private:
   std::string input_;
   std::FILE* err_;
-  long long total_ = 0;
-  std::map<std::string, long long> counts_;
+  // The kinds are the callers' string literals.
+  PerKindLimit<std::string_view> shown_{kFindingsPerKind};
 };
 
 // --- one row into one record

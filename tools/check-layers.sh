@@ -1,35 +1,34 @@
 #!/usr/bin/env bash
-# Checks that each layer includes only the layers it may call, as the table
-# in doc/design.md says: exit 1, naming each include that breaks the rule.
+# Checks that each folder includes only what tools/layers.txt lets it use
+# (doc/design.md, Layers): exit 1, naming each include that breaks the rule
+# and each folder of sources the table does not know.
 #   tools/check-layers.sh [ROOT]     ROOT: the checkout (default: this one)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
-# folder -> what its files may include, besides the standard library and
-# themselves: whole layers ("store/") or single headers ("platform/cp437.h").
-# No product code includes tests/ or tools/fixture/ (the test-side writers):
-# only mkindex, a test tool, does.
-declare -A may=(
-  [text]=""
-  [format]=""
-  [platform]="text/"
-  [store]="platform/ format/ text/"
-  [stock]="store/ platform/ format/ text/"
-  [listing]="stock/ store/ platform/ format/ text/"
-  [physical]="stock/ store/ platform/ format/ text/"
-  [bench]=""
-  [tools/fixture]="tools/stockgen/record_output.h"
-  [tools/mkindex]="tools/fixture/"
-  [tools/storewalk]="store/ platform/ format/ text/"
-  [tools/stockgen]="format/"
-  [tools/stockdb]="format/ text/ platform/dos_name.h platform/fat_volume.h platform/process_memory.h"
-  [tools/lptview]="text/"
-)
+declare -A may=()
+while IFS= read -r line; do
+  line="${line%%#*}"
+  [[ "$line" == *:* ]] || continue
+  folder="${line%%:*}"
+  may[$folder]="${line#*:}"
+done < tools/layers.txt
 
 status=0
+# Every folder that holds C++ sources, the tests' aside: a new one must be
+# placed in the table before its includes can be judged.
+while IFS= read -r folder; do
+  if [ -z "${may[$folder]+known}" ]; then
+    echo "check-layers: $folder/ holds sources but is not in tools/layers.txt: say there what it may include"
+    status=1
+  fi
+done < <(find . -path ./tests -prune -o -path './build*' -prune -o -path ./.git -prune -o \
+           -type f \( -name '*.cc' -o -name '*.h' \) -printf '%h\n' | sed 's|^\./||' | sort -u)
+
 for folder in "${!may[@]}"; do
   [ -d "$folder" ] || continue
+  # Every include of a project header, however it is indented or spaced.
   while IFS= read -r line; do
     file="${line%%:*}"
     included="${line#*\"}"
@@ -45,10 +44,11 @@ for folder in "${!may[@]}"; do
       esac
     done
     if ! $allowed; then
-      echo "check-layers: $file includes $included, which $folder/ may not use (doc/design.md, Layers)"
+      echo "check-layers: $file includes $included, which $folder/ may not use (tools/layers.txt)"
       status=1
     fi
-  done < <(grep -rHE '^#include "[a-z_]+/' --include='*.h' --include='*.cc' "$folder" | sed 's/:#include /:/')
+  done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cc' \
+             --exclude-dir=tests "$folder" | grep -v "^$folder/[^:]*/" || true)
 done
 [ "$status" -eq 0 ] && echo "check-layers: every include is one its layer may use"
 exit "$status"

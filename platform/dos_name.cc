@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/name_case.h"
+
 namespace platform {
 namespace {
-
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // directory + "/" + name into out; false when it does not fit.
 bool Join(const char* directory, const char* name, char* out, size_t size) {
@@ -25,14 +25,6 @@ bool Join(const char* directory, const char* name, char* out, size_t size) {
 }
 
 }  // namespace
-
-bool SameNameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 int FindDosName(const char* directory, const char* name, DosName* found) {
   const size_t length = std::strlen(name);
@@ -53,7 +45,7 @@ int FindDosName(const char* directory, const char* name, DosName* found) {
   if (dir == nullptr) return ENOENT;
   int matches = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!SameNameWithoutCase(entry->d_name, name)) continue;
+    if (!text::SameNameWithoutCase(entry->d_name, name)) continue;
     // "." and ".." hold no letters, so they match only themselves.
     char* into = matches == 0 ? found->Found : found->Other;
     std::strncpy(into, entry->d_name, NAME_MAX);

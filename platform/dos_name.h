@@ -33,10 +33,6 @@ struct DosName {
   char Other[NAME_MAX + 1];
 };
 
-// True when `a` and `b` are equal with ASCII letters compared without case;
-// other bytes (a name written in another code page) must be equal as they stand.
-bool SameNameWithoutCase(std::string_view a, std::string_view b);
-
 // Looks for `name` in `directory` ("" for the working directory). 0 with
 // Found set when a file of that name exists; ENOENT when none does (Found is
 // then `name`); ENOTUNIQ when several do in other case and none exactly;

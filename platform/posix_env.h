@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 
 namespace platform {
 

@@ -16,7 +16,7 @@
 #include "physical/report_totals.h"
 #include "platform/console.h"
 #include "platform/env.h"
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 #include "platform/io_error.h"
 #include "stock/stock_files.h"
 #include "store/start_store.h"
@@ -148,15 +148,15 @@ long long RunImportInput(const uint8_t* data, size_t size) {
 }
 
 int RunDiskImage(const uint8_t* data, size_t size) {
-  platform::fat::BytesImageReader image({data, size});
+  fat::BytesImageReader image({data, size});
   int found = 0;
   // The volume at the start or the first FAT partition, and a logical drive.
   for (const auto& [partition, directory] : {std::pair{0, ""}, std::pair{0, "STOCK"}, std::pair{5, ""}}) {
-    platform::fat::Volume volume;
+    fat::Volume volume;
     std::string error;
     if (!volume.Open(image, partition, &error) || !volume.SelectDirectory(directory, &error)) continue;
     for (const char* name : kStockFileNames) {
-      platform::fat::FileMap file;
+      fat::FileMap file;
       if (volume.Find(name, &file, &error) != 0) continue;
       ++found;
       uint8_t buffer[4096];

@@ -8,7 +8,7 @@
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "platform/dos_name.h"
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 #include "tools/stockdb/image_volume.h"
 #include "tools/stockdb/mtools.h"
 
@@ -58,7 +58,6 @@ StockFile OpenStockFile(const std::string& path, FileId id) {
 
 namespace {
 
-namespace fat = platform::fat;
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "format/header_record.h"
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 #include "tools/stockdb/file_image.h"
 #include "tools/stockdb/stock_file_id.h"
 
@@ -110,7 +110,7 @@ struct DatabasePlace {
   // "@1" to "@4" after a file's name) or names a file. Such an argument is
   // never taken for a directory's name, not even one to be made.
   bool NamesImage = false;
-  platform::fat::ImagePath Image;  // with NamesImage: its parts
+  fat::ImagePath Image;  // with NamesImage: its parts
   uint64_t VolumeOffset = 0;       // the volume's first byte in the image, once it opened
   bool DirectoryMissing = false;   // the volume opened, but has no such directory
   std::string Problem;             // kNothing: "c.img has no directory STOCK", ...

@@ -43,7 +43,7 @@ FileImage FileImage::FromMemory(std::span<const uint8_t> bytes) {
   return image;
 }
 
-bool FileImage::CopyFromDiskImage(const platform::fat::FileMap& file, platform::fat::ImageReader& image, int* error) {
+bool FileImage::CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& image, int* error) {
   Release();
   const uint64_t size = file.Covered;
   if (size == 0) return true;

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 
 namespace stockdb {
 
@@ -35,7 +35,7 @@ class FileImage {
   // A file inside a disk image, copied out: its clusters need not lie
   // together. Only what its chain covers is copied (a chain cut short reads
   // as a file cut short). False with ENOMEM when memory is short.
-  bool CopyFromDiskImage(const platform::fat::FileMap& file, platform::fat::ImageReader& image, int* error);
+  bool CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& image, int* error);
 
   uint64_t Size() const { return size_; }
   // The `length` bytes at `offset`, or nullptr when they are not all there.

@@ -5,7 +5,7 @@
 
 namespace stockdb {
 
-bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem,
+bool ImageVolume::Open(const std::string& argument, const fat::ImagePath& path, std::string* problem,
                        bool* damaged) {
   if (damaged != nullptr) *damaged = false;
   int error = 0;
@@ -14,7 +14,7 @@ bool ImageVolume::Open(const std::string& argument, const platform::fat::ImagePa
                                              : " cannot be read: " + std::string(std::strerror(error)));
     return false;
   }
-  reader_ = platform::fat::BytesImageReader({whole_.At(0, whole_.Size()), static_cast<size_t>(whole_.Size())});
+  reader_ = fat::BytesImageReader({whole_.At(0, whole_.Size()), static_cast<size_t>(whole_.Size())});
   std::string why;
   if (!volume_.Open(reader_, path.Partition, &why)) {
     *problem = argument + " is no FAT disk image that can be read: " + why;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 #include "tools/stockdb/file_image.h"
 
 namespace stockdb {
@@ -22,18 +22,18 @@ class ImageVolume {
   // such directory. *damaged (when given) tells an image whose own volume
   // cannot be read, damage to report, from a partition or directory the
   // path names that is not there, a mistake in the path.
-  bool Open(const std::string& argument, const platform::fat::ImagePath& path, std::string* problem,
+  bool Open(const std::string& argument, const fat::ImagePath& path, std::string* problem,
             bool* damaged = nullptr);
 
   // Whether the volume opened, whatever became of the directory.
   bool VolumeOpened() const { return volumeOpened_; }
-  platform::fat::Volume& Volume() { return volume_; }
-  platform::fat::ImageReader& Reader() { return reader_; }
+  fat::Volume& Volume() { return volume_; }
+  fat::ImageReader& Reader() { return reader_; }
 
  private:
   FileImage whole_;
-  platform::fat::BytesImageReader reader_;  // over whole_'s bytes once it is open
-  platform::fat::Volume volume_;
+  fat::BytesImageReader reader_;  // over whole_'s bytes once it is open
+  fat::Volume volume_;
   bool volumeOpened_ = false;
 };
 

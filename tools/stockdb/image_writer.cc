@@ -16,7 +16,6 @@
 namespace stockdb {
 namespace {
 
-namespace fat = platform::fat;
 
 // "STOCKDAT.DTA" with another extension: "STOCKDAT.BAK".
 std::string WithExtension(const std::string& name, std::string_view extension) {

@@ -24,14 +24,14 @@
 #include <span>
 #include <string>
 
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 #include "tools/stockdb/stock_file_id.h"
 
 namespace stockdb {
 
 struct ImageTarget {
   std::string Argument;            // as the user named it: "c.img@1::STOCK"
-  platform::fat::ImagePath Path;   // its image, partition and directory
+  fat::ImagePath Path;   // its image, partition and directory
   uint64_t VolumeOffset = 0;       // where the volume starts in the image
 };
 

@@ -1,5 +1,5 @@
 // mtools, the FAT writer through which stockdb writes into a disk image:
-// our own reader (platform/fat_volume.h) only reads, and a second FAT
+// our own reader (fat/fat_volume.h) only reads, and a second FAT
 // writer of our own would be a second way to damage a user's only copy.
 //
 // Each tool runs as a child process with its arguments as they are (no

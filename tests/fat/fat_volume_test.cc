@@ -1,7 +1,7 @@
 // The FAT reader on images made by mkfs.fat and mcopy: every kind finds and
 // reads the stock files as they are on disk; every kind of damage ends in a
 // message or a short read, never a crash or a hang.
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
-namespace platform::fat {
+namespace fat {
 namespace {
 
 using testing_support::ReadFile;
@@ -350,4 +350,4 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
 }
 
 }  // namespace
-}  // namespace platform::fat
+}  // namespace fat

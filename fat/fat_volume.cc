@@ -1,19 +1,19 @@
-#include "platform/fat_volume.h"
+#include "fat/fat_volume.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/dos_name.h"
+#include "fat/fat_layout.h"
+#include "text/name_case.h"
 
-namespace platform::fat {
+namespace fat {
 namespace {
 
-constexpr size_t kEntrySize = 32;
-constexpr uint8_t kAttributeDirectory = 0x10;
-constexpr uint8_t kAttributeVolumeLabel = 0x08;
-constexpr uint8_t kAttributeLongName = 0x0F;
+using namespace layout;
+
+constexpr size_t kEntrySize = kEntryBytes;
 // A directory holds at most 65,536 entries; more is a damaged chain.
 constexpr uint64_t kMostDirectoryBytes = 65536 * kEntrySize;
 // The partition types of FAT volumes (their hidden forms too).
@@ -29,10 +29,10 @@ bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // The 8.3 name of a directory entry as "NAME.EXT" ("NAME" without one).
 std::string EntryName(const uint8_t* entry) {
-  std::string name(reinterpret_cast<const char*>(entry), 8);
-  if (static_cast<uint8_t>(name[0]) == 0x05) name[0] = static_cast<char>(0xE5);  // a name that begins with E5
+  std::string name(reinterpret_cast<const char*>(entry + kName), kNameBytes);
+  if (static_cast<uint8_t>(name[0]) == 0x05) name[0] = static_cast<char>(kDeletedEntry);  // a name that begins with E5
   name.erase(name.find_last_not_of(' ') + 1);
-  std::string extension(reinterpret_cast<const char*>(entry + 8), 3);
+  std::string extension(reinterpret_cast<const char*>(entry + kExtension), kExtensionBytes);
   extension.erase(extension.find_last_not_of(' ') + 1);
   if (!extension.empty()) name += "." + extension;
   return name;
@@ -44,13 +44,19 @@ std::string EntryName(const uint8_t* entry) {
 const uint8_t* FindEntry(const std::vector<uint8_t>& entries, std::string_view name) {
   for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
     const uint8_t* entry = entries.data() + at;
-    if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0) continue;
-    if (SameNameWithoutCase(EntryName(entry), name)) return entry;
+    if (entry[kName] == kDeletedEntry || entry[kAttributes] == kAttributeLongName ||
+        (entry[kAttributes] & kAttributeVolumeLabel) != 0) {
+      continue;
+    }
+    if (text::SameNameWithoutCase(EntryName(entry), name)) return entry;
   }
   return nullptr;
 }
 
 bool IsExtended(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+
+// A boot sector's or partition table's closing 55 AA.
+bool Signed(const uint8_t* sector) { return sector[kSignature] == 0x55 && sector[kSignature + 1] == 0xAA; }
 
 }  // namespace
 
@@ -58,9 +64,10 @@ bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partitio
   partitions->clear();
   uint64_t extendedStart = 0;
   for (int i = 1; i <= 4; ++i) {
-    const uint8_t* entry = mbr + 446 + 16 * (i - 1);
-    partitions->push_back({i, entry[4], uint64_t{Le32(entry + 8)} * 512});
-    if (IsExtended(entry[4]) && extendedStart == 0) extendedStart = uint64_t{Le32(entry + 8)} * 512;
+    const uint8_t* entry = mbr + kPartitionTable + kPartitionEntryBytes * (i - 1);
+    const uint64_t first = uint64_t{Le32(entry + kPartitionFirstSector)} * kSectorBytes;
+    partitions->push_back({i, entry[kPartitionType], first});
+    if (IsExtended(entry[kPartitionType]) && extendedStart == 0) extendedStart = first;
   }
   if (extendedStart == 0) return true;
   // The extended partition holds a chain of boot records, each naming one
@@ -76,19 +83,24 @@ bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partitio
       return false;
     }
     seen.push_back(record);
-    uint8_t sector[512];
+    uint8_t sector[kSectorBytes];
     if (!image.Read(record, sector, sizeof sector)) {
       *error = "the chain of its extended partition leaves the image (at byte " + std::to_string(record) + ")";
       return false;
     }
-    if (sector[510] != 0x55 || sector[511] != 0xAA) {
+    if (!Signed(sector)) {
       *error = "its extended partition's boot record at byte " + std::to_string(record) + " is damaged";
       return false;
     }
-    const uint8_t* drive = sector + 446;
-    const uint8_t* next = sector + 446 + 16;
-    if (drive[4] != 0) partitions->push_back({number, drive[4], record + uint64_t{Le32(drive + 8)} * 512});
-    record = IsExtended(next[4]) ? extendedStart + uint64_t{Le32(next + 8)} * 512 : 0;
+    const uint8_t* drive = sector + kPartitionTable;
+    const uint8_t* next = drive + kPartitionEntryBytes;
+    if (drive[kPartitionType] != 0) {
+      partitions->push_back(
+          {number, drive[kPartitionType], record + uint64_t{Le32(drive + kPartitionFirstSector)} * kSectorBytes});
+    }
+    record = IsExtended(next[kPartitionType])
+                 ? extendedStart + uint64_t{Le32(next + kPartitionFirstSector)} * kSectorBytes
+                 : 0;
   }
   return true;
 }
@@ -145,7 +157,7 @@ ImagePath SplitImagePath(std::string_view path) {
 
 bool Volume::Open(ImageReader& image, int partition, std::string* error) {
   image_ = &image;
-  uint8_t sector[512];
+  uint8_t sector[kSectorBytes];
   if (!image.Read(0, sector, sizeof sector)) {
     *error = "it is shorter than one sector";
     return false;
@@ -153,14 +165,15 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
   // A boot sector describes its volume in its first bytes: a jump, then the
   // BIOS parameter block.
   const auto bootSectorAt = [&](const uint8_t* s) {
-    const uint32_t bytesPerSector = Le16(s + 11);
-    return (s[0] == 0xEB || s[0] == 0xE9) && (bytesPerSector == 512 || bytesPerSector == 1024 ||
-                                              bytesPerSector == 2048 || bytesPerSector == 4096) &&
-           IsPowerOfTwo(s[13]) && Le16(s + 14) >= 1 && s[16] >= 1 && s[16] <= 4;
+    const uint32_t bytesPerSector = Le16(s + kBytesPerSector);
+    return (s[kJump] == 0xEB || s[kJump] == 0xE9) && (bytesPerSector == 512 || bytesPerSector == 1024 ||
+                                                      bytesPerSector == 2048 || bytesPerSector == 4096) &&
+           IsPowerOfTwo(s[kSectorsPerCluster]) && Le16(s + kReservedSectors) >= 1 && s[kFatCount] >= 1 &&
+           s[kFatCount] <= 4;
   };
   base_ = 0;
   if (partition != 0 || !bootSectorAt(sector)) {
-    if (sector[510] != 0x55 || sector[511] != 0xAA) {
+    if (!Signed(sector)) {
       *error = partition != 0 ? "it has no partition table to choose partition " + std::to_string(partition) + " from"
                               : "it holds neither a FAT boot sector nor a partition table";
       return false;
@@ -201,13 +214,15 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
     }
   }
 
-  bytesPerSector_ = Le16(sector + 11);
-  sectorsPerCluster_ = sector[13];
-  const uint32_t reserved = Le16(sector + 14);
-  const uint32_t fats = sector[16];
-  rootEntries_ = Le16(sector + 17);
-  const uint32_t totalSectors = Le16(sector + 19) != 0 ? Le16(sector + 19) : Le32(sector + 32);
-  const uint32_t fatSectors = Le16(sector + 22) != 0 ? Le16(sector + 22) : Le32(sector + 36);
+  bytesPerSector_ = Le16(sector + kBytesPerSector);
+  sectorsPerCluster_ = sector[kSectorsPerCluster];
+  const uint32_t reserved = Le16(sector + kReservedSectors);
+  const uint32_t fats = sector[kFatCount];
+  rootEntries_ = Le16(sector + kRootEntries);
+  const uint32_t totalSectors =
+      Le16(sector + kTotalSectors16) != 0 ? Le16(sector + kTotalSectors16) : Le32(sector + kTotalSectors32);
+  const uint32_t fatSectors =
+      Le16(sector + kFatSectors16) != 0 ? Le16(sector + kFatSectors16) : Le32(sector + kFatSectors32);
   const uint64_t rootSectors = (uint64_t{rootEntries_} * kEntrySize + bytesPerSector_ - 1) / bytesPerSector_;
   const uint64_t firstData = reserved + uint64_t{fats} * fatSectors + rootSectors;
   if (totalSectors == 0 || fatSectors == 0 || firstData >= totalSectors) {
@@ -225,8 +240,8 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
     return false;
   }
   if (bits_ == 32) {
-    rootCluster_ = Le32(sector + 44) & 0x0FFFFFFF;
-    if (Le16(sector + 22) != 0 || rootEntries_ != 0 || rootCluster_ < 2 || rootCluster_ > clusterCount_ + 1) {
+    rootCluster_ = Le32(sector + kRootCluster32) & 0x0FFFFFFF;
+    if (Le16(sector + kFatSectors16) != 0 || rootEntries_ != 0 || rootCluster_ < 2 || rootCluster_ > clusterCount_ + 1) {
       *error = "its FAT32 boot sector names no root directory";
       return false;
     }
@@ -237,8 +252,8 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
 
 uint32_t Volume::FirstCluster(const uint8_t* entry) const {
   // FAT12/16 keep other data in the high word's place.
-  uint32_t cluster = Le16(entry + 26);
-  if (bits_ == 32) cluster |= Le16(entry + 20) << 16;
+  uint32_t cluster = Le16(entry + kFirstClusterLow);
+  if (bits_ == 32) cluster |= Le16(entry + kFirstClusterHigh) << 16;
   return cluster;
 }
 
@@ -361,7 +376,7 @@ bool Volume::SelectDirectory(std::string_view path, std::string* error) {
       *error = "there is no directory " + std::string(name);
       return false;
     }
-    if ((entry[11] & kAttributeDirectory) == 0) {
+    if ((entry[kAttributes] & kAttributeDirectory) == 0) {
       *error = std::string(name) + " is a file, not a directory";
       return false;
     }
@@ -378,8 +393,8 @@ bool Volume::ChildDirectories(std::vector<std::string>* names, std::string* erro
   if (!DirectoryEntries(&entries, error)) return false;
   for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
     const uint8_t* entry = entries.data() + at;
-    if (entry[0] == 0xE5 || entry[11] == kAttributeLongName || (entry[11] & kAttributeVolumeLabel) != 0 ||
-        (entry[11] & kAttributeDirectory) == 0) {
+    if (entry[kName] == kDeletedEntry || entry[kAttributes] == kAttributeLongName ||
+        (entry[kAttributes] & kAttributeVolumeLabel) != 0 || (entry[kAttributes] & kAttributeDirectory) == 0) {
       continue;
     }
     std::string name = EntryName(entry);
@@ -418,10 +433,10 @@ int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
   if (!DirectoryEntries(&entries, error)) return EIO;
   const uint8_t* entry = FindEntry(entries, name);
   if (entry == nullptr) return ENOENT;
-  if ((entry[11] & kAttributeDirectory) != 0) return EISDIR;
+  if ((entry[kAttributes] & kAttributeDirectory) != 0) return EISDIR;
   const uint32_t first = FirstCluster(entry);
   *file = FileMap{};
-  file->Size = Le32(entry + 28);
+  file->Size = Le32(entry + kFileSize);
   if (file->Size == 0 || first == 0) return 0;
   // Only the clusters the size needs: what follows them is no concern of
   // the file's, damaged or not. Past the image's end the file cannot be
@@ -460,4 +475,4 @@ std::vector<std::string> DirectoriesHolding(const Volume& volume, std::string_vi
   return holding;
 }
 
-}  // namespace platform::fat
+}  // namespace fat

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::fat {
+namespace fat {
 
 // Reads bytes of the image; false when not all of them are there.
 class ImageReader {
@@ -174,4 +174,4 @@ class Volume {
 // read. The volume's own selection is left as it was.
 std::vector<std::string> DirectoriesHolding(const Volume& volume, std::string_view directory, std::string_view name);
 
-}  // namespace platform::fat
+}  // namespace fat

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "format/on_hand.h"
+
 namespace stock {
 
 StockRecord DecodeStockRecord(const uint8_t* bytes) {
@@ -10,10 +12,6 @@ StockRecord DecodeStockRecord(const uint8_t* bytes) {
   return record;
 }
 
-double OnHandTotal(const StockRecord& record) {
-  double total = 0;
-  for (int i = 1; i <= kOnHandPartCount; ++i) total += record.OnHandPart(i).Value();
-  return total;
-}
+double OnHandTotal(const StockRecord& record) { return format::OnHandTotal(record.Bytes); }
 
 }  // namespace stock

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/on_hand.h"
 #include "format/real48.h"
 #include "format/stock_layout.h"
 
@@ -34,19 +35,13 @@ inline constexpr QuantityColumn kQuantityColumns[] = {
 
 inline double Quantity(const uint8_t* record, size_t offset) { return format::DecodeReal48(record + offset); }
 
-// The ten on-hand parts, each decoded once, and their total: summed in part
-// order from +0.0, as the reports add them, so that the total carries the
-// same rounding the reports print.
+// The ten on-hand parts, each decoded once, and their total as the reports
+// add them (format/on_hand.h).
 struct OnHand {
   double Parts[layout::kOnHandPartCount];  // part i is Parts[i - 1]
   double Total;
 
-  explicit OnHand(const uint8_t* record) : Total(0.0) {
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      Parts[part - 1] = Quantity(record, layout::OnHandPartOffset(part));
-      Total += Parts[part - 1];
-    }
-  }
+  explicit OnHand(const uint8_t* record) : Total(format::OnHandTotal(record, Parts)) {}
 };
 
 inline std::string_view MovementCode(const uint8_t* record, int slot) {

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The layering check on a small tree of its own: it passes a tree that keeps
+# its table, and fails, naming the file and the header, on an include the
+# table does not allow (however it is spaced), and on a folder of sources the
+# table does not list.
+#   check_layers_test.sh CHECK_LAYERS SCRATCH
+set -euo pipefail
+check="$1" work="$2"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work/tools" "$work/low" "$work/high" "$work/tests/any"
+printf 'low:\nhigh: low/\ntools:\n' >"$work/tools/layers.txt"
+printf '#include "low/a.h"\n' >"$work/high/b.cc"
+printf '#include <vector>\n#include "low/a.h"\n' >"$work/low/a.cc"
+printf '#include "high/b.h"\n' >"$work/tests/any/t.cc"  # tests see everything
+: >"$work/low/a.h"
+
+said="$("$check" "$work")" || fail "a tree that keeps its table fails: $said"
+
+printf '  #  include "high/b.h"\n' >>"$work/low/a.cc"
+if said="$("$check" "$work")"; then fail "an indented include against the table passes"; fi
+grep -q '^check-layers: low/a.cc includes high/b.h, which low/ may not use' <<<"$said" || fail "said: $said"
+
+sed -i '$d' "$work/low/a.cc"
+mkdir -p "$work/new"
+printf 'int x;\n' >"$work/new/c.cc"
+if said="$("$check" "$work")"; then fail "a folder the table does not list passes"; fi
+grep -q '^check-layers: new/ holds sources but is not in tools/layers.txt' <<<"$said" || fail "said: $said"
+echo "check_layers_test: ok"

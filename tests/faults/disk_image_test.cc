@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind { kFloppy, kPartitioned, kFat32, kLogicalDrive };
+using Kind = testing_support::ImageKind;
 
 struct ImageCase {
   const char* Name;
@@ -51,20 +51,7 @@ class DiskImageTest : public FaultTest {
   }
 
   void Make(Kind kind) {
-    switch (kind) {
-      case Kind::kFloppy:
-        testing_support::MakeFloppyImage(image_, drive_);
-        break;
-      case Kind::kPartitioned:
-        testing_support::MakePartitionedImage(image_, drive_, "STOCK");
-        break;
-      case Kind::kFat32:
-        testing_support::MakeFat32Image(image_, drive_);
-        break;
-      case Kind::kLogicalDrive:
-        testing_support::MakeExtendedImage(image_, drive_, "STOCK");
-        break;
-    }
+    testing_support::MakeImage(kind, image_, drive_);
     SetOldModificationTime(image_);
     imageBytes_ = ReadFile(image_);
   }

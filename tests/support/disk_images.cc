@@ -92,6 +92,19 @@ void MakeExtendedImage(const std::string& image, const std::string& database, co
   CopyIn(image + "@@" + std::to_string(kLogicalDriveOffsets[1]), database, directory, true);
 }
 
+void MakeImage(ImageKind kind, const std::string& image, const std::string& database) {
+  switch (kind) {
+    case ImageKind::kFloppy:
+      return MakeFloppyImage(image, database);
+    case ImageKind::kPartitioned:
+      return MakePartitionedImage(image, database, "STOCK");
+    case ImageKind::kFat32:
+      return MakeFat32Image(image, database);
+    case ImageKind::kLogicalDrive:
+      return MakeExtendedImage(image, database, "STOCK");
+  }
+}
+
 void MakeFat32Image(const std::string& image, const std::string& database) {
   ::unlink(image.c_str());
   Run(kMkfs, {"-C", "-F", "32", "-s", "1", image, "65536"});

@@ -23,6 +23,12 @@ void MakePartitionedImage(const std::string& image, const std::string& database,
 // lower case: long-name entries stand before each short one.
 void MakeFat32Image(const std::string& image, const std::string& database);
 
+// The kinds of image the tests read and write, each made by its function
+// below, the database in STOCK where the kind has a directory (partitioned
+// and logical drive), else in the root.
+enum class ImageKind { kFloppy, kPartitioned, kFat32, kLogicalDrive };
+void MakeImage(ImageKind kind, const std::string& image, const std::string& database);
+
 // The byte offset at which partition 1 of MakePartitionedImage starts.
 inline constexpr long long kPartitionOffset = 1 << 20;
 

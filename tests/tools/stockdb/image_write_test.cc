@@ -25,7 +25,7 @@ using testing_support::RunOptions;
 using testing_support::RunResult;
 using namespace testing_support::programs;
 
-enum class Kind { kFloppy, kPartitioned, kFat32, kLogicalDrive };
+using Kind = testing_support::ImageKind;
 
 struct ImageKind {
   const char* Name;
@@ -59,22 +59,7 @@ class ImageWriteTest : public testing::Test {
     ASSERT_TRUE(made.Exited(0)) << made.Describe();
   }
 
-  void Make(Kind kind, const std::string& database) {
-    switch (kind) {
-      case Kind::kFloppy:
-        testing_support::MakeFloppyImage(image_, database);
-        break;
-      case Kind::kPartitioned:
-        testing_support::MakePartitionedImage(image_, database, "STOCK");
-        break;
-      case Kind::kFat32:
-        testing_support::MakeFat32Image(image_, database);
-        break;
-      case Kind::kLogicalDrive:
-        testing_support::MakeExtendedImage(image_, database, "STOCK");
-        break;
-    }
-  }
+  void Make(Kind kind, const std::string& database) { testing_support::MakeImage(kind, image_, database); }
 
   RunResult Stockdb(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) const {
     RunOptions options;

@@ -338,13 +338,4 @@ bool MayWriteIntoImage(const ImageTarget& target, std::span<const FileId> files,
   return ImageWriter(target, named, options, nullptr, err).CheckNames();
 }
 
-std::string CopyOutCommand(const ImageTarget& target) {
-  std::vector<std::string> arguments = {"-i", mtools::ImageArgument(target.Path.Image, target.VolumeOffset)};
-  for (const StockFileSpec& spec : StockFileSpecs()) {
-    arguments.push_back(mtools::VolumePath(target.Path.Directory, DosFileName(spec.Id)));
-  }
-  arguments.emplace_back("DIR");
-  return mtools::CommandLine("mcopy", arguments);
-}
-
 }  // namespace stockdb

@@ -59,8 +59,4 @@ int WriteIntoImage(const ImageTarget& target, std::span<const NewStockFile> file
 bool MayWriteIntoImage(const ImageTarget& target, std::span<const FileId> files, const ImageWriteOptions& options,
                        std::FILE* err);
 
-// The mtools command that copies the four stock files out of the image's
-// directory into DIR, for the hints of commands that only read an image.
-std::string CopyOutCommand(const ImageTarget& target);
-
 }  // namespace stockdb

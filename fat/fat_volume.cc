@@ -155,6 +155,16 @@ ImagePath SplitImagePath(std::string_view path) {
   return split;
 }
 
+std::string JoinImagePath(std::string_view place, std::string_view name) {
+  std::string joined(place);
+  if (place.find("::") == std::string_view::npos) {
+    joined += "::";
+  } else if (const char last = place.back(); last != '/' && last != '\\' && last != ':') {
+    joined += '/';
+  }
+  return joined.append(name);
+}
+
 bool Volume::Open(ImageReader& image, int partition, std::string* error) {
   image_ = &image;
   uint8_t sector[kSectorBytes];

@@ -100,6 +100,11 @@ bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partitio
 // the whole path may still be an image.
 ImagePath SplitImagePath(std::string_view path);
 
+// The path of `name` (a file or a directory) inside the image path `place`,
+// in the same notation: "c.img::STOCK" inside "c.img", "c.img::STOCK/CODEX.IDX"
+// inside "c.img::STOCK" (or "c.img::STOCK/").
+std::string JoinImagePath(std::string_view place, std::string_view name);
+
 class Volume {
  public:
   // Opens the FAT volume of `image`: at its start, or in partition

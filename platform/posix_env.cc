@@ -309,11 +309,8 @@ bool PosixEnv::SelectDirectory(const char* path) {
 std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
   std::vector<std::string> below;
   if (image_.Fd >= 0) {
-    const bool hasDirectory = imageLocation_.find("::") != std::string::npos;
-    const char last = imageLocation_.empty() ? ':' : imageLocation_.back();
-    const std::string joint = !hasDirectory ? "::" : last == '/' || last == '\\' || last == ':' ? "" : "/";
     for (const std::string& child : fat::DirectoriesHolding(volume_, imageDirectory_, name)) {
-      below.push_back(imageLocation_ + joint + child);
+      below.push_back(fat::JoinImagePath(imageLocation_, child));
     }
     return below;
   }

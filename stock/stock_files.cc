@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/env.h"
-
 #include "platform/system.h"
 #include "store/status.h"
 #include "store/traversal.h"

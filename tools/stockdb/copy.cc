@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_name.h"
@@ -19,11 +20,6 @@
 namespace stockdb {
 namespace {
 
-std::span<const uint8_t> Bytes(const StockFile& file) {
-  const uint64_t size = file.Image.Size();
-  return {file.Image.At(0, size), static_cast<size_t>(size)};
-}
-
 // The last component of a path: a stock file's name as its place has it.
 std::string BaseName(const std::string& path) {
   const size_t cut = path.find_last_of("/:\\");
@@ -32,11 +28,16 @@ std::string BaseName(const std::string& path) {
 
 class Copier {
  public:
-  Copier(std::string source, std::string destination, const CopyOptions& options, std::FILE* out, std::FILE* err)
-      : source_(std::move(source)), destination_(std::move(destination)), options_(options), out_(out), err_(err) {}
+  Copier(std::string source, Database from, std::string destination, const CopyOptions& options, std::FILE* out,
+         std::FILE* err)
+      : source_(std::move(source)),
+        destination_(std::move(destination)),
+        options_(options),
+        out_(out),
+        err_(err),
+        from_(std::move(from)) {}
 
   int Run() {
-    from_ = OpenDatabase(source_);
     for (const StockFile& file : from_.Files) {
       if (!file.Present) {
         Say(source_ + " has no " + std::string(file.Spec->Name) +
@@ -84,7 +85,7 @@ class Copier {
     std::vector<NewStockFile> files;
     for (const StockFile& file : from_.Files) {
       const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
-      if (!WriteNewFile(path, Bytes(file), 0600)) {
+      if (!WriteNewFile(path, file.Bytes(), 0600)) {
         Say("cannot write " + path + ": " + std::strerror(errno) + "; nothing was changed");
         return 1;
       }
@@ -136,7 +137,7 @@ class Copier {
         return 1;
       }
       temporary[id] = path;
-      const std::span<const uint8_t> bytes = Bytes(file);
+      const std::span<const uint8_t> bytes = file.Bytes();
       int error = 0;
       if (::fchmod(fd, NewFileMode()) != 0 || !WriteAll(fd, bytes.data(), bytes.size(), 0) || ::fsync(fd) != 0) {
         error = errno;
@@ -184,9 +185,9 @@ class Copier {
   int ReadBack() {
     const Database copy = OpenDatabase(destination_);
     for (FileId id : kAllFiles) {
-      const std::span<const uint8_t> meant = Bytes(from_.Files[id]);
+      const std::span<const uint8_t> meant = from_.Files[id].Bytes();
       const StockFile& file = copy.Files[id];
-      const std::span<const uint8_t> found = file.Present ? Bytes(file) : std::span<const uint8_t>();
+      const std::span<const uint8_t> found = file.Bytes();
       if (!file.Present || found.size() != meant.size() ||
           (!meant.empty() && std::memcmp(found.data(), meant.data(), meant.size()) != 0)) {
         Say(file.Path + " does not read back as its source " + from_.Files[id].Path);
@@ -212,9 +213,9 @@ class Copier {
 
 }  // namespace
 
-int RunCopy(const std::string& source, const std::string& destination, const CopyOptions& options, std::FILE* out,
-            std::FILE* err) {
-  return Copier(source, destination, options, out, err).Run();
+int RunCopy(const std::string& source, Database from, const std::string& destination, const CopyOptions& options,
+            std::FILE* out, std::FILE* err) {
+  return Copier(source, std::move(from), destination, options, out, err).Run();
 }
 
 }  // namespace stockdb

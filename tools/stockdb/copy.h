@@ -20,17 +20,19 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/stockdb/database.h"
+
 namespace stockdb {
 
 struct CopyOptions {
   bool Force = false;  // replace the stock files the destination holds
 };
 
-// Copies the database at `source` to `destination` (a directory made when
-// missing, or a directory of an existing disk image). What it did goes to
+// Copies the database `from`, opened from `source`, to `destination` (a
+// directory made when missing, or a directory of an existing disk image). What it did goes to
 // `out`, refusals and failures to `err`. 0 done and the copy checked clean,
 // 1 refused, failed, or copied with the errors its source has.
-int RunCopy(const std::string& source, const std::string& destination, const CopyOptions& options, std::FILE* out,
-            std::FILE* err);
+int RunCopy(const std::string& source, Database from, const std::string& destination, const CopyOptions& options,
+            std::FILE* out, std::FILE* err);
 
 }  // namespace stockdb

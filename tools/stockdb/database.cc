@@ -58,19 +58,28 @@ StockFile OpenStockFile(const std::string& path, FileId id) {
 
 namespace {
 
+// What `argument` is written as, by one stat and nothing opened: a
+// directory, or a disk image's (a file, or a path with an image's marks).
+enum class Written { kDirectory, kImage, kNeither };
+
+Written WrittenAs(const std::string& argument) {
+  struct stat st {};
+  const bool found = ::stat(argument.empty() ? "." : argument.c_str(), &st) == 0;
+  if (found && S_ISDIR(st.st_mode)) return Written::kDirectory;
+  return found || fat::SplitImagePath(argument).Image != argument ? Written::kImage : Written::kNeither;
+}
 
 }  // namespace
 
 DatabasePlace LocateDatabase(const std::string& argument) {
   DatabasePlace place;
-  struct stat st {};
-  const bool found = ::stat(argument.empty() ? "." : argument.c_str(), &st) == 0;
-  if (found && S_ISDIR(st.st_mode)) {
+  const Written written = WrittenAs(argument);
+  if (written == Written::kDirectory) {
     place.What = DatabasePlace::Kind::kDirectory;
     return place;
   }
   place.Image = fat::SplitImagePath(argument);
-  place.NamesImage = found || place.Image.Image != argument;
+  place.NamesImage = written == Written::kImage;
   if (!place.NamesImage) {
     place.Problem = argument + " does not exist";
     return place;
@@ -115,15 +124,9 @@ std::string DosFileName(FileId id) {
   return name;
 }
 
-std::string InImage(const std::string& argument, std::string_view name) {
-  if (argument.find("::") == std::string::npos) return argument + "::" + std::string(name);
-  const char last = argument.back();
-  return argument + (last == '/' || last == '\\' || last == ':' ? "" : "/") + std::string(name);
-}
-
 std::string ChildPlace(const std::string& argument, const DatabasePlace& place, const std::string& child) {
   if (!place.NamesImage) return argument.empty() ? child : argument + (argument.back() == '/' ? "" : "/") + child;
-  return InImage(argument, child);
+  return fat::JoinImagePath(argument, child);
 }
 
 std::string NoStockFilesHere(const std::string& argument, const DatabasePlace& place) {
@@ -163,10 +166,9 @@ Database OpenImageDatabase(const std::string& location) {
   db.Directory = location;
   db.IsImage = true;
   const fat::ImagePath split = fat::SplitImagePath(location);
-  const std::string prefix = location + (location.find("::") == std::string::npos ? "::" : "/");
   for (FileId id : kAllFiles) {
     db.Files[id].Spec = &SpecOf(id);
-    db.Files[id].Path = prefix + std::string(SpecOf(id).Name);
+    db.Files[id].Path = fat::JoinImagePath(location, SpecOf(id).Name);
     db.Files[id].OpenError = EIO;
   }
   ImageVolume image;
@@ -194,7 +196,7 @@ Database OpenImageDatabase(const std::string& location) {
 }  // namespace
 
 Database OpenDatabase(const std::string& directory) {
-  if (LocateDatabase(directory).NamesImage) return OpenImageDatabase(directory);
+  if (WrittenAs(directory) == Written::kImage) return OpenImageDatabase(directory);
   Database db;
   db.Directory = directory;
   const auto inDirectory = [&](const char* name) {

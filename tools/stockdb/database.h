@@ -63,6 +63,10 @@ struct StockFile {
     if (n < 0 || n >= RecordCount) return nullptr;
     return Image.At(static_cast<uint64_t>(n) * RecordLength, RecordLength);
   }
+  // The whole file's bytes (none for a file that is not Present).
+  std::span<const uint8_t> Bytes() const {
+    return {Image.At(0, Image.Size()), static_cast<size_t>(Image.Size())};
+  }
   // Records in use as the header counts them: RecordCount - FreeCount - 1.
   int64_t UsedRecords() const { return RecordCount - Header.FreeCount - 1; }
 };
@@ -136,11 +140,6 @@ bool HoldsNoStockFiles(const Database& db);
 
 // A stock file's name as DOS writes it, in upper case: "STOCKDAT.DTA".
 std::string DosFileName(FileId id);
-
-// The place of `name` (a file or directory) inside the disk image place
-// `argument`: "c.img::CODEX.IDX" inside "c.img", "c.img::STOCK/CODEX.IDX"
-// inside "c.img::STOCK".
-std::string InImage(const std::string& argument, std::string_view name);
 
 // The argument for the directory `child` inside the place `argument` names:
 // "c.img::STOCK" inside "c.img", "c.img::A/B" inside "c.img::A", "dir/B"

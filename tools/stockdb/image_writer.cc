@@ -1,5 +1,6 @@
 #include "tools/stockdb/image_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,30 +62,30 @@ class ImageWriter {
   }
 
   int Run() {
-    if (!CheckNames() || !CheckRoom() || !MakeRoom() || !CopyIn() || !ReadBack() || !Commit()) return 1;
+    if (!LookAtTheImage(true) || !MakeRoom() || !CopyIn() || !ReadBack() || !Commit()) return 1;
     if (!options_.Done.empty()) std::fprintf(out_, "%s\n", options_.Done.c_str());
     return Verify();
   }
 
-  // The image as it stands, before anything is written; false, said, when
-  // it cannot be read.
-  bool OpenImage(ImageVolume& image) {
-    std::string problem;
-    if (image.Open(target_.Argument, target_.Path, &problem)) return true;
-    Say(problem + "; nothing was changed");
-    return false;
-  }
-
-  // Step 1 up to the room, which needs the new files.
-  bool CheckNames() {
+  // Step 1: the image may be written, no .BAK or .NEW file stands in the
+  // way, and, with `room`, the new files fit beside the old ones. The image
+  // is read once, and let go before anything is written to it.
+  bool LookAtTheImage(bool room) {
     if (::access(target_.Path.Image.c_str(), W_OK) != 0) {
       Say(target_.Path.Image + " cannot be written (" + std::strerror(errno) +
           "): make it writable, or write into a copy of it; nothing was changed");
       return false;
     }
     ImageVolume image;
-    if (!OpenImage(image)) return false;
-    fat::Volume& volume = image.Volume();
+    if (std::string problem; !image.Open(target_.Argument, target_.Path, &problem)) {
+      Say(problem + "; nothing was changed");
+      return false;
+    }
+    return CheckNames(image.Volume()) && (!room || CheckRoom(image.Volume()));
+  }
+
+ private:
+  bool CheckNames(fat::Volume& volume) {
     const auto has = [&](const std::string& name, uint64_t* size) {
       fat::FileMap map;
       std::string ignored;
@@ -111,10 +112,9 @@ class ImageWriter {
     return true;
   }
 
- private:
   void Say(const std::string& line) { std::fprintf(err_, "stockdb %s: %s\n", options_.Command.c_str(), line.c_str()); }
 
-  std::string Shown(const std::string& name) const { return InImage(target_.Argument, name); }
+  std::string Shown(const std::string& name) const { return fat::JoinImagePath(target_.Argument, name); }
   std::string InVolume(const std::string& name) const { return mtools::VolumePath(target_.Path.Directory, name); }
 
   bool Tool(const char* tool, std::vector<std::string> arguments, std::string* error) {
@@ -126,11 +126,7 @@ class ImageWriter {
     return mtools::CommandLine(tool, arguments);
   }
 
-  // Step 1: whether the new files fit beside the old ones.
-  bool CheckRoom() {
-    ImageVolume image;
-    if (!OpenImage(image)) return false;
-    fat::Volume& volume = image.Volume();
+  bool CheckRoom(fat::Volume& volume) {
     std::string problem;
     uint64_t freeClusters = 0;
     if (!volume.FreeClusters(&freeClusters, &problem)) {
@@ -144,14 +140,13 @@ class ImageWriter {
     uint64_t needed = 1;
     uint64_t freed = 0;
     for (const Slot& slot : slots_) {
-      FileImage bytes;
-      int error = 0;
-      if (!bytes.Open(slot.File->HostPath, &error)) {
-        Say("cannot read the new " + slot.Final + " (" + slot.File->HostPath + "): " + std::strerror(error) +
+      struct stat st {};
+      if (::stat(slot.File->HostPath.c_str(), &st) != 0) {
+        Say("cannot read the new " + slot.Final + " (" + slot.File->HostPath + "): " + std::strerror(errno) +
             "; nothing was changed");
         return false;
       }
-      needed += clusters(bytes.Size());
+      needed += clusters(static_cast<uint64_t>(st.st_size));
       if (slot.HasTemporary) freed += clusters(slot.TemporarySize);
     }
     if (needed > freeClusters + freed) {
@@ -165,7 +160,7 @@ class ImageWriter {
   }
 
   // Left-overs of a write that did not finish go first (only with --force,
-  // which LookAtTheImage demanded for them).
+  // which CheckNames demanded for them).
   bool MakeRoom() {
     for (Slot& slot : slots_) {
       if (!slot.HasTemporary) continue;
@@ -335,7 +330,7 @@ bool MayWriteIntoImage(const ImageTarget& target, std::span<const FileId> files,
                        std::FILE* err) {
   std::vector<NewStockFile> named;
   for (FileId id : files) named.push_back({id, ""});
-  return ImageWriter(target, named, options, nullptr, err).CheckNames();
+  return ImageWriter(target, named, options, nullptr, err).LookAtTheImage(false);
 }
 
 }  // namespace stockdb

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/process_memory.h"
@@ -334,8 +335,9 @@ int Rebuild(const Arguments& a) {
   }
   options.Force = Has(a, "--force");
   if (int status = 0; !DirectoryExists(a, &status)) return status;
-  if (int status = 0; !HoldsADatabase(a, stockdb::OpenDatabase(a.Directory), &status)) return status;
-  return stockdb::RunRebuild(a.Directory, options, stdout, stderr);
+  Database db = stockdb::OpenDatabase(a.Directory);
+  if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
+  return stockdb::RunRebuild(a.Directory, std::move(db), options, stdout, stderr);
 }
 
 int Export(const Arguments& a) {
@@ -394,7 +396,7 @@ int Import(const Arguments& a) {
 
 int Copy(const Arguments& a) {
   if (int status = 0; !DirectoryExists(a, &status)) return status;
-  const Database db = stockdb::OpenDatabase(a.Directory);
+  Database db = stockdb::OpenDatabase(a.Directory);
   if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "copy")) return 1;
   if (const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Destination);
@@ -403,7 +405,7 @@ int Copy(const Arguments& a) {
   }
   stockdb::CopyOptions options;
   options.Force = Has(a, "--force");
-  return stockdb::RunCopy(a.Directory, a.Destination, options, stdout, stderr);
+  return stockdb::RunCopy(a.Directory, std::move(db), a.Destination, options, stdout, stderr);
 }
 
 const Command kCommands[] = {

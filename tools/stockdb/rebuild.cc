@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/header_record.h"
@@ -49,11 +50,10 @@ struct Written {
 
 class Rebuilder {
  public:
-  Rebuilder(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err)
-      : directory_(directory), options_(options), out_(out), err_(err) {}
+  Rebuilder(const std::string& directory, Database db, const RebuildOptions& options, std::FILE* out, std::FILE* err)
+      : directory_(directory), options_(options), out_(out), err_(err), db_(std::move(db)) {}
 
   int Run() {
-    db_ = OpenDatabase(directory_);
     if (db_.IsImage) return RunOnImage();
     if (const std::vector<std::string> clashes = NameClashes(db_); !clashes.empty()) {
       for (const std::string& line : clashes) Say(line);
@@ -110,8 +110,7 @@ class Rebuilder {
     for (const StockFile& file : db_.Files) {
       if (!file.Present) continue;
       const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
-      const uint64_t size = file.Image.Size();
-      if (!WriteNewFile(path, {file.Image.At(0, size), size}, 0600)) {
+      if (!WriteNewFile(path, file.Bytes(), 0600)) {
         Say("cannot copy " + file.Path + " out of the image into " + path + ": " + std::strerror(errno) +
             "; nothing was changed");
         return 1;
@@ -119,7 +118,7 @@ class Rebuilder {
     }
     RebuildOptions inner = options_;
     inner.Force = true;  // the work directory's own .bak files are nobody's
-    Rebuilder rebuilder(work.Path(), inner, out_, err_);
+    Rebuilder rebuilder(work.Path(), OpenDatabase(work.Path()), inner, out_, err_);
     rebuilder.shownImage_ = directory_;
     if (const int status = rebuilder.Run(); status != 0) return status;
     std::vector<NewStockFile> files;
@@ -130,7 +129,7 @@ class Rebuilder {
   // How a file is named in what is said: its path, or its place in the image
   // the work directory stands for.
   std::string Shown(const StockFile& file) const {
-    return shownImage_.empty() ? file.Path : InImage(shownImage_, DosFileName(file.Spec->Id));
+    return shownImage_.empty() ? file.Path : fat::JoinImagePath(shownImage_, DosFileName(file.Spec->Id));
   }
 
   // A rebuild replaces index files in their directory: a database that may
@@ -384,8 +383,13 @@ class Rebuilder {
 
 }  // namespace
 
+int RunRebuild(const std::string& directory, Database db, const RebuildOptions& options, std::FILE* out,
+               std::FILE* err) {
+  return Rebuilder(directory, std::move(db), options, out, err).Run();
+}
+
 int RunRebuild(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err) {
-  return Rebuilder(directory, options, out, err).Run();
+  return RunRebuild(directory, OpenDatabase(directory), options, out, err);
 }
 
 }  // namespace stockdb

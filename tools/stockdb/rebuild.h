@@ -39,5 +39,8 @@ struct RebuildOptions {
 // goes to `out`, refusals and failures to `err`. Returns 0 done, 1 refused
 // or failed.
 int RunRebuild(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err);
+// The same with the database already opened from `directory`.
+int RunRebuild(const std::string& directory, Database db, const RebuildOptions& options, std::FILE* out,
+               std::FILE* err);
 
 }  // namespace stockdb

@@ -23,10 +23,10 @@
 #include "store/status.h"
 #include "store/traversal.h"
 #include "tests/support/memory_env.h"
-#include "tools/stockdb/check.h"
-#include "tools/stockdb/database.h"
-#include "tools/stockdb/export.h"
-#include "tools/stockdb/import.h"
+#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/database/database.h"
+#include "tools/stockdb/exchange/export.h"
+#include "tools/stockdb/exchange/import.h"
 
 namespace fuzzing {
 namespace {

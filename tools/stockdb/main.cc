@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "platform/process_memory.h"
-#include "tools/stockdb/check.h"
-#include "tools/stockdb/copy.h"
-#include "tools/stockdb/database.h"
-#include "tools/stockdb/export.h"
-#include "tools/stockdb/import.h"
-#include "tools/stockdb/info.h"
-#include "tools/stockdb/rebuild.h"
+#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/writing/copy.h"
+#include "tools/stockdb/database/database.h"
+#include "tools/stockdb/exchange/export.h"
+#include "tools/stockdb/exchange/import.h"
+#include "tools/stockdb/database/info.h"
+#include "tools/stockdb/repair/rebuild.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // stockdb check against databases damaged one way at a time: each damage is
 // named where it lies, with exactly the consequences it has, and nothing
 // else; what the format allows gives warnings only.
-#include "tools/stockdb/check.h"
+#include "tools/stockdb/repair/check.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "tools/fixture/fixture_record_file.h"
 #include "tools/fixture/index_file.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/stockdb/database.h"
+#include "tools/stockdb/database/database.h"
 
 namespace stockdb {
 namespace {

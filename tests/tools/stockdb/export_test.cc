@@ -2,7 +2,7 @@
 // for, survives each format exactly; the output file is replaced only when
 // asked; a database that does not add up still exports what it can and says
 // so.
-#include "tools/stockdb/export.h"
+#include "tools/stockdb/exchange/export.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/stockdb/database.h"
-#include "tools/stockdb/text.h"
+#include "tools/stockdb/database/database.h"
+#include "tools/stockdb/exchange/text.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
 #include "tools/stockgen/item_record.h"

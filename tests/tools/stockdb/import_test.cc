@@ -16,7 +16,7 @@
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_header_record.h"
 #include "tools/fixture/stock_writer.h"
-#include "tools/stockdb/import.h"
+#include "tools/stockdb/exchange/import.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "tests/tools/index_reader.h"
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/fixture/index_tree.h"
-#include "tools/stockdb/rebuild.h"
+#include "tools/stockdb/repair/rebuild.h"
 
 namespace stockdb {
 namespace {

@@ -1,0 +1,60 @@
+#include "base/status.h"
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using base::Status;
+
+TEST(StatusTest, SuccessIsEmptyAndErrnoZeroIsSuccess) {
+  EXPECT_TRUE(Status().ok());
+  EXPECT_TRUE(Status::System(0, "write", "a").ok());
+  EXPECT_EQ(Status().ToString(), "OK");
+  EXPECT_EQ(Status().Errno(), 0);
+  EXPECT_EQ(Status().File(), "");
+}
+
+TEST(StatusTest, ContextIsAddedOnlyWhereStillMissing) {
+  Status status = Status::System(ENOSPC, "write");
+  status.InFile("/data/CODEX.IDX").AtStep("rename");
+  EXPECT_EQ(status.Step(), "write");  // the innermost step wins
+  EXPECT_EQ(status.File(), "/data/CODEX.IDX");
+  status.InFile("elsewhere");
+  EXPECT_EQ(status.File(), "/data/CODEX.IDX");
+  EXPECT_EQ(status.ToString(), "write /data/CODEX.IDX: No space left on device");
+}
+
+TEST(StatusTest, PlainFormsOfEachKind) {
+  struct Case {
+    Status status;
+    Status::Kind kind;
+    const char* text;
+  } cases[] = {
+      {Status::System(EACCES, "open", "STOCKDAT.DTA"), Status::Kind::kSystem, "open STOCKDAT.DTA: Permission denied"},
+      {Status::System(EIO), Status::Kind::kSystem, "Input/output error"},
+      {Status::Damaged("the record length is 0", "STOCKDAT.DTA"), Status::Kind::kDamaged,
+       "STOCKDAT.DTA: the record length is 0"},
+      {Status::Invalid("line 3: the price is not a number"), Status::Kind::kInvalid,
+       "line 3: the price is not a number"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.status.ok()) << c.text;
+    EXPECT_EQ(c.status.kind(), c.kind) << c.text;
+    EXPECT_EQ(c.status.ToString(), c.text);
+  }
+}
+
+TEST(StatusTest, CopiesAreIndependent) {
+  Status first = Status::Damaged("a loop in the chain");
+  Status second = first;
+  second.InFile("c.img");
+  EXPECT_EQ(first.File(), "");
+  EXPECT_EQ(second.File(), "c.img");
+  first = Status();
+  EXPECT_TRUE(first.ok());
+  EXPECT_FALSE(second.ok());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// stockdb export: every stock item with every field the reports know, as
+// CSV (RFC 4180, a header line), JSON Lines (one object per item) or a
+// SQLite database.
+//
+// Fields: record number, code, description, type, unit, begin, net received,
+// net distributed, returned distributed, returned received, net adjustment,
+// the on-hand total and its ten parts, the thirty movement codes; with raw,
+// the record's 1246 bytes too. Texts are code page 437 turned into UTF-8;
+// quantities the shortest decimal that reads back as the same double (every
+// Real48 is exactly a double), a negative zero as -0.
+//
+// Order: the walk of one index (code, description, type), or record order
+// over the records the indexes name. The export ends by comparing its row
+// count with the entries of the index it walked and the data file's used
+// records, and says so when they differ.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "tools/stockdb/database/database.h"
+
+namespace stockdb {
+
+enum class ExportFormat { kCsv, kJson, kSqlite };
+
+struct ExportOptions {
+  ExportFormat Format = ExportFormat::kCsv;
+  std::optional<IndexId> Order = IndexId::kCode;  // none: record order
+  bool Raw = false;           // add each record's bytes (base64 in CSV and JSON, a BLOB in SQLite)
+  std::string Output;         // empty: standard output (not for SQLite)
+  int StandardOutput = 1;     // the descriptor standard output stands for (the fuzz target's /dev/null)
+  bool Force = false;         // replace an existing output file
+};
+
+// Why the options ask for what no export can do, or "": a SQLite database
+// is a file and cannot go to standard output. The program says it as a
+// usage error before opening anything; RunExport refuses the same.
+std::string OptionsProblem(const ExportOptions& options);
+
+// Runs the export of an opened database. Messages go to `err`, each naming
+// the file and what to do. Returns the exit code: 0 done, 1 a fault (the
+// database could not be read whole, the counts differ, the output could not
+// be written).
+int RunExport(const Database& db, const ExportOptions& options, std::FILE* err);
+
+}  // namespace stockdb

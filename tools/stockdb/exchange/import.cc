@@ -1,0 +1,951 @@
+#include "tools/stockdb/exchange/import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "format/header_record.h"
+#include "format/index_page.h"
+#include "format/little_endian.h"
+#include "format/real48.h"
+#include "format/stock_layout.h"
+#include "format/tree_writer.h"
+#include "platform/dos_name.h"
+#include "tools/stockdb/exchange/base64.h"
+#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/database/database.h"
+#include "tools/stockdb/exchange/export_rows.h"
+#include "tools/stockdb/writing/file_steps.h"
+#include "tools/stockdb/writing/image_writer.h"
+#include "tools/stockdb/exchange/import_sources.h"
+#include "tools/stockdb/per_kind_limit.h"
+#include "tools/stockdb/writing/private_directory.h"
+#include "tools/stockdb/exchange/text.h"
+
+namespace stockdb {
+namespace {
+
+namespace layout = format::stock_layout;
+using import::Cell;
+using import::Row;
+
+constexpr size_t kRecordLength = layout::kRecordLength;
+// Past this a record number would make a free chain of millions of records:
+// a mistake, not a database.
+constexpr int64_t kMostRecordNumber = 1000000;
+// The unit's length byte is all the reports go by; 255 is all it can say.
+constexpr size_t kUnitCapacity = 255;
+
+// --- the columns
+
+enum class Kind { kRecord, kText, kQuantity, kOnHand, kPart, kMovement, kRaw };
+
+struct Column {
+  std::string Name;
+  Kind What;
+  size_t Offset = 0;    // texts and quantities
+  size_t Capacity = 0;  // texts
+  int Number = 0;       // parts and movement codes, 1-based
+};
+
+// Where each column stands in Columns(), in export's order: a row's cells are
+// placed at these positions, so the columns every row is looked at for are
+// found there without a lookup by name.
+constexpr size_t kRecordColumn = 0;
+constexpr size_t kCodeColumn = 1;
+constexpr size_t kDescriptionColumn = 2;
+constexpr size_t kTypeColumn = 3;
+constexpr size_t kUnitColumn = 4;
+constexpr size_t kFirstQuantityColumn = 5;
+constexpr size_t kOnHandColumn = kFirstQuantityColumn + std::size(export_rows::kQuantityColumns);
+constexpr size_t kFirstPartColumn = kOnHandColumn + 1;
+constexpr size_t kFirstMovementColumn = kFirstPartColumn + layout::kOnHandPartCount;
+constexpr size_t kRawColumn = kFirstMovementColumn + layout::kMovementCodeCount;
+constexpr size_t kColumnCount = kRawColumn + 1;
+// The columns import_sources.h lists, which export writes: a different count
+// is a different format, not a change to make here alone.
+static_assert(kColumnCount == 53, "record, 4 texts, 6 quantities, on_hand, 10 parts, 30 movement codes, raw");
+
+const std::array<Column, kColumnCount>& Columns() {
+  static const std::array<Column, kColumnCount> columns = [] {
+    std::array<Column, kColumnCount> c{};
+    c[kRecordColumn] = {"record", Kind::kRecord};
+    c[kCodeColumn] = {"code", Kind::kText, layout::kCodeOffset, layout::kCodeCapacity};
+    c[kDescriptionColumn] = {"description", Kind::kText, layout::kDescriptionOffset, layout::kDescriptionCapacity};
+    c[kTypeColumn] = {"type", Kind::kText, layout::kTypeOffset, layout::kTypeCapacity};
+    c[kUnitColumn] = {"unit", Kind::kText, layout::kUnitOffset, kUnitCapacity};
+    for (size_t i = 0; i < std::size(export_rows::kQuantityColumns); ++i) {
+      const export_rows::QuantityColumn& q = export_rows::kQuantityColumns[i];
+      c[kFirstQuantityColumn + i] = {std::string(q.Name), Kind::kQuantity, q.Offset};
+    }
+    c[kOnHandColumn] = {"on_hand", Kind::kOnHand};
+    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+      c[kFirstPartColumn + static_cast<size_t>(part - 1)] = {"on_hand_" + std::to_string(part), Kind::kPart,
+                                                             layout::OnHandPartOffset(part), 0, part};
+    }
+    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
+      c[kFirstMovementColumn + static_cast<size_t>(slot - 1)] = {"movement_" + std::to_string(slot), Kind::kMovement,
+                                                                 layout::MovementCodeOffset(slot),
+                                                                 layout::kMovementCodeCapacity, slot};
+    }
+    c[kRawColumn] = {"raw", Kind::kRaw};
+    return c;
+  }();
+  return columns;
+}
+
+int ColumnIndex(std::string_view name) {
+  static const std::map<std::string, int, std::less<>> byName = [] {
+    std::map<std::string, int, std::less<>> m;
+    for (size_t i = 0; i < Columns().size(); ++i) m.emplace(Columns()[i].Name, static_cast<int>(i));
+    return m;
+  }();
+  const auto it = byName.find(name);
+  return it == byName.end() ? -1 : it->second;
+}
+
+// The known columns in one line, the numbered ones as their ranges: a
+// misspelt column's error names them all.
+const std::string& KnownColumns() {
+  static const std::string known = [] {
+    std::string text;
+    for (size_t i = 0; i < kColumnCount; ++i) {
+      const Column& column = Columns()[i];
+      const bool numbered = column.What == Kind::kPart || column.What == Kind::kMovement;
+      if (numbered && column.Number > 1) continue;
+      text += i == 0 ? "" : i + 1 == kColumnCount ? " and " : ", ";
+      text += column.Name;
+      if (numbered) {
+        const size_t last = i + static_cast<size_t>(column.What == Kind::kPart ? layout::kOnHandPartCount
+                                                                               : layout::kMovementCodeCount) - 1;
+        text += " to " + Columns()[last].Name;
+      }
+    }
+    return text;
+  }();
+  return known;
+}
+
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edits from one name to another, case aside: a letter left out, added,
+// changed, or two side by side swapped.
+size_t Edits(std::string_view a, std::string_view b) {
+  std::vector<size_t> before(b.size() + 1), last(b.size() + 1), now(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    now[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const bool same = Folded(a[i - 1]) == Folded(b[j - 1]);
+      now[j] = std::min({last[j] + 1, now[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && Folded(a[i - 1]) == Folded(b[j - 2]) && Folded(a[i - 2]) == Folded(b[j - 1])) {
+        now[j] = std::min(now[j], before[j - 2] + 1);
+      }
+    }
+    before.swap(last);
+    last.swap(now);
+  }
+  return last[b.size()];
+}
+
+// Where in Columns() the column an unknown name was most likely meant to be
+// stands; -1 when none is near enough to be a slip rather than another word.
+int NearestKnownColumn(std::string_view name) {
+  int nearest = -1;
+  size_t fewest = SIZE_MAX;
+  for (size_t i = 0; i < kColumnCount; ++i) {
+    const size_t edits = Edits(name, Columns()[i].Name);
+    if (edits < fewest) {
+      fewest = edits;
+      nearest = static_cast<int>(i);
+    }
+  }
+  return fewest <= 1 || fewest * 4 <= name.size() ? nearest : -1;
+}
+
+// A cell with nothing in it, as a spreadsheet saves an emptied cell: an
+// empty CSV field, JSON's null or "", SQLite's NULL or ''.
+bool Blank(const Cell& cell) { return cell.IsNull || cell.Value.empty(); }
+
+// --- the errors
+
+class Problems {
+ public:
+  Problems(std::string input, std::FILE* err) : input_(std::move(input)), err_(err) {}
+
+  void Add(std::string_view kind, const std::string& where, std::string_view column, const std::string& what) {
+    if (!shown_.Admit(kind)) return;
+    // A fault of the whole input (a SQLite file that cannot be opened) has no
+    // place within it.
+    std::fprintf(err_, "stockdb import: %s: %s%s%.*s%s%s\n", input_.c_str(), where.c_str(),
+                 column.empty() ? "" : ", column ", static_cast<int>(column.size()), column.data(),
+                 where.empty() && column.empty() ? "" : ": ", what.c_str());
+  }
+
+  long long Total() const { return shown_.Total(); }
+
+  // The kinds past their limit, counted.
+  void Finish() const {
+    shown_.ForEachLeftOut([&](std::string_view kind, int64_t count) {
+      std::fprintf(err_, "stockdb import: %s: %lld more like the above (%.*s)\n", input_.c_str(),
+                   static_cast<long long>(count), static_cast<int>(kind.size()), kind.data());
+    });
+  }
+
+ private:
+  std::string input_;
+  std::FILE* err_;
+  // The kinds are the callers' string literals.
+  PerKindLimit<std::string_view> shown_{kFindingsPerKind};
+};
+
+// --- one row into one record
+
+bool SameQuantity(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+std::string CharacterName(char32_t c) {
+  if (c == 0xFFFD) return "bytes that are not UTF-8";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+  return std::string(hex) + " (which code page 437 lacks)";
+}
+
+class ItemBuilder {
+ public:
+  // `parts` names the on-hand parts as the input holds them, for the error
+  // of an on_hand that is not their sum.
+  ItemBuilder(Problems& problems, std::string_view parts) : problems_(problems), parts_(parts) {}
+
+  // The record of `row` into `bytes`; false (the problems said) when the row
+  // has an error. `record` is the row's record number, or 0 when the row
+  // leaves it blank (it then takes a number no row gives).
+  bool Build(const Row& row, uint8_t* bytes, int64_t* record) {
+    std::array<const Cell*, kColumnCount> cells{};
+    // The known columns this row's unknown ones are near: a misspelt name is
+    // one error, not that and the column it failed to give.
+    std::array<bool, kColumnCount> meant{};
+    bool ok = true;
+    for (size_t position = 0; position < row.Cells.size(); ++position) {
+      const Cell& cell = row.Cells[position];
+      // Rows mostly name their columns in the same order: the name found at
+      // a position last time is tried first.
+      if (position >= byPosition_.size()) byPosition_.resize(position + 1);
+      auto& [lastName, lastIndex] = byPosition_[position];
+      if (lastName != cell.Column) {
+        lastName.assign(cell.Column);
+        lastIndex = ColumnIndex(cell.Column);
+      }
+      const int index = lastIndex;
+      if (index < 0) {
+        const int nearest = NearestColumn(cell.Column);
+        if (nearest >= 0) meant[static_cast<size_t>(nearest)] = true;
+        ColumnProblem(row, "unknown-column", cell.Column, UnknownColumn(nearest), true);
+        ok = false;
+        continue;
+      }
+      if (cells[static_cast<size_t>(index)] != nullptr) {
+        ColumnProblem(row, "twice", cell.Column, "given twice", false);
+        ok = false;
+      }
+      cells[static_cast<size_t>(index)] = &cell;
+    }
+    for (const size_t needed : {kCodeColumn, kDescriptionColumn, kTypeColumn, kUnitColumn}) {
+      if (cells[needed] == nullptr && !meant[needed]) {
+        ColumnProblem(row, "missing-column", Columns()[needed].Name,
+                      "missing: code, description, type and unit are needed", false);
+        ok = false;
+      }
+    }
+    if (!ok) return false;
+
+    std::memset(bytes, 0, kRecordLength);
+    const std::array<Column, kColumnCount>& columns = Columns();
+    // A blank on_hand is as good as none: the parts give it.
+    const Cell* onHand = cells[kOnHandColumn] != nullptr && !Blank(*cells[kOnHandColumn]) ? cells[kOnHandColumn]
+                                                                                            : nullptr;
+    // The on-hand quantity export wrote beside these bytes, to tell an
+    // on_hand left as it was from one edited.
+    std::optional<double> exported;
+    if (const Cell* raw = cells[kRawColumn]; raw != nullptr && !Blank(*raw)) {
+      if (!DecodeBase64(raw->Value, bytes, kRecordLength)) {
+        problems_.Add("raw", row.Where, "raw",
+                      "not the base64 of a record's " + std::to_string(kRecordLength) + " bytes");
+        return false;
+      }
+      if (onHand != nullptr) exported = export_rows::OnHand(bytes).Total;
+    }
+    *record = 0;
+    bool anyPart = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const Cell* cell = cells[i];
+      if (cell == nullptr) continue;
+      const Column& column = columns[i];
+      switch (column.What) {
+        case Kind::kRecord:
+          ok &= Record(row, *cell, record);
+          break;
+        case Kind::kText:
+        case Kind::kMovement:
+          ok &= Text(row, *cell, column, bytes);
+          break;
+        case Kind::kQuantity:
+        case Kind::kPart:
+          ok &= Quantity(row, *cell, column.Offset, bytes);
+          anyPart |= column.What == Kind::kPart;
+          break;
+        case Kind::kOnHand:
+        case Kind::kRaw:
+          break;
+      }
+    }
+    if (ok && onHand != nullptr) ok &= OnHand(row, *onHand, anyPart, exported, bytes);
+    // Where one place names the columns for every row and it names no
+    // record, no row gives a number: the lowest free ones are 1, 2, ... in
+    // input order, known at once.
+    if (ok && cells[kRecordColumn] == nullptr && !row.ColumnsWhere.empty()) *record = ++unnumbered_;
+    return ok;
+  }
+
+ private:
+  // A fault of a column rather than of a value. Where one place names the
+  // columns for every row, it is said once, there; else at each row, but
+  // an unknown name (`once`) only at the first row that has it, as a
+  // misspelt name is likely wrong in every row.
+  void ColumnProblem(const Row& row, std::string_view kind, std::string_view column, const std::string& what,
+                     bool once) {
+    const bool shared = !row.ColumnsWhere.empty();
+    if ((shared || once) && !said_.emplace(std::string(kind) + ' ' + std::string(column)).second) return;
+    problems_.Add(kind, shared ? row.ColumnsWhere : row.Where, column, what);
+  }
+
+  static std::string UnknownColumn(int nearest) {
+    std::string what = "no such column";
+    if (nearest >= 0) what += " (did you mean " + Columns()[static_cast<size_t>(nearest)].Name + "?)";
+    return what + "; the columns are " + KnownColumns();
+  }
+
+  // NearestKnownColumn's answer, kept for each unknown name: asked again at
+  // every row that has it.
+  int NearestColumn(std::string_view name) {
+    auto it = nearest_.find(name);
+    if (it == nearest_.end()) it = nearest_.emplace(std::string(name), NearestKnownColumn(name)).first;
+    return it->second;
+  }
+
+  bool Record(const Row& row, const Cell& cell, int64_t* record) {
+    if (Blank(cell)) return true;
+    int64_t value = 0;
+    const char* end = cell.Value.data() + cell.Value.size();
+    const auto result = std::from_chars(cell.Value.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || value < 1 || value > kMostRecordNumber) {
+      problems_.Add("record", row.Where, "record",
+                    "\"" + std::string(cell.Value) + "\" is no record number from 1 to " +
+                        std::to_string(kMostRecordNumber) + " (leave it blank for the lowest number no row gives)");
+      return false;
+    }
+    *record = value;
+    return true;
+  }
+
+  // A text field: rewritten only when its text differs from what the bytes
+  // hold, compared as export writes it.
+  bool Text(const Row& row, const Cell& cell, const Column& column, uint8_t* bytes) {
+    const std::string_view value = cell.IsNull ? std::string_view() : cell.Value;
+    const std::string_view held = layout::CountedText(bytes, column.Offset);
+    text_.clear();
+    AppendCp437AsUtf8(text_, held);
+    if (text_ == value) return true;
+    char32_t missing = 0;
+    if (!Utf8AsCp437(value, &encoded_, &missing)) {
+      problems_.Add("character", row.Where, cell.Column, CharacterName(missing));
+      return false;
+    }
+    if (encoded_.size() > column.Capacity) {
+      problems_.Add("too-long", row.Where, cell.Column,
+                    std::to_string(encoded_.size()) + " characters, more than the " +
+                        std::to_string(column.Capacity) + " the field holds");
+      return false;
+    }
+    bytes[column.Offset] = static_cast<uint8_t>(encoded_.size());
+    std::memcpy(bytes + column.Offset + 1, encoded_.data(), encoded_.size());
+    return true;
+  }
+
+  bool ParseQuantity(const Row& row, const Cell& cell, double* value) {
+    if (Blank(cell)) {
+      *value = 0.0;
+      return true;
+    }
+    const char* begin = cell.Value.data();
+    const char* end = begin + cell.Value.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto result = std::from_chars(begin, end, *value);
+    if (result.ec != std::errc() || result.ptr != end || std::isnan(*value) || std::isinf(*value) ||
+        !format::EncodeReal48(*value)) {
+      problems_.Add("quantity", row.Where, cell.Column,
+                    "\"" + std::string(cell.Value) + "\" is no quantity (a decimal number within Real48's range)");
+      return false;
+    }
+    return true;
+  }
+
+  // A quantity: rewritten only when it differs from what the bytes hold (a
+  // zero's other bytes, and the sign of zero, are kept).
+  bool Quantity(const Row& row, const Cell& cell, size_t offset, uint8_t* bytes) {
+    double value = 0.0;
+    if (!ParseQuantity(row, cell, &value)) return false;
+    // A zero whose sign was lost on the way, or a blank, keeps the zero the
+    // bytes hold.
+    if ((cell.ZeroOfAnySign || Blank(cell)) && value == 0.0 && format::DecodeReal48(bytes + offset) == 0.0) {
+      return true;
+    }
+    Put(bytes, offset, value);
+    return true;
+  }
+
+  static void Put(uint8_t* bytes, size_t offset, double value) {
+    if (SameQuantity(format::DecodeReal48(bytes + offset), value)) return;
+    const auto encoded = format::EncodeReal48(value);
+    std::memcpy(bytes + offset, encoded->data(), encoded->size());
+    // A negative zero keeps its sign bit, as export shows it.
+    if (value == 0.0 && std::signbit(value)) bytes[offset + 5] |= 0x80;
+  }
+
+  // The on-hand quantity is no field of its own but the sum of the ten parts
+  // (summed as export and the reports sum them): an on_hand is taken only
+  // where it says the same as the parts, or where it is all the input says.
+  bool OnHand(const Row& row, const Cell& cell, bool anyPart, std::optional<double> exported, uint8_t* bytes) {
+    double value = 0.0;
+    if (!ParseQuantity(row, cell, &value)) return false;
+    const export_rows::OnHand parts(bytes);
+    if (value == parts.Total) return true;
+    // Left as export wrote it beside parts that were edited: the parts say
+    // what changed.
+    if (anyPart && exported && value == *exported) return true;
+    // With no parts given, and none held but the first, the quantity is
+    // part 1's: where the bytes hold several, which of them changed is
+    // not for import to guess.
+    if (!anyPart && std::all_of(parts.Parts + 1, std::end(parts.Parts), [](double part) { return part == 0.0; })) {
+      Put(bytes, layout::OnHandPartOffset(1), value);
+      return true;
+    }
+    std::string shown;
+    export_rows::AppendNumber(shown, parts.Total);
+    problems_.Add("on-hand", row.Where, "on_hand",
+                  std::string(cell.Value) + " is not the sum of its parts in " + std::string(parts_) + " (" + shown +
+                      "): the on-hand quantity is the sum of ten parts; change a part, not on_hand, and leave "
+                      "on_hand blank or make it their sum");
+    return false;
+  }
+
+  Problems& problems_;
+  std::string_view parts_;
+  std::vector<std::pair<std::string, int>> byPosition_;
+  std::set<std::string, std::less<>> said_;
+  std::map<std::string, int, std::less<>> nearest_;
+  int64_t unnumbered_ = 0;
+  std::string text_;
+  std::string encoded_;
+};
+
+// --- the new files
+
+// The keys of one index, in one block of text.
+struct KeyList {
+  std::string Text;
+  struct Ref {
+    uint32_t Offset;
+    uint8_t Length;
+    int32_t Record;
+  };
+  std::vector<Ref> Refs;
+};
+
+class NewDatabase {
+ public:
+  NewDatabase(std::string directory, std::FILE* err) : directory_(std::move(directory)), err_(err) {}
+  ~NewDatabase() { Abandon(); }
+
+  bool Begin() {
+    for (FileId id : kAllFiles) {
+      const std::string name(SpecOf(id).Name);
+      std::string pattern = Join("." + name + ".import-XXXXXX");
+      const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd < 0) return Fail("cannot create a new file in " + Shown() + ": " + std::strerror(errno));
+      files_[id] = {fd, pattern};
+      // mkstemp's files are private until they take a file's place.
+      if (::fchmod(fd, NewFileMode()) != 0) {
+        return Fail("cannot set the mode of " + pattern + ": " + std::strerror(errno));
+      }
+    }
+    return true;
+  }
+
+  bool Record(int64_t number, const uint8_t* bytes) {
+    if (!Queue(number, bytes)) return false;
+    if (static_cast<size_t>(number) >= used_.size()) used_.resize(static_cast<size_t>(number) + 1);
+    used_[static_cast<size_t>(number)] = true;
+    for (IndexId index : kAllIndexes) {
+      const StockFileSpec& spec = SpecOf(FileOf(index));
+      std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
+      key = key.substr(0, static_cast<size_t>(spec.KeyLength));
+      KeyList& keys = keys_[index];
+      keys.Refs.push_back({static_cast<uint32_t>(keys.Text.size()), static_cast<uint8_t>(key.size()),
+                           static_cast<int32_t>(number)});
+      keys.Text += key;
+    }
+    return true;
+  }
+
+  bool Used(int64_t number) const { return static_cast<size_t>(number) < used_.size() && used_[number]; }
+
+  // A record whose row left its number blank: it takes the lowest number no
+  // row gives, in input order, known only once every row is read. Until
+  // then the bytes wait, the first kPendingBytes of them in memory and the
+  // rest in a file of their own beside the new ones, so that an input of
+  // such rows costs no more memory than a numbered one.
+  bool Unnumbered(const uint8_t* bytes) {
+    later_.insert(later_.end(), bytes, bytes + kRecordLength);
+    ++laterCount_;
+    return later_.size() < kPendingBytes || SpillLater();
+  }
+
+  // The free chain, the headers and the indexes; then everything flushed.
+  bool Complete(int64_t* freeCount) {
+    if (!PlaceLater() || !FlushRecords()) return false;
+    const int64_t last = static_cast<int64_t>(used_.size()) - 1;
+    std::vector<int64_t> free;
+    for (int64_t r = 1; r <= last; ++r) {
+      if (!used_[static_cast<size_t>(r)]) free.push_back(r);
+    }
+    *freeCount = static_cast<int64_t>(free.size());
+    std::vector<uint8_t> record(kRecordLength);
+    for (size_t i = 0; i < free.size(); ++i) {
+      std::fill(record.begin(), record.end(), 0);
+      const int32_t next = i + 1 < free.size() ? static_cast<int32_t>(free[i + 1]) : format::kNoFreeRecord;
+      format::PutInt32(record.data(), next);
+      if (!Queue(free[i], record.data())) return false;
+    }
+    if (!FlushRecords()) return false;
+    format::HeaderRecord header = format::NewHeader(static_cast<uint16_t>(kRecordLength));
+    if (!free.empty()) {
+      header.FreeHead = static_cast<int32_t>(free.front());
+      header.FreeCount = static_cast<int32_t>(free.size());
+    }
+    format::EncodeHeader(header, record.data(), record.size());
+    if (!WriteAll(Data().Fd, record.data(), record.size(), 0) ||
+        ::ftruncate(Data().Fd, static_cast<off_t>((last + 1) * static_cast<int64_t>(kRecordLength))) != 0) {
+      return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
+    }
+    for (IndexId index : kAllIndexes) {
+      if (!WriteIndex(index)) return false;
+    }
+    for (const NewFile& f : files_) {
+      if (::fsync(f.Fd) != 0) return Fail("cannot flush " + f.Path + ": " + std::strerror(errno));
+    }
+    return true;
+  }
+
+  // The new files in place of the old, each old one kept as NAME.bak.
+  bool Commit(std::FILE* out) {
+    // The files already renamed into place, as a failure after the first
+    // rename must name them: the database is then part new, part old.
+    std::string replaced;
+    const auto fail = [&](const std::string& message) {
+      if (replaced.empty()) return Fail(message);
+      std::fprintf(err_, "stockdb import: %s; the new files already in place: %s; the other files are unchanged\n",
+                   message.c_str(), replaced.c_str());
+      return false;
+    };
+    for (FileId id : kAllFiles) {
+      NewFile& f = files_[id];
+      ::close(f.Fd);
+      f.Fd = -1;
+      const std::string wanted(SpecOf(id).Name);
+      platform::DosName name;
+      const int found = platform::FindDosName(directory_.c_str(), wanted.c_str(), &name);
+      const std::string target = Join(found == 0 ? name.Found : wanted);
+      const std::string backup = target + ".bak";
+      if (found == 0) {
+        ::unlink(backup.c_str());
+        if (const int error = KeepAsBackup(target, backup); error != 0) {
+          return fail("cannot keep " + target + " as " + backup + ": " + std::strerror(error));
+        }
+        std::fprintf(out, "stockdb import: the old %s is kept as %s\n", target.c_str(), backup.c_str());
+      }
+      if (::rename(f.Path.c_str(), target.c_str()) != 0) {
+        return fail("cannot put the new " + wanted + " in place of " + target + ": " + std::strerror(errno));
+      }
+      f.Path.clear();
+      replaced += (replaced.empty() ? "" : ", ") + target +
+                  (found == 0 ? " (the old one kept as " + backup + ")" : std::string(" (where there was none)"));
+    }
+    if (const int error = SyncDirectory(directory_); error != 0) {
+      std::fprintf(err_, "stockdb import: %s\n", DirectoryNotFlushed(directory_, error).c_str());
+    }
+    return true;
+  }
+
+  void Abandon() {
+    if (laterFd_ >= 0) ::close(laterFd_);
+    laterFd_ = -1;
+    for (NewFile& f : files_) {
+      if (f.Fd >= 0) ::close(f.Fd);
+      if (!f.Path.empty()) ::unlink(f.Path.c_str());
+      f = {};
+    }
+  }
+
+  std::string Shown() const { return directory_.empty() ? "." : directory_; }
+
+ private:
+  struct NewFile {
+    int Fd = -1;
+    std::string Path;
+  };
+
+  std::string Join(const std::string& name) const { return directory_.empty() ? name : directory_ + "/" + name; }
+
+  static constexpr size_t kPendingBytes = size_t{1} << 20;
+  int64_t PendingRecords() const { return static_cast<int64_t>(pending_.size() / kRecordLength); }
+
+  // Record `number`'s bytes to be written. Records mostly come in order, and
+  // free records lie in runs between them: each run goes out in one write.
+  bool Queue(int64_t number, const uint8_t* bytes) {
+    if (pending_.empty() || number != pendingFirst_ + PendingRecords() || pending_.size() >= kPendingBytes) {
+      if (!FlushRecords()) return false;
+      pendingFirst_ = number;
+    }
+    pending_.insert(pending_.end(), bytes, bytes + kRecordLength);
+    return true;
+  }
+
+  bool FlushRecords() {
+    if (pending_.empty()) return true;
+    // Blocks allocated ahead of the writes, in growing steps: ext4 then
+    // only copies into them, several times cheaper than allocating page by
+    // page. Complete() cuts the file to its size; a file system that cannot
+    // allocate ahead is written as it is.
+    const off_t end = static_cast<off_t>((pendingFirst_ + PendingRecords()) * static_cast<int64_t>(kRecordLength));
+    if (end > allocated_) {
+      const off_t grown = std::max<off_t>(end, std::max<off_t>(allocated_ * 2, off_t{8} << 20));
+      if (::fallocate(Data().Fd, 0, allocated_, grown - allocated_) == 0) allocated_ = grown;
+    }
+    if (!WriteAll(Data().Fd, pending_.data(), pending_.size(),
+                  static_cast<off_t>(pendingFirst_ * static_cast<int64_t>(kRecordLength)))) {
+      return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
+    }
+    pending_.clear();
+    return true;
+  }
+
+  bool Fail(const std::string& message) {
+    std::fprintf(err_, "stockdb import: %s; nothing was changed\n", message.c_str());
+    return false;
+  }
+
+  // The waiting records out of memory, to a file unlinked at once: it
+  // needs no name, and nothing is left of it whatever ends the import.
+  bool SpillLater() {
+    if (laterFd_ < 0) {
+      std::string pattern = Join(".import-unnumbered-XXXXXX");
+      laterFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (laterFd_ < 0) return Fail("cannot create a file in " + Shown() + ": " + std::strerror(errno));
+      ::unlink(pattern.c_str());
+    }
+    if (!WriteAll(laterFd_, later_.data(), later_.size(), laterSpilled_)) {
+      return Fail("cannot write a file in " + Shown() + ": " + std::strerror(errno));
+    }
+    laterSpilled_ += static_cast<off_t>(later_.size());
+    later_.clear();
+    return true;
+  }
+
+  // The waiting records at the lowest numbers no row gave.
+  bool PlaceLater() {
+    if (laterCount_ == 0) return true;
+    int64_t next = 1;
+    const auto place = [&](const uint8_t* records, size_t size) {
+      for (size_t at = 0; at < size; at += kRecordLength) {
+        while (Used(next)) ++next;
+        if (!Record(next, records + at)) return false;
+      }
+      return true;
+    };
+    if (laterFd_ >= 0) {
+      if (!later_.empty() && !SpillLater()) return false;
+      later_.resize(kPendingBytes / kRecordLength * kRecordLength);
+      for (off_t at = 0; at < laterSpilled_;) {
+        const size_t size =
+            static_cast<size_t>(std::min<off_t>(laterSpilled_ - at, static_cast<off_t>(later_.size())));
+        if (!ReadAll(laterFd_, later_.data(), size, at)) {
+          return Fail("cannot read back a file in " + Shown() + ": " + std::strerror(errno));
+        }
+        if (!place(later_.data(), size)) return false;
+        at += static_cast<off_t>(size);
+      }
+      ::close(laterFd_);
+      laterFd_ = -1;
+    } else if (!place(later_.data(), later_.size())) {
+      return false;
+    }
+    later_ = {};
+    laterCount_ = 0;
+    return true;
+  }
+
+  bool WriteIndex(IndexId index) {
+    const StockFileSpec& spec = SpecOf(FileOf(index));
+    KeyList& keys = keys_[index];
+    std::vector<format::TreeEntry> entries;
+    entries.reserve(keys.Refs.size());
+    for (const KeyList::Ref& ref : keys.Refs) {
+      entries.push_back({std::string_view(keys.Text).substr(ref.Offset, ref.Length), ref.Record});
+    }
+    SortIntoKeyOrder(entries);
+    NewFile& f = files_[FileOf(index)];
+    format::TreeResult result;
+    if (const int error = WriteIndexFile(f.Fd, spec.KeyLength, entries, &result); error != 0) {
+      if (result.Error == format::TreeError::kTooManyEntries) {
+        return Fail(std::to_string(entries.size()) + " items are more than the " +
+                    std::to_string(format::MostEntries(format::MaxTreeDepth)) +
+                    " that three index levels hold, the most the reports follow");
+      }
+      return Fail("cannot write " + f.Path + ": " + std::strerror(error));
+    }
+    // The tree writer's keys are no longer needed.
+    keys = KeyList{};
+    return true;
+  }
+
+  std::string directory_;
+  std::FILE* err_;
+  NewFile& Data() { return files_[FileId::kData]; }
+
+  PerFile<NewFile> files_;
+  std::vector<bool> used_;
+  PerIndex<KeyList> keys_;
+  std::vector<uint8_t> pending_;
+  int64_t pendingFirst_ = 0;
+  off_t allocated_ = 0;
+  std::vector<uint8_t> later_;  // records of unnumbered rows, not yet spilled
+  int64_t laterCount_ = 0;
+  int laterFd_ = -1;
+  off_t laterSpilled_ = 0;
+};
+
+// The directory an import made, taken away again when the import fails.
+// rmdir takes only an empty directory: one the import filled, or that
+// something else was put into meanwhile, stays.
+class MadeDirectory {
+ public:
+  explicit MadeDirectory(std::string path) : path_(std::move(path)) {}
+  MadeDirectory(const MadeDirectory&) = delete;
+  MadeDirectory& operator=(const MadeDirectory&) = delete;
+  ~MadeDirectory() {
+    if (!path_.empty()) ::rmdir(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+};
+
+// Reads the input, calling `item` with each row's record: the one parse both
+// the import and the fuzz target's check share.
+void ReadInput(std::FILE* in, const std::string& path, ImportFormat format, Problems& problems,
+               const std::function<void(const Row&, const uint8_t*, int64_t)>& item) {
+  ItemBuilder builder(problems, format == ImportFormat::kCsv    ? "on_hand_1 to on_hand_10"
+                                : format == ImportFormat::kJson ? "on_hand_parts"
+                                                                : "on_hand_part");
+  uint8_t bytes[kRecordLength];
+  const auto onRow = [&](const Row& row) {
+    int64_t record = 0;
+    if (builder.Build(row, bytes, &record)) item(row, bytes, record);
+  };
+  const auto onProblem = [&](const import::InputProblem& p) { problems.Add("input", p.Where, "", p.What); };
+  switch (format) {
+    case ImportFormat::kCsv:
+      import::ReadCsv(in, onRow, onProblem);
+      break;
+    case ImportFormat::kJson:
+      import::ReadJsonLines(in, onRow, onProblem);
+      break;
+    case ImportFormat::kSqlite:
+      import::ReadSqlite(path, onRow, onProblem);
+      break;
+  }
+}
+
+}  // namespace
+
+std::optional<ImportFormat> FormatOfName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension == "csv") return ImportFormat::kCsv;
+  if (extension == "json" || extension == "jsonl" || extension == "ndjson") return ImportFormat::kJson;
+  if (extension == "db" || extension == "sqlite" || extension == "sqlite3") return ImportFormat::kSqlite;
+  return std::nullopt;
+}
+
+long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err) {
+  Problems problems("input", err);
+  ReadInput(in, "", format, problems, [](const Row&, const uint8_t*, int64_t) {});
+  problems.Finish();
+  return problems.Total();
+}
+
+namespace {
+
+// The import into a directory of this machine; `shown` names it in what is
+// said (the image's place when the directory is only the way into one); then
+// the line that says what was done goes to `doneLine` instead of `out`, and
+// the database is checked in the image, not here.
+int ImportIntoDirectory(const std::string& directory, const std::string& shown, const ImportOptions& options,
+                        std::FILE* out, std::FILE* err, std::string* doneLine = nullptr) {
+  const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
+  // The stock files already there, in any case of their names.
+  std::string present;
+  const bool made = ::mkdir(directory.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) {
+    std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(), std::strerror(errno));
+    return 1;
+  }
+  // Before the new files, so that it goes after them.
+  const MadeDirectory madeHere(made ? directory : std::string());
+  for (const StockFileSpec& spec : StockFileSpecs()) {
+    platform::DosName name;
+    const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
+    if (found == 0 || found == ENOTUNIQ) present += (present.empty() ? "" : ", ") + std::string(name.Found);
+  }
+  if (!present.empty() && !options.Force) {
+    std::fprintf(err,
+                 "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as "
+                 "NAME.bak), or import into another directory; nothing was changed\n",
+                 directory.c_str(), present.c_str());
+    return 1;
+  }
+
+  std::FILE* in = nullptr;
+  if (format != ImportFormat::kSqlite) {
+    in = options.From == "-" ? stdin : std::fopen(options.From.c_str(), "rb");
+    if (in == nullptr) {
+      std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
+      return 1;
+    }
+  } else if (::access(options.From.c_str(), R_OK) != 0) {
+    std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
+    return 1;
+  }
+
+  NewDatabase db(directory, err);
+  if (!db.Begin()) {
+    if (in != nullptr && in != stdin) std::fclose(in);
+    return 1;
+  }
+  Problems problems(options.From == "-" ? "standard input" : options.From, err);
+  int64_t items = 0;
+  bool failed = false;
+  ReadInput(in, options.From, format, problems, [&](const Row& row, const uint8_t* bytes, int64_t record) {
+    if (failed) return;
+    if (record != 0 && db.Used(record)) {
+      problems.Add("record", row.Where, "record", "record " + std::to_string(record) + " is given twice");
+      return;
+    }
+    if (!(record != 0 ? db.Record(record, bytes) : db.Unnumbered(bytes))) failed = true;
+    ++items;
+  });
+  if (in != nullptr && in != stdin) std::fclose(in);
+  problems.Finish();
+  if (failed) return 1;
+  if (problems.Total() > 0) {
+    std::fprintf(err, "stockdb import: %lld error%s in %s; nothing was written\n", problems.Total(),
+                 problems.Total() == 1 ? "" : "s", options.From.c_str());
+    return 1;
+  }
+  int64_t freeCount = 0;
+  if (!db.Complete(&freeCount) || !db.Commit(out)) return 1;
+  const std::string done = "stockdb import: " + std::to_string(items) + " items into " +
+                           (shown.empty() ? db.Shown() : shown) + ", " + std::to_string(freeCount) + " free records";
+  // Into an image that is said, and the database checked, once the files
+  // are there.
+  if (!shown.empty()) {
+    *doneLine = done;
+    return 0;
+  }
+  std::fprintf(out, "%s\n", done.c_str());
+  const Database written = OpenDatabase(directory);
+  const CheckResult check = CheckDatabase(written, kFindingsPerKind);
+  std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
+  if (check.Found.TotalErrors() == 0) return 0;
+  std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
+               db.Shown().c_str());
+  return 1;
+}
+
+// The import into a directory of a disk image: into a private directory of
+// this machine first, where it is written and checked as any import, then
+// into the image beside the old files (image_writer.h).
+int ImportIntoImage(const std::string& argument, const DatabasePlace& place, const ImportOptions& options,
+                    std::FILE* out, std::FILE* err) {
+  const Database old = OpenDatabase(argument);
+  std::string present;
+  for (const StockFile& file : old.Files) {
+    if (file.Present) present += (present.empty() ? "" : ", ") + std::string(file.Spec->Name);
+  }
+  if (!present.empty() && !options.Force) {
+    std::fprintf(err,
+                 "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as "
+                 "NAME.BAK in the image), or import into another directory; nothing was changed\n",
+                 argument.c_str(), present.c_str());
+    return 1;
+  }
+  const ImageTarget target{argument, place.Image, place.VolumeOffset};
+  if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force, ""}, err)) return 1;
+  PrivateDirectory work;
+  if (!work.Make()) {
+    std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
+                 work.Path().c_str(), std::strerror(errno));
+    return 1;
+  }
+  ImportOptions fresh = options;
+  fresh.Force = false;
+  std::string done;
+  if (const int status = ImportIntoDirectory(work.Path(), argument, fresh, out, err, &done); status != 0) {
+    return status;
+  }
+  std::vector<NewStockFile> files;
+  for (FileId id : kAllFiles) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
+  return WriteIntoImage(target, files, {"import", options.Force, done}, out, err);
+}
+
+}  // namespace
+
+int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err) {
+  const DatabasePlace place = LocateDatabase(directory);
+  if (place.NamesImage) {
+    if (place.What != DatabasePlace::Kind::kImage) {
+      std::fprintf(err, "stockdb import: %s; nothing was changed\n", place.Problem.c_str());
+      return 1;
+    }
+    return ImportIntoImage(directory, place, options, out, err);
+  }
+  return ImportIntoDirectory(directory, "", options, out, err);
+}
+
+}  // namespace stockdb

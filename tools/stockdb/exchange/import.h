@@ -1,0 +1,58 @@
+// stockdb import: a stock database written anew from what export writes, or
+// from a CSV or JSON made by hand with some of its columns. Export and
+// import are inverses: an exported database imports to the same records, and
+// with --raw to the same bytes.
+//
+// Every row becomes a record: at the number its `record` column gives (the
+// numbers left out become free records, chained from the header's FreeHead,
+// each naming the next in its first four bytes, -1 ending the chain); a row
+// without one, or with it blank, at the lowest number no row gives, in input
+// order. A `raw` column gives the record's 1246 bytes; a named column
+// rewrites its field only where its value differs from what those bytes
+// hold, so an edited export keeps every byte it did not edit. Missing and
+// blank quantities are 0, texts and movement codes empty. The on-hand
+// quantity is the sum of ten parts: `on_hand` must equal their sum, unless
+// it is blank (the parts give it), or the only one given (it goes to part
+// 1), or as a raw export wrote it beside edited parts. Unknown columns are
+// errors, said once with the nearest known name.
+//
+// All or nothing: every error is listed (at most 20 of a kind, then a
+// count) and nothing is written. The data file and the three indexes (the
+// tree writer's, as rebuild writes them) are written beside their final
+// names, flushed, and only when all four are complete renamed into place,
+// old files kept as NAME.bak. The new database is then checked.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "tools/stockdb/exchange/export.h"
+
+namespace stockdb {
+
+// The three formats are export's: what it writes, import reads.
+using ImportFormat = ExportFormat;
+
+struct ImportOptions {
+  std::string From;                    // the input file; "-" standard input (CSV or JSON)
+  std::optional<ImportFormat> Format;  // unset: from From's extension (.csv, .json/.jsonl, .db/.sqlite)
+  bool Force = false;                  // replace the stock files DIR holds, keeping them as NAME.bak
+};
+
+// The format a file name implies; nothing when its extension says none.
+std::optional<ImportFormat> FormatOfName(const std::string& name);
+
+// Imports into `directory` (made when missing, and removed again when the
+// import fails and leaves it empty). What it did goes to `out`,
+// the errors to `err`. Returns 0 done, 1 refused or failed (nothing
+// changed, unless putting the new files in place fails after one of them
+// is, when the error names those already in place), 2 never: a wrong
+// command line is main's.
+int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err);
+
+// Reads `in` as an import does and reports its errors on `err`, writing
+// nothing: the fuzz target's entry. Returns the number of errors.
+long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err);
+
+}  // namespace stockdb

@@ -1,0 +1,574 @@
+#include "tools/stockdb/exchange/import_sources.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "format/stock_layout.h"
+#include "text/utf8_encoding.h"
+#include "tools/stockdb/exchange/base64.h"
+#include "tools/stockdb/exchange/export_rows.h"
+
+namespace stockdb::import {
+namespace {
+
+namespace layout = format::stock_layout;
+
+// Bytes of a stream in chunks, looked at a span at a time.
+class Chunks {
+ public:
+  explicit Chunks(std::FILE* in) : in_(in) {}
+  // The bytes read and not yet taken, refilled when all are taken; empty
+  // at the end of the stream.
+  std::string_view Window() {
+    if (next_ == end_) {
+      end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
+      next_ = 0;
+    }
+    return {buffer_ + next_, end_ - next_};
+  }
+  void Take(size_t n) { next_ += n; }
+
+ private:
+  std::FILE* in_;
+  char buffer_[1 << 16];
+  size_t next_ = 0;
+  size_t end_ = 0;
+};
+
+// The cells of a row held as strings until the row is complete, then shown
+// as views (which must not move while the visitor looks at them).
+struct HeldRow {
+  struct HeldCell {
+    std::string Column;
+    std::string Value;
+    bool IsNumber = false;
+    bool IsNull = false;
+    bool ZeroOfAnySign = false;
+  };
+  std::vector<HeldCell> Cells;
+  size_t Used = 0;
+
+  HeldCell& Add() {
+    if (Used == Cells.size()) Cells.emplace_back();
+    HeldCell& cell = Cells[Used++];
+    cell.Column.clear();
+    cell.Value.clear();
+    cell.IsNumber = false;
+    cell.IsNull = false;
+    cell.ZeroOfAnySign = false;
+    return cell;
+  }
+
+  void Visit(std::string where, Row& row, const RowVisitor& visit) const {
+    row.Where = std::move(where);
+    row.Cells.clear();
+    for (size_t i = 0; i < Used; ++i) {
+      const HeldCell& c = Cells[i];
+      row.Cells.push_back({c.Column, c.Value, c.IsNumber, c.IsNull, c.ZeroOfAnySign});
+    }
+    visit(row);
+  }
+};
+
+// --- CSV
+
+enum class CsvState { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
+
+// Reads a field's text in spans between the bytes that matter (a comma or a
+// line end outside quotes, a quote inside them), not a byte at a time.
+void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& problem) {
+  Chunks chunks(in);
+  std::vector<std::string> header;
+  std::vector<std::string> fields;
+  std::vector<bool> quoted;
+  HeldRow held;
+  Row row;
+  long long line = 1;
+  std::string_view w = chunks.Window();
+  // A UTF-8 byte order mark, as spreadsheets put it first.
+  if (!w.empty() && static_cast<uint8_t>(w[0]) == 0xEF) {
+    std::string bom;
+    while (bom.size() < 3 && !w.empty()) {
+      bom += w[0];
+      chunks.Take(1);
+      w = chunks.Window();
+    }
+    if (bom != "\xEF\xBB\xBF") {
+      problem({"row 1", "the file begins with bytes that are not UTF-8 text"});
+      return;
+    }
+  }
+  const auto take = [&](size_t n) {
+    chunks.Take(n);
+    w.remove_prefix(n);
+    if (w.empty()) w = chunks.Window();
+  };
+  for (long long csvRow = 1; !w.empty(); ++csvRow) {
+    const long long startLine = line;
+    fields.assign(1, std::string());
+    quoted.assign(1, false);
+    CsvState state = CsvState::kFieldStart;
+    bool ended = false;
+    while (!ended) {
+      if (w.empty()) {
+        if (state == CsvState::kQuoted) problem({"row " + std::to_string(csvRow), "a quoted field is never closed"});
+        break;
+      }
+      switch (state) {
+        case CsvState::kQuoted: {
+          const size_t quote = w.find('"');
+          const std::string_view span = w.substr(0, quote == std::string_view::npos ? w.size() : quote);
+          line += std::count(span.begin(), span.end(), '\n');
+          fields.back() += span;
+          if (quote == std::string_view::npos) {
+            take(w.size());
+          } else {
+            take(quote + 1);
+            state = CsvState::kQuoteInQuoted;
+          }
+          break;
+        }
+        case CsvState::kQuoteInQuoted:
+          if (w[0] == '"') {  // a doubled quote stands for one
+            fields.back() += '"';
+            take(1);
+            state = CsvState::kQuoted;
+          } else {
+            state = CsvState::kUnquoted;  // the quote closed the field; the byte is looked at again
+          }
+          break;
+        case CsvState::kFieldStart:
+          if (w[0] == '"') {
+            quoted.back() = true;
+            take(1);
+            state = CsvState::kQuoted;
+            break;
+          }
+          state = CsvState::kUnquoted;
+          [[fallthrough]];
+        case CsvState::kUnquoted: {
+          const size_t special = w.find_first_of(",\r\n");
+          if (special == std::string_view::npos) {
+            fields.back() += w;
+            take(w.size());
+            break;
+          }
+          fields.back() += w.substr(0, special);
+          const char c = w[special];
+          take(special + 1);
+          if (c == ',') {
+            fields.emplace_back();
+            quoted.push_back(false);
+            state = CsvState::kFieldStart;
+          } else if (c == '\n') {
+            ++line;
+            ended = true;
+          } else if (!w.empty() && w[0] == '\n') {  // CR LF
+            take(1);
+            ++line;
+            ended = true;
+          } else {
+            fields.back() += '\r';  // a lone CR is text
+          }
+          break;
+        }
+      }
+    }
+    if (fields.size() == 1 && fields[0].empty() && !quoted[0]) continue;  // an empty line
+    const std::string where = "row " + std::to_string(csvRow) +
+                              (startLine != csvRow ? " (line " + std::to_string(startLine) + ")" : "");
+    if (header.empty()) {
+      header = fields;
+      row.ColumnsWhere = where + " (the header)";
+      continue;
+    }
+    if (fields.size() != header.size()) {
+      problem({where, std::to_string(fields.size()) + " fields, but the header names " +
+                          std::to_string(header.size()) + " columns"});
+      continue;
+    }
+    held.Used = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      HeldRow::HeldCell& cell = held.Add();
+      cell.Column = header[i];
+      cell.Value.swap(fields[i]);
+      cell.IsNull = cell.Value.empty() && !quoted[i];
+    }
+    held.Visit(where, row, visit);
+  }
+  if (header.empty()) problem({"row 1", "there is no header line naming the columns"});
+}
+
+// --- JSON Lines
+
+class JsonLine {
+ public:
+  JsonLine(std::string_view text, HeldRow& held) : text_(text), held_(held) {}
+
+  // Parses one object into held cells; false with a reason.
+  bool Parse(std::string* why) {
+    held_.Used = 0;
+    Blank();
+    if (!Take('{')) return Fail(why, "it is not a JSON object");
+    Blank();
+    if (Take('}')) return End(why);
+    for (;;) {
+      std::string name;
+      Blank();
+      if (!String(&name)) return Fail(why, "a member's name is not a string");
+      Blank();
+      if (!Take(':')) return Fail(why, "a member's name is not followed by a colon");
+      Blank();
+      if (Peek() == '[') {
+        ++at_;
+        const std::string prefix = name == "on_hand_parts" ? "on_hand_" : name == "movement_codes" ? "movement_" : "";
+        if (prefix.empty()) return Fail(why, "\"" + name + "\" holds an array");
+        Blank();
+        int position = 0;
+        if (!Take(']')) {
+          for (;;) {
+            HeldRow::HeldCell& cell = held_.Add();
+            cell.Column = prefix + std::to_string(++position);
+            if (!Value(&cell, why)) return false;
+            Blank();
+            if (Take(']')) break;
+            if (!Take(',')) return Fail(why, "an array's values are not separated by commas");
+            Blank();
+          }
+        }
+      } else {
+        HeldRow::HeldCell& cell = held_.Add();
+        cell.Column = std::move(name);
+        if (!Value(&cell, why)) return false;
+      }
+      Blank();
+      if (Take('}')) return End(why);
+      if (!Take(',')) return Fail(why, "the members are not separated by commas");
+    }
+  }
+
+ private:
+  bool Fail(std::string* why, std::string text) {
+    *why = std::move(text);
+    return false;
+  }
+  bool End(std::string* why) {
+    Blank();
+    return at_ == text_.size() || Fail(why, "something follows the object on its line");
+  }
+  int Peek() const { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
+  bool Take(char c) {
+    if (Peek() != static_cast<unsigned char>(c)) return false;
+    ++at_;
+    return true;
+  }
+  void Blank() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r')) ++at_;
+  }
+
+  bool Value(HeldRow::HeldCell* cell, std::string* why) {
+    const int c = Peek();
+    if (c == '"') return String(&cell->Value) || Fail(why, "a string of \"" + cell->Column + "\" is not valid JSON");
+    if (text_.substr(at_, 4) == "null") {
+      at_ += 4;
+      cell->IsNull = true;
+      return true;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      const size_t start = at_;
+      while (at_ < text_.size() && std::string_view("+-.eE0123456789").find(text_[at_]) != std::string_view::npos) {
+        ++at_;
+      }
+      cell->Value = std::string(text_.substr(start, at_ - start));
+      cell->IsNumber = true;
+      return true;
+    }
+    if (c == '{' || c == '[') return Fail(why, "\"" + cell->Column + "\" holds an object or an array");
+    // true, false or anything else: kept as the text it is, for the value's check to name.
+    const size_t start = at_;
+    while (at_ < text_.size() && std::string_view(",}] \t").find(text_[at_]) == std::string_view::npos) ++at_;
+    if (at_ == start) return Fail(why, "\"" + cell->Column + "\" has no value");
+    cell->Value = std::string(text_.substr(start, at_ - start));
+    cell->IsNumber = true;
+    return true;
+  }
+
+  bool Hex4(uint32_t* value) {
+    if (at_ + 4 > text_.size()) return false;
+    *value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char h = text_[at_++];
+      *value <<= 4;
+      if (h >= '0' && h <= '9') *value |= static_cast<uint32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f') *value |= static_cast<uint32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') *value |= static_cast<uint32_t>(h - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+
+  bool String(std::string* out) {
+    out->clear();
+    if (!Take('"')) return false;
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c != '\\') {
+        *out += c;
+        continue;
+      }
+      if (at_ == text_.size()) return false;
+      const char e = text_[at_++];
+      switch (e) {
+        case '"': *out += '"'; break;
+        case '\\': *out += '\\'; break;
+        case '/': *out += '/'; break;
+        case 'b': *out += '\b'; break;
+        case 'f': *out += '\f'; break;
+        case 'n': *out += '\n'; break;
+        case 'r': *out += '\r'; break;
+        case 't': *out += '\t'; break;
+        case 'u': {
+          uint32_t unit = 0;
+          if (!Hex4(&unit)) return false;
+          if (unit >= 0xD800 && unit < 0xDC00) {
+            uint32_t low = 0;
+            if (!Take('\\') || !Take('u') || !Hex4(&low) || low < 0xDC00 || low >= 0xE000) return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          } else if (unit >= 0xDC00 && unit < 0xE000) {
+            return false;
+          }
+          *out += text::EncodeUtf8(unit).View();
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  HeldRow& held_;
+};
+
+void ReadJsonImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& problem) {
+  Chunks chunks(in);
+  std::string line;
+  HeldRow held;
+  Row row;
+  long long number = 0;
+  // Once the stream has ended, w stays empty and nothing more is read.
+  std::string_view w = chunks.Window();
+  while (!w.empty()) {
+    line.clear();
+    for (;;) {
+      const size_t end = w.find('\n');
+      line += w.substr(0, end);
+      chunks.Take(end == std::string_view::npos ? w.size() : end + 1);
+      w = chunks.Window();
+      if (end != std::string_view::npos || w.empty()) break;
+    }
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    std::string why;
+    JsonLine parser(line, held);
+    if (!parser.Parse(&why)) {
+      problem({"line " + std::to_string(number), why});
+      continue;
+    }
+    held.Visit("line " + std::to_string(number), row, visit);
+  }
+}
+
+// --- SQLite
+
+// One of the tables of an item's details (on_hand_part, movement_code), read
+// beside the stock table: both in record order, so an item's rows are found
+// by stepping forward, and a row passed over belongs to no item.
+class DetailRows {
+ public:
+  DetailRows(sqlite3_stmt* statement, const char* table, int positions, const ProblemVisitor& problem)
+      : statement_(statement), table_(table), positions_(positions), problem_(problem) {
+    step_ = sqlite3_step(statement_);
+  }
+
+  // Calls `take(position)` for each row of `record`, with the statement on
+  // that row; returns how many rows `record` has.
+  template <typename Take>
+  int Rows(int64_t record, const Take& take) {
+    while (step_ == SQLITE_ROW && sqlite3_column_int64(statement_, 0) < record) Orphan();
+    int count = 0;
+    while (step_ == SQLITE_ROW && sqlite3_column_int64(statement_, 0) == record) {
+      const int64_t position = sqlite3_column_int64(statement_, 1);
+      if (position >= 1 && position <= positions_) {
+        take(static_cast<int>(position));
+        ++count;
+      } else {
+        problem_({Where(), "position " + std::to_string(position) + " is not 1 to " + std::to_string(positions_)});
+      }
+      step_ = sqlite3_step(statement_);
+    }
+    return count;
+  }
+
+  // The rows after the last item's.
+  void Finish() {
+    while (step_ == SQLITE_ROW) Orphan();
+  }
+
+ private:
+  std::string Where() const {
+    return std::string(table_) + " row (record " + std::to_string(sqlite3_column_int64(statement_, 0)) +
+           ", position " + std::to_string(sqlite3_column_int64(statement_, 1)) + ")";
+  }
+
+  // A detail row whose record no item has would otherwise vanish without a
+  // word: most often a record number mistyped when the row was added.
+  void Orphan() {
+    problem_({Where(), "the stock table has no item with record " +
+                           std::to_string(sqlite3_column_int64(statement_, 0)) +
+                           "; give the row an item's record, or delete it"});
+    step_ = sqlite3_step(statement_);
+  }
+
+  sqlite3_stmt* statement_;
+  const char* table_;
+  int positions_;
+  const ProblemVisitor& problem_;
+  int step_;
+};
+
+void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const ProblemVisitor& problem) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    problem({"", std::string("it cannot be opened as a SQLite database: ") + sqlite3_errmsg(db)});
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_stmt* stock = nullptr;
+  sqlite3_stmt* parts = nullptr;
+  sqlite3_stmt* codes = nullptr;
+  const bool prepared =
+      sqlite3_prepare_v2(db, "SELECT * FROM stock ORDER BY record", -1, &stock, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT record, position, quantity FROM on_hand_part ORDER BY record, position", -1,
+                         &parts, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT record, position, code FROM movement_code ORDER BY record, position", -1,
+                         &codes, nullptr) == SQLITE_OK;
+  if (!prepared) {
+    problem({"", std::string("it is not a database stockdb export wrote: ") + sqlite3_errmsg(db)});
+  } else {
+    HeldRow held;
+    Row row;
+    row.ColumnsWhere = "the stock table";
+    DetailRows partRows(parts, "on_hand_part", layout::kOnHandPartCount, problem);
+    DetailRows codeRows(codes, "movement_code", layout::kMovementCodeCount, problem);
+    long long position = 0;
+    int step;
+    while ((step = sqlite3_step(stock)) == SQLITE_ROW) {
+      held.Used = 0;
+      int64_t record = 0;
+      bool hasRecord = false;
+      size_t onHand = SIZE_MAX;
+      bool hasRaw = false;
+      for (int i = 0; i < sqlite3_column_count(stock); ++i) {
+        HeldRow::HeldCell& cell = held.Add();
+        cell.Column = sqlite3_column_name(stock, i);
+        switch (sqlite3_column_type(stock, i)) {
+          case SQLITE_NULL:
+            cell.IsNull = true;
+            break;
+          case SQLITE_INTEGER:
+            cell.Value = std::to_string(sqlite3_column_int64(stock, i));
+            cell.IsNumber = true;
+            cell.ZeroOfAnySign = sqlite3_column_int64(stock, i) == 0;
+            if (cell.Column == "record") {
+              record = sqlite3_column_int64(stock, i);
+              hasRecord = true;
+            }
+            break;
+          case SQLITE_FLOAT:
+            export_rows::AppendNumber(cell.Value, sqlite3_column_double(stock, i));
+            cell.IsNumber = true;
+            cell.ZeroOfAnySign = sqlite3_column_double(stock, i) == 0.0;
+            break;
+          case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stock, i));
+            AppendBase64(cell.Value, bytes, static_cast<size_t>(sqlite3_column_bytes(stock, i)));
+            break;
+          }
+          default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stock, i));
+            cell.Value.assign(text, static_cast<size_t>(sqlite3_column_bytes(stock, i)));
+          }
+        }
+        if (cell.Column == "on_hand") onHand = held.Used - 1;
+        if (cell.Column == "raw") hasRaw = !cell.IsNull && !cell.Value.empty();
+      }
+      // The detail tables hold only non-zero parts and non-empty codes: the
+      // rest are zero and empty.
+      double partValues[layout::kOnHandPartCount] = {};
+      const int partCount =
+          partRows.Rows(record, [&](int part) { partValues[part - 1] = sqlite3_column_double(parts, 2); });
+      for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
+        HeldRow::HeldCell& cell = held.Add();
+        cell.Column = "on_hand_" + std::to_string(part);
+        export_rows::AppendNumber(cell.Value, partValues[part - 1]);
+        cell.IsNumber = true;
+        cell.ZeroOfAnySign = partValues[part - 1] == 0.0;
+      }
+      // An item exported without part rows has an on_hand of 0, which part
+      // rows added to it later leave behind: there the rows say what the
+      // quantity is, as a blank on_hand lets them. (With raw, import knows
+      // the total export wrote and needs no such guess.)
+      if (partCount > 0 && !hasRaw && onHand != SIZE_MAX) {
+        HeldRow::HeldCell& cell = held.Cells[onHand];
+        if (cell.IsNumber && cell.ZeroOfAnySign) cell.IsNull = true;
+      }
+      std::string codeValues[layout::kMovementCodeCount];
+      codeRows.Rows(record, [&](int slot) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(codes, 2));
+        codeValues[slot - 1].assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(codes, 2)));
+      });
+      for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
+        HeldRow::HeldCell& cell = held.Add();
+        cell.Column = "movement_" + std::to_string(slot);
+        cell.Value = codeValues[slot - 1];
+      }
+      // The table's rows as a browser of it shows them, in record order.
+      ++position;
+      held.Visit("stock row " + std::to_string(position) +
+                     (hasRecord ? " (record " + std::to_string(record) + ")" : std::string()),
+                 row, visit);
+    }
+    if (step != SQLITE_DONE) {
+      problem({"", std::string("reading it failed: ") + sqlite3_errmsg(db)});
+    } else {
+      partRows.Finish();
+      codeRows.Finish();
+    }
+  }
+  sqlite3_finalize(stock);
+  sqlite3_finalize(parts);
+  sqlite3_finalize(codes);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+void ReadCsv(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem) { ReadCsvImpl(in, row, problem); }
+void ReadJsonLines(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem) {
+  ReadJsonImpl(in, row, problem);
+}
+void ReadSqlite(const std::string& path, const RowVisitor& row, const ProblemVisitor& problem) {
+  ReadSqliteImpl(path, row, problem);
+}
+
+}  // namespace stockdb::import

@@ -1,0 +1,96 @@
+// What stockdb finds wrong with a database: one finding per fault, each
+// naming its file, where in it (the header, a page and item, a record) and
+// what is wrong, as an error or a warning.
+//
+//   error    a report would stop or print wrongly, or a maintaining
+//            program's look-ups would miss
+//   warning  allowed by the format, but worth knowing (underfull pages, pages
+//            and records nothing reaches, a free chain that cannot be followed)
+//
+// Findings are collected, never fatal: a check goes on to the end. Past a
+// limit per file and kind only the count is kept, so a badly damaged file
+// cannot bury the rest.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/stockdb/per_kind_limit.h"
+#include "tools/stockdb/database/stock_file_id.h"
+
+namespace stockdb {
+
+enum class Severity { kError, kWarning };
+
+// How many findings of one kind in one file are shown before only their
+// count is (check's --all shows them all; import's errors are held to it too).
+inline constexpr int kFindingsPerKind = 20;
+
+enum class Where {
+  kFile,    // the file as a whole
+  kHeader,  // its header record
+  kPage,    // an index page (Number), maybe an item of it (Item)
+  kRecord,  // a record (Number)
+};
+
+struct Finding {
+  Severity Level = Severity::kError;
+  FileId File = FileId::kData;
+  std::string_view Kind;  // a stable name: "item-count", "key-order", ...
+  Where At = Where::kFile;
+  int64_t Number = 0;
+  int Item = 0;  // 1..56, 0 = the page itself
+  std::string Message;
+};
+
+class Findings {
+ public:
+  // At most `perKindLimit` findings of one kind in one file are kept (0: all).
+  explicit Findings(int perKindLimit = 0) : shown_(perKindLimit) {}
+
+  void Add(Finding finding);
+  void Error(FileId file, std::string_view kind, Where at, int64_t number, int item, std::string message) {
+    Add({Severity::kError, file, kind, at, number, item, std::move(message)});
+  }
+  void Warning(FileId file, std::string_view kind, Where at, int64_t number, int item, std::string message) {
+    Add({Severity::kWarning, file, kind, at, number, item, std::move(message)});
+  }
+
+  int64_t Errors(FileId file) const { return errors_[file]; }
+  int64_t Warnings(FileId file) const { return warnings_[file]; }
+  int64_t TotalErrors() const;
+  int64_t TotalWarnings() const;
+
+  struct LeftOut {
+    FileId File;
+    std::string_view Kind;
+    Severity Level;
+    int64_t Count;
+  };
+  const std::vector<Finding>& Kept() const { return kept_; }
+  const std::vector<LeftOut>& Omitted() const { return omitted_; }
+
+ private:
+  PerKindLimit<std::pair<FileId, std::string_view>> shown_;
+  std::vector<Finding> kept_;
+  std::vector<LeftOut> omitted_;
+  PerFile<int64_t> errors_;
+  PerFile<int64_t> warnings_;
+};
+
+// "codex.idx: page 12, item 3: error: 57 items, more than the 56 a page holds"
+std::string FormatFinding(const Finding& finding);
+
+// The findings, one line each, then a line for each kind left out.
+void PrintFindings(const Findings& findings, std::FILE* out);
+
+// "stockdat.dta 0 errors, 0 warnings; codex.idx 1 error, 0 warnings; ..."
+std::string SummaryLine(const Findings& findings);
+
+// The findings and the counts as one JSON object.
+std::string FindingsJson(const Findings& findings, std::string_view directory);
+
+}  // namespace stockdb

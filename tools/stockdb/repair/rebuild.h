@@ -1,0 +1,46 @@
+// stockdb rebuild: writes indexes anew from the data file.
+//
+// The records in use are the set that the intact indexes name, where they
+// agree; or, when asked, every record of the data file, or every record not
+// on its free chain. Keys are the records' fields; equal keys go in record
+// order. The new file is a tree a maintaining program can go on inserting
+// into (format/tree_writer.h) with a new index's header and the root set.
+//
+// Nothing is replaced unsafely: the data file is only read; the new index is
+// written beside the old one under a temporary name and flushed to disk, the
+// old one is kept as NAME.bak, and only then is the new one renamed into
+// place. Any failure before that rename leaves the old index as it was.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "tools/stockdb/database/database.h"
+
+namespace stockdb {
+
+enum class RecordSource {
+  kIntactIndexes,  // the records the intact indexes name
+  kAll,            // every record of the data file
+  kFreeChain,      // every record not on the data file's free chain
+};
+
+struct RebuildOptions {
+  PerIndex<bool> Indexes = {true, true, true};  // which are rebuilt
+  RecordSource Records = RecordSource::kIntactIndexes;
+  bool Force = false;  // replace an existing NAME.bak
+  // Called once the new index is written and flushed, before anything is
+  // renamed: where a test stands in for a process killed at that moment.
+  std::function<void(const std::string& temporaryPath)> AfterWrite;
+};
+
+// Rebuilds the chosen indexes of the database in `directory`. What it did
+// goes to `out`, refusals and failures to `err`. Returns 0 done, 1 refused
+// or failed.
+int RunRebuild(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err);
+// The same with the database already opened from `directory`.
+int RunRebuild(const std::string& directory, Database db, const RebuildOptions& options, std::FILE* out,
+               std::FILE* err);
+
+}  // namespace stockdb

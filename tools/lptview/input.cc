@@ -1,24 +1,33 @@
 #include "tools/lptview/input.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+
+#include "platform/file_system.h"
 
 namespace lptview {
 
 std::string ReadStream(const std::string& path) {
-  FILE* file = path.empty() ? stdin : std::fopen(path.c_str(), "rb");
   const std::string name = path.empty() ? "standard input" : path;
-  if (file == nullptr) throw std::runtime_error("cannot open " + name + ": " + std::strerror(errno));
+  std::unique_ptr<platform::File> file;
+  if (path.empty()) {
+    file = platform::Files()->StandardStream(0);  // standard input
+  } else if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.ok()) {
+    // A directory opens for reading, and fails at the first read.
+    if (opened.Errno() != EISDIR) throw std::runtime_error("cannot open " + name + ": " + std::strerror(opened.Errno()));
+    throw std::runtime_error("cannot read " + name + ": " + std::strerror(EISDIR));
+  }
   std::string bytes;
   char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  if (file != stdin) std::fclose(file);
-  if (failed) throw std::runtime_error("cannot read " + name + ": " + std::strerror(error));
+  for (;;) {
+    size_t got = 0;
+    if (const base::Status read = file->Read(buffer, sizeof buffer, &got); !read.ok()) {
+      throw std::runtime_error("cannot read " + name + ": " + std::strerror(read.Errno()));
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
   return bytes;
 }
 

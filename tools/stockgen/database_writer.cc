@@ -1,6 +1,9 @@
 #include "tools/stockgen/database_writer.h"
 
 #include <string>
+#include <system_error>
+
+#include "platform/file_system.h"
 
 #include "tools/stockgen/data_file.h"
 #include "tools/stockgen/depth_limit.h"
@@ -9,6 +12,33 @@
 #include "tools/stockgen/stock_file_set.h"
 
 namespace stockgen {
+namespace {
+
+// `dir` and every directory above it that is missing, as
+// std::filesystem::create_directories makes them and says its failure.
+void MakeDirectories(const std::filesystem::path& dir) {
+  platform::FileSystem& files = *platform::Files();
+  std::filesystem::path made;
+  for (const std::filesystem::path& part : dir) {
+    made /= part;
+    if (part.empty()) continue;
+    platform::FileFacts facts;
+    base::Status status = files.Look(made.string(), &facts);
+    if (status.ok() && facts.Kind == platform::FileKind::kDirectory) continue;
+    if (status.ok() && facts.Kind != platform::FileKind::kMissing) status = base::Status::System(EEXIST);
+    if (status.ok()) status = files.MakeDirectory(made.string());
+    if (!status.ok() && status.Errno() != EEXIST) {
+      throw std::filesystem::filesystem_error("cannot create directories", dir,
+                                              std::error_code(status.Errno(), std::generic_category()));
+    }
+    if (!status.ok()) {
+      throw std::filesystem::filesystem_error("cannot create directories", dir,
+                                              std::make_error_code(std::errc::file_exists));
+    }
+  }
+}
+
+}  // namespace
 
 StockFilesSummary WriteStockFiles(const std::filesystem::path& dir,
                                   std::span<const StockItem> items, IndexBuild build) {
@@ -19,7 +49,7 @@ StockFilesSummary WriteStockFiles(const std::filesystem::path& dir,
   std::vector<InsertionTree> trees;
   if (build == IndexBuild::kInserted) trees = BuildInsertedIndexes(items);
 
-  std::filesystem::create_directories(dir);
+  MakeDirectories(dir);
   WriteStockDataFile((dir / kDataFileName).string(), items);
   StockFilesSummary summary{count, {}};
   const auto indexes = StockIndexes();

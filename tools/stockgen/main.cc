@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tools/stockgen/stockgen_options.h"
 #include "tools/stockgen/item_generator.h"
 #include "tools/stockgen/stock_file_set.h"
@@ -34,8 +35,9 @@ int main(int argc, char** argv) {
     for (const stockgen::StockIndex& index : stockgen::StockIndexes()) names.push_back(index.FileName);
     for (const std::string_view name : names) {
       const std::filesystem::path path = std::filesystem::path(options.Directory) / name;
-      std::error_code error;
-      if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+      platform::FileFacts facts;
+      platform::Files()->Look(path.string(), &facts, false);
+      if (facts.Kind != platform::FileKind::kMissing) {
         std::fprintf(stderr, "stockgen: %s exists; --force replaces the database in %s\n", path.c_str(),
                      options.Directory.c_str());
         return 1;

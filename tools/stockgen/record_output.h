@@ -3,14 +3,17 @@
 // itself and only has them put in place here.
 //
 // Records may be written in any order. A record never written inside the file
-// reads back as zero bytes (POSIX fills holes with zeros), which is exactly
+// reads back as zero bytes (a file system fills holes with zeros), which is exactly
 // what a zero page or zero record is, so gaps cost nothing to write.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace stockgen {
 
@@ -34,7 +37,7 @@ class RecordOutput {
  private:
   std::string path_;
   size_t recordLength_;
-  int fd_ = -1;
+  std::unique_ptr<platform::File> file_;
 };
 
 }  // namespace stockgen

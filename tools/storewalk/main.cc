@@ -3,13 +3,14 @@
 // file ends in the store's fatal report (RECSTOR.ERR in the current
 // directory, exit code 1). The file is only read: it is not closed through
 // the store, so its header record is not rewritten.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/system.h"
 #include "store/key_index.h"
 #include "store/start_store.h"
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
   if (size_t slash = path.rfind('/'); slash != std::string::npos) {
     std::string dir = slash == 0 ? "/" : path.substr(0, slash);
     name = path.substr(slash + 1);
-    if (chdir(dir.c_str()) != 0) {
-      std::perror(dir.c_str());
+    if (const base::Status entered = platform::Files()->ChangeDirectory(dir); !entered.ok()) {
+      std::fprintf(stderr, "%s: %s\n", dir.c_str(), std::strerror(entered.Errno()));
       return 2;
     }
   }

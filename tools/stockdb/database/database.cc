@@ -1,12 +1,11 @@
 #include "tools/stockdb/database/database.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "format/index_page.h"
 #include "format/stock_layout.h"
+#include "platform/file_system.h"
 #include "platform/dos_name.h"
 #include "fat/fat_volume.h"
 #include "tools/stockdb/database/image_volume.h"
@@ -63,9 +62,10 @@ namespace {
 enum class Written { kDirectory, kImage, kNeither };
 
 Written WrittenAs(const std::string& argument) {
-  struct stat st {};
-  const bool found = ::stat(argument.empty() ? "." : argument.c_str(), &st) == 0;
-  if (found && S_ISDIR(st.st_mode)) return Written::kDirectory;
+  platform::FileFacts facts;
+  platform::Files()->Look(argument, &facts);
+  const bool found = facts.Kind != platform::FileKind::kMissing;
+  if (facts.Kind == platform::FileKind::kDirectory) return Written::kDirectory;
   return found || fat::SplitImagePath(argument).Image != argument ? Written::kImage : Written::kNeither;
 }
 

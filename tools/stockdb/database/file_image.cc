@@ -1,14 +1,11 @@
 #include "tools/stockdb/database/file_image.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace stockdb {
 
@@ -21,18 +18,17 @@ FileImage& FileImage::operator=(FileImage&& other) noexcept {
     Release();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
-    mapping_ = std::exchange(other.mapping_, nullptr);
+    mapping_ = std::move(other.mapping_);
     copy_ = std::exchange(other.copy_, nullptr);
   }
   return *this;
 }
 
 void FileImage::Release() {
-  if (mapping_ != nullptr) ::munmap(mapping_, size_);
+  mapping_.reset();
   std::free(copy_);
   data_ = nullptr;
   size_ = 0;
-  mapping_ = nullptr;
   copy_ = nullptr;
 }
 
@@ -60,31 +56,16 @@ bool FileImage::CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& im
 
 bool FileImage::Open(const std::string& path, int* error) {
   Release();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = errno;
+  std::unique_ptr<platform::File> file;
+  if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.ok()) {
+    *error = opened.Errno();
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    *error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return false;
-  }
-  if (S_ISREG(st.st_mode)) {
-    size_ = static_cast<uint64_t>(st.st_size);
-    if (size_ == 0) {
-      ::close(fd);
-      return true;
-    }
-    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (p != MAP_FAILED) {
-      ::madvise(p, size_, MADV_WILLNEED);
-      ::close(fd);
-      mapping_ = p;
-      data_ = static_cast<const uint8_t*>(p);
-      return true;
-    }
+  if (std::unique_ptr<platform::Mapping> mapping; file->Map(&mapping).ok()) {
+    mapping_ = std::move(mapping);
+    data_ = mapping_->Bytes().data();
+    size_ = mapping_->Bytes().size();
+    return true;
   }
   // Not mappable: read it all.
   size_t capacity = 1 << 16, used = 0;
@@ -92,7 +73,6 @@ bool FileImage::Open(const std::string& path, int* error) {
   for (;;) {
     if (buffer == nullptr) {
       *error = ENOMEM;
-      ::close(fd);
       return false;
     }
     if (used == capacity) {
@@ -102,19 +82,15 @@ bool FileImage::Open(const std::string& path, int* error) {
       buffer = grown;
       continue;
     }
-    const ssize_t n = ::read(fd, buffer + used, capacity - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = errno;
+    size_t got = 0;
+    if (const base::Status read = file->Read(buffer + used, capacity - used, &got); !read.ok()) {
+      *error = read.Errno();
       std::free(buffer);
-      ::close(fd);
-      size_ = 0;
       return false;
     }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
+    if (got == 0) break;
+    used += got;
   }
-  ::close(fd);
   copy_ = buffer;
   data_ = buffer;
   size_ = used;

@@ -9,10 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "fat/fat_volume.h"
+#include "platform/file_system.h"
 
 namespace stockdb {
 
@@ -49,7 +51,7 @@ class FileImage {
 
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
-  void* mapping_ = nullptr;  // owned mapping, or
+  std::unique_ptr<platform::Mapping> mapping_;  // owned mapping, or
   uint8_t* copy_ = nullptr;  // owned copy, or neither (borrowed bytes)
 };
 

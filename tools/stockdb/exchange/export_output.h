@@ -15,9 +15,11 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "tools/stockdb/database/database.h"
+#include "platform/file_system.h"
 #include "tools/stockdb/exchange/export.h"
 
 namespace stockdb {
@@ -54,7 +56,7 @@ class ExportOutput {
  private:
   bool Flush();
   bool Place();
-  bool CannotPlace();
+  bool CannotPlace(const base::Status& status);
   bool Say(const std::string& message);
 
   std::string output_;
@@ -65,7 +67,7 @@ class ExportOutput {
   std::FILE* err_;
   std::string directory_;
   std::string temp_;  // set while a temporary file exists
-  int fd_ = -1;
+  std::unique_ptr<platform::File> file_;
 };
 
 }  // namespace stockdb

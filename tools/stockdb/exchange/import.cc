@@ -1,9 +1,5 @@
 #include "tools/stockdb/exchange/import.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -25,6 +21,7 @@
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
 #include "platform/dos_name.h"
+#include "platform/file_system.h"
 #include "tools/stockdb/exchange/base64.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/database/database.h"
@@ -34,12 +31,14 @@
 #include "tools/stockdb/exchange/import_sources.h"
 #include "tools/stockdb/per_kind_limit.h"
 #include "tools/stockdb/writing/private_directory.h"
+#include "tools/stockdb/writing/put_in_place.h"
 #include "tools/stockdb/exchange/text.h"
 
 namespace stockdb {
 namespace {
 
 namespace layout = format::stock_layout;
+using base::Status;
 using import::Cell;
 using import::Row;
 
@@ -483,13 +482,10 @@ class NewDatabase {
   bool Begin() {
     for (FileId id : kAllFiles) {
       const std::string name(SpecOf(id).Name);
-      std::string pattern = Join("." + name + ".import-XXXXXX");
-      const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-      if (fd < 0) return Fail("cannot create a new file in " + Shown() + ": " + std::strerror(errno));
-      files_[id] = {fd, pattern};
-      // mkstemp's files are private until they take a file's place.
-      if (::fchmod(fd, NewFileMode()) != 0) {
-        return Fail("cannot set the mode of " + pattern + ": " + std::strerror(errno));
+      NewFile& f = files_[id];
+      if (const Status created = Fs().CreateTemporary(Join("." + name + ".import-"), &f.File, &f.Path);
+          !created.ok()) {
+        return Fail("cannot create a new file in " + Shown() + ": " + Reason(created));
       }
     }
     return true;
@@ -547,65 +543,82 @@ class NewDatabase {
       header.FreeCount = static_cast<int32_t>(free.size());
     }
     format::EncodeHeader(header, record.data(), record.size());
-    if (!WriteAll(Data().Fd, record.data(), record.size(), 0) ||
-        ::ftruncate(Data().Fd, static_cast<off_t>((last + 1) * static_cast<int64_t>(kRecordLength))) != 0) {
-      return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
-    }
+    Status status = Data().File->WriteAt(0, record.data(), record.size());
+    if (status.ok()) status = Data().File->SetSize(static_cast<uint64_t>(last + 1) * kRecordLength);
+    if (!status.ok()) return Fail("cannot write " + Data().Path + ": " + Reason(status));
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;
     }
-    for (const NewFile& f : files_) {
-      if (::fsync(f.Fd) != 0) return Fail("cannot flush " + f.Path + ": " + std::strerror(errno));
+    for (FileId id : kAllFiles) {
+      NewFile& f = files_[id];
+      // Each new file takes the mode and owner of the one it replaces, as a
+      // new file of its own would have where there is none.
+      std::string target;
+      const std::string wanted(SpecOf(id).Name);
+      platform::DosName name;
+      target = Join(platform::FindDosName(directory_.c_str(), wanted.c_str(), &name) == 0 ? name.Found : wanted);
+      if (const Status taken = TakeModeAndOwner(*f.File, target); !taken.ok()) {
+        return Fail("cannot set the mode of " + f.Path + ": " + Reason(taken));
+      }
+      if (const Status flushed = f.File->Sync(); !flushed.ok()) {
+        return Fail("cannot flush " + f.Path + ": " + Reason(flushed));
+      }
+      if (const Status closed = f.File->Close(); !closed.ok()) {
+        return Fail("cannot write " + f.Path + ": " + Reason(closed));
+      }
+      f.File.reset();
     }
     return true;
   }
 
-  // The new files in place of the old, each old one kept as NAME.bak.
+  // The new files in place of the old, each old one kept as NAME.bak: all
+  // or none (put_in_place.h).
   bool Commit(std::FILE* out) {
-    // The files already renamed into place, as a failure after the first
-    // rename must name them: the database is then part new, part old.
-    std::string replaced;
-    const auto fail = [&](const std::string& message) {
-      if (replaced.empty()) return Fail(message);
-      std::fprintf(err_, "stockdb import: %s; the new files already in place: %s; the other files are unchanged\n",
-                   message.c_str(), replaced.c_str());
-      return false;
-    };
+    std::vector<Replacement> replacements;
+    PerFile<bool> found{};
     for (FileId id : kAllFiles) {
-      NewFile& f = files_[id];
-      ::close(f.Fd);
-      f.Fd = -1;
       const std::string wanted(SpecOf(id).Name);
       platform::DosName name;
-      const int found = platform::FindDosName(directory_.c_str(), wanted.c_str(), &name);
-      const std::string target = Join(found == 0 ? name.Found : wanted);
-      const std::string backup = target + ".bak";
-      if (found == 0) {
-        ::unlink(backup.c_str());
-        if (const int error = KeepAsBackup(target, backup); error != 0) {
-          return fail("cannot keep " + target + " as " + backup + ": " + std::strerror(error));
-        }
-        std::fprintf(out, "stockdb import: the old %s is kept as %s\n", target.c_str(), backup.c_str());
-      }
-      if (::rename(f.Path.c_str(), target.c_str()) != 0) {
-        return fail("cannot put the new " + wanted + " in place of " + target + ": " + std::strerror(errno));
-      }
-      f.Path.clear();
-      replaced += (replaced.empty() ? "" : ", ") + target +
-                  (found == 0 ? " (the old one kept as " + backup + ")" : std::string(" (where there was none)"));
+      found[id] = platform::FindDosName(directory_.c_str(), wanted.c_str(), &name) == 0;
+      const std::string target = Join(found[id] ? name.Found : wanted);
+      replacements.push_back({files_[id].Path, target, target + ".bak"});
     }
-    if (const int error = SyncDirectory(directory_); error != 0) {
-      std::fprintf(err_, "stockdb import: %s\n", DirectoryNotFlushed(directory_, error).c_str());
+    Status notFlushed;
+    const PutInPlaceResult put = PutInPlace(replacements, directory_, true, &notFlushed);
+    if (!put.Failure.ok()) {
+      for (NewFile& f : files_) f.Path.clear();  // PutInPlace removed them
+      const Replacement& r = replacements[put.Failed];
+      const std::string message =
+          put.WhileKeeping ? "cannot keep " + r.Target + " as " + r.Backup + ": " + Reason(put.Failure)
+                           : "cannot put the new " + std::string(SpecOf(kAllFiles[put.Failed]).Name) + " in place of " +
+                                 r.Target + ": " + Reason(put.Failure);
+      if (put.LeftNew.empty()) return Fail(message);
+      std::string left;
+      for (const std::string& target : put.LeftNew) left += (left.empty() ? "" : ", ") + target;
+      std::fprintf(err_,
+                   "stockdb import: %s; the new files already in place: %s (the old ones kept as NAME.bak); the "
+                   "other files are unchanged\n",
+                   message.c_str(), left.c_str());
+      return false;
+    }
+    for (size_t n = 0; n < replacements.size(); ++n) {
+      files_[kAllFiles[n]].Path.clear();
+      if (put.HadOld[n]) {
+        std::fprintf(out, "stockdb import: the old %s is kept as %s\n", replacements[n].Target.c_str(),
+                     replacements[n].Backup.c_str());
+      }
+    }
+    if (!notFlushed.ok()) {
+      std::fprintf(err_, "stockdb import: %s\n", DirectoryNotFlushed(directory_, notFlushed).c_str());
     }
     return true;
   }
 
   void Abandon() {
-    if (laterFd_ >= 0) ::close(laterFd_);
-    laterFd_ = -1;
+    laterFile_.reset();
     for (NewFile& f : files_) {
-      if (f.Fd >= 0) ::close(f.Fd);
-      if (!f.Path.empty()) ::unlink(f.Path.c_str());
+      f.File.reset();
+      if (!f.Path.empty()) Fs().Remove(f.Path);
       f = {};
     }
   }
@@ -614,9 +627,12 @@ class NewDatabase {
 
  private:
   struct NewFile {
-    int Fd = -1;
+    std::unique_ptr<platform::File> File;
     std::string Path;
   };
+
+  static platform::FileSystem& Fs() { return *platform::Files(); }
+  static std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
 
   std::string Join(const std::string& name) const { return directory_.empty() ? name : directory_ + "/" + name; }
 
@@ -640,14 +656,19 @@ class NewDatabase {
     // only copies into them, several times cheaper than allocating page by
     // page. Complete() cuts the file to its size; a file system that cannot
     // allocate ahead is written as it is.
-    const off_t end = static_cast<off_t>((pendingFirst_ + PendingRecords()) * static_cast<int64_t>(kRecordLength));
-    if (end > allocated_) {
-      const off_t grown = std::max<off_t>(end, std::max<off_t>(allocated_ * 2, off_t{8} << 20));
-      if (::fallocate(Data().Fd, 0, allocated_, grown - allocated_) == 0) allocated_ = grown;
+    const auto end = static_cast<uint64_t>(pendingFirst_ + PendingRecords()) * kRecordLength;
+    if (end > allocated_ && preallocate_) {
+      const uint64_t grown = std::max<uint64_t>(end, std::max<uint64_t>(allocated_ * 2, uint64_t{8} << 20));
+      if (Data().File->Preallocate(allocated_, grown - allocated_).ok()) {
+        allocated_ = grown;
+      } else {
+        preallocate_ = false;  // the file system cannot: written as it is
+      }
     }
-    if (!WriteAll(Data().Fd, pending_.data(), pending_.size(),
-                  static_cast<off_t>(pendingFirst_ * static_cast<int64_t>(kRecordLength)))) {
-      return Fail("cannot write " + Data().Path + ": " + std::strerror(errno));
+    if (const Status written = Data().File->WriteAt(static_cast<uint64_t>(pendingFirst_) * kRecordLength,
+                                                    pending_.data(), pending_.size());
+        !written.ok()) {
+      return Fail("cannot write " + Data().Path + ": " + Reason(written));
     }
     pending_.clear();
     return true;
@@ -661,16 +682,18 @@ class NewDatabase {
   // The waiting records out of memory, to a file unlinked at once: it
   // needs no name, and nothing is left of it whatever ends the import.
   bool SpillLater() {
-    if (laterFd_ < 0) {
-      std::string pattern = Join(".import-unnumbered-XXXXXX");
-      laterFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-      if (laterFd_ < 0) return Fail("cannot create a file in " + Shown() + ": " + std::strerror(errno));
-      ::unlink(pattern.c_str());
+    if (laterFile_ == nullptr) {
+      std::string path;
+      if (const Status created = Fs().CreateTemporary(Join(".import-unnumbered-"), &laterFile_, &path);
+          !created.ok()) {
+        return Fail("cannot create a file in " + Shown() + ": " + Reason(created));
+      }
+      Fs().Remove(path);
     }
-    if (!WriteAll(laterFd_, later_.data(), later_.size(), laterSpilled_)) {
-      return Fail("cannot write a file in " + Shown() + ": " + std::strerror(errno));
+    if (const Status written = laterFile_->WriteAt(laterSpilled_, later_.data(), later_.size()); !written.ok()) {
+      return Fail("cannot write a file in " + Shown() + ": " + Reason(written));
     }
-    laterSpilled_ += static_cast<off_t>(later_.size());
+    laterSpilled_ += later_.size();
     later_.clear();
     return true;
   }
@@ -686,20 +709,18 @@ class NewDatabase {
       }
       return true;
     };
-    if (laterFd_ >= 0) {
+    if (laterFile_ != nullptr) {
       if (!later_.empty() && !SpillLater()) return false;
       later_.resize(kPendingBytes / kRecordLength * kRecordLength);
-      for (off_t at = 0; at < laterSpilled_;) {
-        const size_t size =
-            static_cast<size_t>(std::min<off_t>(laterSpilled_ - at, static_cast<off_t>(later_.size())));
-        if (!ReadAll(laterFd_, later_.data(), size, at)) {
-          return Fail("cannot read back a file in " + Shown() + ": " + std::strerror(errno));
+      for (uint64_t at = 0; at < laterSpilled_;) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(laterSpilled_ - at, later_.size()));
+        if (const Status read = ReadAll(*laterFile_, later_.data(), size, at); !read.ok()) {
+          return Fail("cannot read back a file in " + Shown() + ": " + Reason(read));
         }
         if (!place(later_.data(), size)) return false;
-        at += static_cast<off_t>(size);
+        at += size;
       }
-      ::close(laterFd_);
-      laterFd_ = -1;
+      laterFile_.reset();
     } else if (!place(later_.data(), later_.size())) {
       return false;
     }
@@ -719,13 +740,14 @@ class NewDatabase {
     SortIntoKeyOrder(entries);
     NewFile& f = files_[FileOf(index)];
     format::TreeResult result;
-    if (const int error = WriteIndexFile(f.Fd, spec.KeyLength, entries, &result); error != 0) {
+    if (const Status written = WriteIndexFile(*f.File, spec.KeyLength, entries, &result); !written.ok()) {
       if (result.Error == format::TreeError::kTooManyEntries) {
         return Fail(std::to_string(entries.size()) + " items are more than the " +
                     std::to_string(format::MostEntries(format::MaxTreeDepth)) +
                     " that three index levels hold, the most the reports follow");
       }
-      return Fail("cannot write " + f.Path + ": " + std::strerror(error));
+      return Fail("cannot write " + f.Path + ": " +
+                  std::strerror(written.kind() == Status::Kind::kInvalid ? EINVAL : written.Errno()));
     }
     // The tree writer's keys are no longer needed.
     keys = KeyList{};
@@ -741,11 +763,12 @@ class NewDatabase {
   PerIndex<KeyList> keys_;
   std::vector<uint8_t> pending_;
   int64_t pendingFirst_ = 0;
-  off_t allocated_ = 0;
+  uint64_t allocated_ = 0;
+  bool preallocate_ = true;
   std::vector<uint8_t> later_;  // records of unnumbered rows, not yet spilled
   int64_t laterCount_ = 0;
-  int laterFd_ = -1;
-  off_t laterSpilled_ = 0;
+  std::unique_ptr<platform::File> laterFile_;  // the records spilled, unlinked
+  uint64_t laterSpilled_ = 0;
 };
 
 // The directory an import made, taken away again when the import fails.
@@ -757,7 +780,7 @@ class MadeDirectory {
   MadeDirectory(const MadeDirectory&) = delete;
   MadeDirectory& operator=(const MadeDirectory&) = delete;
   ~MadeDirectory() {
-    if (!path_.empty()) ::rmdir(path_.c_str());
+    if (!path_.empty()) platform::Files()->RemoveDirectory(path_);
   }
 
  private:
@@ -821,9 +844,11 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
   // The stock files already there, in any case of their names.
   std::string present;
-  const bool made = ::mkdir(directory.c_str(), 0777) == 0;
-  if (!made && errno != EEXIST) {
-    std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(), std::strerror(errno));
+  const Status making = platform::Files()->MakeDirectory(directory);
+  const bool made = making.ok();
+  if (!made && making.Errno() != EEXIST) {
+    std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(),
+                 std::strerror(making.Errno()));
     return 1;
   }
   // Before the new files, so that it goes after them.
@@ -848,8 +873,9 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
       std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
       return 1;
     }
-  } else if (::access(options.From.c_str(), R_OK) != 0) {
-    std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
+  } else if (const Status readable = platform::Files()->MayAccess(options.From, false); !readable.ok()) {
+    std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(),
+                 std::strerror(readable.Errno()));
     return 1;
   }
 
@@ -918,9 +944,9 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
   const ImageTarget target{argument, place.Image, place.VolumeOffset};
   if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force, ""}, err)) return 1;
   PrivateDirectory work;
-  if (!work.Make()) {
+  if (const Status made = work.Make(); !made.ok()) {
     std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
-                 work.Path().c_str(), std::strerror(errno));
+                 work.Path().c_str(), std::strerror(made.Errno()));
     return 1;
   }
   ImportOptions fresh = options;

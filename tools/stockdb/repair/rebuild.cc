@@ -1,12 +1,9 @@
 #include "tools/stockdb/repair/rebuild.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,37 +12,31 @@
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
+#include "platform/file_system.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/repair/index_walk.h"
 #include "tools/stockdb/writing/private_directory.h"
+#include "tools/stockdb/writing/put_in_place.h"
 
 namespace stockdb {
 namespace {
 
+using base::Status;
 
-bool Exists(const std::string& path, struct stat* st = nullptr) {
-  struct stat local {};
-  return ::lstat(path.c_str(), st != nullptr ? st : &local) == 0;
+bool Exists(const std::string& path) {
+  platform::FileFacts facts;
+  return platform::Files()->Look(path, &facts, false).ok() && facts.Kind != platform::FileKind::kMissing;
 }
 
-// The new file takes the old one's permissions and owner; a new index gets
-// what a newly created file would. 0, or the error number of the mode.
-int TakeModeAndOwner(int fd, const std::string& oldPath) {
-  struct stat old {};
-  const bool hadOld = ::stat(oldPath.c_str(), &old) == 0;
-  if (::fchmod(fd, hadOld ? old.st_mode & 07777 : NewFileMode()) != 0) return errno;
-  if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-    // Only the superuser may give a file away: anyone else's rebuild keeps
-    // the new index as its own, which is harmless (the mode is the old one's).
-  }
-  return 0;
-}
+std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
 
 struct Written {
+  IndexId Index = IndexId::kCode;
   std::string TemporaryPath;
   format::TreeShape Shape;
+  int64_t Entries = 0;
 };
 
 class Rebuilder {
@@ -77,9 +68,16 @@ class Rebuilder {
         return 1;
       }
     }
+    // Every new index written and read back before any is put in place, and
+    // then all put in place or none.
+    std::vector<Written> written;
     for (IndexId i : kAllIndexes) {
-      if (options_.Indexes[i] && !RebuildIndex(i)) return 1;
+      if (options_.Indexes[i] && !WriteIndex(i, written)) {
+        for (const Written& w : written) platform::Files()->Remove(w.TemporaryPath);
+        return 1;
+      }
     }
+    if (!PutInPlace(written)) return 1;
     return Verify();
   }
 
@@ -102,16 +100,15 @@ class Rebuilder {
     }
     if (!MayWriteIntoImage(target, rebuilt, {"rebuild", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
-    if (!work.Make()) {
-      Say("cannot make a directory to rebuild in (" + work.Path() + "): " + std::strerror(errno) +
-          "; nothing was changed");
+    if (const Status made = work.Make(); !made.ok()) {
+      Say("cannot make a directory to rebuild in (" + work.Path() + "): " + Reason(made) + "; nothing was changed");
       return 1;
     }
     for (const StockFile& file : db_.Files) {
       if (!file.Present) continue;
       const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
-      if (!WriteNewFile(path, file.Bytes(), 0600)) {
-        Say("cannot copy " + file.Path + " out of the image into " + path + ": " + std::strerror(errno) +
+      if (const Status copied = WriteNewFile(path, file.Bytes(), 0600); !copied.ok()) {
+        Say("cannot copy " + file.Path + " out of the image into " + path + ": " + Reason(copied) +
             "; nothing was changed");
         return 1;
       }
@@ -137,22 +134,20 @@ class Rebuilder {
   // refused before anything is written, with the way round.
   bool Writable() {
     const std::string directory = directory_.empty() ? "." : directory_;
+    platform::FileSystem& files = *platform::Files();
     std::string refused;
-    int error = 0;
-    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0) {
-      error = errno;
-      refused = directory;
-    }
+    Status status = files.MayAccess(directory, true);
+    if (!status.ok()) refused = directory;
     for (IndexId i : kAllIndexes) {
       if (!refused.empty()) break;
       const StockFile& index = db_.Index(i);
-      if (options_.Indexes[i] && index.Present && ::faccessat(AT_FDCWD, index.Path.c_str(), W_OK, AT_EACCESS) != 0) {
-        error = errno;
-        refused = index.Path;
+      if (options_.Indexes[i] && index.Present) {
+        status = files.MayAccess(index.Path, true);
+        if (!status.ok()) refused = index.Path;
       }
     }
     if (refused.empty()) return true;
-    Say(refused + " cannot be written (" + std::string(std::strerror(error)) +
+    Say(refused + " cannot be written (" + Reason(status) +
         "), and a rebuild replaces the indexes where they are: copy the database to a directory you may write "
         "(cp -r " + directory + " COPY) and rebuild the copy; nothing was changed");
     return false;
@@ -237,27 +232,64 @@ class Rebuilder {
     return true;
   }
 
-  // Writes index i anew beside the old one, reads it back, and only then
-  // puts it in place.
-  bool RebuildIndex(IndexId i) {
+  // Writes index i anew beside the old one and reads it back.
+  bool WriteIndex(IndexId i, std::vector<Written>& all) {
     const StockFile& file = db_.Index(i);
     const std::vector<format::TreeEntry> entries = EntriesInKeyOrder(file);
     Written written;
+    written.Index = i;
     if (!WriteNewIndex(file, entries, written)) return false;
+    all.push_back(written);
     if (!ReadsBackAsWritten(i, written.TemporaryPath, entries)) {
-      ::unlink(written.TemporaryPath.c_str());
       Say("the new index " + written.TemporaryPath + " does not read back as written; " + file.Path +
           " is unchanged");
       return false;
     }
     if (options_.AfterWrite) options_.AfterWrite(written.TemporaryPath);
-    const bool hadOld = Exists(file.Path);
-    if (!PutInPlace(file, written.TemporaryPath, hadOld)) return false;
-    std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
-                 Shown(file).c_str(), static_cast<long long>(entries.size()), written.Shape.PageCount,
-                 written.Shape.Depth, written.Shape.RootPage,
-                 hadOld && shownImage_.empty() ? ("; the old index is kept as " + file.Path + ".bak").c_str() : "");
     return true;
+  }
+
+  // Each old index kept as NAME.bak, then the new one renamed over it; a
+  // failure turns back those already in place (put_in_place.h).
+  bool PutInPlace(const std::vector<Written>& written) {
+    std::vector<Replacement> replacements;
+    for (const Written& w : written) {
+      const std::string& path = db_.Index(w.Index).Path;
+      replacements.push_back({w.TemporaryPath, path, path + ".bak"});
+    }
+    Status notFlushed;
+    const PutInPlaceResult put = stockdb::PutInPlace(replacements, directory_, options_.Force, &notFlushed);
+    if (!put.Failure.ok()) {
+      const Replacement& r = replacements[put.Failed];
+      const std::string rest = put.LeftNew.empty() ? std::string() : LeftNewWords(put.LeftNew);
+      if (put.WhileKeeping) {
+        Say("cannot keep the old index as " + r.Backup + ": " + Reason(put.Failure) + "; " + r.Target +
+            " is unchanged" + rest);
+      } else {
+        Say("cannot put the new index in place of " + r.Target + ": " + Reason(put.Failure) + "; it is unchanged" +
+            rest);
+      }
+      return false;
+    }
+    for (size_t n = 0; n < written.size(); ++n) {
+      const Written& w = written[n];
+      const StockFile& file = db_.Index(w.Index);
+      const bool hadOld = put.HadOld[n];
+      std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
+                   Shown(file).c_str(), static_cast<long long>(w.Entries), w.Shape.PageCount, w.Shape.Depth,
+                   w.Shape.RootPage,
+                   hadOld && shownImage_.empty() ? ("; the old index is kept as " + file.Path + ".bak").c_str() : "");
+    }
+    if (!notFlushed.ok()) Say(DirectoryNotFlushed(directory_, notFlushed));
+    return true;
+  }
+
+  // What a failure that could not be turned back left: which indexes are
+  // the new ones, each old one in its .bak.
+  static std::string LeftNewWords(const std::vector<std::string>& left) {
+    std::string names;
+    for (const std::string& name : left) names += (names.empty() ? "" : ", ") + name;
+    return "; but the new " + names + " could not be turned back, the old kept as NAME.bak";
   }
 
   // The index's entries for the records in use: each key the record's field,
@@ -277,55 +309,30 @@ class Rebuilder {
     return entries;
   }
 
-  // The old index kept as NAME.bak, then the new one renamed over it. A
-  // failure removes the new file and leaves the old index as it was.
-  bool PutInPlace(const StockFile& file, const std::string& temporaryPath, bool hadOld) {
-    const std::string backup = file.Path + ".bak";
-    if (hadOld) {
-      if (options_.Force) ::unlink(backup.c_str());
-      if (const int e = KeepAsBackup(file.Path, backup); e != 0) {
-        ::unlink(temporaryPath.c_str());
-        Say("cannot keep the old index as " + backup + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
-        return false;
-      }
-    }
-    if (::rename(temporaryPath.c_str(), file.Path.c_str()) != 0) {
-      const int e = errno;
-      ::unlink(temporaryPath.c_str());
-      Say("cannot put the new index in place of " + file.Path + ": " + std::string(std::strerror(e)) + "; it is unchanged");
-      return false;
-    }
-    if (const int error = SyncDirectory(directory_); error != 0) Say(DirectoryNotFlushed(directory_, error));
-    return true;
-  }
-
   bool WriteNewIndex(const StockFile& file, std::span<const format::TreeEntry> entries, Written& written) {
-    std::string name(file.Spec->Name);
-    std::string pattern = (directory_.empty() ? "" : directory_ + "/") + "." + name + ".rebuild-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-      Say("cannot create a new index beside " + file.Path + ": " + std::string(std::strerror(errno)) + "; it is unchanged");
+    platform::FileSystem& files = *platform::Files();
+    const std::string name(file.Spec->Name);
+    const std::string prefix = (directory_.empty() ? "" : directory_ + "/") + "." + name + ".rebuild-";
+    std::unique_ptr<platform::File> out;
+    std::string path;
+    if (const Status created = files.CreateTemporary(prefix, &out, &path); !created.ok()) {
+      Say("cannot create a new index beside " + file.Path + ": " + Reason(created) + "; it is unchanged");
       return false;
     }
-    written.TemporaryPath = pattern;
-    const auto fail = [&](int e) {
-      ::close(fd);
-      ::unlink(pattern.c_str());
-      Say("cannot write the new index " + pattern + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
-      return false;
-    };
-
     format::TreeResult result;
-    if (const int e = WriteIndexFile(fd, file.Spec->KeyLength, entries, &result); e != 0) return fail(e);
-    if (const int e = TakeModeAndOwner(fd, file.Path); e != 0) return fail(e);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-      const int e = errno;
-      ::unlink(pattern.c_str());
-      Say("cannot write the new index " + pattern + ": " + std::string(std::strerror(e)) + "; " + file.Path + " is unchanged");
+    Status status = WriteIndexFile(*out, file.Spec->KeyLength, entries, &result);
+    if (status.kind() == Status::Kind::kInvalid) status = Status::System(EINVAL, "write", path);
+    if (status.ok()) status = TakeModeAndOwner(*out, file.Path);
+    if (status.ok()) status = out->Sync();
+    if (Status closed = out->Close(); status.ok()) status = std::move(closed);
+    if (!status.ok()) {
+      files.Remove(path);
+      Say("cannot write the new index " + path + ": " + Reason(status) + "; " + file.Path + " is unchanged");
       return false;
     }
+    written.TemporaryPath = path;
     written.Shape = result.Shape;
+    written.Entries = static_cast<int64_t>(entries.size());
     return true;
   }
 

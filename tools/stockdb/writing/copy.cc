@@ -1,9 +1,5 @@
 #include "tools/stockdb/writing/copy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -11,14 +7,20 @@
 #include <vector>
 
 #include "platform/dos_name.h"
+#include "platform/file_system.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/writing/private_directory.h"
+#include "tools/stockdb/writing/put_in_place.h"
 
 namespace stockdb {
 namespace {
+
+using base::Status;
+
+std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
 
 // The last component of a path: a stock file's name as its place has it.
 std::string BaseName(const std::string& path) {
@@ -77,16 +79,15 @@ class Copier {
     const ImageTarget target{destination_, place.Image, place.VolumeOffset};
     if (!MayWriteIntoImage(target, kAllFiles, {"copy", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
-    if (!work.Make()) {
-      Say("cannot make a directory to copy through (" + work.Path() + "): " + std::strerror(errno) +
-          "; nothing was changed");
+    if (const Status made = work.Make(); !made.ok()) {
+      Say("cannot make a directory to copy through (" + work.Path() + "): " + Reason(made) + "; nothing was changed");
       return 1;
     }
     std::vector<NewStockFile> files;
     for (const StockFile& file : from_.Files) {
       const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
-      if (!WriteNewFile(path, file.Bytes(), 0600)) {
-        Say("cannot write " + path + ": " + std::strerror(errno) + "; nothing was changed");
+      if (const Status written = WriteNewFile(path, file.Bytes(), 0600); !written.ok()) {
+        Say("cannot write " + path + ": " + Reason(written) + "; nothing was changed");
         return 1;
       }
       files.push_back({file.Spec->Id, path});
@@ -100,11 +101,11 @@ class Copier {
   }
 
   int IntoDirectory() {
-    bool made = false;
-    if (::mkdir(destination_.c_str(), 0777) == 0) {
-      made = true;
-    } else if (errno != EEXIST) {
-      Say("cannot make the directory " + destination_ + ": " + std::strerror(errno));
+    platform::FileSystem& fs = *platform::Files();
+    const Status making = fs.MakeDirectory(destination_);
+    const bool made = making.ok();
+    if (!made && making.Errno() != EEXIST) {
+      Say("cannot make the directory " + destination_ + ": " + Reason(making));
       return 1;
     }
     const Database there = OpenDatabase(destination_);
@@ -115,69 +116,64 @@ class Copier {
     if (RefusedForFilesThere(there)) return 1;
     // Each new file beside its final name first: a failure on the way
     // leaves no half-written stock file.
-    PerFile<std::string> temporary;
-    PerFile<std::string> target;
+    std::vector<Replacement> replacements;
     const auto abandon = [&] {
-      for (const std::string& path : temporary) {
-        if (!path.empty()) ::unlink(path.c_str());
-      }
-      if (made) ::rmdir(destination_.c_str());
+      for (const Replacement& r : replacements) fs.Remove(r.Temporary);
+      if (made) fs.RemoveDirectory(destination_);
     };
     for (const StockFile& file : from_.Files) {
       const FileId id = file.Spec->Id;
       const std::string name = there.Files[id].Present ? BaseName(there.Files[id].Path)
                                : from_.IsImage           ? DosFileName(id)
                                                          : BaseName(file.Path);
-      target[id] = destination_ + "/" + name;
-      std::string path = destination_ + "/." + name + ".copy-XXXXXX";
-      const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-      if (fd < 0) {
-        Say("cannot create a new file in " + destination_ + ": " + std::strerror(errno) + "; nothing was changed");
+      const std::string target = destination_ + "/" + name;
+      // A file with a DOS name (a stick the DOS machine reads) is kept
+      // under a DOS name too: STOCKDAT.BAK, as in an image.
+      const std::string backup =
+          name == DosFileName(id) ? destination_ + "/" + name.substr(0, name.find('.')) + ".BAK" : target + ".bak";
+      std::unique_ptr<platform::File> out;
+      std::string path;
+      if (const Status created = fs.CreateTemporary(destination_ + "/." + name + ".copy-", &out, &path);
+          !created.ok()) {
+        Say("cannot create a new file in " + destination_ + ": " + Reason(created) + "; nothing was changed");
         abandon();
         return 1;
       }
-      temporary[id] = path;
+      replacements.push_back({path, target, backup});
       const std::span<const uint8_t> bytes = file.Bytes();
-      int error = 0;
-      if (::fchmod(fd, NewFileMode()) != 0 || !WriteAll(fd, bytes.data(), bytes.size(), 0) || ::fsync(fd) != 0) {
-        error = errno;
-      }
-      if (::close(fd) != 0 && error == 0) error = errno;
-      if (error != 0) {
-        Say("cannot write " + path + ": " + std::strerror(error) + "; nothing was changed");
+      Status status = out->SetMode(fs.NewFileMode());
+      if (status.ok()) status = out->WriteAt(0, bytes.data(), bytes.size());
+      if (status.ok()) status = out->Sync();
+      if (Status closed = out->Close(); status.ok()) status = std::move(closed);
+      if (!status.ok()) {
+        Say("cannot write " + path + ": " + Reason(status) + "; nothing was changed");
         abandon();
         return 1;
       }
     }
-    std::string replaced;
-    for (FileId id : kAllFiles) {
-      if (there.Files[id].Present) {
-        // A file with a DOS name (a stick the DOS machine reads) is kept
-        // under a DOS name too: STOCKDAT.BAK, as in an image.
-        const std::string name = BaseName(target[id]);
-        const std::string backup = name == DosFileName(id) ? destination_ + "/" + name.substr(0, name.find('.')) + ".BAK"
-                                                           : target[id] + ".bak";
-        ::unlink(backup.c_str());
-        if (const int error = KeepAsBackup(target[id], backup); error != 0) {
-          Say("cannot keep " + target[id] + " as " + backup + ": " + std::strerror(error) +
-              (replaced.empty() ? std::string("; nothing was changed")
-                                : "; the new files already in place: " + replaced));
-          abandon();
-          return 1;
-        }
-        std::fprintf(out_, "stockdb copy: the old %s is kept as %s\n", target[id].c_str(), backup.c_str());
+    Status notFlushed;
+    const PutInPlaceResult put = PutInPlace(replacements, destination_, true, &notFlushed);
+    if (!put.Failure.ok()) {
+      const Replacement& r = replacements[put.Failed];
+      std::string left;
+      for (const std::string& target : put.LeftNew) left += (left.empty() ? "" : ", ") + target;
+      const std::string rest =
+          left.empty() ? std::string("; nothing was changed") : "; the new files already in place: " + left;
+      if (put.WhileKeeping) {
+        Say("cannot keep " + r.Target + " as " + r.Backup + ": " + Reason(put.Failure) + rest);
+      } else {
+        Say("cannot put " + r.Target + " in place: " + Reason(put.Failure) + rest);
       }
-      if (::rename(temporary[id].c_str(), target[id].c_str()) != 0) {
-        Say("cannot put " + target[id] + " in place: " + std::strerror(errno) +
-            (replaced.empty() ? std::string("; nothing was changed")
-                              : "; the new files already in place: " + replaced));
-        abandon();
-        return 1;
-      }
-      temporary[id].clear();
-      replaced += (replaced.empty() ? "" : ", ") + target[id];
+      if (made && left.empty()) fs.RemoveDirectory(destination_);
+      return 1;
     }
-    if (const int error = SyncDirectory(destination_); error != 0) Say(DirectoryNotFlushed(destination_, error));
+    for (size_t n = 0; n < replacements.size(); ++n) {
+      if (put.HadOld[n]) {
+        std::fprintf(out_, "stockdb copy: the old %s is kept as %s\n", replacements[n].Target.c_str(),
+                     replacements[n].Backup.c_str());
+      }
+    }
+    if (!notFlushed.ok()) Say(DirectoryNotFlushed(destination_, notFlushed));
     return ReadBack();
   }
 

@@ -1,14 +1,12 @@
 #include "tools/stockdb/writing/image_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "tools/stockdb/repair/check.h"
+#include "platform/file_system.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/database/file_image.h"
 #include "tools/stockdb/database/image_volume.h"
@@ -71,8 +69,8 @@ class ImageWriter {
   // way, and, with `room`, the new files fit beside the old ones. The image
   // is read once, and let go before anything is written to it.
   bool LookAtTheImage(bool room) {
-    if (::access(target_.Path.Image.c_str(), W_OK) != 0) {
-      Say(target_.Path.Image + " cannot be written (" + std::strerror(errno) +
+    if (const base::Status writable = platform::Files()->MayAccess(target_.Path.Image, true); !writable.ok()) {
+      Say(target_.Path.Image + " cannot be written (" + std::strerror(writable.Errno()) +
           "): make it writable, or write into a copy of it; nothing was changed");
       return false;
     }
@@ -140,13 +138,15 @@ class ImageWriter {
     uint64_t needed = 1;
     uint64_t freed = 0;
     for (const Slot& slot : slots_) {
-      struct stat st {};
-      if (::stat(slot.File->HostPath.c_str(), &st) != 0) {
-        Say("cannot read the new " + slot.Final + " (" + slot.File->HostPath + "): " + std::strerror(errno) +
+      platform::FileFacts facts;
+      base::Status looked = platform::Files()->Look(slot.File->HostPath, &facts);
+      if (looked.ok() && facts.Kind == platform::FileKind::kMissing) looked = base::Status::System(ENOENT);
+      if (!looked.ok()) {
+        Say("cannot read the new " + slot.Final + " (" + slot.File->HostPath + "): " + std::strerror(looked.Errno()) +
             "; nothing was changed");
         return false;
       }
-      needed += clusters(static_cast<uint64_t>(st.st_size));
+      needed += clusters(facts.Size);
       if (slot.HasTemporary) freed += clusters(slot.TemporarySize);
     }
     if (needed > freeClusters + freed) {

@@ -1,36 +1,31 @@
 #include "tools/stockdb/writing/private_directory.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace stockdb {
 
-bool PrivateDirectory::Make() {
+base::Status PrivateDirectory::Make() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/stockdb-XXXXXX";
-  path_ = pattern;
-  if (::mkdtemp(pattern.data()) == nullptr) return false;
-  path_ = pattern;
+  const std::string prefix = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/stockdb-";
+  path_ = prefix + "XXXXXX";
+  std::string made;
+  if (base::Status status = platform::Files()->MakeTemporaryDirectory(prefix, &made); !status.ok()) return status;
+  path_ = made;
   made_ = true;
-  return true;
+  return base::Status::Ok();
 }
 
 PrivateDirectory::~PrivateDirectory() {
   if (!made_) return;
+  platform::FileSystem& files = *platform::Files();
   // Only files are ever written here: one level to empty.
   std::vector<std::string> names;
-  if (DIR* dir = ::opendir(path_.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  for (const std::string& name : names) ::unlink((path_ + "/" + name).c_str());
-  ::rmdir(path_.c_str());
+  files.ListDirectory(path_, &names);
+  for (const std::string& name : names) files.Remove(path_ + "/" + name);
+  files.RemoveDirectory(path_);
 }
 
 }  // namespace stockdb

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace stockdb {
 
 class PrivateDirectory {
@@ -14,9 +16,9 @@ class PrivateDirectory {
   PrivateDirectory(const PrivateDirectory&) = delete;
   PrivateDirectory& operator=(const PrivateDirectory&) = delete;
 
-  // Makes it in $TMPDIR (else /tmp), readable by this user alone. False
-  // with errno set when it cannot; Path() then names where it was tried.
-  bool Make();
+  // Makes it in $TMPDIR (else /tmp), readable by this user alone. On a
+  // failure Path() names where it was tried.
+  base::Status Make();
   const std::string& Path() const { return path_; }
 
  private:

@@ -1,0 +1,249 @@
+// Files and directories, as the tools see them.
+//
+// Every file step a tool makes (stockdb's reads, its new files beside the
+// old ones, the renames that put them in place, the backups, the child
+// programs that write into disk images; stockgen's, storewalk's and
+// lptview's files) goes through the one FileSystem installed for the
+// process (Files()). PosixFileSystem (posix_file_system.h) is the real one;
+// a test installs a FileSystemWrapper around it that fails the call it
+// cares about, the way a disk that is full or a stick that is pulled would.
+//
+// Every call returns a base::Status: success, or the error number with the
+// step ("open", "write", "rename to STOCKDAT.BAK") and the path it was
+// given. Nothing here prints; the caller composes what the user reads.
+//
+// Calls are made per file or per block, never per record: a reader that
+// walks records takes a read-only mapping (File::Map) or reads whole blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+
+namespace platform {
+
+enum class FileKind {
+  kMissing,      // nothing of that name (or a link that leads nowhere, followed)
+  kFile,         // a regular file
+  kDirectory,
+  kStream,       // a character device or a named pipe: written into, never replaced
+  kBlockDevice,  // a disk: never written as a file
+  kOther,        // a socket, or a link looked at without following it
+};
+
+// What a look at a name finds. Identity (Device, Inode) tells one file under
+// two names.
+struct FileFacts {
+  FileKind Kind = FileKind::kMissing;
+  uint64_t Size = 0;
+  uint32_t Mode = 0;  // permission bits (07777)
+  uint32_t Owner = 0;
+  uint32_t Group = 0;
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+};
+
+// A read-only view of a whole file, valid until it is destroyed.
+class Mapping {
+ public:
+  virtual ~Mapping() = default;
+  virtual std::span<const uint8_t> Bytes() const = 0;
+};
+
+// One open file. Destroying it closes it, and a failure of that close is
+// lost: a writer that must know its bytes arrived calls Close().
+class File {
+ public:
+  virtual ~File() = default;
+
+  // The path it was opened by, for messages.
+  virtual const std::string& Path() const = 0;
+
+  // Reads up to n bytes at offset; *done is how many arrived (0 at the end).
+  virtual base::Status ReadAt(uint64_t offset, void* bytes, size_t n, size_t* done) = 0;
+  // Reads up to n bytes where the last read ended: for a stream (a pipe,
+  // standard input), which has no offsets.
+  virtual base::Status Read(void* bytes, size_t n, size_t* done) = 0;
+  // Writes all n bytes at offset, or fails; a write that takes nothing fails
+  // with ENOSPC.
+  virtual base::Status WriteAt(uint64_t offset, const void* bytes, size_t n) = 0;
+  // Writes all n bytes where the last write ended: for a stream (standard
+  // output, a pipe, a terminal), which has no offsets.
+  virtual base::Status Append(const void* bytes, size_t n) = 0;
+
+  virtual base::Status Size(uint64_t* size) = 0;
+  // Cuts or extends the file to `size` bytes.
+  virtual base::Status SetSize(uint64_t size) = 0;
+  // Allocates the blocks of [offset, offset + length) ahead of the writes
+  // that fill them. Fails (EOPNOTSUPP) where the file system cannot; the
+  // writes work as well without, only slower.
+  virtual base::Status Preallocate(uint64_t offset, uint64_t length) = 0;
+
+  // Permission bits and owner. Only the superuser may give a file away:
+  // SetOwner fails with EPERM for anyone else.
+  virtual base::Status SetMode(uint32_t mode) = 0;
+  virtual base::Status SetOwner(uint32_t owner, uint32_t group) = 0;
+
+  // The file's bytes on the disk.
+  virtual base::Status Sync() = 0;
+  // Closes it; the error of the close is the last word on the writes.
+  virtual base::Status Close() = 0;
+
+  // A read-only mapping of the whole file, where one can be made: a regular
+  // file not empty (an empty one maps to no bytes). Fails (ENODEV) for a
+  // stream, or where the system refuses; the caller then reads.
+  virtual base::Status Map(std::unique_ptr<Mapping>* mapping) = 0;
+};
+
+// How a child program ended, and what it said on standard error (the first
+// few KiB).
+struct ProgramEnd {
+  bool Exited = false;  // by exit(); otherwise by a signal
+  int ExitCode = 0;
+  int Signal = 0;
+  std::string ErrorOutput;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // --- Opening. A path is taken as written (DOS names: dos_name.h).
+
+  // An existing file (or stream) for reading; a directory fails with EISDIR.
+  virtual base::Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) = 0;
+  // An existing file or stream for writing; never creates one.
+  virtual base::Status OpenForWriting(const std::string& path, std::unique_ptr<File>* file) = 0;
+  // A file that does not exist yet, with `mode` (less the umask); EEXIST
+  // when something of that name does.
+  virtual base::Status CreateNew(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) = 0;
+  // A file created, or an existing one cut to empty.
+  virtual base::Status CreateOrReplace(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) = 0;
+  // A new file of a name no other has, `prefix` followed by six characters
+  // ("dir/.CODEX.IDX.rebuild-" gives "dir/.CODEX.IDX.rebuild-a8Zq1x"), readable
+  // by its owner alone until SetMode says otherwise. *path is its name.
+  virtual base::Status CreateTemporary(const std::string& prefix, std::unique_ptr<File>* file,
+                                       std::string* path) = 0;
+  // A stream the process already holds (standard input or output, by its
+  // descriptor), written with Append; destroying the File leaves it open.
+  virtual std::unique_ptr<File> StandardStream(int descriptor) = 0;
+
+  // --- Names.
+
+  // What `path` is; a missing one is no failure (kMissing). `followLink`
+  // false looks at a symbolic link itself.
+  virtual base::Status Look(const std::string& path, FileFacts* facts, bool followLink = true) = 0;
+  // Whether this process may write (else read) `path`, by its effective ids:
+  // success, or the error number (EACCES, EROFS, ENOENT) that says why not.
+  virtual base::Status MayAccess(const std::string& path, bool write) = 0;
+  // The permission bits a newly created file gets here (0666 less the umask).
+  virtual uint32_t NewFileMode() = 0;
+
+  enum class Replace { kYes, kNo };
+  // Renames `from` to `to`. With Replace::kNo an existing `to` is never
+  // replaced, even one that appears meanwhile (EEXIST), also on a file system
+  // without hard links.
+  virtual base::Status Rename(const std::string& from, const std::string& to, Replace replace) = 0;
+  // Keeps the file at `path` as `backup` (which must not exist) before a new
+  // file takes its name: a hard link, or where the file system has none (a
+  // FAT mount of a DOS disk) a flushed copy with the file's permission bits.
+  // A failed copy leaves nothing at `backup`.
+  virtual base::Status KeepBackup(const std::string& path, const std::string& backup) = 0;
+  // Removes a file (not a directory).
+  virtual base::Status Remove(const std::string& path) = 0;
+
+  // --- Directories.
+
+  // EEXIST when something of that name exists.
+  virtual base::Status MakeDirectory(const std::string& path) = 0;
+  // A new directory of a name no other has, `prefix` followed by six
+  // characters, open to its owner alone. *path is its name.
+  virtual base::Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) = 0;
+  // Removes an empty directory (ENOTEMPTY otherwise).
+  virtual base::Status RemoveDirectory(const std::string& path) = 0;
+  // The names in a directory, "." and ".." left out, in no order.
+  virtual base::Status ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+  // Makes the renames and links in `directory` ("" for the working one)
+  // durable.
+  virtual base::Status SyncDirectory(const std::string& directory) = 0;
+  // Makes `path` the working directory.
+  virtual base::Status ChangeDirectory(const std::string& path) = 0;
+
+  // --- Child programs: mtools' writers of disk images.
+
+  // Runs `program` (found on PATH) with `arguments` as they are (no shell),
+  // standard input and output the null device, standard error captured,
+  // with the process's settings and `settings` ("NAME=value") over them;
+  // waits for it to end. Fails only when it cannot be started (ENOENT: not
+  // installed); how it ended is *end's.
+  virtual base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& settings, ProgramEnd* end) = 0;
+};
+
+// Forwards every call to another FileSystem; a fake overrides what it needs.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem* target) : target_(target) {}
+  FileSystem* Target() const { return target_; }
+
+  base::Status OpenForReading(const std::string& p, std::unique_ptr<File>* f) override {
+    return target_->OpenForReading(p, f);
+  }
+  base::Status OpenForWriting(const std::string& p, std::unique_ptr<File>* f) override {
+    return target_->OpenForWriting(p, f);
+  }
+  base::Status CreateNew(const std::string& p, uint32_t mode, std::unique_ptr<File>* f) override {
+    return target_->CreateNew(p, mode, f);
+  }
+  base::Status CreateOrReplace(const std::string& p, uint32_t mode, std::unique_ptr<File>* f) override {
+    return target_->CreateOrReplace(p, mode, f);
+  }
+  base::Status CreateTemporary(const std::string& prefix, std::unique_ptr<File>* f, std::string* p) override {
+    return target_->CreateTemporary(prefix, f, p);
+  }
+  std::unique_ptr<File> StandardStream(int descriptor) override { return target_->StandardStream(descriptor); }
+  base::Status Look(const std::string& p, FileFacts* facts, bool followLink) override {
+    return target_->Look(p, facts, followLink);
+  }
+  base::Status MayAccess(const std::string& p, bool write) override { return target_->MayAccess(p, write); }
+  uint32_t NewFileMode() override { return target_->NewFileMode(); }
+  base::Status Rename(const std::string& from, const std::string& to, Replace replace) override {
+    return target_->Rename(from, to, replace);
+  }
+  base::Status KeepBackup(const std::string& p, const std::string& backup) override {
+    return target_->KeepBackup(p, backup);
+  }
+  base::Status Remove(const std::string& p) override { return target_->Remove(p); }
+  base::Status MakeDirectory(const std::string& p) override { return target_->MakeDirectory(p); }
+  base::Status MakeTemporaryDirectory(const std::string& prefix, std::string* p) override {
+    return target_->MakeTemporaryDirectory(prefix, p);
+  }
+  base::Status RemoveDirectory(const std::string& p) override { return target_->RemoveDirectory(p); }
+  base::Status ListDirectory(const std::string& p, std::vector<std::string>* names) override {
+    return target_->ListDirectory(p, names);
+  }
+  base::Status SyncDirectory(const std::string& d) override { return target_->SyncDirectory(d); }
+  base::Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }
+  base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& settings, ProgramEnd* end) override {
+    return target_->RunProgram(program, arguments, settings, end);
+  }
+
+ private:
+  FileSystem* target_;
+};
+
+// The real file system (POSIX). One instance for the process.
+FileSystem* DefaultFileSystem();
+// The FileSystem every tool uses; DefaultFileSystem() until replaced.
+FileSystem* Files();
+// Installs `files` (nullptr restores the default); returns the one it
+// replaced.
+FileSystem* SetFileSystem(FileSystem* files);
+
+}  // namespace platform

@@ -1,0 +1,453 @@
+// The real file system: the one place the tools' file steps reach the
+// operating system. Linux-only calls (renameat2, fallocate, mkostemp) are
+// tried first, each with its portable way round where the system or the
+// file system lacks it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/file_system.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+using base::Status;
+
+Status Failed(const char* step, const std::string& path, int error = errno) {
+  return Status::System(error, step, path);
+}
+
+class PosixMapping : public Mapping {
+ public:
+  PosixMapping(void* address, size_t size) : address_(address), size_(size) {}
+  ~PosixMapping() override {
+    if (address_ != nullptr) ::munmap(address_, size_);
+  }
+  std::span<const uint8_t> Bytes() const override { return {static_cast<const uint8_t*>(address_), size_}; }
+
+ private:
+  void* address_;
+  size_t size_;
+};
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string path, bool owned = true) : fd_(fd), path_(std::move(path)), owned_(owned) {}
+  ~PosixFile() override {
+    if (fd_ >= 0 && owned_) ::close(fd_);
+  }
+
+  const std::string& Path() const override { return path_; }
+
+  Status ReadAt(uint64_t offset, void* bytes, size_t n, size_t* done) override {
+    *done = 0;
+    for (;;) {
+      const ssize_t got = ::pread(fd_, bytes, n, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Failed("read", path_);
+      *done = static_cast<size_t>(got);
+      return Status::Ok();
+    }
+  }
+
+  Status Read(void* bytes, size_t n, size_t* done) override {
+    *done = 0;
+    for (;;) {
+      const ssize_t got = ::read(fd_, bytes, n);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Failed("read", path_);
+      *done = static_cast<size_t>(got);
+      return Status::Ok();
+    }
+  }
+
+  Status WriteAt(uint64_t offset, const void* bytes, size_t n) override {
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    while (n > 0) {
+      const ssize_t put = ::pwrite(fd_, at, n, static_cast<off_t>(offset));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return Failed("write", path_, put == 0 ? ENOSPC : errno);
+      at += put;
+      n -= static_cast<size_t>(put);
+      offset += static_cast<uint64_t>(put);
+    }
+    return Status::Ok();
+  }
+
+  Status Append(const void* bytes, size_t n) override {
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    while (n > 0) {
+      const ssize_t put = ::write(fd_, at, n);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return Failed("write", path_, put == 0 ? ENOSPC : errno);
+      at += put;
+      n -= static_cast<size_t>(put);
+    }
+    return Status::Ok();
+  }
+
+  Status Size(uint64_t* size) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Failed("stat", path_);
+    *size = static_cast<uint64_t>(st.st_size);
+    return Status::Ok();
+  }
+
+  Status SetSize(uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Failed("truncate", path_);
+    return Status::Ok();
+  }
+
+  Status Preallocate(uint64_t offset, uint64_t length) override {
+#ifdef __linux__
+    if (::fallocate(fd_, 0, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0) return Status::Ok();
+    return Failed("allocate", path_);
+#else
+    (void)offset;
+    (void)length;
+    return Failed("allocate", path_, EOPNOTSUPP);
+#endif
+  }
+
+  Status SetMode(uint32_t mode) override {
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) return Failed("set the mode of", path_);
+    return Status::Ok();
+  }
+
+  Status SetOwner(uint32_t owner, uint32_t group) override {
+    if (::fchown(fd_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+      return Failed("set the owner of", path_);
+    }
+    return Status::Ok();
+  }
+
+  Status Sync() override {
+    if (::fsync(fd_) != 0) return Failed("flush", path_);
+    return Status::Ok();
+  }
+
+  Status Close() override {
+    if (fd_ < 0) return Status::Ok();
+    const int fd = std::exchange(fd_, -1);
+    if (owned_ && ::close(fd) != 0) return Failed("close", path_);
+    return Status::Ok();
+  }
+
+  Status Map(std::unique_ptr<Mapping>* mapping) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Failed("stat", path_);
+    if (!S_ISREG(st.st_mode)) return Failed("map", path_, ENODEV);
+    const auto size = static_cast<size_t>(st.st_size);
+    if (size == 0) {
+      *mapping = std::make_unique<PosixMapping>(nullptr, 0);
+      return Status::Ok();
+    }
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (p == MAP_FAILED) return Failed("map", path_);
+    // Read ahead: the reader walks all of it.
+    ::madvise(p, size, MADV_WILLNEED);
+    *mapping = std::make_unique<PosixMapping>(p, size);
+    return Status::Ok();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  bool owned_;
+};
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kFile;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISCHR(mode) || S_ISFIFO(mode)) return FileKind::kStream;
+  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
+  return FileKind::kOther;
+}
+
+Status Opened(int fd, const char* step, const std::string& path, std::unique_ptr<File>* file) {
+  if (fd < 0) return Failed(step, path);
+  *file = std::make_unique<PosixFile>(fd, path);
+  return Status::Ok();
+}
+
+// Copies `from` to a new file `to` with `from`'s permission bits, flushed;
+// nothing is left at `to` on a failure.
+Status CopyFile(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Failed("open", from);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const Status status = Failed("create", to);
+    ::close(in);
+    return status;
+  }
+  PosixFile output(out, to);
+  std::vector<uint8_t> buffer(1 << 16);
+  uint64_t offset = 0;
+  // The first step that failed, taken where it failed.
+  Status status;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      status = Failed("read", from);
+      break;
+    }
+    if (n == 0) break;
+    status = output.WriteAt(offset, buffer.data(), static_cast<size_t>(n));
+    if (!status.ok()) break;
+    offset += static_cast<uint64_t>(n);
+  }
+  struct stat st {};
+  if (status.ok() && ::fstat(in, &st) != 0) status = Failed("stat", from);
+  if (status.ok()) status = output.SetMode(st.st_mode & 07777);
+  if (status.ok()) status = output.Sync();
+  if (Status closed = output.Close(); status.ok()) status = std::move(closed);
+  ::close(in);
+  if (!status.ok()) ::unlink(to.c_str());
+  return status;
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failed("open", path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      return Failed("open", path, error);
+    }
+    *file = std::make_unique<PosixFile>(fd, path);
+    return Status::Ok();
+  }
+
+  Status OpenForWriting(const std::string& path, std::unique_ptr<File>* file) override {
+    return Opened(::open(path.c_str(), O_WRONLY | O_CLOEXEC), "open", path, file);
+  }
+
+  Status CreateNew(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) override {
+    return Opened(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)), "create",
+                  path, file);
+  }
+
+  Status CreateOrReplace(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) override {
+    return Opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)),
+                  "create", path, file);
+  }
+
+  Status CreateTemporary(const std::string& prefix, std::unique_ptr<File>* file, std::string* path) override {
+    std::string name = prefix + "XXXXXX";
+#ifdef __linux__
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+#else
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+#endif
+    if (fd < 0) return Failed("create", prefix);
+    *path = name;
+    *file = std::make_unique<PosixFile>(fd, name);
+    return Status::Ok();
+  }
+
+  std::unique_ptr<File> StandardStream(int descriptor) override {
+    return std::make_unique<PosixFile>(descriptor, descriptor == STDOUT_FILENO  ? "standard output"
+                                                   : descriptor == STDIN_FILENO ? "standard input"
+                                                                                : "descriptor",
+                                       false);
+  }
+
+  Status Look(const std::string& path, FileFacts* facts, bool followLink) override {
+    *facts = {};
+    struct stat st {};
+    const char* name = path.empty() ? "." : path.c_str();
+    if ((followLink ? ::stat(name, &st) : ::lstat(name, &st)) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return Status::Ok();
+      return Failed("stat", path);
+    }
+    facts->Kind = S_ISLNK(st.st_mode) ? FileKind::kOther : KindOf(st.st_mode);
+    facts->Size = static_cast<uint64_t>(st.st_size);
+    facts->Mode = st.st_mode & 07777;
+    facts->Owner = st.st_uid;
+    facts->Group = st.st_gid;
+    facts->Device = st.st_dev;
+    facts->Inode = st.st_ino;
+    return Status::Ok();
+  }
+
+  Status MayAccess(const std::string& path, bool write) override {
+    const char* name = path.empty() ? "." : path.c_str();
+    if (::faccessat(AT_FDCWD, name, write ? W_OK : R_OK, AT_EACCESS) != 0) return Failed("access", path);
+    return Status::Ok();
+  }
+
+  uint32_t NewFileMode() override {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }
+
+  Status Rename(const std::string& from, const std::string& to, Replace replace) override {
+    if (replace == Replace::kYes) {
+      if (::rename(from.c_str(), to.c_str()) != 0) return Failed("rename", from);
+      return Status::Ok();
+    }
+    // A link fails when `to` exists, so a file that appeared meanwhile is
+    // never replaced.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return Status::Ok();
+    }
+    if (errno == EEXIST) return Failed("rename", from);
+#ifdef RENAME_NOREPLACE
+    // A file system without hard links.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok();
+#endif
+    return Failed("rename", from);
+  }
+
+  Status KeepBackup(const std::string& path, const std::string& backup) override {
+    if (::link(path.c_str(), backup.c_str()) == 0) return Status::Ok();
+    // Whatever kept the link from being made, the copy is what says whether
+    // the old file can be kept at all: its error is the one to tell.
+    return CopyFile(path, backup);
+  }
+
+  Status Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return Failed("remove", path);
+    return Status::Ok();
+  }
+
+  Status MakeDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) != 0) return Failed("make the directory", path);
+    return Status::Ok();
+  }
+
+  Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) override {
+    std::string name = prefix + "XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) return Failed("make the directory", prefix);
+    *path = name;
+    return Status::Ok();
+  }
+
+  Status RemoveDirectory(const std::string& path) override {
+    if (::rmdir(path.c_str()) != 0) return Failed("remove the directory", path);
+    return Status::Ok();
+  }
+
+  Status ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (dir == nullptr) return Failed("list", path);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names->push_back(name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return Status::System(error, "list", path);
+  }
+
+  Status SyncDirectory(const std::string& directory) override {
+    const std::string name = directory.empty() ? "." : directory;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failed("open", name);
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return Status::System(error, "flush", name);
+  }
+
+  Status ChangeDirectory(const std::string& path) override {
+    if (::chdir(path.c_str()) != 0) return Failed("enter", path);
+    return Status::Ok();
+  }
+
+  Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& settings, ProgramEnd* end) override {
+    *end = {};
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The process's settings, those named in `settings` replaced.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view setting(*e);
+      bool replaced = false;
+      for (const std::string& s : settings) {
+        const size_t equals = s.find('=');
+        if (setting.substr(0, equals + 1) == std::string_view(s).substr(0, equals + 1)) replaced = true;
+      }
+      if (!replaced) environment.emplace_back(setting);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& s : environment) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return Failed("start", program);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+      ::close(pipeFds[0]);
+      return Failed("start", program, spawned);
+    }
+    char buffer[512];
+    for (;;) {
+      const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      if (end->ErrorOutput.size() < 4096) end->ErrorOutput.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    end->Exited = WIFEXITED(status);
+    end->ExitCode = end->Exited ? WEXITSTATUS(status) : 0;
+    end->Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return Status::Ok();
+  }
+};
+
+FileSystem* Current = nullptr;
+
+}  // namespace
+
+FileSystem* DefaultFileSystem() {
+  static PosixFileSystem files;
+  return &files;
+}
+
+FileSystem* Files() { return Current != nullptr ? Current : DefaultFileSystem(); }
+
+FileSystem* SetFileSystem(FileSystem* files) {
+  FileSystem* previous = Files();
+  Current = files;
+  return previous;
+}
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+// Every operation that writes a database, failed at each of its file-system
+// calls in turn: first the Nth call alone, then every call from the Nth on
+// (a full disk, a pulled stick). Each run either succeeds with the new
+// database whole, or says it failed; and the database in place is always
+// whole, all four files the old ones or all the new ones, never a mix,
+// and checks clean.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tests/support/disk_images.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/named_case.h"
+#include "tests/support/scratch_dir.h"
+#include "tools/stockdb/database/database.h"
+#include "tools/stockdb/exchange/export.h"
+#include "tools/stockdb/exchange/import.h"
+#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/repair/findings.h"
+#include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockgen/database_writer.h"
+#include "tools/stockgen/item_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using stockdb::FileId;
+using testing_support::FaultyFileSystem;
+
+// The four files' bytes; a missing file is an empty entry and `Whole` false.
+struct Snapshot {
+  std::array<std::vector<uint8_t>, stockdb::kFileCount> Bytes;
+  bool Whole = true;
+  bool operator==(const Snapshot& other) const { return Whole == other.Whole && Bytes == other.Bytes; }
+};
+
+Snapshot Take(const std::string& place) {
+  Snapshot snapshot;
+  const stockdb::Database db = stockdb::OpenDatabase(place);
+  for (FileId id : stockdb::kAllFiles) {
+    const stockdb::StockFile& file = db.Files[id];
+    snapshot.Whole = snapshot.Whole && file.Present;
+    const std::span<const uint8_t> bytes = file.Bytes();
+    snapshot.Bytes[static_cast<size_t>(id)].assign(bytes.begin(), bytes.end());
+  }
+  return snapshot;
+}
+
+bool ChecksClean(const std::string& place) {
+  return stockdb::CheckDatabase(stockdb::OpenDatabase(place), stockdb::kFindingsPerKind).Found.TotalErrors() == 0;
+}
+
+// Standard output and error of one run, as text.
+class Captured {
+ public:
+  Captured() : out_(std::tmpfile()), err_(std::tmpfile()) {}
+  ~Captured() {
+    std::fclose(out_);
+    std::fclose(err_);
+  }
+  std::FILE* Out() { return out_; }
+  std::FILE* Err() { return err_; }
+  std::string ErrText() {
+    std::string text;
+    std::rewind(err_);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, err_)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
+struct Operation {
+  const char* Name;
+  bool Import;  // else rebuild
+  bool Image;   // into a disk image, through mtools
+};
+
+class IoErrorLoopTest : public testing::TestWithParam<Operation> {
+ protected:
+  void SetUp() override {
+    if (GetParam().Image) {
+      if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+    }
+    // The old database, and the items the import brings (another set).
+    const std::string old = scratch_.File("old");
+    stockgen::WriteStockFiles(old, stockgen::GenerateItems(150, 2), stockgen::IndexBuild::kInserted);
+    const std::string source = scratch_.File("source");
+    stockgen::WriteStockFiles(source, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted);
+    csv_ = scratch_.File("items.csv");
+    stockdb::ExportOptions exported;
+    exported.Output = csv_;
+    ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported, stderr), 0);
+
+    if (GetParam().Image) {
+      pristine_ = scratch_.File("pristine.img");
+      testing_support::MakeImage(testing_support::ImageKind::kFloppy, pristine_, old);
+      place_ = scratch_.File("disk.img") + "::";
+    } else {
+      pristine_ = old;
+      place_ = scratch_.File("db");
+    }
+  }
+
+  // The old database in place again. A directory keeps what failed runs
+  // left beside it: a later run must not mind.
+  void Restore() {
+    if (GetParam().Image) {
+      fs::copy_file(pristine_, scratch_.File("disk.img"), fs::copy_options::overwrite_existing);
+      return;
+    }
+    fs::create_directories(place_);
+    for (const fs::directory_entry& e : fs::directory_iterator(pristine_)) {
+      fs::copy_file(e.path(), place_ + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+    }
+  }
+
+  int RunOperation(Captured& captured) {
+    if (GetParam().Import) {
+      stockdb::ImportOptions options;
+      options.From = csv_;
+      options.Force = true;
+      return stockdb::RunImport(place_, options, captured.Out(), captured.Err());
+    }
+    stockdb::RebuildOptions options;
+    options.Force = true;
+    return stockdb::RunRebuild(place_, options, captured.Out(), captured.Err());
+  }
+
+  testing_support::ScratchDir scratch_{testing_support::ScratchDir::kAside};
+  std::string csv_;
+  std::string pristine_;
+  std::string place_;
+};
+
+TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
+  Restore();
+  const Snapshot old = Take(place_);
+  ASSERT_TRUE(old.Whole);
+  ASSERT_TRUE(ChecksClean(place_));
+
+  FaultyFileSystem faulty;
+  long calls = 0;
+  {
+    Captured clean;
+    int status = 0;
+    {
+      FaultyFileSystem::Installed installed(faulty);
+      status = RunOperation(clean);
+    }
+    ASSERT_EQ(status, 0) << clean.ErrText();
+    calls = faulty.Calls();
+  }
+  const Snapshot fresh = Take(place_);
+  ASSERT_TRUE(fresh.Whole);
+  ASSERT_FALSE(fresh == old) << "the operation must change the database for the loop to tell old from new";
+  ASSERT_GT(calls, 0);
+
+  const int errors[] = {EIO, ENOSPC, EACCES};
+  long tried = 0;
+  long mixed = 0;
+  for (const bool persistent : {false, true}) {
+    for (long n = 1; n <= calls; ++n) {
+      SCOPED_TRACE((persistent ? "every call from " : "call ") + std::to_string(n) + " of " + std::to_string(calls));
+      Restore();
+      faulty.Reset();
+      faulty.FailAt(n, errors[n % 3], persistent);
+      Captured run;
+      int status = 0;
+      {
+        FaultyFileSystem::Installed installed(faulty);
+        status = RunOperation(run);
+      }
+      ++tried;
+      const std::string said = run.ErrText();
+      const Snapshot now = Take(place_);
+      if (status == 0) {
+        // A failure the operation may rightly pass over (a backup from an
+        // earlier run not removed, a directory not flushed) ends in the new
+        // database, never in a false success.
+        EXPECT_TRUE(now == fresh) << said;
+      } else {
+        EXPECT_NE(said, "") << "a failure must be said";
+        if (!(now == old || now == fresh)) {
+          // Only a disk that refuses everything from some moment on, the
+          // turning back included, can leave part old, part new: the
+          // message must then name the new files left in place.
+          ++mixed;
+          EXPECT_TRUE(persistent) << "a mix of old and new files; said: " << said;
+          EXPECT_TRUE(said.find("already in place") != std::string::npos ||
+                      said.find("could not be turned back") != std::string::npos ||
+                      said.find("the database in the image") != std::string::npos)
+              << "a mix of old and new files not named; said: " << said;
+          continue;
+        }
+      }
+      EXPECT_TRUE(ChecksClean(place_)) << said;
+    }
+  }
+  std::printf("%s: %ld calls on a clean run, %ld failed runs, %ld left part new (named)\n", GetParam().Name, calls,
+              tried, mixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, IoErrorLoopTest,
+                         testing::Values(Operation{"ImportIntoDirectory", true, false},
+                                         Operation{"RebuildDirectory", false, false},
+                                         Operation{"ImportIntoImage", true, true},
+                                         Operation{"RebuildInImage", false, true}),
+                         testing_support::CaseName());
+
+}  // namespace

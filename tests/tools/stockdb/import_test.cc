@@ -650,3 +650,27 @@ TEST(ImportInputTest, HostileInputsEndInErrorsNeverACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A replaced file keeps its permissions (and, for the superuser's import,
+// its owner): a database shared by a group stays shared after an import.
+TEST_F(ImportTest, TheReplacedFilesKeepTheirModeAndOwner) {
+  const std::string db = scratch_.File("db");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "20", db}}).Exited(0));
+  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write;
+  for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+    fs::permissions(db + "/" + name, shared);
+  }
+  WriteFile(scratch_.File("one.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
+  const RunResult replaced = Stockdb({"import", "db", "--from", "one.csv", "--force"});
+  ASSERT_TRUE(replaced.Exited(0)) << replaced.Describe();
+  for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::status(db + "/" + name).permissions(), shared);
+    EXPECT_EQ(fs::status(db + "/" + std::string(name) + ".bak").permissions(), shared);
+  }
+}
+
+}  // namespace

@@ -3,8 +3,9 @@
 // Everything the store and the programs need from the operating system goes
 // through one Env: record files, the printer device, the keyboard bytes, the
 // speaker, the clock, drive selection, settings and the end of the process.
-// PosixEnv is the real one; tests install a fake (usually an EnvWrapper around
-// the real one that overrides the one call the test cares about).
+// PosixEnv is the real one, under the disk image layer (image_env.h) that
+// DefaultEnv() is; tests install a fake (usually an EnvWrapper around the
+// real one that overrides the one call the test cares about).
 //
 // Error numbers are errno values: 0 means success. Nothing here consults the
 // pending I/O error (io_error.h); the modules above the Env do that.

@@ -60,7 +60,7 @@ bool Signed(const uint8_t* sector) { return sector[kSignature] == 0x55 && sector
 
 }  // namespace
 
-bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partition>* partitions, std::string* error) {
+base::Status ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partition>* partitions) {
   partitions->clear();
   uint64_t extendedStart = 0;
   for (int i = 1; i <= 4; ++i) {
@@ -69,7 +69,7 @@ bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partitio
     partitions->push_back({i, entry[kPartitionType], first});
     if (IsExtended(entry[kPartitionType]) && extendedStart == 0) extendedStart = first;
   }
-  if (extendedStart == 0) return true;
+  if (extendedStart == 0) return base::Status::Ok();
   // The extended partition holds a chain of boot records, each naming one
   // logical drive (relative to itself) and the next record (relative to the
   // extended partition's start). A record met twice is a loop; drives past
@@ -79,18 +79,15 @@ bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partitio
   uint64_t record = extendedStart;
   for (int number = 5; record != 0; ++number) {
     if (std::find(seen.begin(), seen.end(), record) != seen.end() || number - 4 > kMostLogicalDrives) {
-      *error = "the chain of its extended partition loops";
-      return false;
+      return base::Status::Damaged("the chain of its extended partition loops");
     }
     seen.push_back(record);
     uint8_t sector[kSectorBytes];
     if (!image.Read(record, sector, sizeof sector)) {
-      *error = "the chain of its extended partition leaves the image (at byte " + std::to_string(record) + ")";
-      return false;
+      return base::Status::Damaged("the chain of its extended partition leaves the image (at byte " + std::to_string(record) + ")");
     }
     if (!Signed(sector)) {
-      *error = "its extended partition's boot record at byte " + std::to_string(record) + " is damaged";
-      return false;
+      return base::Status::Damaged("its extended partition's boot record at byte " + std::to_string(record) + " is damaged");
     }
     const uint8_t* drive = sector + kPartitionTable;
     const uint8_t* next = drive + kPartitionEntryBytes;
@@ -102,7 +99,7 @@ bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partitio
                  ? extendedStart + uint64_t{Le32(next + kPartitionFirstSector)} * kSectorBytes
                  : 0;
   }
-  return true;
+  return base::Status::Ok();
 }
 
 bool BytesImageReader::Read(uint64_t offset, void* bytes, size_t n) {
@@ -165,12 +162,11 @@ std::string JoinImagePath(std::string_view place, std::string_view name) {
   return joined.append(name);
 }
 
-bool Volume::Open(ImageReader& image, int partition, std::string* error) {
+base::Status Volume::Open(ImageReader& image, int partition) {
   image_ = &image;
   uint8_t sector[kSectorBytes];
   if (!image.Read(0, sector, sizeof sector)) {
-    *error = "it is shorter than one sector";
-    return false;
+    return base::Status::Damaged("it is shorter than one sector");
   }
   // A boot sector describes its volume in its first bytes: a jump, then the
   // BIOS parameter block.
@@ -184,15 +180,16 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
   base_ = 0;
   if (partition != 0 || !bootSectorAt(sector)) {
     if (!Signed(sector)) {
-      *error = partition != 0 ? "it has no partition table to choose partition " + std::to_string(partition) + " from"
-                              : "it holds neither a FAT boot sector nor a partition table";
-      return false;
+      // A partition chosen where there are none is a mistake in the path,
+      // not damage.
+      return partition != 0 ? base::Status::Invalid("it has no partition table to choose partition " +
+                                                    std::to_string(partition) + " from")
+                            : base::Status::Damaged("it holds neither a FAT boot sector nor a partition table");
     }
     // A damaged chain of logical drives matters only when no partition
     // before its damage is the one chosen.
     std::vector<Partition> partitions;
-    std::string chainError;
-    const bool wholeChain = ListPartitions(image, sector, &partitions, &chainError);
+    base::Status chain = ListPartitions(image, sector, &partitions);
     const Partition* chosen = nullptr;
     for (const Partition& p : partitions) {
       const bool fat = std::find(std::begin(kFatPartitionTypes), std::end(kFatPartitionTypes), p.Type) !=
@@ -202,25 +199,21 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
         break;
       }
     }
-    if (chosen == nullptr && !wholeChain) {
-      *error = chainError;
-      return false;
-    }
+    if (chosen == nullptr && !chain.ok()) return chain;
     if (chosen == nullptr) {
       const int logical = static_cast<int>(partitions.size()) - 4;
-      *error = partition == 0 ? std::string("its partition table lists no FAT partition")
-               : partition <= 4 ? "its partition " + std::to_string(partition) + " is empty"
-               : logical == 0
-                   ? "it has no extended partition, so no logical drive " + std::to_string(partition)
-                   : "its extended partition holds " + std::to_string(logical) + " logical drive" +
-                         (logical == 1 ? "" : "s") + " (" + (logical == 1 ? "5" : "5 to " + std::to_string(4 + logical)) +
-                         "), not " + std::to_string(partition);
-      return false;
+      if (partition == 0) return base::Status::Damaged("its partition table lists no FAT partition");
+      return base::Status::Invalid(
+          partition <= 4 ? "its partition " + std::to_string(partition) + " is empty"
+          : logical == 0 ? "it has no extended partition, so no logical drive " + std::to_string(partition)
+                         : "its extended partition holds " + std::to_string(logical) + " logical drive" +
+                               (logical == 1 ? "" : "s") + " (" +
+                               (logical == 1 ? "5" : "5 to " + std::to_string(4 + logical)) + "), not " +
+                               std::to_string(partition));
     }
     base_ = chosen->FirstByte;
     if (!image.Read(base_, sector, sizeof sector) || !bootSectorAt(sector)) {
-      *error = "partition " + std::to_string(chosen->Number) + " holds no FAT boot sector";
-      return false;
+      return base::Status::Damaged("partition " + std::to_string(chosen->Number) + " holds no FAT boot sector");
     }
   }
 
@@ -236,8 +229,7 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
   const uint64_t rootSectors = (uint64_t{rootEntries_} * kEntrySize + bytesPerSector_ - 1) / bytesPerSector_;
   const uint64_t firstData = reserved + uint64_t{fats} * fatSectors + rootSectors;
   if (totalSectors == 0 || fatSectors == 0 || firstData >= totalSectors) {
-    *error = "its boot sector describes no usable volume";
-    return false;
+    return base::Status::Damaged("its boot sector describes no usable volume");
   }
   clusterCount_ = static_cast<uint32_t>((totalSectors - firstData) / sectorsPerCluster_);
   bits_ = clusterCount_ < 4085 ? 12 : clusterCount_ < 65525 ? 16 : 32;
@@ -246,18 +238,16 @@ bool Volume::Open(ImageReader& image, int partition, std::string* error) {
   dataOffset_ = base_ + firstData * bytesPerSector_;
   // The FAT must hold an entry for every cluster.
   if (uint64_t{fatSectors} * bytesPerSector_ * 8 < (uint64_t{clusterCount_} + 2) * static_cast<uint64_t>(bits_)) {
-    *error = "its FAT is too small for its clusters";
-    return false;
+    return base::Status::Damaged("its FAT is too small for its clusters");
   }
   if (bits_ == 32) {
     rootCluster_ = Le32(sector + kRootCluster32) & 0x0FFFFFFF;
     if (Le16(sector + kFatSectors16) != 0 || rootEntries_ != 0 || rootCluster_ < 2 || rootCluster_ > clusterCount_ + 1) {
-      *error = "its FAT32 boot sector names no root directory";
-      return false;
+      return base::Status::Damaged("its FAT32 boot sector names no root directory");
     }
   }
   directoryCluster_ = 0;
-  return true;
+  return base::Status::Ok();
 }
 
 uint32_t Volume::FirstCluster(const uint8_t* entry) const {
@@ -271,12 +261,11 @@ uint64_t Volume::ClusterOffset(uint32_t cluster) const {
   return dataOffset_ + uint64_t{cluster - 2} * sectorsPerCluster_ * bytesPerSector_;
 }
 
-bool Volume::NextCluster(uint32_t cluster, uint32_t* next, std::string* error) {
+base::Status Volume::NextCluster(uint32_t cluster, uint32_t* next) {
   uint8_t bytes[4] = {};
   if (bits_ == 12) {
     if (!image_->Read(fatOffset_ + cluster + cluster / 2, bytes, 2)) {
-      *error = "its FAT lies past the end of the image";
-      return false;
+      return base::Status::Damaged("its FAT lies past the end of the image");
     }
     const uint32_t pair = Le16(bytes);
     *next = (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF;
@@ -284,21 +273,19 @@ bool Volume::NextCluster(uint32_t cluster, uint32_t* next, std::string* error) {
     else if (*next == 0xFF7) *next = 0x0FFFFFF7;
   } else if (bits_ == 16) {
     if (!image_->Read(fatOffset_ + uint64_t{cluster} * 2, bytes, 2)) {
-      *error = "its FAT lies past the end of the image";
-      return false;
+      return base::Status::Damaged("its FAT lies past the end of the image");
     }
     *next = Le16(bytes);
     if (*next >= 0xFFF8) *next = 0x0FFFFFFF;
     else if (*next == 0xFFF7) *next = 0x0FFFFFF7;
   } else {
     if (!image_->Read(fatOffset_ + uint64_t{cluster} * 4, bytes, 4)) {
-      *error = "its FAT lies past the end of the image";
-      return false;
+      return base::Status::Damaged("its FAT lies past the end of the image");
     }
     *next = Le32(bytes) & 0x0FFFFFFF;
     if (*next >= 0x0FFFFFF8) *next = 0x0FFFFFFF;
   }
-  return true;
+  return base::Status::Ok();
 }
 
 uint32_t Volume::ReadableClusters() const {
@@ -312,65 +299,62 @@ uint32_t Volume::ReadableClusters() const {
   return static_cast<uint32_t>(std::min<uint64_t>(held, clusterCount_));
 }
 
-bool Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
-                   std::vector<uint32_t>* clusters, std::string* error) {
+base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
+                           std::vector<uint32_t>* clusters) {
   clusters->clear();
   const uint32_t readable = ReadableClusters();
   std::vector<bool> seen(uint64_t{readable} + 2);
   for (uint32_t cluster = first; cluster != 0x0FFFFFFF && clusters->size() < most;) {
     const bool inVolume = cluster >= 2 && cluster <= clusterCount_ + 1;
     if (inVolume && cluster > readable + 1) {
-      if (stopAtImageEnd) return true;
-      *error = std::string(whose) + " reaches past the end of the image (cluster " + std::to_string(cluster) + ")";
-      return false;
+      if (stopAtImageEnd) return base::Status::Ok();
+      return base::Status::Damaged(std::string(whose) + " reaches past the end of the image (cluster " + std::to_string(cluster) + ")");
     }
     if (cluster == 0x0FFFFFF7 || !inVolume || seen[cluster]) {
-      *error = std::string(whose) + (cluster == 0x0FFFFFF7 ? std::string(" reaches a bad cluster")
+      return base::Status::Damaged(std::string(whose) + (cluster == 0x0FFFFFF7 ? std::string(" reaches a bad cluster")
                                      : inVolume          ? std::string(" loops")
-                                                         : " leaves the volume (cluster " + std::to_string(cluster) + ")");
-      return false;
+                                                         : " leaves the volume (cluster " + std::to_string(cluster) + ")"));
     }
     seen[cluster] = true;
     clusters->push_back(cluster);
-    if (!NextCluster(cluster, &cluster, error)) return false;
+    if (base::Status next = NextCluster(cluster, &cluster); !next.ok()) return next;
   }
-  return true;
+  return base::Status::Ok();
 }
 
-bool Volume::ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries, std::string* error) {
+base::Status Volume::ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries) {
   if (fixedRoot) {
     entries->resize(uint64_t{rootEntries_} * kEntrySize);
     if (!image_->Read(rootOffset_, entries->data(), entries->size())) {
-      *error = "its root directory lies past the end of the image";
-      return false;
+      return base::Status::Damaged("its root directory lies past the end of the image");
     }
-    return true;
+    return base::Status::Ok();
   }
   std::vector<uint32_t> clusters;
-  if (!Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &clusters, error)) return false;
+  if (base::Status chain = Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &clusters); !chain.ok()) {
+    return chain;
+  }
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
   if (clusters.size() * clusterBytes > kMostDirectoryBytes) {
-    *error = "a directory is longer than a directory can be";
-    return false;
+    return base::Status::Damaged("a directory is longer than a directory can be");
   }
   entries->resize(clusters.size() * clusterBytes);
   for (size_t i = 0; i < clusters.size(); ++i) {
     if (!image_->Read(ClusterOffset(clusters[i]), entries->data() + i * clusterBytes, clusterBytes)) {
-      *error = "a directory lies past the end of the image";
-      return false;
+      return base::Status::Damaged("a directory lies past the end of the image");
     }
   }
-  return true;
+  return base::Status::Ok();
 }
 
-bool Volume::DirectoryEntries(std::vector<uint8_t>* entries, std::string* error) {
+base::Status Volume::DirectoryEntries(std::vector<uint8_t>* entries) {
   if (directoryCluster_ == 0) {
-    return bits_ == 32 ? ReadDirectory(rootCluster_, false, entries, error) : ReadDirectory(0, true, entries, error);
+    return bits_ == 32 ? ReadDirectory(rootCluster_, false, entries) : ReadDirectory(0, true, entries);
   }
-  return ReadDirectory(directoryCluster_, false, entries, error);
+  return ReadDirectory(directoryCluster_, false, entries);
 }
 
-bool Volume::SelectDirectory(std::string_view path, std::string* error) {
+base::Status Volume::SelectDirectory(std::string_view path) {
   directoryCluster_ = 0;
   std::vector<uint8_t> entries;
   size_t start = 0;
@@ -380,27 +364,25 @@ bool Volume::SelectDirectory(std::string_view path, std::string* error) {
     const std::string_view name = path.substr(start, end - start);
     start = end + 1;
     if (name.empty() || name == ".") continue;
-    if (!DirectoryEntries(&entries, error)) return false;
+    if (base::Status read = DirectoryEntries(&entries); !read.ok()) return read;
     const uint8_t* entry = FindEntry(entries, name);
     if (entry == nullptr) {
-      *error = "there is no directory " + std::string(name);
-      return false;
+      return base::Status::Invalid("there is no directory " + std::string(name));
     }
     if ((entry[kAttributes] & kAttributeDirectory) == 0) {
-      *error = std::string(name) + " is a file, not a directory";
-      return false;
+      return base::Status::Invalid(std::string(name) + " is a file, not a directory");
     }
     directoryCluster_ = FirstCluster(entry);  // ".." of a subdirectory of the root names cluster 0: the root
   }
   // The directory chosen must be readable itself: a damaged one is said now,
   // when the drive is chosen, not as a missing file later.
-  return DirectoryEntries(&entries, error);
+  return DirectoryEntries(&entries);
 }
 
-bool Volume::ChildDirectories(std::vector<std::string>* names, std::string* error) {
+base::Status Volume::ChildDirectories(std::vector<std::string>* names) {
   names->clear();
   std::vector<uint8_t> entries;
-  if (!DirectoryEntries(&entries, error)) return false;
+  if (base::Status read = DirectoryEntries(&entries); !read.ok()) return read;
   for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
     const uint8_t* entry = entries.data() + at;
     if (entry[kName] == kDeletedEntry || entry[kAttributes] == kAttributeLongName ||
@@ -410,17 +392,16 @@ bool Volume::ChildDirectories(std::vector<std::string>* names, std::string* erro
     std::string name = EntryName(entry);
     if (name != "." && name != "..") names->push_back(std::move(name));
   }
-  return true;
+  return base::Status::Ok();
 }
 
-bool Volume::FreeClusters(uint64_t* count, std::string* error) {
+base::Status Volume::FreeClusters(uint64_t* count) {
   // The whole FAT at once: a byte at a time would be a read per cluster.
   const uint64_t entries = uint64_t{clusterCount_} + 2;
   const uint64_t bytes = bits_ == 12 ? (entries * 3 + 1) / 2 : entries * static_cast<uint64_t>(bits_ / 8);
   std::vector<uint8_t> fat(bytes);
   if (!image_->Read(fatOffset_, fat.data(), fat.size())) {
-    *error = "its FAT lies past the end of the image";
-    return false;
+    return base::Status::Damaged("its FAT lies past the end of the image");
   }
   *count = 0;
   for (uint64_t cluster = 2; cluster < entries; ++cluster) {
@@ -435,27 +416,28 @@ bool Volume::FreeClusters(uint64_t* count, std::string* error) {
     }
     if (value == 0) ++*count;
   }
-  return true;
+  return base::Status::Ok();
 }
 
-int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
+base::Status Volume::Find(std::string_view name, FileMap* file) {
   std::vector<uint8_t> entries;
-  if (!DirectoryEntries(&entries, error)) return EIO;
+  if (base::Status read = DirectoryEntries(&entries); !read.ok()) return read;
   const uint8_t* entry = FindEntry(entries, name);
-  if (entry == nullptr) return ENOENT;
-  if ((entry[kAttributes] & kAttributeDirectory) != 0) return EISDIR;
+  if (entry == nullptr) return base::Status::System(ENOENT);
+  if ((entry[kAttributes] & kAttributeDirectory) != 0) return base::Status::System(EISDIR);
   const uint32_t first = FirstCluster(entry);
   *file = FileMap{};
   file->Size = Le32(entry + kFileSize);
-  if (file->Size == 0 || first == 0) return 0;
+  if (file->Size == 0 || first == 0) return base::Status::Ok();
   // Only the clusters the size needs: what follows them is no concern of
   // the file's, damaged or not. Past the image's end the file cannot be
   // read: it reads short from there, as a file cut short.
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
   std::vector<uint32_t> clusters;
-  if (!Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
-             std::string(name) + ": its chain of clusters", &clusters, error)) {
-    return EIO;
+  if (base::Status chain = Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
+                                 std::string(name) + ": its chain of clusters", &clusters);
+      !chain.ok()) {
+    return chain;
   }
   for (size_t i = 0; i < clusters.size(); ++i) {
     const uint64_t offset = ClusterOffset(clusters[i]);
@@ -467,18 +449,17 @@ int Volume::Find(std::string_view name, FileMap* file, std::string* error) {
     }
     file->Covered += length;
   }
-  return 0;
+  return base::Status::Ok();
 }
 
 std::vector<std::string> DirectoriesHolding(const Volume& volume, std::string_view directory, std::string_view name) {
   std::vector<std::string> holding;
   Volume probe = volume;
   std::vector<std::string> children;
-  std::string error;
-  if (!probe.SelectDirectory(directory, &error) || !probe.ChildDirectories(&children, &error)) return holding;
+  if (!probe.SelectDirectory(directory).ok() || !probe.ChildDirectories(&children).ok()) return holding;
   for (const std::string& child : children) {
     FileMap map;
-    if (probe.SelectDirectory(std::string(directory) + "/" + child, &error) && probe.Find(name, &map, &error) == 0) {
+    if (probe.SelectDirectory(std::string(directory) + "/" + child).ok() && probe.Find(name, &map).ok()) {
       holding.push_back(child);
     }
   }

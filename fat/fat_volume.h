@@ -14,7 +14,13 @@
 // Nothing is trusted: every cluster number is checked against the volume,
 // every chain against a loop (it may not be longer than the volume has
 // clusters), every read against the end of the image. A damaged image gives
-// an error with a message, never a crash or a hang. A file whose chain is
+// an error, never a crash or a hang.
+//
+// Errors are base::Status values without a file (the caller knows which
+// image it opened): kDamaged with the words for what is damaged ("its FAT
+// lies past the end of the image"), kInvalid with the words for a path that
+// names what is not there (a partition, a directory), kSystem with ENOENT or
+// EISDIR from Find. A file whose chain is
 // shorter than its size is opened with the part the chain covers; reads past
 // it come back short, as from a file cut short.
 //
@@ -28,6 +34,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/status.h"
 
 namespace fat {
 
@@ -90,10 +98,10 @@ struct Partition {
   uint64_t FirstByte;  // in the image
 };
 
-// The partitions of the image whose first sector is `mbr`. False with a
-// message when the extended partition's chain leaves the image, is damaged
-// or loops; `partitions` then holds those found before the damage.
-bool ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partition>* partitions, std::string* error);
+// The partitions of the image whose first sector is `mbr`. Damaged when
+// the extended partition's chain leaves the image, is damaged or loops;
+// `partitions` then holds those found before the damage.
+base::Status ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<Partition>* partitions);
 
 // Splits `path` into image, partition and directory. Nothing when it holds
 // none of the marks ("@N" at the end of the image part, N from 1 to 99, "::"), in which case
@@ -109,28 +117,28 @@ class Volume {
  public:
   // Opens the FAT volume of `image`: at its start, or in partition
   // `partition` (0: the start if it holds one, else the first FAT
-  // partition). False with a message in `error` otherwise.
-  bool Open(ImageReader& image, int partition, std::string* error);
+  // partition). Damaged, or Invalid for a partition that is not there.
+  base::Status Open(ImageReader& image, int partition);
 
   // The directory at `path` ("" or "/" the root; names separated by / or \,
-  // in any case). False with a message when a name is missing, is no
-  // directory, or the directory is damaged.
-  bool SelectDirectory(std::string_view path, std::string* error);
+  // in any case). Invalid when a name is missing or is no directory,
+  // Damaged when a directory on the way is.
+  base::Status SelectDirectory(std::string_view path);
 
-  // The file `name` (8.3, any case) of the selected directory. ENOENT when
-  // it is not there, EISDIR for a directory, EIO (with a message) for a
+  // The file `name` (8.3, any case) of the selected directory. kSystem
+  // with ENOENT when it is not there, EISDIR for a directory; Damaged for a
   // damaged directory or chain.
-  int Find(std::string_view name, FileMap* file, std::string* error);
+  base::Status Find(std::string_view name, FileMap* file);
 
   // The names of the directories in the selected directory ("." and ".."
-  // left out), in the order the directory lists them. False with a message
-  // for a damaged directory.
-  bool ChildDirectories(std::vector<std::string>* names, std::string* error);
+  // left out), in the order the directory lists them. Damaged for a
+  // damaged directory.
+  base::Status ChildDirectories(std::vector<std::string>* names);
 
   // The clusters no file or directory uses, and the bytes each holds: what
-  // a writer of the volume has room for. False with a message when the FAT
-  // lies past the image's end.
-  bool FreeClusters(uint64_t* count, std::string* error);
+  // a writer of the volume has room for. Damaged when the FAT lies past
+  // the image's end.
+  base::Status FreeClusters(uint64_t* count);
   uint64_t ClusterBytes() const { return uint64_t{sectorsPerCluster_} * bytesPerSector_; }
 
   // The volume's first byte in the image: 0, or where its partition starts
@@ -143,15 +151,15 @@ class Volume {
  private:
   // The clusters of the chain starting at `first`, in order, at most `most`
   // of them. A chain that reaches past the image's end ends there when
-  // `stopAtImageEnd` (a file then reads short), else that is an error. False
-  // with a message beginning with `whose` when it leaves the volume, loops
-  // or meets a bad cluster.
-  bool Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
-             std::vector<uint32_t>* clusters, std::string* error);
-  bool NextCluster(uint32_t cluster, uint32_t* next, std::string* error);
+  // `stopAtImageEnd` (a file then reads short), else that is an error.
+  // Damaged, in words beginning with `whose`, when it leaves the volume,
+  // loops or meets a bad cluster.
+  base::Status Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
+                     std::vector<uint32_t>* clusters);
+  base::Status NextCluster(uint32_t cluster, uint32_t* next);
   // The raw 32-byte entries of the selected directory.
-  bool DirectoryEntries(std::vector<uint8_t>* entries, std::string* error);
-  bool ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries, std::string* error);
+  base::Status DirectoryEntries(std::vector<uint8_t>* entries);
+  base::Status ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries);
   // The first cluster a directory entry names (0 for none).
   uint32_t FirstCluster(const uint8_t* entry) const;
   uint64_t ClusterOffset(uint32_t cluster) const;

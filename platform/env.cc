@@ -1,5 +1,8 @@
 #include "platform/env.h"
 
+#include <cctype>
+
+#include "platform/image_env.h"
 #include "platform/posix_env.h"
 
 namespace platform {
@@ -11,9 +14,16 @@ unsigned Generation = 0;
 }  // namespace
 
 Env* DefaultEnv() {
-  // Never destroyed: modules may still reach it from exit paths.
-  static Env* const env = new PosixEnv;
+  // Never destroyed: modules may still reach it from exit paths. The one
+  // PosixEnv of the process lives under it.
+  static Env* const env = new ImageEnv(new PosixEnv);
   return env;
+}
+
+std::string DriveSetting(char letter) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (upper != 'A' && upper != 'B' && upper != 'C') return "";
+  return std::string("STOCK_DRIVE_") + upper;
 }
 
 Env* CurrentEnv() { return Installed != nullptr ? Installed : DefaultEnv(); }

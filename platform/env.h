@@ -3,8 +3,9 @@
 // Everything the store and the programs need from the operating system goes
 // through one Env: record files, the printer device, the keyboard bytes, the
 // speaker, the clock, drive selection, settings and the end of the process.
-// PosixEnv is the real one; tests install a fake (usually an EnvWrapper around
-// the real one that overrides the one call the test cares about).
+// PosixEnv is the real one, under the disk image layer (image_env.h) that
+// DefaultEnv() is; tests install a fake (usually an EnvWrapper around the
+// real one that overrides the one call the test cares about).
 //
 // Error numbers are errno values: 0 means success. Nothing here consults the
 // pending I/O error (io_error.h); the modules above the Env do that.
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "base/status.h"
 
 namespace platform {
 
@@ -48,6 +51,11 @@ class Env {
   // Creates a file for writing, replacing (truncating) one of that name.
   // The path is taken as written.
   virtual int CreateOrReplace(const char* path, int* handle) = 0;
+  // Opens an existing regular file for reading only, the path taken as
+  // written: what a disk image is read through, never written. EISDIR for
+  // a directory, ENODEV for anything else that is no regular file (a
+  // device, a pipe). An Env without read-only files opens as OpenExisting.
+  virtual int OpenForReading(const char* path, int* handle) { return OpenExisting(path, handle); }
   // Size of the open file in bytes.
   virtual int FileSize(int handle, int64_t* size) = 0;
   // Reads up to n bytes at offset; *done is how many arrived (0 at the end).
@@ -86,22 +94,21 @@ class Env {
 
   // --- System facts.
   virtual DateTime Now() = 0;
-  // Makes drive A, B or C current (STOCK_DRIVE_A/B/C): a directory, or a
-  // disk image read only (fat_volume.h; the working directory then stays,
-  // and bare file names are looked for in the image). False, with nothing
-  // changed, when that drive does not exist.
-  virtual bool SelectDrive(char letter) = 0;
-  // Makes the directory at `path` current. False, with nothing changed, when
-  // there is no directory there that can be entered.
-  virtual bool SelectDirectory(const char* path) = 0;
+  // Makes drive A, B or C current (STOCK_DRIVE_A/B/C, see DriveSetting):
+  // what SelectDirectory makes of the setting's value. A failure, with
+  // nothing changed, when that drive does not exist: kInvalid for a letter
+  // without a drive or an unset setting.
+  virtual base::Status SelectDrive(char letter) = 0;
+  // Makes the directory at `path` current. A failure, with nothing changed,
+  // when there is no directory there that can be entered: kSystem at the
+  // step "enter", with the error number. The image layer (image_env.h)
+  // adds disk images, whose own failures name other steps (disk_image.h).
+  virtual base::Status SelectDirectory(const char* path) = 0;
   // The current directory's path; "" when it cannot be told.
   virtual std::string CurrentDirectory() = 0;
   // Where the stock files are looked for: the current directory, or the
   // disk image (and the directory in it) a drive stands for.
   virtual std::string DataLocation() { return CurrentDirectory(); }
-  // Why the last SelectDrive or SelectDirectory that named a disk image
-  // failed ("" when none did): a damaged image is said in words.
-  virtual std::string SelectionProblem() { return ""; }
   // The directories one level below the data location that hold a file
   // `name` (found as OpenExisting finds it), each as a user would name it
   // ("/home/ann/STOCK", "c.img::STOCK"): where a user who named the
@@ -126,6 +133,7 @@ class EnvWrapper : public Env {
   int OpenExisting(const char* p, int* h) override { return target_->OpenExisting(p, h); }
   int CreateNew(const char* p, int* h) override { return target_->CreateNew(p, h); }
   int CreateOrReplace(const char* p, int* h) override { return target_->CreateOrReplace(p, h); }
+  int OpenForReading(const char* p, int* h) override { return target_->OpenForReading(p, h); }
   int FileSize(int h, int64_t* s) override { return target_->FileSize(h, s); }
   int ReadAt(int h, int64_t o, void* b, size_t n, size_t* d) override {
     return target_->ReadAt(h, o, b, n, d);
@@ -147,11 +155,10 @@ class EnvWrapper : public Env {
   void ToneOff() override { target_->ToneOff(); }
   void WaitMilliseconds(int ms) override { target_->WaitMilliseconds(ms); }
   DateTime Now() override { return target_->Now(); }
-  bool SelectDrive(char letter) override { return target_->SelectDrive(letter); }
-  bool SelectDirectory(const char* path) override { return target_->SelectDirectory(path); }
+  base::Status SelectDrive(char letter) override { return target_->SelectDrive(letter); }
+  base::Status SelectDirectory(const char* path) override { return target_->SelectDirectory(path); }
   std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
   std::string DataLocation() override { return target_->DataLocation(); }
-  std::string SelectionProblem() override { return target_->SelectionProblem(); }
   std::vector<std::string> LocationsBelowHolding(const char* name) override {
     return target_->LocationsBelowHolding(name);
   }
@@ -166,7 +173,12 @@ class EnvWrapper : public Env {
   Env* target_;
 };
 
-// The real machine (POSIX). One instance for the process.
+// The setting that names drive `letter` ("STOCK_DRIVE_C" for 'c' or 'C');
+// "" for a letter without a drive.
+std::string DriveSetting(char letter);
+
+// The real machine (POSIX) under the disk image layer (image_env.h). One
+// instance for the process.
 Env* DefaultEnv();
 
 // The Env every platform module uses; DefaultEnv() until replaced.

@@ -59,78 +59,7 @@ int ReadFromFile(int fd, int64_t offset, void* buf, size_t n, size_t* done) {
 
 PosixEnv::PosixEnv() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
-bool PosixEnv::MappedImage::Read(uint64_t offset, void* bytes, size_t n) {
-  if (offset > static_cast<uint64_t>(Bytes) || n > static_cast<uint64_t>(Bytes) - offset) return false;
-  size_t done = 0;
-  return ReadFromFile(Fd, static_cast<int64_t>(offset), bytes, n, &done) == 0 && done == n;
-}
-
-const fat::FileMap* PosixEnv::ImageFileOf(int handle) const {
-  for (const ImageFile& f : imageFiles_) {
-    if (f.Handle == handle) return &f.Map;
-  }
-  return nullptr;
-}
-
-bool PosixEnv::SelectImage(const char* path) {
-  const fat::ImagePath split = fat::SplitImagePath(path);
-  struct stat st {};
-  if (::stat(split.Image.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    // A path with an image's marks names an image, whether or not it exists.
-    if (split.Image != path) {
-      selectionProblem_ = split.Image + (::stat(split.Image.c_str(), &st) != 0 ? " does not exist"
-                                                                                : " is no disk image file");
-    }
-    return false;
-  }
-  // Read only, whatever its permissions: an image is never written.
-  int fd = -1;
-  if (const int error = OpenFile(split.Image.c_str(), O_RDONLY, &fd); error != 0) {
-    selectionProblem_ = split.Image + " cannot be read: " + std::strerror(error);
-    return false;
-  }
-  CloseImage();
-  image_.Fd = fd;
-  image_.Bytes = st.st_size;
-  MapFile(fd, st.st_size);
-  std::string error;
-  if (!volume_.Open(image_, split.Partition, &error)) {
-    selectionProblem_ = std::string(path) + " is no FAT disk image that can be read: " + error;
-    CloseImage();
-    return false;
-  }
-  if (!volume_.SelectDirectory(split.Directory, &error)) {
-    selectionProblem_ = split.Image + (split.Partition != 0 ? "@" + std::to_string(split.Partition) : "") + ": " + error;
-    CloseImage();
-    return false;
-  }
-  imageLocation_ = path;
-  imageDirectory_ = split.Directory;
-  return true;
-}
-
-void PosixEnv::CloseImage() {
-  if (image_.Fd < 0) return;
-  UnmapFile(image_.Fd);
-  ::close(image_.Fd);
-  image_.Fd = -1;
-}
-
-int PosixEnv::OpenInImage(const char* name, int* handle) {
-  fat::FileMap map;
-  std::string error;
-  const int found = volume_.Find(name, &map, &error);
-  if (found != 0) return found;
-  const int dup = ::fcntl(image_.Fd, F_DUPFD_CLOEXEC, 0);
-  if (dup < 0) return errno;
-  imageFiles_.push_back({dup, std::move(map)});
-  *handle = dup;
-  return 0;
-}
-
 int PosixEnv::OpenExisting(const char* path, int* handle) {
-  // Bare names are the stock files: in the image, when a drive stands for one.
-  if (image_.Fd >= 0 && std::strchr(path, '/') == nullptr) return OpenInImage(path, handle);
   char resolved[PATH_MAX];
   DosName name;
   if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found != 0) return found;
@@ -142,6 +71,21 @@ int PosixEnv::OpenExisting(const char* path, int* handle) {
   return error;
 }
 
+int PosixEnv::OpenForReading(const char* path, int* handle) {
+  // Without blocking: a pipe opened for reading would wait for a writer.
+  int fd = -1;
+  if (const int error = OpenFile(path, O_RDONLY | O_NONBLOCK, &fd); error != 0) return error;
+  struct stat st {};
+  const int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ENODEV : 0;
+  if (error != 0) {
+    ::close(fd);
+    return error;
+  }
+  *handle = fd;
+  MapForReading(fd);
+  return 0;
+}
+
 void PosixEnv::MapForReading(int handle) {
   // STOCK_MAP_FILES=off reads every record with pread, for comparison.
   if (SettingIs("STOCK_MAP_FILES", "off")) return;
@@ -150,11 +94,6 @@ void PosixEnv::MapForReading(int handle) {
 }
 
 int PosixEnv::CreateNew(const char* path, int* handle) {
-  if (image_.Fd >= 0 && std::strchr(path, '/') == nullptr) {
-    fat::FileMap map;
-    std::string error;
-    return volume_.Find(path, &map, &error) == ENOENT ? EROFS : EEXIST;
-  }
   // The same name in other case is that file, under DOS as here.
   char resolved[PATH_MAX];
   DosName name;
@@ -169,12 +108,6 @@ int PosixEnv::CreateOrReplace(const char* path, int* handle) {
 }
 
 int PosixEnv::FileSize(int handle, int64_t* size) {
-  if (!imageFiles_.empty()) {
-    if (const fat::FileMap* file = ImageFileOf(handle)) {
-      *size = static_cast<int64_t>(file->Size);
-      return 0;
-    }
-  }
   struct stat st;
   if (::fstat(handle, &st) != 0) return errno;
   *size = st.st_size;
@@ -182,19 +115,12 @@ int PosixEnv::FileSize(int handle, int64_t* size) {
 }
 
 int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
-  if (!imageFiles_.empty()) {
-    if (const fat::FileMap* file = ImageFileOf(handle)) {
-      *done = offset < 0 ? 0 : file->Read(image_, static_cast<uint64_t>(offset), buf, n);
-      return 0;
-    }
-  }
   return ReadFromFile(handle, offset, buf, n, done);
 }
 
 int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {
   const auto* bytes = static_cast<const char*>(buf);
   *done = 0;
-  if (ImageFileOf(handle) != nullptr) return EBADF;  // an image is never written
   while (*done < n) {
     ssize_t put = ::pwrite(handle, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
     if (put < 0) {
@@ -207,12 +133,6 @@ int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, siz
 }
 
 int PosixEnv::Close(int handle) {
-  for (auto it = imageFiles_.begin(); it != imageFiles_.end(); ++it) {
-    if (it->Handle == handle) {
-      imageFiles_.erase(it);
-      break;
-    }
-  }
   UnmapFile(handle);
   // Linux releases the descriptor even when close is interrupted; retrying
   // could close a descriptor opened meanwhile.
@@ -285,43 +205,30 @@ DateTime PosixEnv::Now() {
                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-bool PosixEnv::SelectDrive(char letter) {
-  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  if (upper != 'A' && upper != 'B' && upper != 'C') return false;
-  char name[] = "STOCK_DRIVE_?";
-  name[sizeof name - 2] = upper;
-  const char* directory = Setting(name);
-  if (directory == nullptr || directory[0] == '\0') return false;
+base::Status PosixEnv::SelectDrive(char letter) {
+  const std::string name = DriveSetting(letter);
+  if (name.empty()) return base::Status::Invalid("no such drive");
+  const char* directory = Setting(name.c_str());
+  if (directory == nullptr || directory[0] == '\0') return base::Status::Invalid("unset", name);
   return SelectDirectory(directory);
 }
 
-bool PosixEnv::SelectDirectory(const char* path) {
-  selectionProblem_.clear();
+base::Status PosixEnv::SelectDirectory(const char* path) {
   struct stat st {};
-  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (::chdir(path) != 0) return false;
-    CloseImage();
-    return true;
-  }
-  return SelectImage(path);
+  if (::stat(path, &st) != 0) return base::Status::System(errno, "enter", path);
+  if (!S_ISDIR(st.st_mode)) return base::Status::System(ENOTDIR, "enter", path);
+  if (::chdir(path) != 0) return base::Status::System(errno, "enter", path);
+  return base::Status::Ok();
 }
 
 std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
   std::vector<std::string> below;
-  if (image_.Fd >= 0) {
-    for (const std::string& child : fat::DirectoriesHolding(volume_, imageDirectory_, name)) {
-      below.push_back(fat::JoinImagePath(imageLocation_, child));
-    }
-    return below;
-  }
   const std::string here = CurrentDirectory();
   for (const std::string& child : DirectoriesHolding("", name)) {
     below.push_back(here + (here.empty() || here.back() == '/' ? "" : "/") + child);
   }
   return below;
 }
-
-std::string PosixEnv::DataLocation() { return image_.Fd >= 0 ? imageLocation_ : CurrentDirectory(); }
 
 std::string PosixEnv::CurrentDirectory() {
   char cwd[PATH_MAX];

@@ -1,12 +1,11 @@
 // The real machine: POSIX calls behind the Env interface.
 //
 // Handles are file descriptors. Reads are served from a read-only mapping of
-// the file where one could be made (file_mapping.h), else with pread. A
-// drive may stand for a disk image: the stock files are then read from its
-// FAT volume (fat_volume.h), each under a duplicate of the image's read-only
-// descriptor, and never written. The printer device, the terminal state and
-// the buffered keyboard bytes belong to the one PosixEnv of the process
-// (DefaultEnv()); a second instance would fight over them.
+// the file where one could be made (file_mapping.h), else with pread. Drives
+// are directories only: disk images are the layer above (image_env.h). The
+// printer device, the terminal state and the buffered keyboard bytes belong
+// to the one PosixEnv of the process (under DefaultEnv()); a second instance
+// would fight over them.
 #pragma once
 
 #include <sys/types.h>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "fat/fat_volume.h"
 
 namespace platform {
 
@@ -28,6 +26,7 @@ class PosixEnv : public Env {
   int OpenExisting(const char* path, int* handle) override;
   int CreateNew(const char* path, int* handle) override;
   int CreateOrReplace(const char* path, int* handle) override;
+  int OpenForReading(const char* path, int* handle) override;
   int FileSize(int handle, int64_t* size) override;
   int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) override;
   int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) override;
@@ -52,11 +51,9 @@ class PosixEnv : public Env {
   void WaitMilliseconds(int ms) override;
 
   DateTime Now() override;
-  bool SelectDrive(char letter) override;
-  bool SelectDirectory(const char* path) override;
+  base::Status SelectDrive(char letter) override;
+  base::Status SelectDirectory(const char* path) override;
   std::string CurrentDirectory() override;
-  std::string DataLocation() override;
-  std::string SelectionProblem() override { return selectionProblem_; }
   std::vector<std::string> LocationsBelowHolding(const char* name) override;
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;
@@ -66,34 +63,6 @@ class PosixEnv : public Env {
   // Makes later reads of the file copies from a read-only mapping of it
   // (file_mapping.h); a file that cannot be mapped is read with pread.
   void MapForReading(int handle);
-  // A disk image as the place of the stock files: IMAGE[@N][::DIR]. False
-  // (with selectionProblem_ set when `path` is an image) otherwise.
-  bool SelectImage(const char* path);
-  // Lets go of the image in use, if any: its mapping and its descriptor.
-  void CloseImage();
-  // The file of the image a handle stands for; nullptr for other handles.
-  const fat::FileMap* ImageFileOf(int handle) const;
-  int OpenInImage(const char* name, int* handle);
-
-  // The image in use: its descriptor (mapped for reading), its volume and
-  // the files open in it, each under a duplicate descriptor of its own.
-  class MappedImage : public fat::ImageReader {
-   public:
-    int Fd = -1;
-    int64_t Bytes = 0;
-    bool Read(uint64_t offset, void* bytes, size_t n) override;
-    uint64_t Size() override { return static_cast<uint64_t>(Bytes); }
-  };
-  MappedImage image_;
-  fat::Volume volume_;
-  std::string imageLocation_;
-  std::string imageDirectory_;  // the directory in the image, as the path names it
-  struct ImageFile {
-    int Handle;
-    fat::FileMap Map;
-  };
-  std::vector<ImageFile> imageFiles_;
-  std::string selectionProblem_;
   int OpenPrinterPipe(const char* command);
 
   bool inputIsTerminal_;

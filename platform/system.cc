@@ -47,8 +47,8 @@ std::string_view WholeFirstArgument() { return FirstArgumentText; }
 
 void SetProgramName(std::string_view name) { Name = name; }
 
-bool SelectDrive(char letter) { return CurrentEnv()->SelectDrive(letter); }
-bool SelectDirectory(const char* path) { return CurrentEnv()->SelectDirectory(path); }
+base::Status SelectDrive(char letter) { return CurrentEnv()->SelectDrive(letter); }
+base::Status SelectDirectory(const char* path) { return CurrentEnv()->SelectDirectory(path); }
 std::string CurrentDirectory() { return CurrentEnv()->CurrentDirectory(); }
 
 namespace {

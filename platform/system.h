@@ -20,11 +20,11 @@ std::string_view WholeFirstArgument();
 void SetProgramName(std::string_view name);
 
 // Makes drive A, B or C current; a drive that does not exist changes
-// nothing and gives false.
-bool SelectDrive(char letter);
-// Makes the directory at `path` current; false, with nothing changed, when
-// it is no directory that can be entered.
-bool SelectDirectory(const char* path);
+// nothing and gives a failure (Env::SelectDrive says which).
+base::Status SelectDrive(char letter);
+// Makes the directory, or disk image, at `path` current; a failure, with
+// nothing changed, when it is neither (Env::SelectDirectory).
+base::Status SelectDirectory(const char* path);
 // The current directory's path; "" when it cannot be told.
 std::string CurrentDirectory();
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "platform/console.h"
+#include "platform/disk_image.h"
 #include "platform/env.h"
 #include "platform/speaker.h"
 #include "platform/system.h"
@@ -29,11 +31,11 @@ bool NamesAPath(std::string_view argument) {
 std::string LookedForIn() { return "; the stock files are looked for in " + platform::CurrentDirectory(); }
 
 // A drive without a directory behind it: unset, or naming no directory.
-void SayDriveMissing(char letter) {
+void SayDriveMissing(char letter, const base::Status& selected) {
   std::string variable = "STOCK_DRIVE_";
   variable += letter;
   const char* value = platform::CurrentEnv()->Setting(variable.c_str());
-  const std::string problem = platform::CurrentEnv()->SelectionProblem();
+  const std::string problem = platform::ImageProblemText(selected);
   std::string why = value == nullptr || value[0] == '\0' ? variable + " is unset"
                     : !problem.empty()                  ? variable + "=" + problem
                                                         : variable + "=" + value +
@@ -57,13 +59,14 @@ void SelectDataDrive(const UsageLines& usage) {
     platform::EndProcess(0);
   }
   if (const char letter = DriveLetter(argument); letter != 0) {
-    if (!platform::SelectDrive(letter)) SayDriveMissing(letter);
+    if (const base::Status selected = platform::SelectDrive(letter); !selected.ok()) SayDriveMissing(letter, selected);
     return;
   }
   // Not a letter: a directory named on the command line stands for a drive.
   const std::string path(platform::WholeFirstArgument());
-  if (platform::SelectDirectory(path.c_str())) return;
-  const std::string problem = platform::CurrentEnv()->SelectionProblem();
+  const base::Status selected = platform::SelectDirectory(path.c_str());
+  if (selected.ok()) return;
+  const std::string problem = platform::ImageProblemText(selected);
   // A path (or a file that is no image) was meant as the database's place:
   // a mistake, said and ended before anything is created anywhere else.
   if (NamesAPath(path) || !problem.empty()) {

@@ -22,6 +22,19 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::ScratchDir;
 
+// What a failure says, "" for success: the words of damage or of a path
+// naming what is not there, the plain form of an error number.
+std::string Words(const base::Status& status) {
+  if (status.ok()) return "";
+  return status.kind() == base::Status::Kind::kSystem ? status.ToString() : status.Detail();
+}
+
+// Find's outcome as an error number: damage is EIO, as from a bad disk.
+int FindError(const base::Status& found) {
+  if (found.ok()) return 0;
+  return found.kind() == base::Status::Kind::kSystem ? found.Errno() : EIO;
+}
+
 // An image's bytes held by the test.
 struct HeldBytes {
   std::string Bytes;
@@ -56,13 +69,12 @@ class FatVolumeTest : public testing::Test {
   void ExpectTheDatabase(const std::string& imageBytes, int partition, const std::string& directory) {
     MemoryImage image(imageBytes);
     Volume volume;
-    std::string error;
-    ASSERT_TRUE(volume.Open(image, partition, &error)) << error;
-    ASSERT_TRUE(volume.SelectDirectory(directory, &error)) << error;
+    ASSERT_EQ(Words(volume.Open(image, partition)), "");
+    ASSERT_EQ(Words(volume.SelectDirectory(directory)), "");
     for (const char* name : kNames) {
       SCOPED_TRACE(name);
       FileMap file;
-      ASSERT_EQ(volume.Find(name, &file, &error), 0) << error;
+      ASSERT_EQ(Words(volume.Find(name, &file)), "");
       EXPECT_EQ(file.Covered, file.Size);
       EXPECT_TRUE(ReadWhole(image, file) == ReadFile(db_ + "/" + name));
       // A read across clusters from an odd offset.
@@ -71,7 +83,7 @@ class FatVolumeTest : public testing::Test {
       EXPECT_EQ(std::string(middle, sizeof middle), ReadFile(db_ + "/" + name).substr(1001, sizeof middle));
     }
     FileMap none;
-    EXPECT_EQ(volume.Find("nothing.dta", &none, &error), ENOENT);
+    EXPECT_EQ(volume.Find("nothing.dta", &none).Errno(), ENOENT);
   }
 
   ScratchDir scratch_{ScratchDir::kAside};
@@ -94,8 +106,7 @@ TEST_F(FatVolumeTest, EachKindOfImageHoldsTheDatabaseAsOnDisk) {
   testing_support::MakeFat32Image(image_, db_);
   MemoryImage fat32(ReadFile(image_));
   Volume volume;
-  std::string error;
-  ASSERT_TRUE(volume.Open(fat32, 0, &error)) << error;
+  ASSERT_EQ(Words(volume.Open(fat32, 0)), "");
   EXPECT_EQ(volume.Bits(), 32);
   EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, ""));
 }
@@ -121,11 +132,10 @@ TEST_F(FatVolumeTest, FreeRoomAndDirectoriesBelowAsMtoolsSeesThem) {
     kind.Make(image_, db_);
     MemoryImage image(ReadFile(image_));
     Volume volume;
-    std::string error;
-    ASSERT_TRUE(volume.Open(image, 0, &error)) << error;
+    ASSERT_EQ(Words(volume.Open(image, 0)), "");
     EXPECT_EQ(volume.Offset(), kind.Name == std::string("Partitioned") ? testing_support::kPartitionOffset : 0u);
     uint64_t freeClusters = 0;
-    ASSERT_TRUE(volume.FreeClusters(&freeClusters, &error)) << error;
+    ASSERT_EQ(Words(volume.FreeClusters(&freeClusters)), "");
     testing_support::RunOptions options;
     options.Args = {"-i", kind.Mtools, "::/"};
     options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
@@ -143,7 +153,7 @@ TEST_F(FatVolumeTest, FreeRoomAndDirectoriesBelowAsMtoolsSeesThem) {
     const std::vector<std::string> below = DirectoriesHolding(volume, "", "STOCKDAT.DTA");
     EXPECT_EQ(below, kind.Directory.empty() ? std::vector<std::string>{} : std::vector<std::string>{kind.Directory});
     std::vector<std::string> children;
-    ASSERT_TRUE(volume.ChildDirectories(&children, &error)) << error;
+    ASSERT_EQ(Words(volume.ChildDirectories(&children)), "");
     EXPECT_EQ(children, below) << "no other directory, and no . or ..";
   }
 }
@@ -157,8 +167,7 @@ TEST_F(FatVolumeTest, LogicalDrivesAreNumberedAfterThePrimaryPartitions) {
 
   MemoryImage image(bytes);
   std::vector<Partition> partitions;
-  std::string error;
-  ASSERT_TRUE(ListPartitions(image, reinterpret_cast<const uint8_t*>(bytes.data()), &partitions, &error)) << error;
+  ASSERT_EQ(Words(ListPartitions(image, reinterpret_cast<const uint8_t*>(bytes.data()), &partitions)), "");
   ASSERT_EQ(partitions.size(), 6u);
   EXPECT_EQ(partitions[1].Type, 0x05);
   EXPECT_EQ(partitions[4].Number, 5);
@@ -180,8 +189,7 @@ TEST_F(FatVolumeTest, LogicalDrivesAreNumberedAfterThePrimaryPartitions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Partition);
     Volume volume;
-    error.clear();
-    EXPECT_EQ(volume.Open(image, c.Partition, &error), c.Offset != 0) << error;
+    const std::string error = Words(volume.Open(image, c.Partition));
     if (c.Offset != 0) {
       EXPECT_EQ(volume.Offset(), c.Offset);
     }
@@ -219,12 +227,11 @@ TEST_F(FatVolumeTest, ADamagedChainOfLogicalDrivesIsSaidInWords) {
     c.Damage(bytes);
     MemoryImage image(bytes);
     Volume volume;
-    std::string error;
-    EXPECT_FALSE(volume.Open(image, c.Partition, &error));
+    const std::string error = Words(volume.Open(image, c.Partition));
     EXPECT_EQ(error, c.Says);
     // The partitions before the damage still open.
-    EXPECT_TRUE(volume.Open(image, 5, &error)) << error;
-    EXPECT_TRUE(volume.Open(image, 0, &error)) << error;
+    EXPECT_EQ(Words(volume.Open(image, 5)), "");
+    EXPECT_EQ(Words(volume.Open(image, 0)), "");
   }
 }
 
@@ -325,8 +332,10 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
     d.Do(bytes, Floppy(ReadFile(image_)));
     MemoryImage image(bytes);
     Volume volume;
-    std::string error;
-    const bool opened = volume.Open(image, 0, &error) && volume.SelectDirectory(d.Directory, &error);
+    base::Status opening = volume.Open(image, 0);
+    if (opening.ok()) opening = volume.SelectDirectory(d.Directory);
+    const bool opened = opening.ok();
+    std::string error = Words(opening);
     if (d.OpenSays != nullptr) {
       EXPECT_FALSE(opened);
       EXPECT_NE(error.find(d.OpenSays), std::string::npos) << error;
@@ -334,7 +343,9 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
     }
     ASSERT_TRUE(opened) << error;
     FileMap file;
-    EXPECT_EQ(volume.Find("stockdat.dta", &file, &error), d.FindGives);
+    const base::Status found = volume.Find("stockdat.dta", &file);
+    error = Words(found);
+    EXPECT_EQ(FindError(found), d.FindGives);
     if (d.FindSays != nullptr) {
       EXPECT_NE(error.find(d.FindSays), std::string::npos) << error;
     }

@@ -16,6 +16,7 @@
 #include "physical/report_totals.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/image_env.h"
 #include "fat/fat_volume.h"
 #include "platform/io_error.h"
 #include "stock/stock_files.h"
@@ -148,23 +149,28 @@ long long RunImportInput(const uint8_t* data, size_t size) {
 }
 
 int RunDiskImage(const uint8_t* data, size_t size) {
-  fat::BytesImageReader image({data, size});
+  // The image as a file of a machine in memory, its drives through the
+  // image layer, as the programs read one.
+  testing_support::MemoryEnv memory;
+  memory.Files["disk.img"].assign(data, data + size);
+  platform::ImageEnv env(&memory);
   int found = 0;
   // The volume at the start or the first FAT partition, and a logical drive.
-  for (const auto& [partition, directory] : {std::pair{0, ""}, std::pair{0, "STOCK"}, std::pair{5, ""}}) {
-    fat::Volume volume;
-    std::string error;
-    if (!volume.Open(image, partition, &error) || !volume.SelectDirectory(directory, &error)) continue;
+  for (const char* place : {"disk.img", "disk.img::STOCK", "disk.img@5"}) {
+    if (!env.SelectDirectory(place).ok()) continue;
     for (const char* name : kStockFileNames) {
-      fat::FileMap file;
-      if (volume.Find(name, &file, &error) != 0) continue;
+      int handle = -1;
+      if (env.OpenExisting(name, &handle) != 0) continue;
       ++found;
+      int64_t fileSize = 0;
+      env.FileSize(handle, &fileSize);
       uint8_t buffer[4096];
-      for (uint64_t at = 0; at < file.Size;) {
-        const size_t got = file.Read(image, at, buffer, sizeof buffer);
-        if (got == 0) break;
-        at += got;
+      for (int64_t at = 0; at < fileSize;) {
+        size_t got = 0;
+        if (env.ReadAt(handle, at, buffer, sizeof buffer, &got) != 0 || got == 0) break;
+        at += static_cast<int64_t>(got);
       }
+      env.Close(handle);
     }
   }
   return found;

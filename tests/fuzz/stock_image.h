@@ -25,9 +25,10 @@ int RunStockImage(const uint8_t* data, size_t size);
 // errors, 1 with one. Any input must come to an end, with findings.
 int RunStockDbImage(const uint8_t* data, size_t size);
 
-// The input as a disk image: its FAT volume opened (at its start, else in
-// its first FAT partition), the root and a directory STOCK selected, and
-// each stock file found and read whole through its chain. Returns how many
+// The input as a disk image, a file of a machine in memory under the image
+// layer (platform/image_env.h): selected as a drive (at its start, else in
+// its first FAT partition; its directory STOCK; its logical drive 5), and
+// each stock file opened and read whole. Returns how many
 // of the four files were found; any input must come to an end.
 int RunDiskImage(const uint8_t* data, size_t size);
 

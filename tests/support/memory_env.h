@@ -4,6 +4,7 @@
 // the caller makes it the current Env.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,12 +26,13 @@ class MemoryEnv : public ScriptedEnv {
   int OpenExisting(const char* path, int* handle) override { return Open(path, Mode::kExisting, handle); }
   int CreateNew(const char* path, int* handle) override { return Open(path, Mode::kNew, handle); }
   int CreateOrReplace(const char* path, int* handle) override { return Open(path, Mode::kReplace, handle); }
+  int OpenForReading(const char* path, int* handle) override { return Open(path, Mode::kExisting, handle); }
   int FileSize(int handle, int64_t* size) override;
   int ReadAt(int handle, int64_t offset, void* buffer, size_t n, size_t* done) override;
   int WriteAt(int handle, int64_t offset, const void* buffer, size_t n, size_t* done) override;
   int Close(int handle) override;
-  bool SelectDrive(char) override { return false; }
-  bool SelectDirectory(const char*) override { return false; }
+  base::Status SelectDrive(char) override { return base::Status::Invalid("no such drive"); }
+  base::Status SelectDirectory(const char* path) override { return base::Status::System(ENOTDIR, "enter", path); }
   std::string CurrentDirectory() override { return "(memory)"; }
 
  private:

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/status.h"
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "platform/file_system.h"
@@ -179,14 +180,17 @@ Database OpenImageDatabase(const std::string& location) {
   }
   for (StockFile& file : db.Files) {
     fat::FileMap map;
-    const int found = image.Volume().Find(file.Spec->Name, &map, &problem);
+    const base::Status found = image.Volume().Find(file.Spec->Name, &map);
     int error = 0;
-    if (found == 0) {
+    if (found.ok()) {
       file.Present = file.Image.CopyFromDiskImage(map, image.Reader(), &error);
       file.OpenError = file.Present ? 0 : error;
+    } else if (found.kind() == base::Status::Kind::kSystem) {
+      file.OpenError = found.Errno();
     } else {
-      file.OpenError = found;
-      if (found == EIO) db.ImageProblem = location + ": " + problem;
+      // A damaged directory or chain: the file cannot be read, as from a bad disk.
+      file.OpenError = EIO;
+      db.ImageProblem = location + ": " + found.Detail();
     }
     Describe(file);
   }

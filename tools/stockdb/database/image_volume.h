@@ -1,12 +1,14 @@
-// A disk image opened for reading with the FAT reader, at the directory its
-// path names: how stockdb finds a database's files in an image, and reads
-// back what it wrote there.
+// A disk image opened for reading at the directory its path names: how
+// stockdb finds a database's files in an image, and reads back what it
+// wrote there. The image is opened as the programs open a drive's
+// (platform/disk_image.h), and said in the same words.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "fat/fat_volume.h"
-#include "tools/stockdb/database/file_image.h"
+#include "platform/disk_image.h"
 
 namespace stockdb {
 
@@ -16,25 +18,22 @@ class ImageVolume {
   ImageVolume(const ImageVolume&) = delete;
   ImageVolume& operator=(const ImageVolume&) = delete;
 
-  // Maps the image and opens its volume at `path`'s directory. False with
-  // the reason, in words that name `argument` (the path as the user wrote
-  // it), when the image cannot be read, holds no FAT volume there or no
-  // such directory. *damaged (when given) tells an image whose own volume
+  // Opens the image and its volume at `path`'s directory. False with the
+  // reason, in words that name `argument` (the path as the user wrote it),
+  // when the image cannot be read, holds no FAT volume there or no such
+  // directory. *damaged (when given) tells an image whose own volume
   // cannot be read, damage to report, from a partition or directory the
   // path names that is not there, a mistake in the path.
   bool Open(const std::string& argument, const fat::ImagePath& path, std::string* problem,
             bool* damaged = nullptr);
 
   // Whether the volume opened, whatever became of the directory.
-  bool VolumeOpened() const { return volumeOpened_; }
-  fat::Volume& Volume() { return volume_; }
-  fat::ImageReader& Reader() { return reader_; }
+  bool VolumeOpened() const { return image_ != nullptr; }
+  fat::Volume& Volume() { return image_->Volume(); }
+  fat::ImageReader& Reader() { return image_->Reader(); }
 
  private:
-  FileImage whole_;
-  fat::BytesImageReader reader_;  // over whole_'s bytes once it is open
-  fat::Volume volume_;
-  bool volumeOpened_ = false;
+  std::shared_ptr<platform::DiskImage> image_;
 };
 
 }  // namespace stockdb

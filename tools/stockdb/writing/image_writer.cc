@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/status.h"
 #include "tools/stockdb/repair/check.h"
 #include "platform/file_system.h"
 #include "tools/stockdb/database/database.h"
@@ -86,10 +87,9 @@ class ImageWriter {
   bool CheckNames(fat::Volume& volume) {
     const auto has = [&](const std::string& name, uint64_t* size) {
       fat::FileMap map;
-      std::string ignored;
-      const int found = volume.Find(name, &map, &ignored);
-      if (found == 0 && size != nullptr) *size = map.Size;
-      return found != ENOENT;
+      const base::Status found = volume.Find(name, &map);
+      if (found.ok() && size != nullptr) *size = map.Size;
+      return found.Errno() != ENOENT;
     };
     for (Slot& slot : slots_) {
       slot.HasFinal = has(slot.Final, nullptr);
@@ -125,10 +125,9 @@ class ImageWriter {
   }
 
   bool CheckRoom(fat::Volume& volume) {
-    std::string problem;
     uint64_t freeClusters = 0;
-    if (!volume.FreeClusters(&freeClusters, &problem)) {
-      Say(target_.Argument + ": " + problem + "; nothing was changed");
+    if (const base::Status counted = volume.FreeClusters(&freeClusters); !counted.ok()) {
+      Say(target_.Argument + ": " + counted.Detail() + "; nothing was changed");
       return false;
     }
     const uint64_t cluster = volume.ClusterBytes();
@@ -203,7 +202,7 @@ class ImageWriter {
       fat::FileMap map;
       int error = 0;
       const bool same = meant.Open(slot.File->HostPath, &error) &&
-                        image.Volume().Find(slot.Temporary, &map, &problem) == 0 && map.Covered == map.Size &&
+                        image.Volume().Find(slot.Temporary, &map).ok() && map.Covered == map.Size &&
                         found.CopyFromDiskImage(map, image.Reader(), &error) && found.Size() == meant.Size() &&
                         (meant.Size() == 0 ||
                          std::memcmp(found.At(0, found.Size()), meant.At(0, meant.Size()), meant.Size()) == 0);

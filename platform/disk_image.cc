@@ -1,0 +1,65 @@
+#include "platform/disk_image.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+bool DiskImage::EnvReader::Read(uint64_t offset, void* bytes, size_t n) {
+  if (offset > Bytes || n > Bytes - offset) return false;
+  size_t done = 0;
+  return Machine->ReadAt(Handle, static_cast<int64_t>(offset), bytes, n, &done) == 0 && done == n;
+}
+
+DiskImage::~DiskImage() {
+  if (reader_.Handle >= 0) reader_.Machine->Close(reader_.Handle);
+}
+
+base::Status DiskImage::Open(const fat::ImagePath& path, std::string_view written, std::shared_ptr<DiskImage>* image,
+                             Env* env) {
+  image->reset();
+  int handle = -1;
+  if (const int error = env->OpenForReading(path.Image.c_str(), &handle); error != 0) {
+    return base::Status::System(error, kOpenImageStep, path.Image);
+  }
+  std::shared_ptr<DiskImage> opened(new DiskImage);
+  opened->reader_.Machine = env;
+  opened->reader_.Handle = handle;
+  int64_t size = 0;
+  if (const int error = env->FileSize(handle, &size); error != 0) {
+    return base::Status::System(error, kOpenImageStep, path.Image);
+  }
+  opened->reader_.Bytes = static_cast<uint64_t>(size);
+  if (base::Status volume = opened->volume_.Open(opened->reader_, path.Partition); !volume.ok()) {
+    return std::move(volume.AtStep(kOpenVolumeStep).InFile(written));
+  }
+  opened->location_ = written;
+  opened->directory_ = path.Directory;
+  *image = opened;
+  if (base::Status directory = opened->volume_.SelectDirectory(path.Directory); !directory.ok()) {
+    return std::move(directory.AtStep(kSelectImageDirectoryStep)
+                         .InFile(path.Image + (path.Partition != 0 ? "@" + std::to_string(path.Partition) : "")));
+  }
+  return base::Status::Ok();
+}
+
+std::string ImageProblemText(const base::Status& status) {
+  if (status.ok()) return "";
+  if (status.Step() == kOpenImageStep) {
+    switch (status.Errno()) {
+      case ENOENT:
+      case ENOTDIR:
+        return status.File() + " does not exist";
+      case EISDIR:
+      case ENODEV:
+        return status.File() + " is no disk image file";
+      default:
+        return status.File() + " cannot be read: " + std::strerror(status.Errno());
+    }
+  }
+  if (status.Step() == kOpenVolumeStep) return status.File() + " is no FAT disk image that can be read: " + status.Detail();
+  if (status.Step() == kSelectImageDirectoryStep) return status.File() + ": " + status.Detail();
+  return "";
+}
+
+}  // namespace platform

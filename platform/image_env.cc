@@ -1,0 +1,119 @@
+#include "platform/image_env.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// The error number of a Find: a damaged directory or chain is EIO, as a
+// disk that cannot be read.
+int FindError(const base::Status& found) {
+  if (found.ok()) return 0;
+  return found.kind() == base::Status::Kind::kSystem ? found.Errno() : EIO;
+}
+
+}  // namespace
+
+bool ImageEnv::InImage(const char* path) const {
+  return selected_ != nullptr && std::strchr(path, '/') == nullptr;
+}
+
+ImageEnv::ImageFile* ImageEnv::FileOf(int handle) {
+  if (handle < kFirstImageHandle) return nullptr;
+  const size_t slot = static_cast<size_t>(handle - kFirstImageHandle);
+  return slot < files_.size() && files_[slot].Image != nullptr ? &files_[slot] : nullptr;
+}
+
+int ImageEnv::OpenExisting(const char* path, int* handle) {
+  if (!InImage(path)) return Target()->OpenExisting(path, handle);
+  fat::FileMap map;
+  if (const int error = FindError(selected_->Volume().Find(path, &map)); error != 0) return error;
+  size_t slot = 0;
+  while (slot < files_.size() && files_[slot].Image != nullptr) ++slot;
+  if (slot == files_.size()) files_.emplace_back();
+  files_[slot] = {selected_, std::move(map)};
+  *handle = kFirstImageHandle + static_cast<int>(slot);
+  return 0;
+}
+
+int ImageEnv::CreateNew(const char* path, int* handle) {
+  if (!InImage(path)) return Target()->CreateNew(path, handle);
+  fat::FileMap map;
+  // Nothing is made in an image: a name not there cannot be, one there exists.
+  return FindError(selected_->Volume().Find(path, &map)) == ENOENT ? EROFS : EEXIST;
+}
+
+int ImageEnv::FileSize(int handle, int64_t* size) {
+  const ImageFile* file = FileOf(handle);
+  if (file == nullptr) return Target()->FileSize(handle, size);
+  *size = static_cast<int64_t>(file->Map.Size);
+  return 0;
+}
+
+int ImageEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
+  const ImageFile* file = FileOf(handle);
+  if (file == nullptr) return Target()->ReadAt(handle, offset, buf, n, done);
+  *done = offset < 0 ? 0 : file->Map.Read(file->Image->Reader(), static_cast<uint64_t>(offset), buf, n);
+  return 0;
+}
+
+int ImageEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {
+  if (FileOf(handle) == nullptr) return Target()->WriteAt(handle, offset, buf, n, done);
+  *done = 0;
+  return EBADF;  // an image is never written
+}
+
+int ImageEnv::Close(int handle) {
+  ImageFile* file = FileOf(handle);
+  if (file == nullptr) return Target()->Close(handle);
+  *file = ImageFile{};  // the image closes with the last file and drive holding it
+  return 0;
+}
+
+base::Status ImageEnv::SelectDrive(char letter) {
+  // The drive's value goes through this layer's SelectDirectory, so that
+  // it may name an image.
+  const std::string name = DriveSetting(letter);
+  if (name.empty()) return base::Status::Invalid("no such drive");
+  const char* place = Setting(name.c_str());
+  if (place == nullptr || place[0] == '\0') return base::Status::Invalid("unset", name);
+  return SelectDirectory(place);
+}
+
+base::Status ImageEnv::SelectDirectory(const char* path) {
+  base::Status entered = Target()->SelectDirectory(path);
+  if (entered.ok()) {
+    selected_.reset();
+    return entered;
+  }
+  const fat::ImagePath split = fat::SplitImagePath(path);
+  std::shared_ptr<DiskImage> image;
+  base::Status opened = DiskImage::Open(split, path, &image, Target());
+  if (opened.ok()) {
+    selected_ = std::move(image);
+    return opened;
+  }
+  // A path without an image's marks that names no file, or no regular
+  // one, was meant as a directory: its own failure says it.
+  const bool noFile = opened.Step() == kOpenImageStep &&
+                      (opened.Errno() == ENOENT || opened.Errno() == ENOTDIR || opened.Errno() == EISDIR ||
+                       opened.Errno() == ENODEV);
+  if (noFile && split.Image == path) return entered;
+  return opened;
+}
+
+std::string ImageEnv::DataLocation() {
+  return selected_ != nullptr ? selected_->Location() : Target()->DataLocation();
+}
+
+std::vector<std::string> ImageEnv::LocationsBelowHolding(const char* name) {
+  if (selected_ == nullptr) return Target()->LocationsBelowHolding(name);
+  std::vector<std::string> below;
+  for (const std::string& child : fat::DirectoriesHolding(selected_->Volume(), selected_->Directory(), name)) {
+    below.push_back(fat::JoinImagePath(selected_->Location(), child));
+  }
+  return below;
+}
+
+}  // namespace platform

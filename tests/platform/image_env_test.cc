@@ -1,0 +1,165 @@
+// Drives that are disk images, as the image layer serves them over the real
+// machine (DefaultEnv) and over a machine in memory whose files hold the
+// same images' bytes: a file opened in an image reads from that image
+// whatever is selected later, a selection that fails leaves the image in
+// use as it was and says why, and nothing in an image is made or written.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/disk_image.h"
+#include "platform/env.h"
+#include "platform/image_env.h"
+#include "tests/support/disk_images.h"
+#include "tests/support/memory_env.h"
+#include "tests/support/scratch_dir.h"
+
+namespace platform::testing {
+namespace {
+
+using testing_support::ScratchDir;
+using testing_support::WorkingDirectoryGuard;
+using testing_support::WriteFile;
+
+constexpr const char* kStockFiles[] = {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
+
+// A machine in memory with directories: the paths in Directories can be
+// selected, as a real machine's directories can.
+class MemoryMachine : public testing_support::MemoryEnv {
+ public:
+  std::set<std::string> Directories;
+  base::Status SelectDirectory(const char* path) override {
+    return Directories.count(path) != 0 ? base::Status::Ok() : MemoryEnv::SelectDirectory(path);
+  }
+};
+
+enum class Machine { kReal, kMemory };
+
+// Two floppies whose stock files differ in every byte, a third with its
+// files in STOCK, and a file that is no image at all.
+class ImageDriveTest : public ::testing::TestWithParam<Machine> {
+ protected:
+  void SetUp() override {
+    if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+    MakeFilled(first_, 'F');
+    MakeFilled(second_, 'S');
+    MakeFilled(nested_, 'N', "STOCK");
+    WriteFile(damaged_, std::string(4096, '\xF6'));
+    if (GetParam() == Machine::kMemory) {
+      for (const std::string& file : {first_, second_, nested_, damaged_}) {
+        memory_.Files[file] = testing_support::ReadFileBytes(file);
+      }
+      memory_.Directories.insert(scratch_.Path());
+      layer_ = std::make_unique<ImageEnv>(&memory_);
+    }
+  }
+
+  void MakeFilled(const std::string& image, char fill, const std::string& directory = "") {
+    const std::string database = scratch_.File(std::string("db-") + fill);
+    std::filesystem::create_directory(database);
+    // Longer than a cluster, so that a read crosses from one to the next.
+    for (const char* name : kStockFiles) WriteFile(database + "/" + name, std::string(3000, fill));
+    testing_support::MakeFloppyImage(image, database, directory);
+  }
+
+  // The 8 bytes at `offset` of an open file, as text.
+  static std::string ReadEight(Env* env, int handle, int64_t offset) {
+    char bytes[8] = {};
+    size_t done = 0;
+    if (env->ReadAt(handle, offset, bytes, sizeof bytes, &done) != 0) return "(error)";
+    return std::string(bytes, done);
+  }
+
+  Env* Machine() { return layer_ != nullptr ? layer_.get() : DefaultEnv(); }
+
+  ScratchDir scratch_{ScratchDir::kAside};
+  WorkingDirectoryGuard guard_;
+  const std::string first_ = scratch_.File("first.img");
+  const std::string second_ = scratch_.File("second.img");
+  const std::string nested_ = scratch_.File("nested.img");
+  const std::string damaged_ = scratch_.File("damaged.img");
+  MemoryMachine memory_;
+  std::unique_ptr<ImageEnv> layer_;  // over memory_; null on the real machine
+};
+
+TEST_P(ImageDriveTest, AFileReadsFromItsOwnImageAfterTheDriveChanges) {
+  Env* env = Machine();
+  ASSERT_EQ(env->SelectDirectory(first_.c_str()).ToString(), "OK");
+  int handle = -1;
+  ASSERT_EQ(env->OpenExisting("stockdat.dta", &handle), 0);
+  // Another image, then a plain directory: the open file still reads the
+  // first image's bytes, across a cluster boundary too.
+  const std::string afterwards[] = {second_, scratch_.Path()};
+  for (const std::string& place : afterwards) {
+    SCOPED_TRACE(place);
+    ASSERT_EQ(env->SelectDirectory(place.c_str()).ToString(), "OK");
+    EXPECT_EQ(ReadEight(env, handle, 0), "FFFFFFFF");
+    EXPECT_EQ(ReadEight(env, handle, 508), "FFFFFFFF");
+    int64_t size = 0;
+    EXPECT_EQ(env->FileSize(handle, &size), 0);
+    EXPECT_EQ(size, 3000);
+  }
+  EXPECT_EQ(env->Close(handle), 0);
+}
+
+TEST_P(ImageDriveTest, AFailedSelectionLeavesTheImageInUseAndSaysWhy) {
+  Env* env = Machine();
+  ASSERT_EQ(env->SelectDirectory(first_.c_str()).ToString(), "OK");
+  const struct {
+    std::string Place;
+    std::string Says;
+  } failing[] = {
+      {damaged_, damaged_ + " is no FAT disk image that can be read: it holds neither a FAT boot sector nor a "
+                            "partition table"},
+      {first_ + "::NOWHERE", first_ + ": there is no directory NOWHERE"},
+      {first_ + "@3", first_ + "@3 is no FAT disk image that can be read: its partition 3 is empty"},
+      {scratch_.File("missing.img::STOCK"), scratch_.File("missing.img") + " does not exist"},
+      // Neither a directory nor an image, and not written as an image's:
+      // nothing to say about images.
+      {scratch_.File("missing"), ""},
+  };
+  for (const auto& [place, says] : failing) {
+    SCOPED_TRACE(place);
+    const base::Status selected = env->SelectDirectory(place.c_str());
+    EXPECT_FALSE(selected.ok());
+    EXPECT_EQ(ImageProblemText(selected), says);
+    EXPECT_EQ(env->DataLocation(), first_);
+    int handle = -1;
+    ASSERT_EQ(env->OpenExisting("codex.idx", &handle), 0);
+    EXPECT_EQ(ReadEight(env, handle, 0), "FFFFFFFF");
+    EXPECT_EQ(env->Close(handle), 0);
+  }
+}
+
+TEST_P(ImageDriveTest, TheImageIsWhereTheFilesAreLookedForAndNothingIsMadeInIt) {
+  Env* env = Machine();
+  ASSERT_EQ(env->SelectDirectory(nested_.c_str()).ToString(), "OK");
+  EXPECT_EQ(env->DataLocation(), nested_);
+  EXPECT_EQ(env->LocationsBelowHolding("stockdat.dta"), std::vector<std::string>{nested_ + "::STOCK"});
+  int handle = -1;
+  EXPECT_EQ(env->OpenExisting("stockdat.dta", &handle), ENOENT) << "the root holds none";
+  EXPECT_EQ(env->CreateNew("stockdat.dta", &handle), EROFS);
+
+  ASSERT_EQ(env->SelectDirectory((nested_ + "::stock").c_str()).ToString(), "OK");
+  EXPECT_EQ(env->DataLocation(), nested_ + "::stock");
+  EXPECT_EQ(env->CreateNew("STOCKDAT.DTA", &handle), EEXIST);
+  ASSERT_EQ(env->OpenExisting("Typex.Idx", &handle), 0);
+  size_t done = 0;
+  EXPECT_EQ(env->WriteAt(handle, 0, "x", 1, &done), EBADF);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(ReadEight(env, handle, 2996), "NNNN") << "short at the end";
+  EXPECT_EQ(env->Close(handle), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, ImageDriveTest, ::testing::Values(Machine::kReal, Machine::kMemory),
+                         [](const ::testing::TestParamInfo<Machine>& machine) {
+                           return machine.param == Machine::kReal ? std::string("Real") : std::string("Memory");
+                         });
+
+}  // namespace
+}  // namespace platform::testing

@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "format/on_hand.h"
+#include "format/real48.h"
 #include "format/stock_layout.h"
 #include "text/decimal_text.h"
 #include "tools/stockdb/exchange/base64.h"
+#include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/exchange/json_text.h"
 #include "tools/stockdb/exchange/text.h"
 
@@ -13,6 +16,7 @@ namespace stockdb {
 namespace {
 
 using namespace export_rows;
+using namespace columns;
 
 constexpr size_t kBufferSize = 64 * 1024;
 
@@ -27,6 +31,8 @@ class BufferedWriter : public RowWriter {
   bool Finish() override { return Flush(); }
 
  protected:
+  bool Written(const ColumnSpec& spec) const { return raw_ || spec.Kind != ColumnKind::kRaw; }
+
   bool RowDone() { return out_.size() < kBufferSize || Flush(); }
 
   bool Flush() {
@@ -46,50 +52,44 @@ class CsvWriter final : public BufferedWriter {
   using BufferedWriter::BufferedWriter;
 
   bool Header() {
-    out_ += "record,code,description,type,unit";
-    for (const QuantityColumn& column : kQuantityColumns) {
+    for (size_t place = 0; place < kColumnCount; ++place) {
+      if (!Written(*kColumns[place].Spec)) continue;
+      out_ += NameOf(place);
       out_ += ',';
-      out_ += column.Name;
     }
-    out_ += ",on_hand";
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) out_ += ",on_hand_" + std::to_string(part);
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) out_ += ",movement_" + std::to_string(slot);
-    if (raw_) out_ += ",raw";
-    out_ += "\r\n";
+    EndLine();
     return RowDone();
   }
 
   bool Row(int64_t record, const uint8_t* bytes) override {
-    out_ += text::DecimalText(record).View();
-    for (const size_t offset :
-         {layout::kCodeOffset, layout::kDescriptionOffset, layout::kTypeOffset, layout::kUnitOffset}) {
-      out_ += ',';
-      AppendText(layout::CountedText(bytes, offset));
+    for (const ColumnSpec& spec : kColumnSpecs) {
+      if (!Written(spec)) continue;
+      for (int number = 1; number <= spec.Count; ++number) {
+        AppendValue(spec, spec.ElementOffset(number), record, bytes);
+        out_ += ',';
+      }
     }
-    for (const QuantityColumn& column : kQuantityColumns) {
-      out_ += ',';
-      AppendNumber(out_, Quantity(bytes, column.Offset));
-    }
-    const OnHand onHand(bytes);
-    out_ += ',';
-    AppendNumber(out_, onHand.Total);
-    for (const double part : onHand.Parts) {
-      out_ += ',';
-      AppendNumber(out_, part);
-    }
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      out_ += ',';
-      AppendText(MovementCode(bytes, slot));
-    }
-    if (raw_) {
-      out_ += ',';
-      AppendBase64(out_, bytes, layout::kRecordLength);
-    }
-    out_ += "\r\n";
+    EndLine();
     return RowDone();
   }
 
  private:
+  // Every field is followed by a comma; the last one's becomes the line end.
+  void EndLine() {
+    out_.back() = '\r';
+    out_ += '\n';
+  }
+
+  void AppendValue(const ColumnSpec& spec, size_t offset, int64_t record, const uint8_t* bytes) {
+    switch (spec.Kind) {
+      case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
+      case ColumnKind::kText: AppendText(layout::CountedText(bytes, offset)); break;
+      case ColumnKind::kQuantity: AppendNumber(out_, format::DecodeReal48(bytes + offset)); break;
+      case ColumnKind::kOnHandTotal: AppendNumber(out_, format::OnHandTotal(bytes)); break;
+      case ColumnKind::kRaw: AppendBase64(out_, bytes, layout::kRecordLength); break;
+    }
+  }
+
   // Quoting looks at the code page 437 bytes: the characters that call for
   // it are ASCII, which the conversion leaves alone.
   void AppendText(std::string_view text) {
@@ -111,48 +111,45 @@ class JsonWriter final : public BufferedWriter {
  public:
   using BufferedWriter::BufferedWriter;
 
+  // A run is an array of its own name; every member and element is followed
+  // by a comma, the last one's becoming the bracket that closes it.
   bool Row(int64_t record, const uint8_t* bytes) override {
-    out_ += "{\"record\":";
-    out_ += text::DecimalText(record).View();
-    AppendTextMember("code", layout::CountedText(bytes, layout::kCodeOffset));
-    AppendTextMember("description", layout::CountedText(bytes, layout::kDescriptionOffset));
-    AppendTextMember("type", layout::CountedText(bytes, layout::kTypeOffset));
-    AppendTextMember("unit", layout::CountedText(bytes, layout::kUnitOffset));
-    for (const QuantityColumn& column : kQuantityColumns) {
-      out_ += ",\"";
-      out_ += column.Name;
-      out_ += "\":";
-      AppendNumber(out_, Quantity(bytes, column.Offset));
-    }
-    const OnHand onHand(bytes);
-    out_ += ",\"on_hand\":";
-    AppendNumber(out_, onHand.Total);
-    out_ += ",\"on_hand_parts\":[";
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      if (part > 1) out_ += ',';
-      AppendNumber(out_, onHand.Parts[part - 1]);
-    }
-    out_ += "],\"movement_codes\":[";
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      if (slot > 1) out_ += ',';
-      AppendText(MovementCode(bytes, slot));
-    }
-    out_ += ']';
-    if (raw_) {
-      out_ += ",\"raw\":\"";
-      AppendBase64(out_, bytes, layout::kRecordLength);
+    out_ += '{';
+    for (const ColumnSpec& spec : kColumnSpecs) {
+      if (!Written(spec)) continue;
       out_ += '"';
+      out_ += spec.IsRun() ? spec.JsonArray : spec.Name;
+      out_ += "\":";
+      if (spec.IsRun()) {
+        out_ += '[';
+        for (int number = 1; number <= spec.Count; ++number) {
+          AppendValue(spec, spec.ElementOffset(number), record, bytes);
+          out_ += ',';
+        }
+        out_.back() = ']';
+      } else {
+        AppendValue(spec, spec.Offset, record, bytes);
+      }
+      out_ += ',';
     }
-    out_ += "}\n";
+    out_.back() = '}';
+    out_ += '\n';
     return RowDone();
   }
 
  private:
-  void AppendTextMember(std::string_view name, std::string_view text) {
-    out_ += ",\"";
-    out_ += name;
-    out_ += "\":";
-    AppendText(text);
+  void AppendValue(const ColumnSpec& spec, size_t offset, int64_t record, const uint8_t* bytes) {
+    switch (spec.Kind) {
+      case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
+      case ColumnKind::kText: AppendText(layout::CountedText(bytes, offset)); break;
+      case ColumnKind::kQuantity: AppendNumber(out_, format::DecodeReal48(bytes + offset)); break;
+      case ColumnKind::kOnHandTotal: AppendNumber(out_, format::OnHandTotal(bytes)); break;
+      case ColumnKind::kRaw:
+        out_ += '"';
+        AppendBase64(out_, bytes, layout::kRecordLength);
+        out_ += '"';
+        break;
+    }
   }
 
   void AppendText(std::string_view text) {

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "format/on_hand.h"
 #include "format/real48.h"
 #include "format/stock_layout.h"
 #include "text/decimal_text.h"
@@ -32,6 +31,42 @@ class BufferedWriter : public RowWriter {
 
  protected:
   bool Written(const ColumnSpec& spec) const { return raw_ || spec.Kind != ColumnKind::kRaw; }
+
+  // A row of the table's values, each followed by a comma (the last one's
+  // the writer replaces): a run's elements one after another. The kind is
+  // looked at once a row of the table, not once a column. `appendText`
+  // writes a text as the format quotes it; raw is quoted in JSON alone.
+  template <bool kQuoteRaw, typename AppendText>
+  void AppendValues(const ColumnSpec& spec, int64_t record, const uint8_t* bytes, const OnHand& onHand,
+                    const AppendText& appendText) {
+    // In locals, since every write to the row could alias the table's fields.
+    const int count = spec.Count;
+    const size_t stride = spec.Stride;
+    size_t offset = spec.Offset;
+    switch (spec.Kind) {
+      case ColumnKind::kText:
+        for (int i = 0; i < count; ++i, offset += stride) {
+          appendText(layout::CountedText(bytes, offset));
+          out_ += ',';
+        }
+        return;
+      case ColumnKind::kQuantity:
+        // The parts are decoded once, for on_hand's sum.
+        for (int i = 0; i < count; ++i, offset += stride) {
+          AppendNumber(out_, spec.OnHandPart ? onHand.Parts[i] : format::DecodeReal48(bytes + offset));
+          out_ += ',';
+        }
+        return;
+      case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
+      case ColumnKind::kOnHandTotal: AppendNumber(out_, onHand.Total); break;
+      case ColumnKind::kRaw:
+        if (kQuoteRaw) out_ += '"';
+        AppendBase64(out_, bytes, layout::kRecordLength);
+        if (kQuoteRaw) out_ += '"';
+        break;
+    }
+    out_ += ',';
+  }
 
   bool RowDone() { return out_.size() < kBufferSize || Flush(); }
 
@@ -62,12 +97,9 @@ class CsvWriter final : public BufferedWriter {
   }
 
   bool Row(int64_t record, const uint8_t* bytes) override {
+    const OnHand onHand(bytes);
     for (const ColumnSpec& spec : kColumnSpecs) {
-      if (!Written(spec)) continue;
-      for (int number = 1; number <= spec.Count; ++number) {
-        AppendValue(spec, spec.ElementOffset(number), record, bytes);
-        out_ += ',';
-      }
+      if (Written(spec)) AppendValues<false>(spec, record, bytes, onHand, [this](std::string_view text) { AppendText(text); });
     }
     EndLine();
     return RowDone();
@@ -78,16 +110,6 @@ class CsvWriter final : public BufferedWriter {
   void EndLine() {
     out_.back() = '\r';
     out_ += '\n';
-  }
-
-  void AppendValue(const ColumnSpec& spec, size_t offset, int64_t record, const uint8_t* bytes) {
-    switch (spec.Kind) {
-      case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
-      case ColumnKind::kText: AppendText(layout::CountedText(bytes, offset)); break;
-      case ColumnKind::kQuantity: AppendNumber(out_, format::DecodeReal48(bytes + offset)); break;
-      case ColumnKind::kOnHandTotal: AppendNumber(out_, format::OnHandTotal(bytes)); break;
-      case ColumnKind::kRaw: AppendBase64(out_, bytes, layout::kRecordLength); break;
-    }
   }
 
   // Quoting looks at the code page 437 bytes: the characters that call for
@@ -114,6 +136,8 @@ class JsonWriter final : public BufferedWriter {
   // A run is an array of its own name; every member and element is followed
   // by a comma, the last one's becoming the bracket that closes it.
   bool Row(int64_t record, const uint8_t* bytes) override {
+    const OnHand onHand(bytes);
+    const auto appendText = [this](std::string_view text) { AppendText(text); };
     out_ += '{';
     for (const ColumnSpec& spec : kColumnSpecs) {
       if (!Written(spec)) continue;
@@ -122,15 +146,12 @@ class JsonWriter final : public BufferedWriter {
       out_ += "\":";
       if (spec.IsRun()) {
         out_ += '[';
-        for (int number = 1; number <= spec.Count; ++number) {
-          AppendValue(spec, spec.ElementOffset(number), record, bytes);
-          out_ += ',';
-        }
+        AppendValues<true>(spec, record, bytes, onHand, appendText);
         out_.back() = ']';
+        out_ += ',';
       } else {
-        AppendValue(spec, spec.Offset, record, bytes);
+        AppendValues<true>(spec, record, bytes, onHand, appendText);
       }
-      out_ += ',';
     }
     out_.back() = '}';
     out_ += '\n';
@@ -138,20 +159,6 @@ class JsonWriter final : public BufferedWriter {
   }
 
  private:
-  void AppendValue(const ColumnSpec& spec, size_t offset, int64_t record, const uint8_t* bytes) {
-    switch (spec.Kind) {
-      case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
-      case ColumnKind::kText: AppendText(layout::CountedText(bytes, offset)); break;
-      case ColumnKind::kQuantity: AppendNumber(out_, format::DecodeReal48(bytes + offset)); break;
-      case ColumnKind::kOnHandTotal: AppendNumber(out_, format::OnHandTotal(bytes)); break;
-      case ColumnKind::kRaw:
-        out_ += '"';
-        AppendBase64(out_, bytes, layout::kRecordLength);
-        out_ += '"';
-        break;
-    }
-  }
-
   void AppendText(std::string_view text) {
     text_.clear();
     AppendCp437AsUtf8(text_, text);

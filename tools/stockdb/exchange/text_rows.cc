@@ -1,5 +1,7 @@
 #include "tools/stockdb/exchange/text_rows.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -131,7 +133,13 @@ class CsvWriter final : public BufferedWriter {
 
 class JsonWriter final : public BufferedWriter {
  public:
-  using BufferedWriter::BufferedWriter;
+  // Each row of the table's opening, "name": (a run's "name":[), made once.
+  JsonWriter(ExportOutput& output, bool raw) : BufferedWriter(output, raw) {
+    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
+      const ColumnSpec& spec = kColumnSpecs[i];
+      openings_[i] = '"' + std::string(spec.IsRun() ? spec.JsonArray : spec.Name) + (spec.IsRun() ? "\":[" : "\":");
+    }
+  }
 
   // A run is an array of its own name; every member and element is followed
   // by a comma, the last one's becoming the bracket that closes it.
@@ -139,13 +147,11 @@ class JsonWriter final : public BufferedWriter {
     const OnHand onHand(bytes);
     const auto appendText = [this](std::string_view text) { AppendText(text); };
     out_ += '{';
-    for (const ColumnSpec& spec : kColumnSpecs) {
+    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
+      const ColumnSpec& spec = kColumnSpecs[i];
       if (!Written(spec)) continue;
-      out_ += '"';
-      out_ += spec.IsRun() ? spec.JsonArray : spec.Name;
-      out_ += "\":";
+      out_ += openings_[i];
       if (spec.IsRun()) {
-        out_ += '[';
         AppendValues<true>(spec, record, bytes, onHand, appendText);
         out_.back() = ']';
         out_ += ',';
@@ -164,6 +170,8 @@ class JsonWriter final : public BufferedWriter {
     AppendCp437AsUtf8(text_, text);
     AppendJsonString(out_, text_);
   }
+
+  std::array<std::string, std::size(kColumnSpecs)> openings_;
 };
 
 }  // namespace

@@ -25,12 +25,10 @@ using stockdb::columns::NameOf;
 // The columns as export has always written them; a new one is added here
 // where its row stands in the table.
 std::vector<std::string> ExportedNames() {
-  std::vector<std::string> names = {"record",         "code",
-                                    "description",    "type",
-                                    "unit",           "begin",
-                                    "net_received",   "net_distributed",
-                                    "returned_distributed", "returned_received",
-                                    "net_adjustment", "on_hand"};
+  std::vector<std::string> names = {
+      "record",          "code",          "description",          "type",
+      "unit",            "begin",         "net_received",         "net_distributed",
+      "returned_distributed", "returned_received", "net_adjustment", "on_hand"};
   for (int part = 1; part <= 10; ++part) names.push_back("on_hand_" + std::to_string(part));
   for (int slot = 1; slot <= 30; ++slot) names.push_back("movement_" + std::to_string(slot));
   names.push_back("raw");
@@ -45,7 +43,8 @@ TEST(ColumnsTest, ColumnNamesAreExportsOwnAndFoundByName) {
     EXPECT_EQ(FindColumn(expected[place]), static_cast<int>(place)) << expected[place];
   }
   // Names match exactly: no number past a run's end, no stem alone, no other case.
-  for (const char* unknown : {"on_hand_0", "on_hand_11", "on_hand_01", "movement_", "movement_31", "Code", "raw ", ""}) {
+  for (const char* unknown :
+       {"on_hand_0", "on_hand_11", "on_hand_01", "movement_", "movement_31", "Code", "raw ", ""}) {
     EXPECT_EQ(FindColumn(unknown), -1) << unknown;
   }
 }

@@ -549,7 +549,8 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
         const int count = runRows[r].Rows(record, [&](int number) {
           if (isText) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-            texts[number - 1].assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 2)));
+            texts[number - 1].assign(text != nullptr ? text : "",
+                                     static_cast<size_t>(sqlite3_column_bytes(statement, 2)));
           } else {
             values[number - 1] = sqlite3_column_double(statement, 2);
           }

@@ -21,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "format/on_hand.h"
 #include "format/real48.h"
 #include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/exchange/export_rows.h"
@@ -145,9 +144,12 @@ class SqliteWriter final : public RowWriter {
     size_t ends[std::size(kColumnSpecs)];  // where each row of the table ends in text_
     for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
       const ColumnSpec& spec = kColumnSpecs[i];
-      if (spec.Kind == ColumnKind::kText && !spec.IsRun()) AppendCp437AsUtf8(text_, layout::CountedText(bytes, spec.Offset));
+      if (spec.Kind == ColumnKind::kText && !spec.IsRun()) {
+        AppendCp437AsUtf8(text_, layout::CountedText(bytes, spec.Offset));
+      }
       ends[i] = text_.size();
     }
+    const OnHand onHand(bytes);  // the parts decoded once, for the total and their rows
     int column = 1;
     size_t start = 0;
     for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
@@ -160,8 +162,10 @@ class SqliteWriter final : public RowWriter {
                             SQLITE_STATIC);
           start = ends[i];
           break;
-        case ColumnKind::kQuantity: sqlite3_bind_double(insertStock_, column, format::DecodeReal48(bytes + spec.Offset)); break;
-        case ColumnKind::kOnHandTotal: sqlite3_bind_double(insertStock_, column, format::OnHandTotal(bytes)); break;
+        case ColumnKind::kQuantity:
+          sqlite3_bind_double(insertStock_, column, format::DecodeReal48(bytes + spec.Offset));
+          break;
+        case ColumnKind::kOnHandTotal: sqlite3_bind_double(insertStock_, column, onHand.Total); break;
         case ColumnKind::kRaw:
           sqlite3_bind_blob(insertStock_, column, bytes, static_cast<int>(layout::kRecordLength), SQLITE_STATIC);
           break;
@@ -172,7 +176,7 @@ class SqliteWriter final : public RowWriter {
 
     size_t run = 0;
     for (const ColumnSpec& spec : kColumnSpecs) {
-      if (spec.IsRun() && !RunRows(spec, insertRuns_[run++], record, bytes)) return false;
+      if (spec.IsRun() && !RunRows(spec, insertRuns_[run++], record, bytes, onHand)) return false;
     }
     return true;
   }
@@ -197,7 +201,8 @@ class SqliteWriter final : public RowWriter {
   // not the row's, is most of what a small row costs. Only the elements
   // that are not +0 or empty have a row.
   bool RunRows(const ColumnSpec& spec, std::vector<sqlite3_stmt*>& statements, int64_t record,
-               const uint8_t* bytes) {
+               const uint8_t* bytes, const OnHand& onHand) {
+    double values[kMostRunElements];
     int used[kMostRunElements];
     size_t textEnds[kMostRunElements];
     int count = 0;
@@ -210,8 +215,9 @@ class SqliteWriter final : public RowWriter {
         AppendCp437AsUtf8(runText_, text);
         textEnds[count] = runText_.size();
       } else {
-        const double value = format::DecodeReal48(bytes + offset);
+        const double value = spec.OnHandPart ? onHand.Parts[number - 1] : format::DecodeReal48(bytes + offset);
         if (value == 0.0 && !std::signbit(value)) continue;
+        values[count] = value;
       }
       used[count++] = number;
     }
@@ -227,7 +233,7 @@ class SqliteWriter final : public RowWriter {
                           SQLITE_STATIC);
         from = textEnds[i];
       } else {
-        sqlite3_bind_double(insert, 3 * i + 3, format::DecodeReal48(bytes + spec.ElementOffset(used[i])));
+        sqlite3_bind_double(insert, 3 * i + 3, values[i]);
       }
     }
     return Step(insert);

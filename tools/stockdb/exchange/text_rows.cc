@@ -100,8 +100,9 @@ class CsvWriter final : public BufferedWriter {
 
   bool Row(int64_t record, const uint8_t* bytes) override {
     const OnHand onHand(bytes);
+    const auto appendText = [this](std::string_view text) { AppendText(text); };
     for (const ColumnSpec& spec : kColumnSpecs) {
-      if (Written(spec)) AppendValues<false>(spec, record, bytes, onHand, [this](std::string_view text) { AppendText(text); });
+      if (Written(spec)) AppendValues<false>(spec, record, bytes, onHand, appendText);
     }
     EndLine();
     return RowDone();

@@ -38,7 +38,7 @@ class BufferedWriter : public RowWriter {
   // the writer replaces): a run's elements one after another. The kind is
   // looked at once a row of the table, not once a column. `appendText`
   // writes a text as the format quotes it; raw is quoted in JSON alone.
-  template <bool kQuoteRaw, typename AppendText>
+  template <bool QuoteRaw, typename AppendText>
   void AppendValues(const ColumnSpec& spec, int64_t record, const uint8_t* bytes, const OnHand& onHand,
                     const AppendText& appendText) {
     // In locals, since every write to the row could alias the table's fields.
@@ -62,9 +62,9 @@ class BufferedWriter : public RowWriter {
       case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
       case ColumnKind::kOnHandTotal: AppendNumber(out_, onHand.Total); break;
       case ColumnKind::kRaw:
-        if (kQuoteRaw) out_ += '"';
+        if (QuoteRaw) out_ += '"';
         AppendBase64(out_, bytes, layout::kRecordLength);
-        if (kQuoteRaw) out_ += '"';
+        if (QuoteRaw) out_ += '"';
         break;
     }
     out_ += ',';

@@ -1,5 +1,6 @@
-// What the export formats share: the fields of a stock record as the export
-// writes them, and the writer each format feeds one row at a time.
+// What the export formats share: the values of a stock record as the export
+// writes them, and the writer each format feeds one row at a time. Which
+// columns there are, and in what order, is columns.h's.
 #pragma once
 
 #include <charconv>
@@ -18,23 +19,6 @@ namespace stockdb::export_rows {
 
 namespace layout = format::stock_layout;
 
-struct QuantityColumn {
-  std::string_view Name;
-  size_t Offset;
-};
-
-// The quantities between unit and on_hand, in column order.
-inline constexpr QuantityColumn kQuantityColumns[] = {
-    {"begin", layout::kBeginQtyOffset},
-    {"net_received", layout::kNetRecvdQtyOffset},
-    {"net_distributed", layout::kNetDistQtyOffset},
-    {"returned_distributed", layout::kRetDistQtyOffset},
-    {"returned_received", layout::kRetRecvQtyOffset},
-    {"net_adjustment", layout::kNetAdjustQtyOffset},
-};
-
-inline double Quantity(const uint8_t* record, size_t offset) { return format::DecodeReal48(record + offset); }
-
 // The ten on-hand parts, each decoded once, and their total as the reports
 // add them (format/on_hand.h).
 struct OnHand {
@@ -43,10 +27,6 @@ struct OnHand {
 
   explicit OnHand(const uint8_t* record) : Total(format::OnHandTotal(record, Parts)) {}
 };
-
-inline std::string_view MovementCode(const uint8_t* record, int slot) {
-  return layout::CountedText(record, layout::MovementCodeOffset(slot));
-}
 
 // The shortest decimal that reads back as the same double; "-0" for a
 // negative zero. Real48 holds no NaN or infinity, so this is always a valid

@@ -23,6 +23,7 @@
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "tools/stockdb/exchange/base64.h"
+#include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
@@ -46,97 +47,56 @@ constexpr size_t kRecordLength = layout::kRecordLength;
 // Past this a record number would make a free chain of millions of records:
 // a mistake, not a database.
 constexpr int64_t kMostRecordNumber = 1000000;
-// The unit's length byte is all the reports go by; 255 is all it can say.
-constexpr size_t kUnitCapacity = 255;
 
-// --- the columns
+// --- the columns (columns.h)
 
-enum class Kind { kRecord, kText, kQuantity, kOnHand, kPart, kMovement, kRaw };
+using columns::Column;
+using columns::ColumnKind;
+using columns::ColumnSpec;
+using columns::kColumnCount;
+using columns::kColumns;
+using columns::NameOf;
 
-struct Column {
-  std::string Name;
-  Kind What;
-  size_t Offset = 0;    // texts and quantities
-  size_t Capacity = 0;  // texts
-  int Number = 0;       // parts and movement codes, 1-based
-};
+// The columns every row is looked at for, found at their places.
+constexpr size_t kRecordColumn = columns::PlaceOf(ColumnKind::kRecordNumber);
+constexpr size_t kOnHandColumn = columns::PlaceOf(ColumnKind::kOnHandTotal);
+constexpr size_t kRawColumn = columns::PlaceOf(ColumnKind::kRaw);
 
-// Where each column stands in Columns(), in export's order: a row's cells are
-// placed at these positions, so the columns every row is looked at for are
-// found there without a lookup by name.
-constexpr size_t kRecordColumn = 0;
-constexpr size_t kCodeColumn = 1;
-constexpr size_t kDescriptionColumn = 2;
-constexpr size_t kTypeColumn = 3;
-constexpr size_t kUnitColumn = 4;
-constexpr size_t kFirstQuantityColumn = 5;
-constexpr size_t kOnHandColumn = kFirstQuantityColumn + std::size(export_rows::kQuantityColumns);
-constexpr size_t kFirstPartColumn = kOnHandColumn + 1;
-constexpr size_t kFirstMovementColumn = kFirstPartColumn + layout::kOnHandPartCount;
-constexpr size_t kRawColumn = kFirstMovementColumn + layout::kMovementCodeCount;
-constexpr size_t kColumnCount = kRawColumn + 1;
-// The columns import_sources.h lists, which export writes: a different count
-// is a different format, not a change to make here alone.
-static_assert(kColumnCount == 53, "record, 4 texts, 6 quantities, on_hand, 10 parts, 30 movement codes, raw");
-
-const std::array<Column, kColumnCount>& Columns() {
-  static const std::array<Column, kColumnCount> columns = [] {
-    std::array<Column, kColumnCount> c{};
-    c[kRecordColumn] = {"record", Kind::kRecord};
-    c[kCodeColumn] = {"code", Kind::kText, layout::kCodeOffset, layout::kCodeCapacity};
-    c[kDescriptionColumn] = {"description", Kind::kText, layout::kDescriptionOffset, layout::kDescriptionCapacity};
-    c[kTypeColumn] = {"type", Kind::kText, layout::kTypeOffset, layout::kTypeCapacity};
-    c[kUnitColumn] = {"unit", Kind::kText, layout::kUnitOffset, kUnitCapacity};
-    for (size_t i = 0; i < std::size(export_rows::kQuantityColumns); ++i) {
-      const export_rows::QuantityColumn& q = export_rows::kQuantityColumns[i];
-      c[kFirstQuantityColumn + i] = {std::string(q.Name), Kind::kQuantity, q.Offset};
-    }
-    c[kOnHandColumn] = {"on_hand", Kind::kOnHand};
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      c[kFirstPartColumn + static_cast<size_t>(part - 1)] = {"on_hand_" + std::to_string(part), Kind::kPart,
-                                                             layout::OnHandPartOffset(part), 0, part};
-    }
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      c[kFirstMovementColumn + static_cast<size_t>(slot - 1)] = {"movement_" + std::to_string(slot), Kind::kMovement,
-                                                                 layout::MovementCodeOffset(slot),
-                                                                 layout::kMovementCodeCapacity, slot};
-    }
-    c[kRawColumn] = {"raw", Kind::kRaw};
-    return c;
-  }();
-  return columns;
+// Names joined as a sentence lists them: "a, b and c".
+void JoinNames(std::string& text, std::string_view name, bool first, bool last) {
+  text += first ? "" : last ? " and " : ", ";
+  text += name;
 }
 
-int ColumnIndex(std::string_view name) {
-  static const std::map<std::string, int, std::less<>> byName = [] {
-    std::map<std::string, int, std::less<>> m;
-    for (size_t i = 0; i < Columns().size(); ++i) m.emplace(Columns()[i].Name, static_cast<int>(i));
-    return m;
-  }();
-  const auto it = byName.find(name);
-  return it == byName.end() ? -1 : it->second;
-}
-
-// The known columns in one line, the numbered ones as their ranges: a
-// misspelt column's error names them all.
+// The known columns in one line, the runs as their ranges: a misspelt
+// column's error names them all.
 const std::string& KnownColumns() {
   static const std::string known = [] {
     std::string text;
-    for (size_t i = 0; i < kColumnCount; ++i) {
-      const Column& column = Columns()[i];
-      const bool numbered = column.What == Kind::kPart || column.What == Kind::kMovement;
-      if (numbered && column.Number > 1) continue;
-      text += i == 0 ? "" : i + 1 == kColumnCount ? " and " : ", ";
-      text += column.Name;
-      if (numbered) {
-        const size_t last = i + static_cast<size_t>(column.What == Kind::kPart ? layout::kOnHandPartCount
-                                                                               : layout::kMovementCodeCount) - 1;
-        text += " to " + Columns()[last].Name;
-      }
+    size_t place = 0;
+    for (const ColumnSpec& spec : columns::kColumnSpecs) {
+      std::string name(NameOf(place));
+      if (spec.IsRun()) name += " to " + std::string(NameOf(place + static_cast<size_t>(spec.Count) - 1));
+      place += static_cast<size_t>(spec.Count);
+      JoinNames(text, name, &spec == std::begin(columns::kColumnSpecs), place == kColumnCount);
     }
     return text;
   }();
   return known;
+}
+
+// The columns a row must have, and why, for the error of one missing.
+const std::string& NeededColumns() {
+  static const std::string needed = [] {
+    std::vector<std::string_view> names;
+    for (const ColumnSpec& spec : columns::kColumnSpecs) {
+      if (spec.Needed) names.push_back(spec.Name);
+    }
+    std::string text = "missing: ";
+    for (size_t i = 0; i < names.size(); ++i) JoinNames(text, names[i], i == 0, i + 1 == names.size());
+    return text + (names.size() == 1 ? " is needed" : " are needed");
+  }();
+  return needed;
 }
 
 char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -161,13 +121,13 @@ size_t Edits(std::string_view a, std::string_view b) {
   return last[b.size()];
 }
 
-// Where in Columns() the column an unknown name was most likely meant to be
+// Where in kColumns the column an unknown name was most likely meant to be
 // stands; -1 when none is near enough to be a slip rather than another word.
 int NearestKnownColumn(std::string_view name) {
   int nearest = -1;
   size_t fewest = SIZE_MAX;
   for (size_t i = 0; i < kColumnCount; ++i) {
-    const size_t edits = Edits(name, Columns()[i].Name);
+    const size_t edits = Edits(name, NameOf(i));
     if (edits < fewest) {
       fewest = edits;
       nearest = static_cast<int>(i);
@@ -227,7 +187,7 @@ class ItemBuilder {
  public:
   // `parts` names the on-hand parts as the input holds them, for the error
   // of an on_hand that is not their sum.
-  ItemBuilder(Problems& problems, std::string_view parts) : problems_(problems), parts_(parts) {}
+  ItemBuilder(Problems& problems, std::string parts) : problems_(problems), parts_(std::move(parts)) {}
 
   // The record of `row` into `bytes`; false (the problems said) when the row
   // has an error. `record` is the row's record number, or 0 when the row
@@ -246,7 +206,7 @@ class ItemBuilder {
       auto& [lastName, lastIndex] = byPosition_[position];
       if (lastName != cell.Column) {
         lastName.assign(cell.Column);
-        lastIndex = ColumnIndex(cell.Column);
+        lastIndex = columns::FindColumn(cell.Column);
       }
       const int index = lastIndex;
       if (index < 0) {
@@ -262,17 +222,15 @@ class ItemBuilder {
       }
       cells[static_cast<size_t>(index)] = &cell;
     }
-    for (const size_t needed : {kCodeColumn, kDescriptionColumn, kTypeColumn, kUnitColumn}) {
-      if (cells[needed] == nullptr && !meant[needed]) {
-        ColumnProblem(row, "missing-column", Columns()[needed].Name,
-                      "missing: code, description, type and unit are needed", false);
+    for (size_t needed = 0; needed < kColumnCount; ++needed) {
+      if (kColumns[needed].Spec->Needed && cells[needed] == nullptr && !meant[needed]) {
+        ColumnProblem(row, "missing-column", NameOf(needed), NeededColumns(), false);
         ok = false;
       }
     }
     if (!ok) return false;
 
     std::memset(bytes, 0, kRecordLength);
-    const std::array<Column, kColumnCount>& columns = Columns();
     // A blank on_hand is as good as none: the parts give it.
     const Cell* onHand = cells[kOnHandColumn] != nullptr && !Blank(*cells[kOnHandColumn]) ? cells[kOnHandColumn]
                                                                                             : nullptr;
@@ -289,25 +247,23 @@ class ItemBuilder {
     }
     *record = 0;
     bool anyPart = false;
-    for (size_t i = 0; i < columns.size(); ++i) {
+    for (size_t i = 0; i < kColumnCount; ++i) {
       const Cell* cell = cells[i];
       if (cell == nullptr) continue;
-      const Column& column = columns[i];
-      switch (column.What) {
-        case Kind::kRecord:
+      const Column& column = kColumns[i];
+      switch (column.Spec->Kind) {
+        case ColumnKind::kRecordNumber:
           ok &= Record(row, *cell, record);
           break;
-        case Kind::kText:
-        case Kind::kMovement:
+        case ColumnKind::kText:
           ok &= Text(row, *cell, column, bytes);
           break;
-        case Kind::kQuantity:
-        case Kind::kPart:
+        case ColumnKind::kQuantity:
           ok &= Quantity(row, *cell, column.Offset, bytes);
-          anyPart |= column.What == Kind::kPart;
+          anyPart |= column.Spec->OnHandPart;
           break;
-        case Kind::kOnHand:
-        case Kind::kRaw:
+        case ColumnKind::kOnHandTotal:
+        case ColumnKind::kRaw:
           break;
       }
     }
@@ -333,7 +289,7 @@ class ItemBuilder {
 
   static std::string UnknownColumn(int nearest) {
     std::string what = "no such column";
-    if (nearest >= 0) what += " (did you mean " + Columns()[static_cast<size_t>(nearest)].Name + "?)";
+    if (nearest >= 0) what += " (did you mean " + std::string(NameOf(static_cast<size_t>(nearest))) + "?)";
     return what + "; the columns are " + KnownColumns();
   }
 
@@ -373,10 +329,11 @@ class ItemBuilder {
       problems_.Add("character", row.Where, cell.Column, CharacterName(missing));
       return false;
     }
-    if (encoded_.size() > column.Capacity) {
+    const size_t capacity = column.Spec->Capacity;
+    if (encoded_.size() > capacity) {
       problems_.Add("too-long", row.Where, cell.Column,
                     std::to_string(encoded_.size()) + " characters, more than the " +
-                        std::to_string(column.Capacity) + " the field holds");
+                        std::to_string(capacity) + " the field holds");
       return false;
     }
     bytes[column.Offset] = static_cast<uint8_t>(encoded_.size());
@@ -452,7 +409,7 @@ class ItemBuilder {
   }
 
   Problems& problems_;
-  std::string_view parts_;
+  std::string parts_;
   std::vector<std::pair<std::string, int>> byPosition_;
   std::set<std::string, std::less<>> said_;
   std::map<std::string, int, std::less<>> nearest_;
@@ -791,9 +748,12 @@ class MadeDirectory {
 // the import and the fuzz target's check share.
 void ReadInput(std::FILE* in, const std::string& path, ImportFormat format, Problems& problems,
                const std::function<void(const Row&, const uint8_t*, int64_t)>& item) {
-  ItemBuilder builder(problems, format == ImportFormat::kCsv    ? "on_hand_1 to on_hand_10"
-                                : format == ImportFormat::kJson ? "on_hand_parts"
-                                                                : "on_hand_part");
+  const ColumnSpec& parts = columns::OnHandParts();
+  ItemBuilder builder(problems, format == ImportFormat::kCsv
+                                    ? std::string(parts.Name) + "1 to " + std::string(parts.Name) +
+                                          std::to_string(parts.Count)
+                                : format == ImportFormat::kJson ? std::string(parts.JsonArray)
+                                                                : std::string(parts.SqliteTable));
   uint8_t bytes[kRecordLength];
   const auto onRow = [&](const Row& row) {
     int64_t record = 0;

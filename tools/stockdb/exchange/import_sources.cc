@@ -10,6 +10,7 @@
 #include "format/stock_layout.h"
 #include "text/utf8_encoding.h"
 #include "tools/stockdb/exchange/base64.h"
+#include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/exchange/export_rows.h"
 
 namespace stockdb::import {
@@ -205,6 +206,14 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
 
 // --- JSON Lines
 
+// The run whose JSON array is named `name`; its elements become numbered cells.
+const columns::ColumnSpec* RunOfArray(std::string_view name) {
+  for (const columns::ColumnSpec& spec : columns::kColumnSpecs) {
+    if (spec.IsRun() && spec.JsonArray == name) return &spec;
+  }
+  return nullptr;
+}
+
 class JsonLine {
  public:
   JsonLine(std::string_view text, HeldRow& held) : text_(text), held_(held) {}
@@ -225,14 +234,16 @@ class JsonLine {
       Blank();
       if (Peek() == '[') {
         ++at_;
-        const std::string prefix = name == "on_hand_parts" ? "on_hand_" : name == "movement_codes" ? "movement_" : "";
-        if (prefix.empty()) return Fail(why, "\"" + name + "\" holds an array");
+        const columns::ColumnSpec* run = RunOfArray(name);
+        if (run == nullptr) return Fail(why, "\"" + name + "\" holds an array");
+        const std::string_view prefix = run->Name;
         Blank();
         int position = 0;
         if (!Take(']')) {
           for (;;) {
             HeldRow::HeldCell& cell = held_.Add();
-            cell.Column = prefix + std::to_string(++position);
+            cell.Column.assign(prefix);
+            cell.Column += std::to_string(++position);
             if (!Value(&cell, why)) return false;
             Blank();
             if (Take(']')) break;
@@ -390,12 +401,12 @@ void ReadJsonImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& 
 
 // --- SQLite
 
-// One of the tables of an item's details (on_hand_part, movement_code), read
+// The table of a run (on_hand_part, movement_code: columns.h), read
 // beside the stock table: both in record order, so an item's rows are found
 // by stepping forward, and a row passed over belongs to no item.
 class DetailRows {
  public:
-  DetailRows(sqlite3_stmt* statement, const char* table, int positions, const ProblemVisitor& problem)
+  DetailRows(sqlite3_stmt* statement, std::string_view table, int positions, const ProblemVisitor& problem)
       : statement_(statement), table_(table), positions_(positions), problem_(problem) {
     step_ = sqlite3_step(statement_);
   }
@@ -440,7 +451,7 @@ class DetailRows {
   }
 
   sqlite3_stmt* statement_;
-  const char* table_;
+  std::string_view table_;
   int positions_;
   const ProblemVisitor& problem_;
   int step_;
@@ -453,23 +464,38 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
     sqlite3_close(db);
     return;
   }
+  using columns::ColumnKind;
+  using columns::ColumnSpec;
+  const std::string_view recordName = columns::SpecOf(ColumnKind::kRecordNumber).Name;
+  const std::string_view onHandName = columns::SpecOf(ColumnKind::kOnHandTotal).Name;
+  const std::string_view rawName = columns::SpecOf(ColumnKind::kRaw).Name;
+  std::vector<const ColumnSpec*> runs;
+  for (const ColumnSpec& spec : columns::kColumnSpecs) {
+    if (spec.IsRun()) runs.push_back(&spec);
+  }
   sqlite3_stmt* stock = nullptr;
-  sqlite3_stmt* parts = nullptr;
-  sqlite3_stmt* codes = nullptr;
-  const bool prepared =
-      sqlite3_prepare_v2(db, "SELECT * FROM stock ORDER BY record", -1, &stock, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "SELECT record, position, quantity FROM on_hand_part ORDER BY record, position", -1,
-                         &parts, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "SELECT record, position, code FROM movement_code ORDER BY record, position", -1,
-                         &codes, nullptr) == SQLITE_OK;
+  std::vector<sqlite3_stmt*> runStatements(runs.size(), nullptr);
+  bool prepared = sqlite3_prepare_v2(db, "SELECT * FROM stock ORDER BY record", -1, &stock, nullptr) == SQLITE_OK;
+  for (size_t r = 0; prepared && r < runs.size(); ++r) {
+    const std::string sql = "SELECT record, position, " + std::string(runs[r]->SqliteValue) + " FROM " +
+                            std::string(runs[r]->SqliteTable) + " ORDER BY record, position";
+    prepared = sqlite3_prepare_v2(db, sql.c_str(), -1, &runStatements[r], nullptr) == SQLITE_OK;
+  }
   if (!prepared) {
     problem({"", std::string("it is not a database stockdb export wrote: ") + sqlite3_errmsg(db)});
   } else {
     HeldRow held;
     Row row;
     row.ColumnsWhere = "the stock table";
-    DetailRows partRows(parts, "on_hand_part", layout::kOnHandPartCount, problem);
-    DetailRows codeRows(codes, "movement_code", layout::kMovementCodeCount, problem);
+    std::vector<DetailRows> runRows;
+    runRows.reserve(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+      runRows.emplace_back(runStatements[r], runs[r]->SqliteTable, runs[r]->Count, problem);
+    }
+    // One run's values at a time; a run's table holds only the elements
+    // that are not zero or empty, so the rest stay so.
+    double values[columns::kMostRunElements];
+    std::string texts[columns::kMostRunElements];
     long long position = 0;
     int step;
     while ((step = sqlite3_step(stock)) == SQLITE_ROW) {
@@ -489,7 +515,7 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
             cell.Value = std::to_string(sqlite3_column_int64(stock, i));
             cell.IsNumber = true;
             cell.ZeroOfAnySign = sqlite3_column_int64(stock, i) == 0;
-            if (cell.Column == "record") {
+            if (cell.Column == recordName) {
               record = sqlite3_column_int64(stock, i);
               hasRecord = true;
             }
@@ -509,38 +535,46 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
             cell.Value.assign(text, static_cast<size_t>(sqlite3_column_bytes(stock, i)));
           }
         }
-        if (cell.Column == "on_hand") onHand = held.Used - 1;
-        if (cell.Column == "raw") hasRaw = !cell.IsNull && !cell.Value.empty();
+        if (cell.Column == onHandName) onHand = held.Used - 1;
+        if (cell.Column == rawName) hasRaw = !cell.IsNull && !cell.Value.empty();
       }
-      // The detail tables hold only non-zero parts and non-empty codes: the
-      // rest are zero and empty.
-      double partValues[layout::kOnHandPartCount] = {};
-      const int partCount =
-          partRows.Rows(record, [&](int part) { partValues[part - 1] = sqlite3_column_double(parts, 2); });
-      for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-        HeldRow::HeldCell& cell = held.Add();
-        cell.Column = "on_hand_" + std::to_string(part);
-        export_rows::AppendNumber(cell.Value, partValues[part - 1]);
-        cell.IsNumber = true;
-        cell.ZeroOfAnySign = partValues[part - 1] == 0.0;
-      }
-      // An item exported without part rows has an on_hand of 0, which part
-      // rows added to it later leave behind: there the rows say what the
-      // quantity is, as a blank on_hand lets them. (With raw, import knows
-      // the total export wrote and needs no such guess.)
-      if (partCount > 0 && !hasRaw && onHand != SIZE_MAX) {
-        HeldRow::HeldCell& cell = held.Cells[onHand];
-        if (cell.IsNumber && cell.ZeroOfAnySign) cell.IsNull = true;
-      }
-      std::string codeValues[layout::kMovementCodeCount];
-      codeRows.Rows(record, [&](int slot) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(codes, 2));
-        codeValues[slot - 1].assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(codes, 2)));
-      });
-      for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-        HeldRow::HeldCell& cell = held.Add();
-        cell.Column = "movement_" + std::to_string(slot);
-        cell.Value = codeValues[slot - 1];
+      for (size_t r = 0; r < runs.size(); ++r) {
+        const ColumnSpec& run = *runs[r];
+        sqlite3_stmt* const statement = runStatements[r];
+        const bool isText = run.Kind == ColumnKind::kText;
+        for (int i = 0; i < run.Count; ++i) {
+          values[i] = 0.0;
+          texts[i].clear();
+        }
+        const int count = runRows[r].Rows(record, [&](int number) {
+          if (isText) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+            texts[number - 1].assign(text != nullptr ? text : "",
+                                     static_cast<size_t>(sqlite3_column_bytes(statement, 2)));
+          } else {
+            values[number - 1] = sqlite3_column_double(statement, 2);
+          }
+        });
+        for (int number = 1; number <= run.Count; ++number) {
+          HeldRow::HeldCell& cell = held.Add();
+          cell.Column.assign(run.Name);
+          cell.Column += std::to_string(number);
+          if (isText) {
+            cell.Value = texts[number - 1];
+            continue;
+          }
+          export_rows::AppendNumber(cell.Value, values[number - 1]);
+          cell.IsNumber = true;
+          cell.ZeroOfAnySign = values[number - 1] == 0.0;
+        }
+        // An item exported without part rows has an on_hand of 0, which part
+        // rows added to it later leave behind: there the rows say what the
+        // quantity is, as a blank on_hand lets them. (With raw, import knows
+        // the total export wrote and needs no such guess.)
+        if (run.OnHandPart && count > 0 && !hasRaw && onHand != SIZE_MAX) {
+          HeldRow::HeldCell& cell = held.Cells[onHand];
+          if (cell.IsNumber && cell.ZeroOfAnySign) cell.IsNull = true;
+        }
       }
       // The table's rows as a browser of it shows them, in record order.
       ++position;
@@ -551,13 +585,11 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
     if (step != SQLITE_DONE) {
       problem({"", std::string("reading it failed: ") + sqlite3_errmsg(db)});
     } else {
-      partRows.Finish();
-      codeRows.Finish();
+      for (DetailRows& rows : runRows) rows.Finish();
     }
   }
   sqlite3_finalize(stock);
-  sqlite3_finalize(parts);
-  sqlite3_finalize(codes);
+  for (sqlite3_stmt* statement : runStatements) sqlite3_finalize(statement);
   sqlite3_close(db);
 }
 

@@ -2,17 +2,11 @@
 // a UTF-8 byte order mark, CRLF or LF, quoted fields holding commas, quotes
 // and line breaks), JSON Lines (one object per line), and the SQLite
 // database export writes. Each is read a row at a time and handed on as
-// named cells, whatever the format:
-//
-//   record, code, description, type, unit, begin, net_received,
-//   net_distributed, returned_distributed, returned_received,
-//   net_adjustment, on_hand, on_hand_1 .. on_hand_10, movement_1 ..
-//   movement_30, raw
-//
-// (JSON's "on_hand_parts" and "movement_codes" arrays, and SQLite's
-// on_hand_part and movement_code tables, become the numbered cells.) What
-// the names mean is import.cc's business; a source only says where a row
-// stands in its input and what it holds.
+// cells named as CSV names the columns (columns.h), whatever the format: a
+// run's JSON array ("on_hand_parts") and SQLite table (on_hand_part) become
+// its numbered cells (on_hand_1 .. on_hand_10). What the names mean is
+// import.cc's business; a source only says where a row stands in its input
+// and what it holds.
 #pragma once
 
 #include <cstdio>

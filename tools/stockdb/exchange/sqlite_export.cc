@@ -1,15 +1,15 @@
-// The SQLite form of the export.
+// The SQLite form of the export, its tables made from columns.h:
 //
 //   stock          one row per item: the record number as its key, the texts
 //                  and quantities, the on-hand total (and raw, the record's
 //                  bytes, with --raw)
-//   on_hand_part   (record, position 1..10, quantity)
+//   on_hand_part   (record, position 1..10, quantity)   one table per run
 //   movement_code  (record, position 1..30, code)
 //
-// The two detail tables hold only what is there: a part whose value is +0
-// and an empty movement slot have no row, so an absent row means 0 or an
-// empty code. Most items use a few parts and slots; rows for the rest would
-// make the database of the largest stock file several times its size. A
+// The run tables hold only what is there: a part whose value is +0 and an
+// empty movement slot have no row, so an absent row means 0 or an empty
+// code. Most items use a few parts and slots; rows for the rest would make
+// the database of the largest stock file several times its size. A
 // negative zero part keeps its row, even though a REAL column reads it back
 // as 0 (SQLite stores an integral REAL as an integer): the row tells it
 // apart, and raw holds its bytes.
@@ -18,43 +18,104 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "format/real48.h"
+#include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/exchange/export_rows.h"
 #include "tools/stockdb/exchange/text.h"
 
 namespace stockdb::export_rows {
 namespace {
 
-std::string Schema(bool raw) {
-  std::string sql = "CREATE TABLE stock (record INTEGER PRIMARY KEY, code TEXT, description TEXT, type TEXT, unit TEXT";
-  for (const QuantityColumn& column : kQuantityColumns) {
-    // "begin" is an SQL keyword, so every quantity column is quoted alike.
-    sql += ", \"";
-    sql += column.Name;
-    sql += "\" REAL";
+using namespace columns;
+
+bool Written(const ColumnSpec& spec, bool raw) { return raw || spec.Kind != ColumnKind::kRaw; }
+
+const char* SqlType(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::kRecordNumber: return "INTEGER";
+    case ColumnKind::kText: return "TEXT";
+    case ColumnKind::kQuantity:
+    case ColumnKind::kOnHandTotal: return "REAL";
+    case ColumnKind::kRaw: return "BLOB";
   }
-  sql += ", on_hand REAL";
-  if (raw) sql += ", raw BLOB";
-  sql +=
-      ");\n"
-      "CREATE TABLE on_hand_part (record INTEGER NOT NULL, position INTEGER NOT NULL, quantity REAL NOT NULL,"
-      " PRIMARY KEY (record, position)) WITHOUT ROWID;\n"
-      "CREATE TABLE movement_code (record INTEGER NOT NULL, position INTEGER NOT NULL, code TEXT NOT NULL,"
-      " PRIMARY KEY (record, position)) WITHOUT ROWID;\n";
+  return "";
+}
+
+// The stock table holds the columns of their own; each run has its table.
+std::string Schema(bool raw) {
+  std::string sql = "CREATE TABLE stock (";
+  for (const ColumnSpec& spec : kColumnSpecs) {
+    if (spec.IsRun() || !Written(spec, raw)) continue;
+    if (sql.back() != '(') sql += ", ";
+    // "begin" is an SQL keyword, so every quantity field is quoted alike.
+    if (spec.Kind == ColumnKind::kQuantity) {
+      sql += '"';
+      sql += spec.Name;
+      sql += '"';
+    } else {
+      sql += spec.Name;
+    }
+    sql += ' ';
+    sql += SqlType(spec.Kind);
+    if (spec.Kind == ColumnKind::kRecordNumber) sql += " PRIMARY KEY";
+  }
+  sql += ");\n";
+  for (const ColumnSpec& spec : kColumnSpecs) {
+    if (!spec.IsRun()) continue;
+    sql += "CREATE TABLE ";
+    sql += spec.SqliteTable;
+    sql += " (record INTEGER NOT NULL, position INTEGER NOT NULL, ";
+    sql += spec.SqliteValue;
+    sql += ' ';
+    sql += SqlType(spec.Kind);
+    sql += " NOT NULL, PRIMARY KEY (record, position)) WITHOUT ROWID;\n";
+  }
   return sql;
 }
 
 std::string InsertStock(bool raw) {
-  std::string sql = "INSERT INTO stock VALUES (?, ?, ?, ?, ?";
-  for (size_t i = 0; i < std::size(kQuantityColumns); ++i) sql += ", ?";
-  sql += raw ? ", ?, ?)" : ", ?)";
+  std::string sql = "INSERT INTO stock VALUES (";
+  for (const ColumnSpec& spec : kColumnSpecs) {
+    if (spec.IsRun() || !Written(spec, raw)) continue;
+    sql += sql.back() == '(' ? "?" : ", ?";
+  }
+  return sql + ")";
+}
+
+// Built after the load: one sort each instead of an index update per row.
+std::string Indexes() {
+  std::string sql;
+  for (const ColumnSpec& spec : kColumnSpecs) {
+    if (!spec.Indexed) continue;
+    if (!sql.empty()) sql += ' ';
+    sql += "CREATE INDEX stock_";
+    sql += spec.Name;
+    sql += " ON stock (";
+    sql += spec.Name;
+    sql += ");";
+  }
   return sql;
 }
+
+// How many runs the table has: each has its statements.
+constexpr size_t kRunCount = [] {
+  size_t count = 0;
+  for (const ColumnSpec& spec : kColumnSpecs) count += spec.IsRun() ? 1 : 0;
+  return count;
+}();
 
 class SqliteWriter final : public RowWriter {
  public:
   SqliteWriter(std::string shownName, bool raw, std::FILE* err)
-      : shownName_(std::move(shownName)), raw_(raw), err_(err) {}
+      : shownName_(std::move(shownName)), raw_(raw), err_(err) {
+    size_t run = 0;
+    for (const ColumnSpec& spec : kColumnSpecs) {
+      if (spec.IsRun()) insertRuns_[run++].assign(static_cast<size_t>(spec.Count), nullptr);
+    }
+  }
 
   ~SqliteWriter() override {
     // Left unfinished: the caller removes the file, so nothing needs saving.
@@ -78,80 +139,50 @@ class SqliteWriter final : public RowWriter {
   }
 
   bool Row(int64_t record, const uint8_t* bytes) override {
+    // The texts first, one after another, so that none moves once bound.
     text_.clear();
-    size_t ends[4];
-    constexpr size_t kTextOffsets[4] = {layout::kCodeOffset, layout::kDescriptionOffset, layout::kTypeOffset,
-                                        layout::kUnitOffset};
-    for (size_t i = 0; i < 4; ++i) {
-      AppendCp437AsUtf8(text_, layout::CountedText(bytes, kTextOffsets[i]));
+    size_t ends[std::size(kColumnSpecs)];  // where each row of the table ends in text_
+    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
+      const ColumnSpec& spec = kColumnSpecs[i];
+      if (spec.Kind == ColumnKind::kText && !spec.IsRun()) {
+        AppendCp437AsUtf8(text_, layout::CountedText(bytes, spec.Offset));
+      }
       ends[i] = text_.size();
     }
+    const OnHand onHand(bytes);  // the parts decoded once, for the total and their rows
     int column = 1;
-    sqlite3_bind_int64(insertStock_, column++, record);
     size_t start = 0;
-    for (const size_t end : ends) {
-      sqlite3_bind_text(insertStock_, column++, text_.data() + start, static_cast<int>(end - start), SQLITE_STATIC);
-      start = end;
-    }
-    for (const QuantityColumn& q : kQuantityColumns) {
-      sqlite3_bind_double(insertStock_, column++, Quantity(bytes, q.Offset));
-    }
-    const OnHand onHand(bytes);
-    const double* parts = onHand.Parts;
-    sqlite3_bind_double(insertStock_, column++, onHand.Total);
-    if (raw_) {
-      sqlite3_bind_blob(insertStock_, column++, bytes, static_cast<int>(layout::kRecordLength), SQLITE_STATIC);
+    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
+      const ColumnSpec& spec = kColumnSpecs[i];
+      if (spec.IsRun() || !Written(spec, raw_)) continue;
+      switch (spec.Kind) {
+        case ColumnKind::kRecordNumber: sqlite3_bind_int64(insertStock_, column, record); break;
+        case ColumnKind::kText:
+          sqlite3_bind_text(insertStock_, column, text_.data() + start, static_cast<int>(ends[i] - start),
+                            SQLITE_STATIC);
+          start = ends[i];
+          break;
+        case ColumnKind::kQuantity:
+          sqlite3_bind_double(insertStock_, column, format::DecodeReal48(bytes + spec.Offset));
+          break;
+        case ColumnKind::kOnHandTotal: sqlite3_bind_double(insertStock_, column, onHand.Total); break;
+        case ColumnKind::kRaw:
+          sqlite3_bind_blob(insertStock_, column, bytes, static_cast<int>(layout::kRecordLength), SQLITE_STATIC);
+          break;
+      }
+      ++column;
     }
     if (!Step(insertStock_)) return false;
 
-    // An item's detail rows go in with one statement: the statement's own
-    // cost, not the row's, is most of what a small row costs.
-    int used[layout::kMovementCodeCount];
-    int count = 0;
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      const double value = parts[part - 1];
-      if (value != 0.0 || std::signbit(value)) used[count++] = part;
-    }
-    if (count > 0) {
-      sqlite3_stmt* insert = Detail(insertParts_, "on_hand_part", count);
-      if (insert == nullptr) return false;
-      for (int i = 0; i < count; ++i) {
-        sqlite3_bind_int64(insert, 3 * i + 1, record);
-        sqlite3_bind_int(insert, 3 * i + 2, used[i]);
-        sqlite3_bind_double(insert, 3 * i + 3, parts[used[i] - 1]);
-      }
-      if (!Step(insert)) return false;
-    }
-    count = 0;
-    code_.clear();
-    size_t codeEnds[layout::kMovementCodeCount];
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      const std::string_view code = MovementCode(bytes, slot);
-      if (code.empty()) continue;
-      AppendCp437AsUtf8(code_, code);
-      codeEnds[count] = code_.size();
-      used[count++] = slot;
-    }
-    if (count > 0) {
-      sqlite3_stmt* insert = Detail(insertCodes_, "movement_code", count);
-      if (insert == nullptr) return false;
-      size_t from = 0;
-      for (int i = 0; i < count; ++i) {
-        sqlite3_bind_int64(insert, 3 * i + 1, record);
-        sqlite3_bind_int(insert, 3 * i + 2, used[i]);
-        sqlite3_bind_text(insert, 3 * i + 3, code_.data() + from, static_cast<int>(codeEnds[i] - from), SQLITE_STATIC);
-        from = codeEnds[i];
-      }
-      if (!Step(insert)) return false;
+    size_t run = 0;
+    for (const ColumnSpec& spec : kColumnSpecs) {
+      if (spec.IsRun() && !RunRows(spec, insertRuns_[run++], record, bytes, onHand)) return false;
     }
     return true;
   }
 
   bool Finish() override {
-    // Built after the load: one sort each instead of an index update per row.
-    if (!Exec("CREATE INDEX stock_code ON stock (code); CREATE INDEX stock_description ON stock (description);"
-              " CREATE INDEX stock_type ON stock (type);") ||
-        !Exec("COMMIT")) {
+    if (!Exec(Indexes().c_str()) || !Exec("COMMIT")) {
       return false;
     }
     Finalize();
@@ -166,6 +197,48 @@ class SqliteWriter final : public RowWriter {
   }
 
  private:
+  // A run's rows for one item, in one statement: the statement's own cost,
+  // not the row's, is most of what a small row costs. Only the elements
+  // that are not +0 or empty have a row.
+  bool RunRows(const ColumnSpec& spec, std::vector<sqlite3_stmt*>& statements, int64_t record,
+               const uint8_t* bytes, const OnHand& onHand) {
+    double values[kMostRunElements];
+    int used[kMostRunElements];
+    size_t textEnds[kMostRunElements];
+    int count = 0;
+    runText_.clear();
+    for (int number = 1; number <= spec.Count; ++number) {
+      const size_t offset = spec.ElementOffset(number);
+      if (spec.Kind == ColumnKind::kText) {
+        const std::string_view text = layout::CountedText(bytes, offset);
+        if (text.empty()) continue;
+        AppendCp437AsUtf8(runText_, text);
+        textEnds[count] = runText_.size();
+      } else {
+        const double value = spec.OnHandPart ? onHand.Parts[number - 1] : format::DecodeReal48(bytes + offset);
+        if (value == 0.0 && !std::signbit(value)) continue;
+        values[count] = value;
+      }
+      used[count++] = number;
+    }
+    if (count == 0) return true;
+    sqlite3_stmt* insert = Detail(statements, spec.SqliteTable, count);
+    if (insert == nullptr) return false;
+    size_t from = 0;
+    for (int i = 0; i < count; ++i) {
+      sqlite3_bind_int64(insert, 3 * i + 1, record);
+      sqlite3_bind_int(insert, 3 * i + 2, used[i]);
+      if (spec.Kind == ColumnKind::kText) {
+        sqlite3_bind_text(insert, 3 * i + 3, runText_.data() + from, static_cast<int>(textEnds[i] - from),
+                          SQLITE_STATIC);
+        from = textEnds[i];
+      } else {
+        sqlite3_bind_double(insert, 3 * i + 3, values[i]);
+      }
+    }
+    return Step(insert);
+  }
+
   bool Fail(const char* what) {
     std::fprintf(err_, "stockdb export: %s: %s: %s; check the disk and the directory, then try again\n",
                  shownName_.c_str(), what, db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
@@ -195,11 +268,10 @@ class SqliteWriter final : public RowWriter {
   }
 
   // The statement that inserts `rows` rows into `table`, prepared on first use.
-  template <size_t N>
-  sqlite3_stmt* Detail(sqlite3_stmt* (&statements)[N], const char* table, int rows) {
-    sqlite3_stmt*& statement = statements[rows - 1];
+  sqlite3_stmt* Detail(std::vector<sqlite3_stmt*>& statements, std::string_view table, int rows) {
+    sqlite3_stmt*& statement = statements[static_cast<size_t>(rows - 1)];
     if (statement != nullptr) return statement;
-    std::string sql = std::string("INSERT INTO ") + table + " VALUES (?, ?, ?)";
+    std::string sql = "INSERT INTO " + std::string(table) + " VALUES (?, ?, ?)";
     for (int i = 1; i < rows; ++i) sql += ", (?, ?, ?)";
     return Prepare(sql.c_str(), &statement) ? statement : nullptr;
   }
@@ -207,13 +279,11 @@ class SqliteWriter final : public RowWriter {
   void Finalize() {
     sqlite3_finalize(insertStock_);
     insertStock_ = nullptr;
-    for (sqlite3_stmt*& statement : insertParts_) {
-      sqlite3_finalize(statement);
-      statement = nullptr;
-    }
-    for (sqlite3_stmt*& statement : insertCodes_) {
-      sqlite3_finalize(statement);
-      statement = nullptr;
+    for (std::vector<sqlite3_stmt*>& statements : insertRuns_) {
+      for (sqlite3_stmt*& statement : statements) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+      }
     }
   }
 
@@ -222,10 +292,10 @@ class SqliteWriter final : public RowWriter {
   std::FILE* err_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insertStock_ = nullptr;
-  sqlite3_stmt* insertParts_[layout::kOnHandPartCount] = {};    // by the number of rows
-  sqlite3_stmt* insertCodes_[layout::kMovementCodeCount] = {};
-  std::string text_;  // the four texts of the row, one after another
-  std::string code_;
+  // Each run's statements, by the number of rows they insert.
+  std::vector<sqlite3_stmt*> insertRuns_[kRunCount];
+  std::string text_;  // the texts of the stock row, one after another
+  std::string runText_;
 };
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "tools/stockdb/exchange/text_rows.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "format/real48.h"
 #include "format/stock_layout.h"
 #include "text/decimal_text.h"
 #include "tools/stockdb/exchange/base64.h"
+#include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/exchange/json_text.h"
 #include "tools/stockdb/exchange/text.h"
 
@@ -13,6 +17,7 @@ namespace stockdb {
 namespace {
 
 using namespace export_rows;
+using namespace columns;
 
 constexpr size_t kBufferSize = 64 * 1024;
 
@@ -27,6 +32,44 @@ class BufferedWriter : public RowWriter {
   bool Finish() override { return Flush(); }
 
  protected:
+  bool Written(const ColumnSpec& spec) const { return raw_ || spec.Kind != ColumnKind::kRaw; }
+
+  // A row of the table's values, each followed by a comma (the last one's
+  // the writer replaces): a run's elements one after another. The kind is
+  // looked at once a row of the table, not once a column. `appendText`
+  // writes a text as the format quotes it; raw is quoted in JSON alone.
+  template <bool QuoteRaw, typename AppendText>
+  void AppendValues(const ColumnSpec& spec, int64_t record, const uint8_t* bytes, const OnHand& onHand,
+                    const AppendText& appendText) {
+    // In locals, since every write to the row could alias the table's fields.
+    const int count = spec.Count;
+    const size_t stride = spec.Stride;
+    size_t offset = spec.Offset;
+    switch (spec.Kind) {
+      case ColumnKind::kText:
+        for (int i = 0; i < count; ++i, offset += stride) {
+          appendText(layout::CountedText(bytes, offset));
+          out_ += ',';
+        }
+        return;
+      case ColumnKind::kQuantity:
+        // The parts are decoded once, for on_hand's sum.
+        for (int i = 0; i < count; ++i, offset += stride) {
+          AppendNumber(out_, spec.OnHandPart ? onHand.Parts[i] : format::DecodeReal48(bytes + offset));
+          out_ += ',';
+        }
+        return;
+      case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
+      case ColumnKind::kOnHandTotal: AppendNumber(out_, onHand.Total); break;
+      case ColumnKind::kRaw:
+        if (QuoteRaw) out_ += '"';
+        AppendBase64(out_, bytes, layout::kRecordLength);
+        if (QuoteRaw) out_ += '"';
+        break;
+    }
+    out_ += ',';
+  }
+
   bool RowDone() { return out_.size() < kBufferSize || Flush(); }
 
   bool Flush() {
@@ -46,50 +89,32 @@ class CsvWriter final : public BufferedWriter {
   using BufferedWriter::BufferedWriter;
 
   bool Header() {
-    out_ += "record,code,description,type,unit";
-    for (const QuantityColumn& column : kQuantityColumns) {
+    for (size_t place = 0; place < kColumnCount; ++place) {
+      if (!Written(*kColumns[place].Spec)) continue;
+      out_ += NameOf(place);
       out_ += ',';
-      out_ += column.Name;
     }
-    out_ += ",on_hand";
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) out_ += ",on_hand_" + std::to_string(part);
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) out_ += ",movement_" + std::to_string(slot);
-    if (raw_) out_ += ",raw";
-    out_ += "\r\n";
+    EndLine();
     return RowDone();
   }
 
   bool Row(int64_t record, const uint8_t* bytes) override {
-    out_ += text::DecimalText(record).View();
-    for (const size_t offset :
-         {layout::kCodeOffset, layout::kDescriptionOffset, layout::kTypeOffset, layout::kUnitOffset}) {
-      out_ += ',';
-      AppendText(layout::CountedText(bytes, offset));
-    }
-    for (const QuantityColumn& column : kQuantityColumns) {
-      out_ += ',';
-      AppendNumber(out_, Quantity(bytes, column.Offset));
-    }
     const OnHand onHand(bytes);
-    out_ += ',';
-    AppendNumber(out_, onHand.Total);
-    for (const double part : onHand.Parts) {
-      out_ += ',';
-      AppendNumber(out_, part);
+    const auto appendText = [this](std::string_view text) { AppendText(text); };
+    for (const ColumnSpec& spec : kColumnSpecs) {
+      if (Written(spec)) AppendValues<false>(spec, record, bytes, onHand, appendText);
     }
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      out_ += ',';
-      AppendText(MovementCode(bytes, slot));
-    }
-    if (raw_) {
-      out_ += ',';
-      AppendBase64(out_, bytes, layout::kRecordLength);
-    }
-    out_ += "\r\n";
+    EndLine();
     return RowDone();
   }
 
  private:
+  // Every field is followed by a comma; the last one's becomes the line end.
+  void EndLine() {
+    out_.back() = '\r';
+    out_ += '\n';
+  }
+
   // Quoting looks at the code page 437 bytes: the characters that call for
   // it are ASCII, which the conversion leaves alone.
   void AppendText(std::string_view text) {
@@ -109,57 +134,45 @@ class CsvWriter final : public BufferedWriter {
 
 class JsonWriter final : public BufferedWriter {
  public:
-  using BufferedWriter::BufferedWriter;
+  // Each row of the table's opening, "name": (a run's "name":[), made once.
+  JsonWriter(ExportOutput& output, bool raw) : BufferedWriter(output, raw) {
+    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
+      const ColumnSpec& spec = kColumnSpecs[i];
+      openings_[i] = '"' + std::string(spec.IsRun() ? spec.JsonArray : spec.Name) + (spec.IsRun() ? "\":[" : "\":");
+    }
+  }
 
+  // A run is an array of its own name; every member and element is followed
+  // by a comma, the last one's becoming the bracket that closes it.
   bool Row(int64_t record, const uint8_t* bytes) override {
-    out_ += "{\"record\":";
-    out_ += text::DecimalText(record).View();
-    AppendTextMember("code", layout::CountedText(bytes, layout::kCodeOffset));
-    AppendTextMember("description", layout::CountedText(bytes, layout::kDescriptionOffset));
-    AppendTextMember("type", layout::CountedText(bytes, layout::kTypeOffset));
-    AppendTextMember("unit", layout::CountedText(bytes, layout::kUnitOffset));
-    for (const QuantityColumn& column : kQuantityColumns) {
-      out_ += ",\"";
-      out_ += column.Name;
-      out_ += "\":";
-      AppendNumber(out_, Quantity(bytes, column.Offset));
-    }
     const OnHand onHand(bytes);
-    out_ += ",\"on_hand\":";
-    AppendNumber(out_, onHand.Total);
-    out_ += ",\"on_hand_parts\":[";
-    for (int part = 1; part <= layout::kOnHandPartCount; ++part) {
-      if (part > 1) out_ += ',';
-      AppendNumber(out_, onHand.Parts[part - 1]);
+    const auto appendText = [this](std::string_view text) { AppendText(text); };
+    out_ += '{';
+    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
+      const ColumnSpec& spec = kColumnSpecs[i];
+      if (!Written(spec)) continue;
+      out_ += openings_[i];
+      if (spec.IsRun()) {
+        AppendValues<true>(spec, record, bytes, onHand, appendText);
+        out_.back() = ']';
+        out_ += ',';
+      } else {
+        AppendValues<true>(spec, record, bytes, onHand, appendText);
+      }
     }
-    out_ += "],\"movement_codes\":[";
-    for (int slot = 1; slot <= layout::kMovementCodeCount; ++slot) {
-      if (slot > 1) out_ += ',';
-      AppendText(MovementCode(bytes, slot));
-    }
-    out_ += ']';
-    if (raw_) {
-      out_ += ",\"raw\":\"";
-      AppendBase64(out_, bytes, layout::kRecordLength);
-      out_ += '"';
-    }
-    out_ += "}\n";
+    out_.back() = '}';
+    out_ += '\n';
     return RowDone();
   }
 
  private:
-  void AppendTextMember(std::string_view name, std::string_view text) {
-    out_ += ",\"";
-    out_ += name;
-    out_ += "\":";
-    AppendText(text);
-  }
-
   void AppendText(std::string_view text) {
     text_.clear();
     AppendCp437AsUtf8(text_, text);
     AppendJsonString(out_, text_);
   }
+
+  std::array<std::string, std::size(kColumnSpecs)> openings_;
 };
 
 }  // namespace

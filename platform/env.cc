@@ -26,6 +26,14 @@ std::string DriveSetting(char letter) {
   return std::string("STOCK_DRIVE_") + upper;
 }
 
+base::Status SelectDriveBySetting(Env& env, char letter) {
+  const std::string name = DriveSetting(letter);
+  if (name.empty()) return base::Status::Invalid("no such drive");
+  const char* place = env.Setting(name.c_str());
+  if (place == nullptr || place[0] == '\0') return base::Status::Invalid("unset", name);
+  return env.SelectDirectory(place);
+}
+
 Env* CurrentEnv() { return Installed != nullptr ? Installed : DefaultEnv(); }
 
 Env* SetEnv(Env* env) {

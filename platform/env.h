@@ -177,6 +177,11 @@ class EnvWrapper : public Env {
 // "" for a letter without a drive.
 std::string DriveSetting(char letter);
 
+// Selects drive `letter` as every machine does: the directory (or image)
+// its setting names, through env's own SelectDirectory; a letter without a
+// drive, or a setting unset or empty, fails with nothing changed.
+base::Status SelectDriveBySetting(Env& env, char letter);
+
 // The real machine (POSIX) under the disk image layer (image_env.h). One
 // instance for the process.
 Env* DefaultEnv();

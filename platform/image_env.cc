@@ -72,13 +72,8 @@ int ImageEnv::Close(int handle) {
 }
 
 base::Status ImageEnv::SelectDrive(char letter) {
-  // The drive's value goes through this layer's SelectDirectory, so that
-  // it may name an image.
-  const std::string name = DriveSetting(letter);
-  if (name.empty()) return base::Status::Invalid("no such drive");
-  const char* place = Setting(name.c_str());
-  if (place == nullptr || place[0] == '\0') return base::Status::Invalid("unset", name);
-  return SelectDirectory(place);
+  // Through this layer's SelectDirectory, so that the drive may name an image.
+  return SelectDriveBySetting(*this, letter);
 }
 
 base::Status ImageEnv::SelectDirectory(const char* path) {

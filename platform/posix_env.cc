@@ -205,13 +205,7 @@ DateTime PosixEnv::Now() {
                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-base::Status PosixEnv::SelectDrive(char letter) {
-  const std::string name = DriveSetting(letter);
-  if (name.empty()) return base::Status::Invalid("no such drive");
-  const char* directory = Setting(name.c_str());
-  if (directory == nullptr || directory[0] == '\0') return base::Status::Invalid("unset", name);
-  return SelectDirectory(directory);
-}
+base::Status PosixEnv::SelectDrive(char letter) { return SelectDriveBySetting(*this, letter); }
 
 base::Status PosixEnv::SelectDirectory(const char* path) {
   struct stat st {};

@@ -120,6 +120,16 @@ class PhysicalTest : public testing_support::ReportProgramTest {
     return RunWithDriveC(std::move(args), std::move(keys), now);
   }
 
+  // Numbered items in groups of the sizes given, printed with `keys`: the
+  // run must end well and print the golden file `golden`.
+  ReportRun RunGroupsAsGolden(const std::vector<int>& groups, const char* keys, const std::string& golden) {
+    WriteStockDatabase(drive_, NumberedItems(groups));
+    ReportRun run = Run(keys);
+    EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
+    EXPECT_TRUE(PrintedAsGolden(run.Printer, golden));
+    return run;
+  }
+
   // The date the page headers must carry: 7Mar1988.
   static std::string Today() {
     if (testing_support::FakeTimeAvailable()) return kFakeDate;
@@ -258,13 +268,7 @@ class PhysicalPagesTest : public PhysicalTest, public testing::WithParamInterfac
 
 TEST_P(PhysicalPagesTest, BreaksPagesByCountedLines) {
   const PageCase& c = GetParam();
-  const std::vector<StockItem> items = NumberedItems(c.Groups);
-  WriteStockDatabase(drive_, items);
-
-  const ReportRun run = Run(c.Keys);
-
-  EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, std::string("pages_") + c.Name));
+  const ReportRun run = RunGroupsAsGolden(c.Groups, c.Keys, std::string("pages_") + c.Name);
   const std::vector<std::string> pages = testing_support::PrintedPages(run.Printer);
   std::vector<int> itemsPerPage;
   for (const std::string& page : pages) itemsPerPage.push_back(ItemLinesIn(page));
@@ -560,13 +564,7 @@ class PhysicalProgressTest : public PhysicalTest, public testing::WithParamInter
 
 TEST_P(PhysicalProgressTest, ScreenKeepsTheLastItemsProgress) {
   const ProgressCase& c = GetParam();
-  const std::vector<StockItem> items = NumberedItems(c.Groups);
-  WriteStockDatabase(drive_, items);
-
-  const ReportRun run = Run(c.Keys);
-
-  EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_TRUE(PrintedAsGolden(run.Printer, c.Golden));
+  const ReportRun run = RunGroupsAsGolden(c.Groups, c.Keys, c.Golden);
   const std::vector<std::string> rows = run.ScreenRows();
   ASSERT_EQ(rows.size(), 25u) << run.Screen;
   EXPECT_EQ(rows[5], kLabelRows[1] + "  " + RightAligned(std::to_string(c.Last.LineCount), 5));

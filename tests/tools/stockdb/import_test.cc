@@ -34,8 +34,23 @@ using testing_support::WriteFile;
 using namespace testing_support::programs;
 constexpr size_t kRecordLength = 1246;
 
+struct BadInput {
+  const char* Name;
+  std::string Input;
+  const char* Says;
+};
+
 class ImportTest : public testing::Test {
  protected:
+  // Imports `c.Input` as bad.csv into db: the import must fail, and what it
+  // said is returned for the case to look at.
+  std::string RefusedImport(const BadInput& c) {
+    WriteFile(scratch_.File("bad.csv"), c.Input);
+    const RunResult run = Stockdb({"import", "db", "--from", "bad.csv"});
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    return run.Stderr;
+  }
+
   RunResult Stockdb(std::vector<std::string> args, const std::string& input = "") {
     return RunProgram(kStockdb, {.Args = std::move(args), .WorkingDirectory = scratch_.Path(), .Input = input});
   }
@@ -226,12 +241,6 @@ TEST_F(ImportTest, ASpreadsheetsCsvWithTheFewestColumnsPrintsItsListing) {
   EXPECT_EQ(Printouts(scratch_.File("db")), Printouts(expected));
 }
 
-struct BadInput {
-  const char* Name;
-  std::string Input;
-  const char* Says;
-};
-
 TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
   const std::string head = "code,description,type,unit";
   const BadInput cases[] = {
@@ -253,11 +262,9 @@ TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(scratch_.File("bad.csv"), c.Input);
-    const RunResult run = Stockdb({"import", "db", "--from", "bad.csv"});
-    EXPECT_TRUE(run.Exited(1)) << run.Describe();
-    EXPECT_NE(run.Stderr.find(std::string("stockdb import: bad.csv: ") + c.Says), std::string::npos) << run.Stderr;
-    EXPECT_NE(run.Stderr.find("; nothing was written"), std::string::npos) << run.Stderr;
+    const std::string said = RefusedImport(c);
+    EXPECT_NE(said.find(std::string("stockdb import: bad.csv: ") + c.Says), std::string::npos) << said;
+    EXPECT_NE(said.find("; nothing was written"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(scratch_.File("db"))) << "the directory the import made was left";
   }
   // JSON Lines has its own faults.
@@ -574,10 +581,8 @@ TEST_F(ImportTest, ARowIsNamedAsASpreadsheetOrAnEditorShowsIt) {
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(scratch_.File("bad.csv"), c.Input);
-    const RunResult run = Stockdb({"import", "db", "--from", "bad.csv"});
-    EXPECT_TRUE(run.Exited(1)) << run.Describe();
-    EXPECT_NE(run.Stderr.find(std::string("stockdb import: ") + c.Says), std::string::npos) << run.Stderr;
+    const std::string said = RefusedImport(c);
+    EXPECT_NE(said.find(std::string("stockdb import: ") + c.Says), std::string::npos) << said;
   }
   // JSON Lines has no header: the first item is line 1.
   WriteFile(scratch_.File("bad.jsonl"),

@@ -795,6 +795,19 @@ long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err) {
 
 namespace {
 
+// A database already at `where` is replaced only with --force: without it,
+// says so (naming the files `present` and where the old ones would have been
+// kept) and gives true.
+bool RefusesToReplace(const std::string& where, const std::string& present, const ImportOptions& options,
+                      const char* keptAs, std::FILE* err) {
+  if (present.empty() || options.Force) return false;
+  std::fprintf(err,
+               "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as %s), or "
+               "import into another directory; nothing was changed\n",
+               where.c_str(), present.c_str(), keptAs);
+  return true;
+}
+
 // The import into a directory of this machine; `shown` names it in what is
 // said (the image's place when the directory is only the way into one); then
 // the line that says what was done goes to `doneLine` instead of `out`, and
@@ -818,13 +831,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
     if (found == 0 || found == ENOTUNIQ) present += (present.empty() ? "" : ", ") + std::string(name.Found);
   }
-  if (!present.empty() && !options.Force) {
-    std::fprintf(err,
-                 "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as "
-                 "NAME.bak), or import into another directory; nothing was changed\n",
-                 directory.c_str(), present.c_str());
-    return 1;
-  }
+  if (RefusesToReplace(directory, present, options, "NAME.bak", err)) return 1;
 
   std::FILE* in = nullptr;
   if (format != ImportFormat::kSqlite) {
@@ -894,13 +901,7 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
   for (const StockFile& file : old.Files) {
     if (file.Present) present += (present.empty() ? "" : ", ") + std::string(file.Spec->Name);
   }
-  if (!present.empty() && !options.Force) {
-    std::fprintf(err,
-                 "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as "
-                 "NAME.BAK in the image), or import into another directory; nothing was changed\n",
-                 argument.c_str(), present.c_str());
-    return 1;
-  }
+  if (RefusesToReplace(argument, present, options, "NAME.BAK in the image", err)) return 1;
   const ImageTarget target{argument, place.Image, place.VolumeOffset};
   if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force, ""}, err)) return 1;
   PrivateDirectory work;

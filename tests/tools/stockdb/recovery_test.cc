@@ -120,9 +120,8 @@ TEST_F(RecoveryTest, AJournalThatCannotBeActedOnRefusesTheDatabase) {
   FaultyFileSystem readOnly;
   std::FILE* err = std::tmpfile();
   {
-    // A directory mounted read-only: every rename refused.
-    readOnly.Only(testing_support::FileCall::kRename);
-    readOnly.FailAt(1, EROFS, true);
+    // A directory mounted read-only.
+    readOnly.ReadOnly(db_, EROFS);
     FaultyFileSystem::Installed installed(readOnly);
     EXPECT_FALSE(stockdb::RecoverBeforeReading(db_, "export", err));
   }

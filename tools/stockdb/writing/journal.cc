@@ -62,18 +62,25 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
   return directory + (directory.back() == '/' ? "" : "/") + name;
 }
 
-Status WriteJournal(const std::string& path, const std::string& directory, std::span<const JournalEntry> entries) {
+std::string JournalText(std::span<const JournalEntry> entries) {
   std::string text(kFirstLine);
   text += '\n';
   for (const JournalEntry& e : entries) {
-    if (!PlainName(e.Temporary) || !PlainName(e.Target) || !PlainName(e.Backup)) {
-      return Status::Invalid("a name the journal cannot hold", path);
-    }
     text += "replace\t" + e.Temporary + '\t' + e.Target + '\t' + e.Backup + '\t' +
             std::string(e.HadOld ? kHadOld : kHadNone) + '\n';
   }
   text += kLastLine;
   text += '\n';
+  return text;
+}
+
+Status WriteJournal(const std::string& path, const std::string& directory, std::span<const JournalEntry> entries) {
+  for (const JournalEntry& e : entries) {
+    if (!PlainName(e.Temporary) || !PlainName(e.Target) || !PlainName(e.Backup)) {
+      return Status::Invalid("a name the journal cannot hold", path);
+    }
+  }
+  const std::string text = JournalText(entries);
   platform::FileSystem& files = *platform::Files();
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   if (Status written = WriteNewFile(path, bytes, files.NewFileMode()); !written.ok()) return written;
@@ -113,11 +120,18 @@ Status ReadJournal(const std::string& path, bool* complete, std::vector<JournalE
   if (Status read = ReadAll(*file, reinterpret_cast<uint8_t*>(text.data()), text.size(), 0); !read.ok()) {
     return read;
   }
+  return ParseJournal(text, path, complete, entries);
+}
+
+Status ParseJournal(std::string_view text, const std::string& path, bool* complete,
+                    std::vector<JournalEntry>* entries) {
+  *complete = false;
+  entries->clear();
   const std::string ending = "\n" + std::string(kLastLine) + "\n";
-  if (text.size() < ending.size() || text.compare(text.size() - ending.size(), ending.size(), ending) != 0) {
+  if (text.size() < ending.size() || text.substr(text.size() - ending.size()) != ending) {
     return Status::Ok();  // torn before it was flushed: nothing was touched
   }
-  std::vector<std::string_view> lines = Split(std::string_view(text).substr(0, text.size() - ending.size()), '\n');
+  std::vector<std::string_view> lines = Split(text.substr(0, text.size() - ending.size()), '\n');
   if (lines.empty() || lines.front() != kFirstLine) return Status::Damaged("not a journal stockdb writes", path);
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string_view> fields = Split(lines[i], '\t');

@@ -24,6 +24,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/status.h"
@@ -46,6 +47,13 @@ std::string NameInDirectory(const std::string& path);
 
 // `name` in `directory` ("" the working one).
 std::string InDirectory(const std::string& directory, const std::string& name);
+
+// The journal's text, and its reading: *complete false for a text torn in
+// the writing (*entries then empty); a complete one whose lines are not a
+// journal's is a Damaged failure naming `path`.
+std::string JournalText(std::span<const JournalEntry> entries);
+base::Status ParseJournal(std::string_view text, const std::string& path, bool* complete,
+                          std::vector<JournalEntry>* entries);
 
 // Writes the journal `path` (which must not exist) and flushes it and its
 // directory. Nothing is left at `path` when the writing fails; should the

@@ -27,6 +27,7 @@
 #include "tools/stockdb/exchange/import.h"
 #include "tools/stockdb/database/info.h"
 #include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/recovery.h"
 
 namespace {
@@ -413,15 +414,21 @@ int Copy(const Arguments& a) {
 // A run interrupted while it put new files in place (a crash, a pulled
 // stick, a disk that refused even the turning back) left its journal: what
 // it did is turned back before any command reads, so that none reports on,
-// or writes over, a database part old, part new (recovery.h). A database in
-// a disk image has its own words for that (image_writer.h).
+// or writes over, a database part old, part new (recovery.h), in a
+// directory or in a disk image (image_journal.h).
 bool RecoveredBeforeReading(const Arguments& a) {
   for (const std::string* operand : {&a.Directory, &a.Destination}) {
     platform::FileFacts facts;
     if (operand->empty() && operand == &a.Destination) continue;
     platform::Files()->Look(operand->empty() ? "." : *operand, &facts);
-    if (facts.Kind != platform::FileKind::kDirectory) continue;
-    if (!stockdb::RecoverBeforeReading(*operand, a.Command, stderr)) return false;
+    if (facts.Kind == platform::FileKind::kDirectory) {
+      if (!stockdb::RecoverBeforeReading(*operand, a.Command, stderr)) return false;
+      continue;
+    }
+    const stockdb::DatabasePlace place = stockdb::LocateDatabase(*operand);
+    if (place.What != stockdb::DatabasePlace::Kind::kImage || !place.Problem.empty()) continue;
+    stockdb::ImageJournalPlace journal({*operand, place.Image, place.VolumeOffset});
+    if (!stockdb::RecoverBeforeReading(journal, *operand, a.Command, stderr)) return false;
   }
   return true;
 }

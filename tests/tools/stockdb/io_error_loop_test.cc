@@ -4,8 +4,7 @@
 // database whole, or says it failed; and the database in place, once the
 // next command has turned back by the journal what a failed run left, is
 // always whole, all four files the old ones or all the new ones, never a
-// mix, and checks clean. (In a disk image a failure that cannot be turned
-// back still leaves a mix, named with the commands that undo it.)
+// mix, and checks clean; in a directory and in a disk image alike.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,7 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/repair/findings.h"
 #include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"
@@ -55,12 +56,6 @@ Snapshot Take(const std::string& place) {
     snapshot.Bytes[static_cast<size_t>(id)].assign(bytes.begin(), bytes.end());
   }
   return snapshot;
-}
-
-// A journal in the directory, its name in any case.
-bool HasJournal(const std::string& directory) {
-  std::string path;
-  return stockdb::FindJournal(directory, &path).ok() && !path.empty();
 }
 
 bool ChecksClean(const std::string& place) {
@@ -136,6 +131,30 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     }
   }
 
+  // Where the journal is: the directory, or the directory in the image.
+  std::unique_ptr<stockdb::JournalPlace> JournalPlace() const {
+    if (!GetParam().Image) return nullptr;
+    const stockdb::DatabasePlace place = stockdb::LocateDatabase(place_);
+    return std::make_unique<stockdb::ImageJournalPlace>(
+        stockdb::ImageTarget{place_, place.Image, place.VolumeOffset});
+  }
+
+  stockdb::Recovery RecoverAsTheNextCommandWould() {
+    if (std::unique_ptr<stockdb::JournalPlace> journal = JournalPlace()) {
+      return stockdb::TurnBackInterrupted(*journal);
+    }
+    return stockdb::TurnBackInterrupted(place_);
+  }
+
+  bool HasJournal() {
+    std::string name;
+    std::string text;
+    if (std::unique_ptr<stockdb::JournalPlace> journal = JournalPlace()) {
+      return !journal->ReadJournal(&name, &text).ok() || !name.empty();
+    }
+    return !stockdb::FindJournal(place_, &name).ok() || !name.empty();
+  }
+
   int RunOperation(Captured& captured) {
     if (GetParam().Import) {
       stockdb::ImportOptions options;
@@ -209,46 +228,32 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
                     said.find("the database in the image") != std::string::npos)
             << "a mix of old and new files not named; said: " << said;
       }
-      if (!GetParam().Image) {
-        // The next stockdb command, on a sound disk, turns back by the
-        // journal whatever the failed run left: then the database is whole,
-        // always, and no journal is left.
-        if (mix) {
-          EXPECT_NE(said.find("stockdb check " + place_), std::string::npos)
-              << "the message must say which command gets the old files back; said: " << said;
-        }
-        const stockdb::Recovery recovery = stockdb::TurnBackInterrupted(place_);
-        EXPECT_NE(recovery.What, stockdb::Recovery::Outcome::kCannot) << recovery.Failure.ToString();
-        EXPECT_TRUE(recovery.Failure.ok()) << recovery.Failure.ToString();
-        EXPECT_FALSE(HasJournal(place_)) << said;
-        now = Take(place_);
-        if (recovery.What == stockdb::Recovery::Outcome::kTurnedBack) ++recovered;
-        if (status == 0) {
-          EXPECT_EQ(recovery.What, stockdb::Recovery::Outcome::kNoJournal) << said;
-        } else {
-          EXPECT_NE(said, "") << "a failure must be said";
-        }
-        if (!(now == old || now == fresh)) ++mixedAfter;
-        EXPECT_TRUE(now == old || now == fresh) << "a mix of old and new files after the recovery; said: " << said;
-        // A success is never turned back: its journal was gone before it
-        // said so.
-        if (status == 0) {
-          EXPECT_TRUE(now == fresh) << said;
-        }
-        EXPECT_TRUE(ChecksClean(place_)) << said;
-        continue;
+      // The next stockdb command, on a sound disk, turns back by the journal
+      // whatever the failed run left: then the database is whole, always,
+      // and no journal is left.
+      if (mix) {
+        EXPECT_NE(said.find("stockdb check " + place_), std::string::npos)
+            << "the message must say which command gets the old files back; said: " << said;
       }
+      const stockdb::Recovery recovery = RecoverAsTheNextCommandWould();
+      EXPECT_NE(recovery.What, stockdb::Recovery::Outcome::kCannot) << recovery.Failure.ToString();
+      EXPECT_TRUE(recovery.Failure.ok()) << recovery.Failure.ToString();
+      EXPECT_FALSE(HasJournal()) << said;
+      now = Take(place_);
+      if (recovery.What == stockdb::Recovery::Outcome::kTurnedBack) ++recovered;
       if (status == 0) {
-        // A failure the operation may rightly pass over (a backup from an
+        // A success is never turned back: its journal was gone before it
+        // said so. A failure it may rightly pass over (a backup from an
         // earlier run not removed, a directory not flushed) ends in the new
         // database, never in a false success.
+        EXPECT_EQ(recovery.What, stockdb::Recovery::Outcome::kNoJournal) << said;
         EXPECT_TRUE(now == fresh) << said;
       } else {
         EXPECT_NE(said, "") << "a failure must be said";
       }
-      if (!mix) {
-        EXPECT_TRUE(ChecksClean(place_)) << said;
-      }
+      if (!(now == old || now == fresh)) ++mixedAfter;
+      EXPECT_TRUE(now == old || now == fresh) << "a mix of old and new files after the recovery; said: " << said;
+      EXPECT_TRUE(ChecksClean(place_)) << said;
     }
   }
   std::printf("%s: %ld calls on a clean run, %ld failed runs, %ld left part new (named), %ld turned back by the "

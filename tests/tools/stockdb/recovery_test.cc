@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/stockdb/database/database.h"
+#include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/journal.h"
+#include "tools/stockdb/writing/mtools.h"
 #include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
@@ -184,6 +187,63 @@ TEST_F(RecoveryTest, EveryCommandTurnsBackFirst) {
             std::string::npos)
       << run.Stderr;
   ExpectOld();
+}
+
+TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
+  if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+  const std::string image = scratch_.File("disk.img");
+  testing_support::MakeImage(testing_support::ImageKind::kFloppy, image, old_);
+  const std::string place = image + "::";
+  const stockdb::DatabasePlace located = stockdb::LocateDatabase(place);
+  ASSERT_EQ(located.What, stockdb::DatabasePlace::Kind::kImage);
+  const stockdb::ImageTarget target{place, located.Image, located.VolumeOffset};
+  const auto tool = [&](const char* name, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-i", image});
+    std::string error;
+    ASSERT_TRUE(stockdb::mtools::Run(name, arguments, &error)) << error;
+  };
+  // As the image writer leaves it when it stops after two files: each new
+  // file in as NAME.NEW, the journal, and the first two old files renamed
+  // to NAME.BAK, the new ones to their names.
+  std::vector<JournalEntry> entries;
+  for (stockdb::FileId id : stockdb::kAllFiles) {
+    const std::string name = stockdb::DosFileName(id);
+    const std::string stem = name.substr(0, name.find('.'));
+    tool("mcopy", {fresh_ + "/" + std::string(stockdb::SpecOf(id).Name), "::/" + stem + ".NEW"});
+    entries.push_back({stem + ".NEW", name, stem + ".BAK", true});
+  }
+  std::string error;
+  ASSERT_TRUE(stockdb::WriteImageJournal(target, entries, &error)) << error;
+  for (size_t i = 0; i < 2; ++i) {
+    tool("mren", {"::/" + entries[i].Target, "::/" + entries[i].Backup});
+    tool("mren", {"::/" + entries[i].Temporary, "::/" + entries[i].Target});
+  }
+
+  const testing_support::RunResult run =
+      testing_support::RunProgram(testing_support::programs::kStockdb, {.Args = {"check", place}});
+  EXPECT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_NE(run.Stderr.find("stockdb check: " + place + ": an earlier stockdb run was interrupted putting new files "
+                            "in place; turned back by its journal " + place + "STOCKDB.JNL: the old files are back\n"),
+            std::string::npos)
+      << run.Stderr;
+  const stockdb::Database db = stockdb::OpenDatabase(place);
+  for (const stockdb::StockFile& file : db.Files) {
+    const std::span<const uint8_t> bytes = file.Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadFile(old_ + "/" + std::string(file.Spec->Name)))
+        << file.Spec->Name;
+  }
+  std::string name;
+  std::string text;
+  stockdb::ImageJournalPlace journal(target);
+  EXPECT_TRUE(journal.ReadJournal(&name, &text).ok());
+  EXPECT_EQ(name, "");
+  for (const JournalEntry& e : entries) {
+    bool there = true;
+    EXPECT_TRUE(journal.Exists(e.Temporary, &there).ok());
+    EXPECT_FALSE(there) << e.Temporary;
+    EXPECT_TRUE(journal.Exists(e.Backup, &there).ok());
+    EXPECT_FALSE(there) << e.Backup;
+  }
 }
 
 }  // namespace

@@ -82,9 +82,22 @@ int FaultyFileSystem::Next(FileCall kind) {
   return error_;
 }
 
+int FaultyFileSystem::Refused(const std::string& path) const {
+  if (readOnly_.empty()) return 0;
+  const bool below = path == readOnly_ || (path.size() > readOnly_.size() && path.starts_with(readOnly_) &&
+                                           (readOnly_.back() == '/' || path[readOnly_.size()] == '/'));
+  return below ? readOnlyError_ : 0;
+}
+
 #define STOCK_FAULT(kind, step, path)                                   \
   do {                                                                  \
     if (const int e = Next(kind)) return Status::System(e, step, path); \
+  } while (false)
+
+// A call that changes `path`, in the read-only directory.
+#define STOCK_READ_ONLY(step, path)                                        \
+  do {                                                                     \
+    if (const int e = Refused(path)) return Status::System(e, step, path); \
   } while (false)
 
 namespace {
@@ -101,19 +114,23 @@ Status FaultyFileSystem::OpenForReading(const std::string& p, std::unique_ptr<pl
   return Wrapped(*this, Target()->OpenForReading(p, f), f);
 }
 Status FaultyFileSystem::OpenForWriting(const std::string& p, std::unique_ptr<platform::File>* f) {
+  STOCK_READ_ONLY("open", p);
   STOCK_FAULT(FileCall::kOpen, "open", p);
   return Wrapped(*this, Target()->OpenForWriting(p, f), f);
 }
 Status FaultyFileSystem::CreateNew(const std::string& p, uint32_t mode, std::unique_ptr<platform::File>* f) {
+  STOCK_READ_ONLY("create", p);
   STOCK_FAULT(FileCall::kCreate, "create", p);
   return Wrapped(*this, Target()->CreateNew(p, mode, f), f);
 }
 Status FaultyFileSystem::CreateOrReplace(const std::string& p, uint32_t mode, std::unique_ptr<platform::File>* f) {
+  STOCK_READ_ONLY("create", p);
   STOCK_FAULT(FileCall::kCreate, "create", p);
   return Wrapped(*this, Target()->CreateOrReplace(p, mode, f), f);
 }
 Status FaultyFileSystem::CreateTemporary(const std::string& prefix, std::unique_ptr<platform::File>* f,
                                          std::string* p) {
+  STOCK_READ_ONLY("create", prefix);
   STOCK_FAULT(FileCall::kCreate, "create", prefix);
   return Wrapped(*this, Target()->CreateTemporary(prefix, f, p), f);
 }
@@ -126,30 +143,38 @@ Status FaultyFileSystem::Look(const std::string& p, platform::FileFacts* facts, 
   return Target()->Look(p, facts, followLink);
 }
 Status FaultyFileSystem::MayAccess(const std::string& p, bool write) {
+  if (write) STOCK_READ_ONLY("access", p);
   STOCK_FAULT(FileCall::kLook, "access", p);
   return Target()->MayAccess(p, write);
 }
 Status FaultyFileSystem::Rename(const std::string& from, const std::string& to, Replace replace) {
+  STOCK_READ_ONLY("rename", from);
+  STOCK_READ_ONLY("rename", to);
   STOCK_FAULT(FileCall::kRename, "rename", from);
   return Target()->Rename(from, to, replace);
 }
 Status FaultyFileSystem::KeepBackup(const std::string& p, const std::string& backup) {
+  STOCK_READ_ONLY("keep", backup);
   STOCK_FAULT(FileCall::kRename, "keep", p);
   return Target()->KeepBackup(p, backup);
 }
 Status FaultyFileSystem::Remove(const std::string& p) {
+  STOCK_READ_ONLY("remove", p);
   STOCK_FAULT(FileCall::kRemove, "remove", p);
   return Target()->Remove(p);
 }
 Status FaultyFileSystem::MakeDirectory(const std::string& p) {
+  STOCK_READ_ONLY("make the directory", p);
   STOCK_FAULT(FileCall::kDirectory, "make the directory", p);
   return Target()->MakeDirectory(p);
 }
 Status FaultyFileSystem::MakeTemporaryDirectory(const std::string& prefix, std::string* p) {
+  STOCK_READ_ONLY("make the directory", prefix);
   STOCK_FAULT(FileCall::kDirectory, "make the directory", prefix);
   return Target()->MakeTemporaryDirectory(prefix, p);
 }
 Status FaultyFileSystem::RemoveDirectory(const std::string& p) {
+  STOCK_READ_ONLY("remove the directory", p);
   STOCK_FAULT(FileCall::kRemove, "remove the directory", p);
   return Target()->RemoveDirectory(p);
 }
@@ -172,6 +197,7 @@ Status FaultyFileSystem::RunProgram(const std::string& program, const std::vecto
   return Target()->RunProgram(program, arguments, settings, end);
 }
 
+#undef STOCK_READ_ONLY
 #undef STOCK_FAULT
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/file_system.h"
 
@@ -47,6 +48,15 @@ class FaultyFileSystem : public platform::FileSystemWrapper {
     calls_ = 0;
     failed_ = 0;
     failAt_ = 0;
+  }
+  // Every call that would change `directory` or a name in it (a write
+  // access asked, a file made or opened for writing, a rename, a backup
+  // kept, a removal, a directory made) fails with `error`, as a read-only
+  // mount (EROFS) or a directory this user may not write (EACCES) refuses
+  // it; reads and looks go through, and none of it is counted. "" ends it.
+  void ReadOnly(const std::string& directory, int error) {
+    readOnly_ = directory;
+    readOnlyError_ = error;
   }
   long Calls() const { return calls_; }
   // How many calls were failed.
@@ -89,6 +99,11 @@ class FaultyFileSystem : public platform::FileSystemWrapper {
                           const std::vector<std::string>& settings, platform::ProgramEnd* end) override;
 
  private:
+  // The read-only directory's error for a call changing `path`, or 0.
+  int Refused(const std::string& path) const;
+
+  std::string readOnly_;
+  int readOnlyError_ = 0;
   long calls_ = 0;
   long failed_ = 0;
   long failAt_ = 0;

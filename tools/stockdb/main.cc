@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/process_memory.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/copy.h"
@@ -26,6 +27,8 @@
 #include "tools/stockdb/exchange/import.h"
 #include "tools/stockdb/database/info.h"
 #include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/recovery.h"
 
 namespace {
 
@@ -408,6 +411,28 @@ int Copy(const Arguments& a) {
   return stockdb::RunCopy(a.Directory, std::move(db), a.Destination, options, stdout, stderr);
 }
 
+// A run interrupted while it put new files in place (a crash, a pulled
+// stick, a disk that refused even the turning back) left its journal: what
+// it did is turned back before any command reads, so that none reports on,
+// or writes over, a database part old, part new (recovery.h), in a
+// directory or in a disk image (image_journal.h).
+bool RecoveredBeforeReading(const Arguments& a) {
+  for (const std::string* operand : {&a.Directory, &a.Destination}) {
+    platform::FileFacts facts;
+    if (operand->empty() && operand == &a.Destination) continue;
+    platform::Files()->Look(operand->empty() ? "." : *operand, &facts);
+    if (facts.Kind == platform::FileKind::kDirectory) {
+      if (!stockdb::RecoverBeforeReading(*operand, a.Command, stderr)) return false;
+      continue;
+    }
+    const stockdb::DatabasePlace place = stockdb::LocateDatabase(*operand);
+    if (place.What != stockdb::DatabasePlace::Kind::kImage || !place.Problem.empty()) continue;
+    stockdb::ImageJournalPlace journal({*operand, place.Image, place.VolumeOffset});
+    if (!stockdb::RecoverBeforeReading(journal, *operand, a.Command, stderr)) return false;
+  }
+  return true;
+}
+
 const Command kCommands[] = {
     {"info", kInfoUsage, {}, {"--json"}, Info},
     {"check", kCheckUsage, {}, {"--json", "--all"}, Check},
@@ -428,6 +453,7 @@ int Dispatch(const std::vector<std::string_view>& args) {
     const auto a = Parse(std::vector<std::string_view>(args.begin() + 1, args.end()), command, &status);
     if (!a) return status;
     if (a->Help) return Answer(command.Usage);
+    if (!RecoveredBeforeReading(*a)) return 1;
     return command.Run(*a);
   }
   return UsageError("unknown command " + std::string(name), "");

@@ -1,9 +1,10 @@
 // Every operation that writes a database, failed at each of its file-system
 // calls in turn: first the Nth call alone, then every call from the Nth on
 // (a full disk, a pulled stick). Each run either succeeds with the new
-// database whole, or says it failed; and the database in place is always
-// whole, all four files the old ones or all the new ones, never a mix,
-// and checks clean.
+// database whole, or says it failed; and the database in place, once the
+// next command has turned back by the journal what a failed run left, is
+// always whole, all four files the old ones or all the new ones, never a
+// mix, and checks clean; in a directory and in a disk image alike.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/repair/findings.h"
 #include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/journal.h"
+#include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
 
@@ -126,6 +131,30 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     }
   }
 
+  // Where the journal is: the directory, or the directory in the image.
+  std::unique_ptr<stockdb::JournalPlace> JournalPlace() const {
+    if (!GetParam().Image) return nullptr;
+    const stockdb::DatabasePlace place = stockdb::LocateDatabase(place_);
+    return std::make_unique<stockdb::ImageJournalPlace>(
+        stockdb::ImageTarget{place_, place.Image, place.VolumeOffset});
+  }
+
+  stockdb::Recovery RecoverAsTheNextCommandWould() {
+    if (std::unique_ptr<stockdb::JournalPlace> journal = JournalPlace()) {
+      return stockdb::TurnBackInterrupted(*journal);
+    }
+    return stockdb::TurnBackInterrupted(place_);
+  }
+
+  bool HasJournal() {
+    std::string name;
+    std::string text;
+    if (std::unique_ptr<stockdb::JournalPlace> journal = JournalPlace()) {
+      return !journal->ReadJournal(&name, &text).ok() || !name.empty();
+    }
+    return !stockdb::FindJournal(place_, &name).ok() || !name.empty();
+  }
+
   int RunOperation(Captured& captured) {
     if (GetParam().Import) {
       stockdb::ImportOptions options;
@@ -170,6 +199,8 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
   const int errors[] = {EIO, ENOSPC, EACCES};
   long tried = 0;
   long mixed = 0;
+  long recovered = 0;
+  long mixedAfter = 0;
   for (const bool persistent : {false, true}) {
     for (long n = 1; n <= calls; ++n) {
       SCOPED_TRACE((persistent ? "every call from " : "call ") + std::to_string(n) + " of " + std::to_string(calls));
@@ -184,32 +215,50 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
       }
       ++tried;
       const std::string said = run.ErrText();
-      const Snapshot now = Take(place_);
+      Snapshot now = Take(place_);
+      const bool mix = !(now == old || now == fresh);
+      if (mix) {
+        // Only a disk that refuses everything from some moment on, the
+        // turning back included, can leave part old, part new: the message
+        // must then name the new files left in place.
+        ++mixed;
+        EXPECT_TRUE(persistent) << "a mix of old and new files; said: " << said;
+        EXPECT_TRUE(said.find("already in place") != std::string::npos ||
+                    said.find("could not be turned back") != std::string::npos ||
+                    said.find("the database in the image") != std::string::npos)
+            << "a mix of old and new files not named; said: " << said;
+      }
+      // The next stockdb command, on a sound disk, turns back by the journal
+      // whatever the failed run left: then the database is whole, always,
+      // and no journal is left.
+      if (mix) {
+        EXPECT_NE(said.find("stockdb check " + place_), std::string::npos)
+            << "the message must say which command gets the old files back; said: " << said;
+      }
+      const stockdb::Recovery recovery = RecoverAsTheNextCommandWould();
+      EXPECT_NE(recovery.What, stockdb::Recovery::Outcome::kCannot) << recovery.Failure.ToString();
+      EXPECT_TRUE(recovery.Failure.ok()) << recovery.Failure.ToString();
+      EXPECT_FALSE(HasJournal()) << said;
+      now = Take(place_);
+      if (recovery.What == stockdb::Recovery::Outcome::kTurnedBack) ++recovered;
       if (status == 0) {
-        // A failure the operation may rightly pass over (a backup from an
+        // A success is never turned back: its journal was gone before it
+        // said so. A failure it may rightly pass over (a backup from an
         // earlier run not removed, a directory not flushed) ends in the new
         // database, never in a false success.
+        EXPECT_EQ(recovery.What, stockdb::Recovery::Outcome::kNoJournal) << said;
         EXPECT_TRUE(now == fresh) << said;
       } else {
         EXPECT_NE(said, "") << "a failure must be said";
-        if (!(now == old || now == fresh)) {
-          // Only a disk that refuses everything from some moment on, the
-          // turning back included, can leave part old, part new: the
-          // message must then name the new files left in place.
-          ++mixed;
-          EXPECT_TRUE(persistent) << "a mix of old and new files; said: " << said;
-          EXPECT_TRUE(said.find("already in place") != std::string::npos ||
-                      said.find("could not be turned back") != std::string::npos ||
-                      said.find("the database in the image") != std::string::npos)
-              << "a mix of old and new files not named; said: " << said;
-          continue;
-        }
       }
+      if (!(now == old || now == fresh)) ++mixedAfter;
+      EXPECT_TRUE(now == old || now == fresh) << "a mix of old and new files after the recovery; said: " << said;
       EXPECT_TRUE(ChecksClean(place_)) << said;
     }
   }
-  std::printf("%s: %ld calls on a clean run, %ld failed runs, %ld left part new (named)\n", GetParam().Name, calls,
-              tried, mixed);
+  std::printf("%s: %ld calls on a clean run, %ld failed runs, %ld left part new (named), %ld turned back by the "
+              "journal, %ld part new after that\n",
+              GetParam().Name, calls, tried, mixed, recovered, mixedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, IoErrorLoopTest,

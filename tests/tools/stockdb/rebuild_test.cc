@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/faults/stock_database.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/named_case.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
@@ -38,6 +39,7 @@ namespace stockdb {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FaultyFileSystem;
 using testing_support::PrintTo;
 using testing_support::ReadFile;
 using testing_support::RunOptions;
@@ -45,7 +47,6 @@ using testing_support::RunResult;
 using testing_support::WriteFile;
 
 using namespace testing_support::programs;
-constexpr char kSetpriv[] = "/usr/bin/setpriv";
 // Any fixed moment: the reports print the date, and two runs must agree.
 constexpr char kNow[] = "1988-11-28 14:03:09";
 
@@ -538,49 +539,41 @@ TEST_P(RebuildDiskFullTest, RemovesTheUnfinishedIndexAndKeepsTheOld) {
 
 INSTANTIATE_TEST_SUITE_P(Indexes, RebuildDiskFullTest, testing::ValuesIn(kFailureCases), testing_support::CaseName());
 
-class RebuildReadOnlyDirectoryTest : public RebuildFixture, public testing::WithParamInterface<FailureCase> {
- protected:
-  void TearDown() override {
-    // Back to writable, or a test run by an ordinary user leaves it behind.
-    std::error_code ignored;
-    fs::permissions(db_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-};
+// A directory that may not be written, injected as the file system
+// refuses it (a read-only mount: EROFS; one this user may not write:
+// EACCES), so that it binds the superuser as well. The one real read-only
+// mount is stockdb_dos_data_test's.
+class RebuildReadOnlyDirectoryTest : public RebuildFixture, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RebuildReadOnlyDirectoryTest, CreatesNothingAndKeepsTheOld) {
   const FailureCase& c = GetParam();
   faults::GenerateDatabase(db_, kItems);
   Damage(db_, kType, Fault::kItemCount);
-  RunOptions options;
-  std::string program = kStockdb;
-  if (::geteuid() == 0) {
-    // The superuser writes anywhere: the rebuild runs as nobody, who may read
-    // the database but not write its directory.
-    if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "running as root, and " << kSetpriv << " is not installed";
-    program = kSetpriv;
-    options.Args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", kStockdb};
-    fs::permissions(scratch_.Path(), fs::perms::others_exec, fs::perm_options::add);
-    fs::permissions(db_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    for (const fs::directory_entry& e : fs::directory_iterator(db_)) {
-      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    }
-  } else {
-    fs::permissions(db_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  RebuildOptions options;
+  if (c.Options.size() == 2) {
+    const std::optional<IndexId> named = stockdb::IndexByName(c.Options[1]);
+    ASSERT_TRUE(named.has_value());
+    for (IndexId i : kAllIndexes) options.Indexes[i] = i == *named;
   }
   const Contents before = ReadDirectory(db_);
-  options.Args.insert(options.Args.end(), {"rebuild", db_});
-  options.Args.insert(options.Args.end(), c.Options.begin(), c.Options.end());
 
-  const RunResult run = testing_support::RunProgram(program, options);
+  for (const int error : {EACCES, EROFS}) {
+    SCOPED_TRACE(std::strerror(error));
+    FaultyFileSystem readOnly;
+    readOnly.ReadOnly(db_, error);
+    Captured run;
+    {
+      FaultyFileSystem::Installed installed(readOnly);
+      run = RebuildInProcess(db_, options);
+    }
 
-  // Refused before anything is written, in one line naming the directory.
-  EXPECT_TRUE(run.Exited(1)) << run.Describe();
-  EXPECT_EQ(run.Stderr.rfind("stockdb rebuild: " + db_ + " cannot be written (" + std::strerror(EACCES) + ")", 0), 0u)
-      << run.Stderr;
-  EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << run.Stderr;
-  EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
+    // Refused before anything is written, in one line naming the directory.
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Err.rfind("stockdb rebuild: " + db_ + " cannot be written (" + std::strerror(error) + ")", 0), 0u)
+        << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, RebuildReadOnlyDirectoryTest, testing::ValuesIn(kFailureCases),

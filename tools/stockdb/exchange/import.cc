@@ -33,6 +33,7 @@
 #include "tools/stockdb/per_kind_limit.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"
+#include "tools/stockdb/writing/recovery.h"
 #include "tools/stockdb/exchange/text.h"
 
 namespace stockdb {
@@ -433,7 +434,11 @@ struct KeyList {
 
 class NewDatabase {
  public:
-  NewDatabase(std::string directory, std::FILE* err) : directory_(std::move(directory)), err_(err) {}
+  // `turnedBackBy`: the directory is the user's, where the next stockdb
+  // command turns back new files a failure left in place; not so a private
+  // one on the way into a disk image.
+  NewDatabase(std::string directory, std::FILE* err, bool turnedBackBy)
+      : directory_(std::move(directory)), err_(err), turnedBackBy_(turnedBackBy) {}
   ~NewDatabase() { Abandon(); }
 
   bool Begin() {
@@ -544,18 +549,21 @@ class NewDatabase {
     const PutInPlaceResult put = PutInPlace(replacements, directory_, true, &notFlushed);
     if (!put.Failure.ok()) {
       for (NewFile& f : files_) f.Path.clear();  // PutInPlace removed them
-      const Replacement& r = replacements[put.Failed];
-      const std::string message =
-          put.WhileKeeping ? "cannot keep " + r.Target + " as " + r.Backup + ": " + Reason(put.Failure)
-                           : "cannot put the new " + std::string(SpecOf(kAllFiles[put.Failed]).Name) + " in place of " +
-                                 r.Target + ": " + Reason(put.Failure);
+      std::string message = JournalFailure(put);
+      if (message.empty()) {
+        const Replacement& r = replacements[put.Failed];
+        message = put.WhileKeeping ? "cannot keep " + r.Target + " as " + r.Backup + ": " + Reason(put.Failure)
+                                   : "cannot put the new " + std::string(SpecOf(kAllFiles[put.Failed]).Name) +
+                                         " in place of " + r.Target + ": " + Reason(put.Failure);
+      }
       if (put.LeftNew.empty()) return Fail(message);
       std::string left;
       for (const std::string& target : put.LeftNew) left += (left.empty() ? "" : ", ") + target;
       std::fprintf(err_,
                    "stockdb import: %s; the new files already in place: %s (the old ones kept as NAME.bak); the "
-                   "other files are unchanged\n",
-                   message.c_str(), left.c_str());
+                   "other files are unchanged%s\n",
+                   message.c_str(), left.c_str(),
+                   turnedBackBy_ ? ("; " + TurnedBackByNextCommand(directory_)).c_str() : "");
       return false;
     }
     for (size_t n = 0; n < replacements.size(); ++n) {
@@ -713,6 +721,7 @@ class NewDatabase {
 
   std::string directory_;
   std::FILE* err_;
+  bool turnedBackBy_;
   NewFile& Data() { return files_[FileId::kData]; }
 
   PerFile<NewFile> files_;
@@ -846,7 +855,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     return 1;
   }
 
-  NewDatabase db(directory, err);
+  NewDatabase db(directory, err, shown.empty());
   if (!db.Begin()) {
     if (in != nullptr && in != stdin) std::fclose(in);
     return 1;

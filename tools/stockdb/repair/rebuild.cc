@@ -19,6 +19,7 @@
 #include "tools/stockdb/repair/index_walk.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"
+#include "tools/stockdb/writing/recovery.h"
 
 namespace stockdb {
 namespace {
@@ -260,8 +261,12 @@ class Rebuilder {
     Status notFlushed;
     const PutInPlaceResult put = stockdb::PutInPlace(replacements, directory_, options_.Force, &notFlushed);
     if (!put.Failure.ok()) {
-      const Replacement& r = replacements[put.Failed];
       const std::string rest = put.LeftNew.empty() ? std::string() : LeftNewWords(put.LeftNew);
+      if (const std::string journal = JournalFailure(put); !journal.empty()) {
+        Say(journal + (put.LeftNew.empty() ? "; the old indexes are unchanged" : rest));
+        return false;
+      }
+      const Replacement& r = replacements[put.Failed];
       if (put.WhileKeeping) {
         Say("cannot keep the old index as " + r.Backup + ": " + Reason(put.Failure) + "; " + r.Target +
             " is unchanged" + rest);
@@ -285,11 +290,13 @@ class Rebuilder {
   }
 
   // What a failure that could not be turned back left: which indexes are
-  // the new ones, each old one in its .bak.
-  static std::string LeftNewWords(const std::vector<std::string>& left) {
+  // the new ones, each old one in its .bak, and what puts them back (the
+  // image's own words say that for a database in an image).
+  std::string LeftNewWords(const std::vector<std::string>& left) const {
     std::string names;
     for (const std::string& name : left) names += (names.empty() ? "" : ", ") + name;
-    return "; but the new " + names + " could not be turned back, the old kept as NAME.bak";
+    return "; but the new " + names + " could not be turned back, the old kept as NAME.bak" +
+           (shownImage_.empty() ? "; " + TurnedBackByNextCommand(directory_) : std::string());
   }
 
   // The index's entries for the records in use: each key the record's field,

@@ -14,6 +14,7 @@
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"
+#include "tools/stockdb/writing/recovery.h"
 
 namespace stockdb {
 namespace {
@@ -154,15 +155,18 @@ class Copier {
     Status notFlushed;
     const PutInPlaceResult put = PutInPlace(replacements, destination_, true, &notFlushed);
     if (!put.Failure.ok()) {
-      const Replacement& r = replacements[put.Failed];
       std::string left;
       for (const std::string& target : put.LeftNew) left += (left.empty() ? "" : ", ") + target;
-      const std::string rest =
-          left.empty() ? std::string("; nothing was changed") : "; the new files already in place: " + left;
-      if (put.WhileKeeping) {
+      const std::string rest = left.empty() ? std::string("; nothing was changed")
+                                            : "; the new files already in place: " + left + "; " +
+                                                  TurnedBackByNextCommand(destination_);
+      if (const std::string journal = JournalFailure(put); !journal.empty()) {
+        Say(journal + rest);
+      } else if (put.WhileKeeping) {
+        const Replacement& r = replacements[put.Failed];
         Say("cannot keep " + r.Target + " as " + r.Backup + ": " + Reason(put.Failure) + rest);
       } else {
-        Say("cannot put " + r.Target + " in place: " + Reason(put.Failure) + rest);
+        Say("cannot put " + replacements[put.Failed].Target + " in place: " + Reason(put.Failure) + rest);
       }
       if (made && left.empty()) fs.RemoveDirectory(destination_);
       return 1;

@@ -11,6 +11,7 @@
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/database/file_image.h"
 #include "tools/stockdb/database/image_volume.h"
+#include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/mtools.h"
 
 namespace stockdb {
@@ -216,20 +217,51 @@ class ImageWriter {
     return true;
   }
 
-  // Step 3: each old file to its .BAK name, the new one to the stock file's.
+  // Step 3: each old file to its .BAK name, the new one to the stock file's,
+  // under a journal (image_journal.h) from the first rename to the last.
   bool Commit() {
+    // A backup from an earlier write goes before the journal is written, so
+    // that one the journal's reader finds is this write's own.
+    for (Slot& slot : slots_) {
+      std::string error;
+      if (slot.HasFinal && slot.HasBackup) {
+        if (!Tool("mdel", {InVolume(slot.Backup)}, &error)) {
+          return Undo("cannot rename " + Shown(slot.Backup) + ": " + error);
+        }
+        slot.HasBackup = false;
+      }
+    }
+    std::vector<JournalEntry> entries;
+    for (const Slot& slot : slots_) entries.push_back({slot.Temporary, slot.Final, slot.Backup, slot.HasFinal});
+    if (std::string error; !WriteImageJournal(target_, entries, &error)) {
+      // A journal cut short is one a reader passes over: nothing was renamed.
+      TakeOutTemporaries();
+      TakeOutJournal();
+      Say("cannot write the journal " + Shown(kImageJournalName) + ": " + error +
+          "; the database in the image is as it was");
+      return false;
+    }
+    journalIn_ = true;
     for (Slot& slot : slots_) {
       std::string error;
       if (slot.HasFinal) {
-        if (slot.HasBackup && !Tool("mdel", {InVolume(slot.Backup)}, &error)) return Undo(slot.Backup, error);
-        slot.HasBackup = false;
-        if (!Tool("mren", {InVolume(slot.Final), InVolume(slot.Backup)}, &error)) return Undo(slot.Final, error);
+        if (!Tool("mren", {InVolume(slot.Final), InVolume(slot.Backup)}, &error)) {
+          return Undo("cannot rename " + Shown(slot.Final) + ": " + error);
+        }
         slot.FinalKept = true;
       }
-      if (!Tool("mren", {InVolume(slot.Temporary), InVolume(slot.Final)}, &error)) return Undo(slot.Temporary, error);
+      if (!Tool("mren", {InVolume(slot.Temporary), InVolume(slot.Final)}, &error)) {
+        return Undo("cannot rename " + Shown(slot.Temporary) + ": " + error);
+      }
       slot.NewInPlace = true;
       slot.TemporaryIn = false;
     }
+    // The journal's going is the moment the new database is in the image:
+    // while it is there, the next command turns the files back.
+    if (std::string error; !Tool("mdel", {InVolume(kImageJournalName)}, &error)) {
+      return Undo("cannot take out the journal " + Shown(kImageJournalName) + ": " + error);
+    }
+    journalIn_ = false;
     for (const Slot& slot : slots_) {
       if (slot.FinalKept) {
         std::fprintf(out_, "stockdb %s: the old %s is kept as %s\n", options_.Command.c_str(),
@@ -239,9 +271,9 @@ class ImageWriter {
     return true;
   }
 
-  // A rename of step 3 failed: every rename before it is turned back, so
-  // that the image holds the old database again.
-  bool Undo(const std::string& name, const std::string& error) {
+  // A step of step 3 failed (`failure` says which): every rename before it
+  // is turned back, so that the image holds the old database again.
+  bool Undo(const std::string& failure) {
     bool stuck = false;
     for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) {
       Slot& slot = *it;
@@ -264,13 +296,14 @@ class ImageWriter {
     }
     if (!stuck) {
       TakeOutTemporaries();
-      Say("cannot rename " + Shown(name) + ": " + error + "; the database in the image is as it was");
+      TakeOutJournal();
+      Say(failure + "; the database in the image is as it was");
       return false;
     }
     // The image would not take the renames back either (a full or pulled
     // medium): each file's state, and what puts the old one back.
-    std::string line = "cannot rename " + Shown(name) + ": " + error +
-                       ", nor turn back every rename before it; the database in the image is part new, part old: ";
+    std::string line = failure + ", nor turn back every rename before it; the database in the image is part new, "
+                       "part old: ";
     for (size_t i = 0; i < slots_.size(); ++i) {
       const Slot& slot = slots_[i];
       line += i == 0 ? "" : "; ";
@@ -288,8 +321,15 @@ class ImageWriter {
       }
       if (slot.TemporaryIn) line += ", the new one " + Shown(slot.Temporary);
     }
+    if (journalIn_) line += "; or " + TurnedBackByNextCommand(target_.Argument);
     Say(line);
     return false;
+  }
+
+  void TakeOutJournal() {
+    std::string ignored;
+    Tool("mdel", {InVolume(kImageJournalName)}, &ignored);
+    journalIn_ = false;
   }
 
   void TakeOutTemporaries() {
@@ -316,6 +356,7 @@ class ImageWriter {
   std::FILE* err_;
   std::string image_;
   std::vector<Slot> slots_;
+  bool journalIn_ = false;  // the journal is in the image
 };
 
 }  // namespace

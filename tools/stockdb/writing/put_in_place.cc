@@ -1,28 +1,72 @@
 #include "tools/stockdb/writing/put_in_place.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/file_system.h"
+#include "tools/stockdb/writing/journal.h"
 
 namespace stockdb {
 
 using base::Status;
+
+namespace {
+
+// The facts the journal records, learned before anything is touched: which
+// targets have an old file, and no backup in the way. The failure, if any,
+// is result's, at the file it concerns.
+bool LearnOldFiles(std::span<const Replacement> files, bool replaceBackups, PutInPlaceResult& result) {
+  platform::FileSystem& fs = *platform::Files();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Replacement& r = files[i];
+    platform::FileFacts facts;
+    Status status = fs.Look(r.Target, &facts, false);
+    if (status.ok()) {
+      result.HadOld[i] = facts.Kind != platform::FileKind::kMissing;
+      if (!result.HadOld[i]) continue;
+      if (replaceBackups) fs.Remove(r.Backup);
+      status = fs.Look(r.Backup, &facts, false);
+      if (status.ok() && facts.Kind != platform::FileKind::kMissing) status = Status::System(EEXIST, "keep", r.Backup);
+    }
+    if (!status.ok()) {
+      result.Failure = std::move(status);
+      result.WhileKeeping = true;
+      result.Failed = i;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::string& directory, bool replaceBackups,
                             Status* notFlushed) {
   platform::FileSystem& fs = *platform::Files();
   PutInPlaceResult result;
   result.HadOld.assign(files.size(), false);
+  if (files.empty()) return result;
+  result.Journal = InDirectory(directory, JournalName(NameInDirectory(files[0].Target)));
+  if (!LearnOldFiles(files, replaceBackups, result)) {
+    for (const Replacement& r : files) fs.Remove(r.Temporary);
+    return result;
+  }
+  std::vector<JournalEntry> entries;
+  for (size_t i = 0; i < files.size(); ++i) {
+    entries.push_back({NameInDirectory(files[i].Temporary), NameInDirectory(files[i].Target),
+                       NameInDirectory(files[i].Backup), static_cast<bool>(result.HadOld[i])});
+  }
+  if (Status written = WriteJournal(result.Journal, directory, entries); !written.ok()) {
+    result.Failure = std::move(written);
+    result.WhileJournaling = PutInPlaceResult::JournalStep::kWriting;
+    for (const Replacement& r : files) fs.Remove(r.Temporary);
+    return result;
+  }
+
   size_t placed = 0;
   for (; placed < files.size(); ++placed) {
     const Replacement& r = files[placed];
-    platform::FileFacts old;
-    if (Status status = fs.Look(r.Target, &old, false); !status.ok()) {
-      result.Failure = std::move(status);
-      result.WhileKeeping = true;
-      break;
-    }
-    result.HadOld[placed] = old.Kind != platform::FileKind::kMissing;
     if (result.HadOld[placed]) {
-      if (replaceBackups) fs.Remove(r.Backup);
       if (Status status = fs.KeepBackup(r.Target, r.Backup); !status.ok()) {
         result.Failure = std::move(status);
         result.WhileKeeping = true;
@@ -38,8 +82,19 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
     }
   }
   if (result.Failure.ok()) {
+    // The renames durable first: the journal's removal must never reach the
+    // disk before them.
     *notFlushed = fs.SyncDirectory(directory);
-    return result;
+    Status removed = fs.Remove(result.Journal);
+    if (removed.ok()) {
+      if (Status flushed = fs.SyncDirectory(directory); notFlushed->ok()) *notFlushed = std::move(flushed);
+      return result;
+    }
+    // While the journal is there the next command turns the files back:
+    // the run has not succeeded, and turns them back itself.
+    result.Failure = std::move(removed);
+    result.WhileJournaling = PutInPlaceResult::JournalStep::kRemoving;
+    *notFlushed = Status::Ok();
   }
   result.Failed = placed;
   for (size_t i = placed; i < files.size(); ++i) fs.Remove(files[i].Temporary);
@@ -50,8 +105,25 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
                                          : fs.Remove(r.Target);
     if (!back.ok()) result.LeftNew.insert(result.LeftNew.begin(), r.Target);
   }
-  if (placed > 0) fs.SyncDirectory(directory);
+  // The journal stays while new files are in place: the next command turns
+  // them back by it.
+  if (result.LeftNew.empty() && fs.SyncDirectory(directory).ok() && fs.Remove(result.Journal).ok()) {
+    fs.SyncDirectory(directory);
+  }
   return result;
+}
+
+std::string JournalFailure(const PutInPlaceResult& result) {
+  const std::string reason = std::strerror(result.Failure.Errno());
+  switch (result.WhileJournaling) {
+    case PutInPlaceResult::JournalStep::kNone:
+      return "";
+    case PutInPlaceResult::JournalStep::kWriting:
+      return "cannot write the journal " + result.Journal + ": " + reason;
+    case PutInPlaceResult::JournalStep::kRemoving:
+      return "cannot remove the journal " + result.Journal + " once the new files were in place: " + reason;
+  }
+  return "";
 }
 
 }  // namespace stockdb

@@ -7,9 +7,16 @@
 // system has none) and the new one renamed over it. Should any step fail,
 // the files already put in place are turned back, each backup renamed over
 // its new file, and a file that had no old one removed: the database then
-// is all the old files again, never part old, part new. Only when turning
-// back fails too (a disk that refuses everything from some moment on) are
-// some new files left in place; the failure names them.
+// is all the old files again, never part old, part new.
+//
+// Before the first old file is touched, a journal naming every replacement
+// is written and flushed beside them (journal.h); it is removed when every
+// new file is in place and the directory flushed, and that removal is the
+// moment the new database counts as written. When turning back fails too (a
+// disk that refuses everything from some moment on), or the run never ends
+// (a crash), the journal stays, and the next stockdb command turns the
+// placement back by it before it reads anything (recovery.h); the failure
+// names the new files left in place until then.
 #pragma once
 
 #include <span>
@@ -32,6 +39,11 @@ struct PutInPlaceResult {
   size_t Failed = 0;
   // Which step failed: keeping the old file, or the rename.
   bool WhileKeeping = false;
+  // Or the journal: writing it (nothing was touched), or removing it once
+  // every new file was in place (then turned back as any failure is).
+  enum class JournalStep { kNone, kWriting, kRemoving };
+  JournalStep WhileJournaling = JournalStep::kNone;
+  std::string Journal;  // its path
   // Targets left holding their new file after a failure that could not be
   // turned back; empty when the old files are all in place again.
   std::vector<std::string> LeftNew;
@@ -39,12 +51,19 @@ struct PutInPlaceResult {
   std::vector<bool> HadOld;
 };
 
-// Puts every new file in place. With `replaceBackups`, a backup from an
-// earlier run is removed first; without, one that exists fails the keeping
-// with EEXIST. On a failure the temporary files not put in place are
-// removed. Then the directory is flushed: a failure of that is
-// `*notFlushed` (set, not failed: the files are in place).
+// Puts every new file in place; every name is one in `directory`. A
+// backup must not exist when the journal is written, so that one found
+// later is this run's own: with `replaceBackups` one from an earlier run is
+// removed first; without, one that exists fails the keeping with EEXIST
+// before anything is touched. On a failure the temporary files not put in
+// place are removed. The directory is flushed before the journal goes, and
+// after: a failure of either is `*notFlushed` (set, not failed: the files
+// are in place).
 PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::string& directory, bool replaceBackups,
                             base::Status* notFlushed);
+
+// The journal's failure in words ("cannot write the journal db/STOCKDB.JNL:
+// No space left on device"), or "" when the journal did not fail.
+std::string JournalFailure(const PutInPlaceResult& result);
 
 }  // namespace stockdb

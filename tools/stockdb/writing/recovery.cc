@@ -1,0 +1,184 @@
+#include "tools/stockdb/writing/recovery.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tools/stockdb/writing/journal.h"
+
+namespace stockdb {
+namespace {
+
+using base::Status;
+
+// Turns one replacement back. A failure of a step the old database depends
+// on is returned; leftovers that could not be removed (a temporary, a
+// backup of an untouched target) do no harm and are passed over.
+Status TurnBackOne(JournalPlace& place, const JournalEntry& entry) {
+  bool temporaryThere = false;
+  bool backupThere = false;
+  bool targetThere = false;
+  if (Status looked = place.Exists(entry.Temporary, &temporaryThere); !looked.ok()) return looked;
+  if (entry.HadOld) {
+    if (Status looked = place.Exists(entry.Backup, &backupThere); !looked.ok()) return looked;
+  }
+  if (Status looked = place.Exists(entry.Target, &targetThere); !looked.ok()) return looked;
+  if (temporaryThere) {
+    // Never renamed: the target holds the old file, or (kept by a rename)
+    // the backup does.
+    if (entry.HadOld && backupThere) {
+      if (targetThere) {
+        place.Remove(entry.Backup);
+      } else if (Status back = place.RenameOver(entry.Backup, entry.Target); !back.ok()) {
+        return back;
+      }
+    }
+    place.Remove(entry.Temporary);
+    return Status::Ok();
+  }
+  if (entry.HadOld) {
+    if (!backupThere) return Status::Ok();  // never kept, or already turned back
+    return place.RenameOver(entry.Backup, entry.Target);
+  }
+  return targetThere ? place.Remove(entry.Target) : Status::Ok();
+}
+
+std::string Shown(const std::string& directory) { return directory.empty() ? "." : directory; }
+
+class DirectoryPlace : public JournalPlace {
+ public:
+  explicit DirectoryPlace(const std::string& directory) : directory_(directory) {}
+
+  std::string Shown(const std::string& name) const override { return InDirectory(directory_, name); }
+  Status ReadJournal(std::string* name, std::string* text) override {
+    name->clear();
+    std::string path;
+    if (Status found = FindJournal(directory_, &path); !found.ok() || path.empty()) return found;
+    platform::FileSystem& files = *platform::Files();
+    std::unique_ptr<platform::File> file;
+    if (Status opened = files.OpenForReading(path, &file); !opened.ok()) return opened;
+    uint64_t size = 0;
+    if (Status sized = file->Size(&size); !sized.ok()) return sized;
+    // A journal names a few files: anything much larger is not one.
+    if (size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", path);
+    text->assign(static_cast<size_t>(size), '\0');
+    size_t done = 0;
+    for (uint64_t at = 0; at < size; at += done) {
+      if (Status read = file->ReadAt(at, text->data() + at, size - at, &done); !read.ok()) return read;
+      if (done == 0) return Status::System(EIO, "read", path);
+    }
+    *name = NameInDirectory(path);
+    return Status::Ok();
+  }
+  Status Exists(const std::string& name, bool* exists) override {
+    platform::FileFacts facts;
+    Status looked = platform::Files()->Look(Shown(name), &facts, false);
+    *exists = looked.ok() && facts.Kind != platform::FileKind::kMissing;
+    return looked;
+  }
+  Status Remove(const std::string& name) override { return platform::Files()->Remove(Shown(name)); }
+  Status RenameOver(const std::string& from, const std::string& to) override {
+    return platform::Files()->Rename(Shown(from), Shown(to), platform::FileSystem::Replace::kYes);
+  }
+  Status Flush() override { return platform::Files()->SyncDirectory(directory_); }
+
+ private:
+  std::string directory_;
+};
+
+}  // namespace
+
+Recovery TurnBackInterrupted(JournalPlace& place) {
+  Recovery recovery;
+  std::string name;
+  std::string text;
+  if (Status read = place.ReadJournal(&name, &text); !read.ok() || name.empty()) {
+    if (!read.ok()) {
+      recovery.What = read.kind() == Status::Kind::kDamaged ? Recovery::Outcome::kNotOurs : Recovery::Outcome::kCannot;
+      recovery.Failure = std::move(read);
+      recovery.Journal = recovery.Failure.File();
+    }
+    return recovery;
+  }
+  recovery.Journal = place.Shown(name);
+  bool complete = false;
+  std::vector<JournalEntry> entries;
+  if (Status parsed = ParseJournal(text, recovery.Journal, &complete, &entries); !parsed.ok()) {
+    recovery.What = Recovery::Outcome::kNotOurs;
+    recovery.Failure = std::move(parsed);
+    return recovery;
+  }
+  if (!complete) {
+    recovery.What = Recovery::Outcome::kTorn;
+    place.Remove(name);
+    return recovery;
+  }
+  for (size_t i = entries.size(); i-- > 0;) {
+    if (Status back = TurnBackOne(place, entries[i]); !back.ok()) {
+      recovery.What = Recovery::Outcome::kCannot;
+      recovery.Failure = std::move(back);
+      return recovery;
+    }
+  }
+  recovery.What = Recovery::Outcome::kTurnedBack;
+  // The journal goes only once what it turned back is durable: a crash
+  // before then finds it again, and turns back again.
+  recovery.Failure = place.Flush();
+  if (recovery.Failure.ok()) recovery.Failure = place.Remove(name);
+  if (recovery.Failure.ok()) place.Flush();
+  return recovery;
+}
+
+Recovery TurnBackInterrupted(const std::string& directory) {
+  DirectoryPlace place(directory);
+  // A directory that cannot be listed cannot be read either: the command
+  // says so in its own words.
+  if (std::string path; !FindJournal(directory, &path).ok()) return Recovery{};
+  return TurnBackInterrupted(place);
+}
+
+std::string TurnedBackByNextCommand(const std::string& directory) {
+  return "the next stockdb command on " + Shown(directory) + " (stockdb check " + Shown(directory) +
+         ") turns them back and the old files are whole again";
+}
+
+bool RecoverBeforeReading(JournalPlace& place, const std::string& shown, std::string_view command, std::FILE* err) {
+  const Recovery recovery = TurnBackInterrupted(place);
+  const auto say = [&](const std::string& line) {
+    std::fprintf(err, "stockdb %.*s: %s\n", static_cast<int>(command.size()), command.data(), line.c_str());
+  };
+  switch (recovery.What) {
+    case Recovery::Outcome::kNoJournal:
+    case Recovery::Outcome::kTorn:
+      return true;
+    case Recovery::Outcome::kTurnedBack:
+      say(shown + ": an earlier stockdb run was interrupted putting new files in place; turned back by its "
+          "journal " + recovery.Journal + ": the old files are back");
+      if (!recovery.Failure.ok()) {
+        say("warning: the journal " + recovery.Journal + " could not be removed (" + recovery.Failure.ToString() +
+            "); the next stockdb command turns back again, which changes nothing");
+      }
+      return true;
+    case Recovery::Outcome::kNotOurs:
+      say(recovery.Failure.ToString() + ": an interrupted stockdb run cannot be turned back by it, so " + shown +
+          " is not read, as it may be part old, part new; if no stockdb run wrote it, move it away");
+      return false;
+    case Recovery::Outcome::kCannot:
+      break;
+  }
+  say(shown + ": an earlier stockdb run was interrupted putting new files in place, and they cannot be "
+      "turned back now (" + recovery.Failure.ToString() + "), so the database, which may be part old, part new, "
+      "is not read: make " + shown + " writable (or free its disk) and run any stockdb command on it "
+      "again (stockdb check " + shown + ") to get the old files back");
+  return false;
+}
+
+bool RecoverBeforeReading(const std::string& directory, std::string_view command, std::FILE* err) {
+  // A directory that cannot be listed cannot be read either: the command
+  // says so in its own words.
+  if (std::string path; !FindJournal(directory, &path).ok() || path.empty()) return true;
+  DirectoryPlace place(directory);
+  return RecoverBeforeReading(place, Shown(directory), command, err);
+}
+
+}  // namespace stockdb

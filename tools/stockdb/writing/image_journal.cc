@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "tools/stockdb/database/file_image.h"
 #include "tools/stockdb/database/image_volume.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/mtools.h"
@@ -42,14 +43,13 @@ Status ImageJournalPlace::ReadJournal(std::string* name, std::string* text) {
   ImageVolume image;
   if (std::string problem; !image.Open(target_.Argument, target_.Path, &problem)) return Status::Ok();
   fat::FileMap map;
-  std::string problem;
-  const int found = image.Volume().Find(kImageJournalName, &map, &problem);
-  if (found == ENOENT) return Status::Ok();
+  const Status found = image.Volume().Find(kImageJournalName, &map);
+  if (found.Errno() == ENOENT) return Status::Ok();
   // A journal names a few files: anything much larger is not one.
-  if (found == 0 && map.Size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", Shown(kImageJournalName));
+  if (found.ok() && map.Size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", Shown(kImageJournalName));
   FileImage bytes;
-  int error = found;
-  if (found != 0 || map.Covered != map.Size || !bytes.CopyFromDiskImage(map, image.Reader(), &error)) {
+  int error = found.ok() ? 0 : (found.Errno() != 0 ? found.Errno() : EIO);
+  if (!found.ok() || map.Covered != map.Size || !bytes.CopyFromDiskImage(map, image.Reader(), &error)) {
     return Status::System(error == 0 ? EIO : error, "read", Shown(kImageJournalName));
   }
   text->assign(reinterpret_cast<const char*>(bytes.At(0, bytes.Size())), static_cast<size_t>(bytes.Size()));
@@ -63,9 +63,12 @@ Status ImageJournalPlace::Exists(const std::string& name, bool* exists) {
   std::string problem;
   if (!image.Open(target_.Argument, target_.Path, &problem)) return Status::Invalid(problem, target_.Argument);
   fat::FileMap map;
-  const int found = image.Volume().Find(name, &map, &problem);
-  if (found != 0 && found != ENOENT) return Status::System(found, "look for", Shown(name));
-  *exists = found == 0;
+  const Status found = image.Volume().Find(name, &map);
+  if (!found.ok() && found.Errno() != ENOENT) {
+    return found.kind() == Status::Kind::kSystem ? Status::System(found.Errno(), "look for", Shown(name))
+                                                 : Status::Damaged(found.Detail(), Shown(name));
+  }
+  *exists = found.ok();
   return Status::Ok();
 }
 

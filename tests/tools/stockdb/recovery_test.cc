@@ -47,6 +47,18 @@ std::vector<std::string> NamesIn(const std::string& directory) {
   return names;
 }
 
+// `stockdb check PLACE`, run after an interrupted write: it turns the
+// write back by `journal` before it reads, says so, and finds nothing wrong.
+void ExpectCheckTurnsBackFirst(const std::string& place, const std::string& journal) {
+  const testing_support::RunResult run =
+      testing_support::RunProgram(testing_support::programs::kStockdb, {.Args = {"check", place}});
+  EXPECT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_NE(run.Stderr.find("stockdb check: " + place + ": an earlier stockdb run was interrupted putting new files "
+                            "in place; turned back by its journal " + journal + ": the old files are back\n"),
+            std::string::npos)
+      << run.Stderr;
+}
+
 class RecoveryTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -179,13 +191,7 @@ TEST_F(RecoveryTest, AJournalTornInTheWritingIsDroppedOneNotOursRefused) {
 
 TEST_F(RecoveryTest, EveryCommandTurnsBackFirst) {
   Interrupt(2, true);
-  const testing_support::RunResult run =
-      testing_support::RunProgram(testing_support::programs::kStockdb, {.Args = {"check", db_}});
-  EXPECT_TRUE(run.Exited(0)) << run.Describe();
-  EXPECT_NE(run.Stderr.find("stockdb check: " + db_ + ": an earlier stockdb run was interrupted putting new files in "
-                            "place; turned back by its journal " + db_ + "/stockdb.jnl: the old files are back\n"),
-            std::string::npos)
-      << run.Stderr;
+  ExpectCheckTurnsBackFirst(db_, db_ + "/stockdb.jnl");
   ExpectOld();
 }
 
@@ -219,13 +225,7 @@ TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
     tool("mren", {"::/" + entries[i].Temporary, "::/" + entries[i].Target});
   }
 
-  const testing_support::RunResult run =
-      testing_support::RunProgram(testing_support::programs::kStockdb, {.Args = {"check", place}});
-  EXPECT_TRUE(run.Exited(0)) << run.Describe();
-  EXPECT_NE(run.Stderr.find("stockdb check: " + place + ": an earlier stockdb run was interrupted putting new files "
-                            "in place; turned back by its journal " + place + "STOCKDB.JNL: the old files are back\n"),
-            std::string::npos)
-      << run.Stderr;
+  ExpectCheckTurnsBackFirst(place, place + "STOCKDB.JNL");
   const stockdb::Database db = stockdb::OpenDatabase(place);
   for (const stockdb::StockFile& file : db.Files) {
     const std::span<const uint8_t> bytes = file.Bytes();

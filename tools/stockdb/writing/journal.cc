@@ -106,21 +106,16 @@ Status FindJournal(const std::string& directory, std::string* path) {
   return Status::Ok();
 }
 
-Status ReadJournal(const std::string& path, bool* complete, std::vector<JournalEntry>* entries) {
-  *complete = false;
-  entries->clear();
-  platform::FileSystem& files = *platform::Files();
+Status ReadJournalText(const std::string& path, std::string* text) {
+  text->clear();
   std::unique_ptr<platform::File> file;
-  if (Status opened = files.OpenForReading(path, &file); !opened.ok()) return opened;
+  if (Status opened = platform::Files()->OpenForReading(path, &file); !opened.ok()) return opened;
   uint64_t size = 0;
   if (Status sized = file->Size(&size); !sized.ok()) return sized;
   // A journal names a few files: anything much larger is not one.
   if (size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", path);
-  std::string text(static_cast<size_t>(size), '\0');
-  if (Status read = ReadAll(*file, reinterpret_cast<uint8_t*>(text.data()), text.size(), 0); !read.ok()) {
-    return read;
-  }
-  return ParseJournal(text, path, complete, entries);
+  text->assign(static_cast<size_t>(size), '\0');
+  return ReadAll(*file, reinterpret_cast<uint8_t*>(text->data()), text->size(), 0);
 }
 
 Status ParseJournal(std::string_view text, const std::string& path, bool* complete,

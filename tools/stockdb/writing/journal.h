@@ -65,9 +65,8 @@ base::Status WriteJournal(const std::string& path, const std::string& directory,
 // is none.
 base::Status FindJournal(const std::string& directory, std::string* path);
 
-// Reads the journal `path`. *complete is false for a journal torn in the
-// writing (*entries then empty); a complete one whose lines are not a
-// journal's is a Damaged failure.
-base::Status ReadJournal(const std::string& path, bool* complete, std::vector<JournalEntry>* entries);
+// The text of the journal at `path` (ParseJournal reads it). Damaged for a
+// file far larger than any journal stockdb writes.
+base::Status ReadJournalText(const std::string& path, std::string* text);
 
 }  // namespace stockdb

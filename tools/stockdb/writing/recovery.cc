@@ -54,19 +54,7 @@ class DirectoryPlace : public JournalPlace {
     name->clear();
     std::string path;
     if (Status found = FindJournal(directory_, &path); !found.ok() || path.empty()) return found;
-    platform::FileSystem& files = *platform::Files();
-    std::unique_ptr<platform::File> file;
-    if (Status opened = files.OpenForReading(path, &file); !opened.ok()) return opened;
-    uint64_t size = 0;
-    if (Status sized = file->Size(&size); !sized.ok()) return sized;
-    // A journal names a few files: anything much larger is not one.
-    if (size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", path);
-    text->assign(static_cast<size_t>(size), '\0');
-    size_t done = 0;
-    for (uint64_t at = 0; at < size; at += done) {
-      if (Status read = file->ReadAt(at, text->data() + at, size - at, &done); !read.ok()) return read;
-      if (done == 0) return Status::System(EIO, "read", path);
-    }
+    if (Status read = ReadJournalText(path, text); !read.ok()) return read;
     *name = NameInDirectory(path);
     return Status::Ok();
   }

@@ -423,14 +423,23 @@ struct RefusalCase {
   const char* Says;  // in the refusal
 };
 
-class RebuildRefusalTest : public RebuildFixture, public testing::WithParamInterface<RefusalCase> {};
+// Rebuilds a database prepared as a case says, keeping its files as they
+// were before.
+class PreparedRebuildFixture : public RebuildFixture {
+ protected:
+  RunResult RebuildPrepared(stockdb::Setup setup, const std::vector<std::string>& options, Contents* before) {
+    Prepare(db_, setup);
+    *before = ReadDirectory(db_);
+    return Rebuild(options);
+  }
+};
+
+class RebuildRefusalTest : public PreparedRebuildFixture, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RebuildRefusalTest, RefusesAndChangesNothing) {
   const RefusalCase& c = GetParam();
-  Prepare(db_, c.Before);
-  const Contents before = ReadDirectory(db_);
-
-  const RunResult run = Rebuild(c.Options);
+  Contents before;
+  const RunResult run = RebuildPrepared(c.Before, c.Options, &before);
 
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_NE(run.Stderr.find(c.Says), std::string::npos) << run.Stderr;
@@ -459,14 +468,12 @@ struct AcceptCase {
   int NamedRecords;  // records 1..NamedRecords, each once, in every rebuilt index
 };
 
-class RebuildAcceptTest : public RebuildFixture, public testing::WithParamInterface<AcceptCase> {};
+class RebuildAcceptTest : public PreparedRebuildFixture, public testing::WithParamInterface<AcceptCase> {};
 
 TEST_P(RebuildAcceptTest, RebuildsTheChosenIndexesFromTheChosenRecords) {
   const AcceptCase& c = GetParam();
-  Prepare(db_, c.Before);
-  const Contents before = ReadDirectory(db_);
-
-  const RunResult run = Rebuild(c.Options);
+  Contents before;
+  const RunResult run = RebuildPrepared(c.Before, c.Options, &before);
 
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   const Contents after = ReadDirectory(db_);

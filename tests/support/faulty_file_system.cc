@@ -3,6 +3,14 @@
 #include <utility>
 
 namespace testing_support {
+// A call that changes `path`: refused in the read-only directory, then
+// counted as any other.
+#define STOCK_CHANGE_FAULT(kind, step, path) \
+  do {                                       \
+    STOCK_READ_ONLY(step, path);             \
+    STOCK_FAULT(kind, step, path);           \
+  } while (false)
+
 namespace {
 
 using base::Status;
@@ -114,24 +122,20 @@ Status FaultyFileSystem::OpenForReading(const std::string& p, std::unique_ptr<pl
   return Wrapped(*this, Target()->OpenForReading(p, f), f);
 }
 Status FaultyFileSystem::OpenForWriting(const std::string& p, std::unique_ptr<platform::File>* f) {
-  STOCK_READ_ONLY("open", p);
-  STOCK_FAULT(FileCall::kOpen, "open", p);
+  STOCK_CHANGE_FAULT(FileCall::kOpen, "open", p);
   return Wrapped(*this, Target()->OpenForWriting(p, f), f);
 }
 Status FaultyFileSystem::CreateNew(const std::string& p, uint32_t mode, std::unique_ptr<platform::File>* f) {
-  STOCK_READ_ONLY("create", p);
-  STOCK_FAULT(FileCall::kCreate, "create", p);
+  STOCK_CHANGE_FAULT(FileCall::kCreate, "create", p);
   return Wrapped(*this, Target()->CreateNew(p, mode, f), f);
 }
 Status FaultyFileSystem::CreateOrReplace(const std::string& p, uint32_t mode, std::unique_ptr<platform::File>* f) {
-  STOCK_READ_ONLY("create", p);
-  STOCK_FAULT(FileCall::kCreate, "create", p);
+  STOCK_CHANGE_FAULT(FileCall::kCreate, "create", p);
   return Wrapped(*this, Target()->CreateOrReplace(p, mode, f), f);
 }
 Status FaultyFileSystem::CreateTemporary(const std::string& prefix, std::unique_ptr<platform::File>* f,
                                          std::string* p) {
-  STOCK_READ_ONLY("create", prefix);
-  STOCK_FAULT(FileCall::kCreate, "create", prefix);
+  STOCK_CHANGE_FAULT(FileCall::kCreate, "create", prefix);
   return Wrapped(*this, Target()->CreateTemporary(prefix, f, p), f);
 }
 std::unique_ptr<platform::File> FaultyFileSystem::StandardStream(int descriptor) {
@@ -159,23 +163,19 @@ Status FaultyFileSystem::KeepBackup(const std::string& p, const std::string& bac
   return Target()->KeepBackup(p, backup);
 }
 Status FaultyFileSystem::Remove(const std::string& p) {
-  STOCK_READ_ONLY("remove", p);
-  STOCK_FAULT(FileCall::kRemove, "remove", p);
+  STOCK_CHANGE_FAULT(FileCall::kRemove, "remove", p);
   return Target()->Remove(p);
 }
 Status FaultyFileSystem::MakeDirectory(const std::string& p) {
-  STOCK_READ_ONLY("make the directory", p);
-  STOCK_FAULT(FileCall::kDirectory, "make the directory", p);
+  STOCK_CHANGE_FAULT(FileCall::kDirectory, "make the directory", p);
   return Target()->MakeDirectory(p);
 }
 Status FaultyFileSystem::MakeTemporaryDirectory(const std::string& prefix, std::string* p) {
-  STOCK_READ_ONLY("make the directory", prefix);
-  STOCK_FAULT(FileCall::kDirectory, "make the directory", prefix);
+  STOCK_CHANGE_FAULT(FileCall::kDirectory, "make the directory", prefix);
   return Target()->MakeTemporaryDirectory(prefix, p);
 }
 Status FaultyFileSystem::RemoveDirectory(const std::string& p) {
-  STOCK_READ_ONLY("remove the directory", p);
-  STOCK_FAULT(FileCall::kRemove, "remove the directory", p);
+  STOCK_CHANGE_FAULT(FileCall::kRemove, "remove the directory", p);
   return Target()->RemoveDirectory(p);
 }
 Status FaultyFileSystem::ListDirectory(const std::string& p, std::vector<std::string>* names) {

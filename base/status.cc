@@ -18,11 +18,11 @@ Status& Status::operator=(const Status& other) {
 Status Status::Make(Kind kind, int error, std::string_view detail, std::string_view step, std::string_view file) {
   Status status;
   status.rep_ = std::make_unique<Rep>();
-  status.rep_->kind = kind;
-  status.rep_->error = error;
-  status.rep_->detail = detail;
-  status.rep_->step = step;
-  status.rep_->file = file;
+  status.rep_->What = kind;
+  status.rep_->Error = error;
+  status.rep_->Detail = detail;
+  status.rep_->Step = step;
+  status.rep_->File = file;
   return status;
 }
 
@@ -39,35 +39,35 @@ Status Status::Invalid(std::string_view detail, std::string_view file) {
   return Make(Kind::kInvalid, 0, detail, {}, file);
 }
 
-Status::Kind Status::kind() const { return rep_ ? rep_->kind : Kind::kOk; }
-int Status::Errno() const { return rep_ ? rep_->error : 0; }
-const std::string& Status::File() const { return rep_ ? rep_->file : kEmpty; }
-const std::string& Status::Step() const { return rep_ ? rep_->step : kEmpty; }
-const std::string& Status::Detail() const { return rep_ ? rep_->detail : kEmpty; }
+Status::Kind Status::KindOf() const { return rep_ ? rep_->What : Kind::kOk; }
+int Status::Errno() const { return rep_ ? rep_->Error : 0; }
+const std::string& Status::File() const { return rep_ ? rep_->File : kEmpty; }
+const std::string& Status::Step() const { return rep_ ? rep_->Step : kEmpty; }
+const std::string& Status::Detail() const { return rep_ ? rep_->Detail : kEmpty; }
 
 Status& Status::InFile(std::string_view file) {
-  if (rep_ && rep_->file.empty()) rep_->file = file;
+  if (rep_ && rep_->File.empty()) rep_->File = file;
   return *this;
 }
 
 Status& Status::AtStep(std::string_view step) {
-  if (rep_ && rep_->step.empty()) rep_->step = step;
+  if (rep_ && rep_->Step.empty()) rep_->Step = step;
   return *this;
 }
 
 std::string Status::ToString() const {
   if (!rep_) return "OK";
-  std::string text = rep_->step;
-  if (!rep_->file.empty()) {
+  std::string text = rep_->Step;
+  if (!rep_->File.empty()) {
     if (!text.empty()) text += ' ';
-    text += rep_->file;
+    text += rep_->File;
   }
   if (!text.empty()) text += ": ";
-  if (rep_->kind == Kind::kSystem) {
-    text += std::strerror(rep_->error);
-    if (!rep_->detail.empty()) text += " (" + rep_->detail + ")";
+  if (rep_->What == Kind::kSystem) {
+    text += std::strerror(rep_->Error);
+    if (!rep_->Detail.empty()) text += " (" + rep_->Detail + ")";
   } else {
-    text += rep_->detail;
+    text += rep_->Detail;
   }
   return text;
 }

@@ -45,9 +45,9 @@ class Status {
   static Status Damaged(std::string_view detail, std::string_view file = {});
   static Status Invalid(std::string_view detail, std::string_view file = {});
 
-  bool ok() const { return rep_ == nullptr; }
-  explicit operator bool() const { return ok(); }
-  Kind kind() const;
+  bool IsOk() const { return rep_ == nullptr; }
+  explicit operator bool() const { return IsOk(); }
+  Kind KindOf() const;
   // The errno value of a kSystem failure; 0 otherwise.
   int Errno() const;
   const std::string& File() const;
@@ -68,11 +68,11 @@ class Status {
 
  private:
   struct Rep {
-    Kind kind = Kind::kOk;
-    int error = 0;
-    std::string file;
-    std::string step;
-    std::string detail;
+    Kind What = Kind::kOk;
+    int Error = 0;
+    std::string File;
+    std::string Step;
+    std::string Detail;
   };
   static Status Make(Kind kind, int error, std::string_view detail, std::string_view step, std::string_view file);
 

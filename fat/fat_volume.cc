@@ -199,7 +199,7 @@ base::Status Volume::Open(ImageReader& image, int partition) {
         break;
       }
     }
-    if (chosen == nullptr && !chain.ok()) return chain;
+    if (chosen == nullptr && !chain.IsOk()) return chain;
     if (chosen == nullptr) {
       const int logical = static_cast<int>(partitions.size()) - 4;
       if (partition == 0) return base::Status::Damaged("its partition table lists no FAT partition");
@@ -317,7 +317,7 @@ base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, s
     }
     seen[cluster] = true;
     clusters->push_back(cluster);
-    if (base::Status next = NextCluster(cluster, &cluster); !next.ok()) return next;
+    if (base::Status next = NextCluster(cluster, &cluster); !next.IsOk()) return next;
   }
   return base::Status::Ok();
 }
@@ -331,7 +331,7 @@ base::Status Volume::ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::v
     return base::Status::Ok();
   }
   std::vector<uint32_t> clusters;
-  if (base::Status chain = Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &clusters); !chain.ok()) {
+  if (base::Status chain = Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &clusters); !chain.IsOk()) {
     return chain;
   }
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
@@ -364,7 +364,7 @@ base::Status Volume::SelectDirectory(std::string_view path) {
     const std::string_view name = path.substr(start, end - start);
     start = end + 1;
     if (name.empty() || name == ".") continue;
-    if (base::Status read = DirectoryEntries(&entries); !read.ok()) return read;
+    if (base::Status read = DirectoryEntries(&entries); !read.IsOk()) return read;
     const uint8_t* entry = FindEntry(entries, name);
     if (entry == nullptr) {
       return base::Status::Invalid("there is no directory " + std::string(name));
@@ -382,7 +382,7 @@ base::Status Volume::SelectDirectory(std::string_view path) {
 base::Status Volume::ChildDirectories(std::vector<std::string>* names) {
   names->clear();
   std::vector<uint8_t> entries;
-  if (base::Status read = DirectoryEntries(&entries); !read.ok()) return read;
+  if (base::Status read = DirectoryEntries(&entries); !read.IsOk()) return read;
   for (size_t at = 0; at + kEntrySize <= entries.size() && entries[at] != 0; at += kEntrySize) {
     const uint8_t* entry = entries.data() + at;
     if (entry[kName] == kDeletedEntry || entry[kAttributes] == kAttributeLongName ||
@@ -421,7 +421,7 @@ base::Status Volume::FreeClusters(uint64_t* count) {
 
 base::Status Volume::Find(std::string_view name, FileMap* file) {
   std::vector<uint8_t> entries;
-  if (base::Status read = DirectoryEntries(&entries); !read.ok()) return read;
+  if (base::Status read = DirectoryEntries(&entries); !read.IsOk()) return read;
   const uint8_t* entry = FindEntry(entries, name);
   if (entry == nullptr) return base::Status::System(ENOENT);
   if ((entry[kAttributes] & kAttributeDirectory) != 0) return base::Status::System(EISDIR);
@@ -436,7 +436,7 @@ base::Status Volume::Find(std::string_view name, FileMap* file) {
   std::vector<uint32_t> clusters;
   if (base::Status chain = Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
                                  std::string(name) + ": its chain of clusters", &clusters);
-      !chain.ok()) {
+      !chain.IsOk()) {
     return chain;
   }
   for (size_t i = 0; i < clusters.size(); ++i) {
@@ -456,10 +456,10 @@ std::vector<std::string> DirectoriesHolding(const Volume& volume, std::string_vi
   std::vector<std::string> holding;
   Volume probe = volume;
   std::vector<std::string> children;
-  if (!probe.SelectDirectory(directory).ok() || !probe.ChildDirectories(&children).ok()) return holding;
+  if (!probe.SelectDirectory(directory).IsOk() || !probe.ChildDirectories(&children).IsOk()) return holding;
   for (const std::string& child : children) {
     FileMap map;
-    if (probe.SelectDirectory(std::string(directory) + "/" + child).ok() && probe.Find(name, &map).ok()) {
+    if (probe.SelectDirectory(std::string(directory) + "/" + child).IsOk() && probe.Find(name, &map).IsOk()) {
       holding.push_back(child);
     }
   }

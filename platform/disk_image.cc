@@ -30,13 +30,13 @@ base::Status DiskImage::Open(const fat::ImagePath& path, std::string_view writte
     return base::Status::System(error, kOpenImageStep, path.Image);
   }
   opened->reader_.Bytes = static_cast<uint64_t>(size);
-  if (base::Status volume = opened->volume_.Open(opened->reader_, path.Partition); !volume.ok()) {
+  if (base::Status volume = opened->volume_.Open(opened->reader_, path.Partition); !volume.IsOk()) {
     return std::move(volume.AtStep(kOpenVolumeStep).InFile(written));
   }
   opened->location_ = written;
   opened->directory_ = path.Directory;
   *image = opened;
-  if (base::Status directory = opened->volume_.SelectDirectory(path.Directory); !directory.ok()) {
+  if (base::Status directory = opened->volume_.SelectDirectory(path.Directory); !directory.IsOk()) {
     return std::move(directory.AtStep(kSelectImageDirectoryStep)
                          .InFile(path.Image + (path.Partition != 0 ? "@" + std::to_string(path.Partition) : "")));
   }
@@ -44,7 +44,7 @@ base::Status DiskImage::Open(const fat::ImagePath& path, std::string_view writte
 }
 
 std::string ImageProblemText(const base::Status& status) {
-  if (status.ok()) return "";
+  if (status.IsOk()) return "";
   if (status.Step() == kOpenImageStep) {
     switch (status.Errno()) {
       case ENOENT:

@@ -9,8 +9,8 @@ namespace {
 // The error number of a Find: a damaged directory or chain is EIO, as a
 // disk that cannot be read.
 int FindError(const base::Status& found) {
-  if (found.ok()) return 0;
-  return found.kind() == base::Status::Kind::kSystem ? found.Errno() : EIO;
+  if (found.IsOk()) return 0;
+  return found.KindOf() == base::Status::Kind::kSystem ? found.Errno() : EIO;
 }
 
 }  // namespace
@@ -78,14 +78,14 @@ base::Status ImageEnv::SelectDrive(char letter) {
 
 base::Status ImageEnv::SelectDirectory(const char* path) {
   base::Status entered = Target()->SelectDirectory(path);
-  if (entered.ok()) {
+  if (entered.IsOk()) {
     selected_.reset();
     return entered;
   }
   const fat::ImagePath split = fat::SplitImagePath(path);
   std::shared_ptr<DiskImage> image;
   base::Status opened = DiskImage::Open(split, path, &image, Target());
-  if (opened.ok()) {
+  if (opened.IsOk()) {
     selected_ = std::move(image);
     return opened;
   }

@@ -208,16 +208,16 @@ Status CopyFile(const std::string& from, const std::string& to) {
     }
     if (n == 0) break;
     status = output.WriteAt(offset, buffer.data(), static_cast<size_t>(n));
-    if (!status.ok()) break;
+    if (!status.IsOk()) break;
     offset += static_cast<uint64_t>(n);
   }
   struct stat st {};
-  if (status.ok() && ::fstat(in, &st) != 0) status = Failed("stat", from);
-  if (status.ok()) status = output.SetMode(st.st_mode & 07777);
-  if (status.ok()) status = output.Sync();
-  if (Status closed = output.Close(); status.ok()) status = std::move(closed);
+  if (status.IsOk() && ::fstat(in, &st) != 0) status = Failed("stat", from);
+  if (status.IsOk()) status = output.SetMode(st.st_mode & 07777);
+  if (status.IsOk()) status = output.Sync();
+  if (Status closed = output.Close(); status.IsOk()) status = std::move(closed);
   ::close(in);
-  if (!status.ok()) ::unlink(to.c_str());
+  if (!status.IsOk()) ::unlink(to.c_str());
   return status;
 }
 

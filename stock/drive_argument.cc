@@ -59,13 +59,13 @@ void SelectDataDrive(const UsageLines& usage) {
     platform::EndProcess(0);
   }
   if (const char letter = DriveLetter(argument); letter != 0) {
-    if (const base::Status selected = platform::SelectDrive(letter); !selected.ok()) SayDriveMissing(letter, selected);
+    if (const base::Status selected = platform::SelectDrive(letter); !selected.IsOk()) SayDriveMissing(letter, selected);
     return;
   }
   // Not a letter: a directory named on the command line stands for a drive.
   const std::string path(platform::WholeFirstArgument());
   const base::Status selected = platform::SelectDirectory(path.c_str());
-  if (selected.ok()) return;
+  if (selected.IsOk()) return;
   const std::string problem = platform::ImageProblemText(selected);
   // A path (or a file that is no image) was meant as the database's place:
   // a mistake, said and ended before anything is created anywhere else.

@@ -18,7 +18,7 @@ if [ ! -f build/compile_commands.json ]; then
   echo "check-names: build/compile_commands.json is missing; tools/build.sh writes it" >&2
   exit 2
 fi
-mapfile -t files < <(git ls-files '*.cc' | grep -E '^(text|fat|platform|format|store|stock|listing|physical|tools|tests|bench)/')
+mapfile -t files < <(git ls-files '*.cc' | grep -E '^(base|text|fat|platform|format|store|stock|listing|physical|tools|tests|bench)/')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

@@ -9,8 +9,8 @@ namespace {
 using base::Status;
 
 TEST(StatusTest, SuccessIsEmptyAndErrnoZeroIsSuccess) {
-  EXPECT_TRUE(Status().ok());
-  EXPECT_TRUE(Status::System(0, "write", "a").ok());
+  EXPECT_TRUE(Status().IsOk());
+  EXPECT_TRUE(Status::System(0, "write", "a").IsOk());
   EXPECT_EQ(Status().ToString(), "OK");
   EXPECT_EQ(Status().Errno(), 0);
   EXPECT_EQ(Status().File(), "");
@@ -28,9 +28,9 @@ TEST(StatusTest, ContextIsAddedOnlyWhereStillMissing) {
 
 TEST(StatusTest, PlainFormsOfEachKind) {
   struct Case {
-    Status status;
-    Status::Kind kind;
-    const char* text;
+    Status Value;
+    Status::Kind Kind;
+    const char* Text;
   } cases[] = {
       {Status::System(EACCES, "open", "STOCKDAT.DTA"), Status::Kind::kSystem, "open STOCKDAT.DTA: Permission denied"},
       {Status::System(EIO), Status::Kind::kSystem, "Input/output error"},
@@ -40,9 +40,9 @@ TEST(StatusTest, PlainFormsOfEachKind) {
        "line 3: the price is not a number"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(c.status.ok()) << c.text;
-    EXPECT_EQ(c.status.kind(), c.kind) << c.text;
-    EXPECT_EQ(c.status.ToString(), c.text);
+    EXPECT_FALSE(c.Value.IsOk()) << c.Text;
+    EXPECT_EQ(c.Value.KindOf(), c.Kind) << c.Text;
+    EXPECT_EQ(c.Value.ToString(), c.Text);
   }
 }
 
@@ -53,8 +53,8 @@ TEST(StatusTest, CopiesAreIndependent) {
   EXPECT_EQ(first.File(), "");
   EXPECT_EQ(second.File(), "c.img");
   first = Status();
-  EXPECT_TRUE(first.ok());
-  EXPECT_FALSE(second.ok());
+  EXPECT_TRUE(first.IsOk());
+  EXPECT_FALSE(second.IsOk());
 }
 
 }  // namespace

@@ -25,14 +25,14 @@ using testing_support::ScratchDir;
 // What a failure says, "" for success: the words of damage or of a path
 // naming what is not there, the plain form of an error number.
 std::string Words(const base::Status& status) {
-  if (status.ok()) return "";
-  return status.kind() == base::Status::Kind::kSystem ? status.ToString() : status.Detail();
+  if (status.IsOk()) return "";
+  return status.KindOf() == base::Status::Kind::kSystem ? status.ToString() : status.Detail();
 }
 
 // Find's outcome as an error number: damage is EIO, as from a bad disk.
 int FindError(const base::Status& found) {
-  if (found.ok()) return 0;
-  return found.kind() == base::Status::Kind::kSystem ? found.Errno() : EIO;
+  if (found.IsOk()) return 0;
+  return found.KindOf() == base::Status::Kind::kSystem ? found.Errno() : EIO;
 }
 
 // An image's bytes held by the test.
@@ -333,8 +333,8 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
     MemoryImage image(bytes);
     Volume volume;
     base::Status opening = volume.Open(image, 0);
-    if (opening.ok()) opening = volume.SelectDirectory(d.Directory);
-    const bool opened = opening.ok();
+    if (opening.IsOk()) opening = volume.SelectDirectory(d.Directory);
+    const bool opened = opening.IsOk();
     std::string error = Words(opening);
     if (d.OpenSays != nullptr) {
       EXPECT_FALSE(opened);

@@ -157,7 +157,7 @@ int RunDiskImage(const uint8_t* data, size_t size) {
   int found = 0;
   // The volume at the start or the first FAT partition, and a logical drive.
   for (const char* place : {"disk.img", "disk.img::STOCK", "disk.img@5"}) {
-    if (!env.SelectDirectory(place).ok()) continue;
+    if (!env.SelectDirectory(place).IsOk()) continue;
     for (const char* name : kStockFileNames) {
       int handle = -1;
       if (env.OpenExisting(name, &handle) != 0) continue;

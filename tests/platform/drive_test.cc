@@ -42,7 +42,7 @@ TEST(DriveTest, SelectingADriveChangesToItsDirectory) {
     WorkingDirectoryGuard guard;
     fs::current_path(elsewhere.Path());
     ScopedSetting setting(c.Variable, c.Value.empty() ? nullptr : c.Value.c_str());
-    EXPECT_EQ(DefaultEnv()->SelectDrive(c.Letter).ok(), c.Selected);
+    EXPECT_EQ(DefaultEnv()->SelectDrive(c.Letter).IsOk(), c.Selected);
     EXPECT_EQ(fs::current_path(), fs::path(c.Selected ? drive.Path() : elsewhere.Path()));
   }
 }

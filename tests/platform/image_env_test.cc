@@ -126,7 +126,7 @@ TEST_P(ImageDriveTest, AFailedSelectionLeavesTheImageInUseAndSaysWhy) {
   for (const auto& [place, says] : failing) {
     SCOPED_TRACE(place);
     const base::Status selected = env->SelectDirectory(place.c_str());
-    EXPECT_FALSE(selected.ok());
+    EXPECT_FALSE(selected.IsOk());
     EXPECT_EQ(ImageProblemText(selected), says);
     EXPECT_EQ(env->DataLocation(), first_);
     int handle = -1;

@@ -111,7 +111,7 @@ int FaultyFileSystem::Refused(const std::string& path) const {
 namespace {
 
 Status Wrapped(FaultyFileSystem& files, Status status, std::unique_ptr<platform::File>* f) {
-  if (status.ok() && *f != nullptr) *f = std::make_unique<FaultyFile>(files, std::move(*f));
+  if (status.IsOk() && *f != nullptr) *f = std::make_unique<FaultyFile>(files, std::move(*f));
   return status;
 }
 

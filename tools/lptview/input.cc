@@ -13,7 +13,7 @@ std::string ReadStream(const std::string& path) {
   std::unique_ptr<platform::File> file;
   if (path.empty()) {
     file = platform::Files()->StandardStream(0);  // standard input
-  } else if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.ok()) {
+  } else if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.IsOk()) {
     // A directory opens for reading, and fails at the first read.
     if (opened.Errno() != EISDIR) throw std::runtime_error("cannot open " + name + ": " + std::strerror(opened.Errno()));
     throw std::runtime_error("cannot read " + name + ": " + std::strerror(EISDIR));
@@ -22,7 +22,7 @@ std::string ReadStream(const std::string& path) {
   char buffer[65536];
   for (;;) {
     size_t got = 0;
-    if (const base::Status read = file->Read(buffer, sizeof buffer, &got); !read.ok()) {
+    if (const base::Status read = file->Read(buffer, sizeof buffer, &got); !read.IsOk()) {
       throw std::runtime_error("cannot read " + name + ": " + std::strerror(read.Errno()));
     }
     if (got == 0) break;

@@ -24,14 +24,14 @@ void MakeDirectories(const std::filesystem::path& dir) {
     if (part.empty()) continue;
     platform::FileFacts facts;
     base::Status status = files.Look(made.string(), &facts);
-    if (status.ok() && facts.Kind == platform::FileKind::kDirectory) continue;
-    if (status.ok() && facts.Kind != platform::FileKind::kMissing) status = base::Status::System(EEXIST);
-    if (status.ok()) status = files.MakeDirectory(made.string());
-    if (!status.ok() && status.Errno() != EEXIST) {
+    if (status.IsOk() && facts.Kind == platform::FileKind::kDirectory) continue;
+    if (status.IsOk() && facts.Kind != platform::FileKind::kMissing) status = base::Status::System(EEXIST);
+    if (status.IsOk()) status = files.MakeDirectory(made.string());
+    if (!status.IsOk() && status.Errno() != EEXIST) {
       throw std::filesystem::filesystem_error("cannot create directories", dir,
                                               std::error_code(status.Errno(), std::generic_category()));
     }
-    if (!status.ok()) {
+    if (!status.IsOk()) {
       throw std::filesystem::filesystem_error("cannot create directories", dir,
                                               std::make_error_code(std::errc::file_exists));
     }

@@ -13,7 +13,7 @@ namespace {
 }  // namespace
 
 RecordOutput::RecordOutput(const std::string& path, size_t recordLength) : path_(path), recordLength_(recordLength) {
-  if (const base::Status created = platform::Files()->CreateOrReplace(path, 0644, &file_); !created.ok()) {
+  if (const base::Status created = platform::Files()->CreateOrReplace(path, 0644, &file_); !created.IsOk()) {
     Fail("cannot create", path, created);
   }
 }
@@ -26,7 +26,7 @@ void RecordOutput::Write(int64_t recordNumber, std::span<const uint8_t> bytes) {
                                 std::to_string(recordLength_) + "-byte records");
   }
   const uint64_t offset = static_cast<uint64_t>(recordNumber) * recordLength_;
-  if (const base::Status written = file_->WriteAt(offset, bytes.data(), bytes.size()); !written.ok()) {
+  if (const base::Status written = file_->WriteAt(offset, bytes.data(), bytes.size()); !written.IsOk()) {
     Fail("cannot write", path_, written);
   }
 }
@@ -34,7 +34,7 @@ void RecordOutput::Write(int64_t recordNumber, std::span<const uint8_t> bytes) {
 void RecordOutput::Close() {
   std::unique_ptr<platform::File> file = std::move(file_);
   if (file == nullptr) return;
-  if (const base::Status closed = file->Close(); !closed.ok()) Fail("cannot close", path_, closed);
+  if (const base::Status closed = file->Close(); !closed.IsOk()) Fail("cannot close", path_, closed);
 }
 
 }  // namespace stockgen

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   if (size_t slash = path.rfind('/'); slash != std::string::npos) {
     std::string dir = slash == 0 ? "/" : path.substr(0, slash);
     name = path.substr(slash + 1);
-    if (const base::Status entered = platform::Files()->ChangeDirectory(dir); !entered.ok()) {
+    if (const base::Status entered = platform::Files()->ChangeDirectory(dir); !entered.IsOk()) {
       std::fprintf(stderr, "%s: %s\n", dir.c_str(), std::strerror(entered.Errno()));
       return 2;
     }

@@ -150,9 +150,9 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     std::string name;
     std::string text;
     if (std::unique_ptr<stockdb::JournalPlace> journal = JournalPlace()) {
-      return !journal->ReadJournal(&name, &text).ok() || !name.empty();
+      return !journal->ReadJournal(&name, &text).IsOk() || !name.empty();
     }
-    return !stockdb::FindJournal(place_, &name).ok() || !name.empty();
+    return !stockdb::FindJournal(place_, &name).IsOk() || !name.empty();
   }
 
   int RunOperation(Captured& captured) {
@@ -237,7 +237,7 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
       }
       const stockdb::Recovery recovery = RecoverAsTheNextCommandWould();
       EXPECT_NE(recovery.What, stockdb::Recovery::Outcome::kCannot) << recovery.Failure.ToString();
-      EXPECT_TRUE(recovery.Failure.ok()) << recovery.Failure.ToString();
+      EXPECT_TRUE(recovery.Failure.IsOk()) << recovery.Failure.ToString();
       EXPECT_FALSE(HasJournal()) << said;
       now = Take(place_);
       if (recovery.What == stockdb::Recovery::Outcome::kTurnedBack) ++recovered;

@@ -82,7 +82,7 @@ class RecoveryTest : public testing::Test {
       fs::copy_file(fresh_ + "/" + name, db_ + "/." + name + ".test-1");
       entries.push_back({"." + name + ".test-1", name, name + ".bak", hadOld});
     }
-    ASSERT_TRUE(stockdb::WriteJournal(db_ + "/stockdb.jnl", db_, entries).ok());
+    ASSERT_TRUE(stockdb::WriteJournal(db_ + "/stockdb.jnl", db_, entries).IsOk());
     for (size_t i = 0; i < placed; ++i) {
       const JournalEntry& e = entries[i];
       if (hadOld) fs::create_hard_link(db_ + "/" + e.Target, db_ + "/" + e.Backup);
@@ -235,13 +235,13 @@ TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
   std::string name;
   std::string text;
   stockdb::ImageJournalPlace journal(target);
-  EXPECT_TRUE(journal.ReadJournal(&name, &text).ok());
+  EXPECT_TRUE(journal.ReadJournal(&name, &text).IsOk());
   EXPECT_EQ(name, "");
   for (const JournalEntry& e : entries) {
     bool there = true;
-    EXPECT_TRUE(journal.Exists(e.Temporary, &there).ok());
+    EXPECT_TRUE(journal.Exists(e.Temporary, &there).IsOk());
     EXPECT_FALSE(there) << e.Temporary;
-    EXPECT_TRUE(journal.Exists(e.Backup, &there).ok());
+    EXPECT_TRUE(journal.Exists(e.Backup, &there).IsOk());
     EXPECT_FALSE(there) << e.Backup;
   }
 }

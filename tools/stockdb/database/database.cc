@@ -182,10 +182,10 @@ Database OpenImageDatabase(const std::string& location) {
     fat::FileMap map;
     const base::Status found = image.Volume().Find(file.Spec->Name, &map);
     int error = 0;
-    if (found.ok()) {
+    if (found.IsOk()) {
       file.Present = file.Image.CopyFromDiskImage(map, image.Reader(), &error);
       file.OpenError = file.Present ? 0 : error;
-    } else if (found.kind() == base::Status::Kind::kSystem) {
+    } else if (found.KindOf() == base::Status::Kind::kSystem) {
       file.OpenError = found.Errno();
     } else {
       // A damaged directory or chain: the file cannot be read, as from a bad disk.

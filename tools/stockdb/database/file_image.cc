@@ -57,11 +57,11 @@ bool FileImage::CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& im
 bool FileImage::Open(const std::string& path, int* error) {
   Release();
   std::unique_ptr<platform::File> file;
-  if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.ok()) {
+  if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.IsOk()) {
     *error = opened.Errno();
     return false;
   }
-  if (std::unique_ptr<platform::Mapping> mapping; file->Map(&mapping).ok()) {
+  if (std::unique_ptr<platform::Mapping> mapping; file->Map(&mapping).IsOk()) {
     mapping_ = std::move(mapping);
     data_ = mapping_->Bytes().data();
     size_ = mapping_->Bytes().size();
@@ -83,7 +83,7 @@ bool FileImage::Open(const std::string& path, int* error) {
       continue;
     }
     size_t got = 0;
-    if (const base::Status read = file->Read(buffer + used, capacity - used, &got); !read.ok()) {
+    if (const base::Status read = file->Read(buffer + used, capacity - used, &got); !read.IsOk()) {
       *error = read.Errno();
       std::free(buffer);
       return false;

@@ -9,7 +9,7 @@ bool ImageVolume::Open(const std::string& argument, const fat::ImagePath& path, 
                        bool* damaged) {
   if (damaged != nullptr) *damaged = false;
   const base::Status opened = platform::DiskImage::Open(path, argument, &image_);
-  if (opened.ok()) return true;
+  if (opened.IsOk()) return true;
   if (opened.Step() == platform::kOpenImageStep) {
     // stockdb names any file it cannot open by its error, a directory too.
     *problem = opened.File() + (opened.Errno() == ENOENT ? std::string(" does not exist")

@@ -53,7 +53,7 @@ bool ExportOutput::Check(const Database& db) {
   if (!force_) return Say(output_ + " exists; --force replaces it");
   for (const StockFile& file : db.Files) {
     platform::FileFacts own;
-    if (files.Look(file.Path, &own).ok() && own.Kind != FileKind::kMissing && own.Device == existing.Device &&
+    if (files.Look(file.Path, &own).IsOk() && own.Kind != FileKind::kMissing && own.Device == existing.Device &&
         own.Inode == existing.Inode) {
       return Say(output_ + " is the database's " + std::string(file.Spec->Name) + "; choose another --output");
     }
@@ -74,7 +74,7 @@ bool ExportOutput::Create() {
     return true;
   }
   if (stream_) {
-    if (const Status opened = files.OpenForWriting(output_, &file_); !opened.ok()) {
+    if (const Status opened = files.OpenForWriting(output_, &file_); !opened.IsOk()) {
       return Say("cannot write " + output_ + " (" + Reason(opened) + "); choose another --output");
     }
     return true;
@@ -84,7 +84,7 @@ bool ExportOutput::Create() {
   const std::string prefix = (slash == std::string::npos ? "" : output_.substr(0, slash + 1)) + "." +
                              output_.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
   std::string name;
-  if (const Status created = files.CreateTemporary(prefix, &file_, &name); !created.ok()) {
+  if (const Status created = files.CreateTemporary(prefix, &file_, &name); !created.IsOk()) {
     return Say("cannot create a file in " + directory_ + " (" + Reason(created) +
                "); make sure the directory exists and is writable");
   }
@@ -98,7 +98,7 @@ bool ExportOutput::Create() {
 void ExportOutput::CloseForOthers() { file_.reset(); }
 
 bool ExportOutput::Write(const char* data, size_t size) {
-  if (const Status written = file_->Append(data, size); !written.ok()) {
+  if (const Status written = file_->Append(data, size); !written.IsOk()) {
     if (ToStdout()) return Say(std::string("cannot write to standard output (") + Reason(written) + ")");
     return Say("cannot write " + output_ + " (" + Reason(written) + "); free space or choose another --output");
   }
@@ -110,12 +110,12 @@ bool ExportOutput::Complete() {
   if (stream_) {
     const Status closed = file_->Close();
     file_.reset();
-    if (!closed.ok()) return Say("cannot write " + output_ + " (" + Reason(closed) + ")");
+    if (!closed.IsOk()) return Say("cannot write " + output_ + " (" + Reason(closed) + ")");
     return true;
   }
   if (!Flush() || !Place()) return false;
   temp_.clear();
-  if (const Status flushed = platform::Files()->SyncDirectory(directory_); !flushed.ok()) {
+  if (const Status flushed = platform::Files()->SyncDirectory(directory_); !flushed.IsOk()) {
     Say(DirectoryNotFlushed(directory_, flushed));
   }
   return true;
@@ -126,13 +126,13 @@ bool ExportOutput::Complete() {
 bool ExportOutput::Flush() {
   Status status;
   if (file_ == nullptr) status = platform::Files()->OpenForReading(temp_, &file_);
-  if (status.ok()) status = file_->Sync();
-  if (!status.ok()) {
+  if (status.IsOk()) status = file_->Sync();
+  if (!status.IsOk()) {
     return Say("cannot write " + output_ + " (" + Reason(status) + "); free space or choose another --output");
   }
   const Status closed = file_->Close();
   file_.reset();
-  if (!closed.ok()) {
+  if (!closed.IsOk()) {
     return Say("cannot write " + output_ + " (" + Reason(closed) + "); free space or choose another --output");
   }
   return true;
@@ -143,7 +143,7 @@ bool ExportOutput::Place() {
   // Without --force a file that appeared since the check is still never
   // replaced.
   const Status placed = platform::Files()->Rename(temp_, output_, force_ ? Replace::kYes : Replace::kNo);
-  if (placed.ok()) return true;
+  if (placed.IsOk()) return true;
   if (!force_ && placed.Errno() == EEXIST) return Say(output_ + " exists; --force replaces it");
   return CannotPlace(placed);
 }

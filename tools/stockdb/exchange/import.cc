@@ -446,7 +446,7 @@ class NewDatabase {
       const std::string name(SpecOf(id).Name);
       NewFile& f = files_[id];
       if (const Status created = Fs().CreateTemporary(Join("." + name + ".import-"), &f.File, &f.Path);
-          !created.ok()) {
+          !created.IsOk()) {
         return Fail("cannot create a new file in " + Shown() + ": " + Reason(created));
       }
     }
@@ -506,8 +506,8 @@ class NewDatabase {
     }
     format::EncodeHeader(header, record.data(), record.size());
     Status status = Data().File->WriteAt(0, record.data(), record.size());
-    if (status.ok()) status = Data().File->SetSize(static_cast<uint64_t>(last + 1) * kRecordLength);
-    if (!status.ok()) return Fail("cannot write " + Data().Path + ": " + Reason(status));
+    if (status.IsOk()) status = Data().File->SetSize(static_cast<uint64_t>(last + 1) * kRecordLength);
+    if (!status.IsOk()) return Fail("cannot write " + Data().Path + ": " + Reason(status));
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;
     }
@@ -519,13 +519,13 @@ class NewDatabase {
       const std::string wanted(SpecOf(id).Name);
       platform::DosName name;
       target = Join(platform::FindDosName(directory_.c_str(), wanted.c_str(), &name) == 0 ? name.Found : wanted);
-      if (const Status taken = TakeModeAndOwner(*f.File, target); !taken.ok()) {
+      if (const Status taken = TakeModeAndOwner(*f.File, target); !taken.IsOk()) {
         return Fail("cannot set the mode of " + f.Path + ": " + Reason(taken));
       }
-      if (const Status flushed = f.File->Sync(); !flushed.ok()) {
+      if (const Status flushed = f.File->Sync(); !flushed.IsOk()) {
         return Fail("cannot flush " + f.Path + ": " + Reason(flushed));
       }
-      if (const Status closed = f.File->Close(); !closed.ok()) {
+      if (const Status closed = f.File->Close(); !closed.IsOk()) {
         return Fail("cannot write " + f.Path + ": " + Reason(closed));
       }
       f.File.reset();
@@ -547,7 +547,7 @@ class NewDatabase {
     }
     Status notFlushed;
     const PutInPlaceResult put = PutInPlace(replacements, directory_, true, &notFlushed);
-    if (!put.Failure.ok()) {
+    if (!put.Failure.IsOk()) {
       for (NewFile& f : files_) f.Path.clear();  // PutInPlace removed them
       std::string message = JournalFailure(put);
       if (message.empty()) {
@@ -573,7 +573,7 @@ class NewDatabase {
                      replacements[n].Backup.c_str());
       }
     }
-    if (!notFlushed.ok()) {
+    if (!notFlushed.IsOk()) {
       std::fprintf(err_, "stockdb import: %s\n", DirectoryNotFlushed(directory_, notFlushed).c_str());
     }
     return true;
@@ -624,7 +624,7 @@ class NewDatabase {
     const auto end = static_cast<uint64_t>(pendingFirst_ + PendingRecords()) * kRecordLength;
     if (end > allocated_ && preallocate_) {
       const uint64_t grown = std::max<uint64_t>(end, std::max<uint64_t>(allocated_ * 2, uint64_t{8} << 20));
-      if (Data().File->Preallocate(allocated_, grown - allocated_).ok()) {
+      if (Data().File->Preallocate(allocated_, grown - allocated_).IsOk()) {
         allocated_ = grown;
       } else {
         preallocate_ = false;  // the file system cannot: written as it is
@@ -632,7 +632,7 @@ class NewDatabase {
     }
     if (const Status written = Data().File->WriteAt(static_cast<uint64_t>(pendingFirst_) * kRecordLength,
                                                     pending_.data(), pending_.size());
-        !written.ok()) {
+        !written.IsOk()) {
       return Fail("cannot write " + Data().Path + ": " + Reason(written));
     }
     pending_.clear();
@@ -650,12 +650,12 @@ class NewDatabase {
     if (laterFile_ == nullptr) {
       std::string path;
       if (const Status created = Fs().CreateTemporary(Join(".import-unnumbered-"), &laterFile_, &path);
-          !created.ok()) {
+          !created.IsOk()) {
         return Fail("cannot create a file in " + Shown() + ": " + Reason(created));
       }
       Fs().Remove(path);
     }
-    if (const Status written = laterFile_->WriteAt(laterSpilled_, later_.data(), later_.size()); !written.ok()) {
+    if (const Status written = laterFile_->WriteAt(laterSpilled_, later_.data(), later_.size()); !written.IsOk()) {
       return Fail("cannot write a file in " + Shown() + ": " + Reason(written));
     }
     laterSpilled_ += later_.size();
@@ -679,7 +679,7 @@ class NewDatabase {
       later_.resize(kPendingBytes / kRecordLength * kRecordLength);
       for (uint64_t at = 0; at < laterSpilled_;) {
         const size_t size = static_cast<size_t>(std::min<uint64_t>(laterSpilled_ - at, later_.size()));
-        if (const Status read = ReadAll(*laterFile_, later_.data(), size, at); !read.ok()) {
+        if (const Status read = ReadAll(*laterFile_, later_.data(), size, at); !read.IsOk()) {
           return Fail("cannot read back a file in " + Shown() + ": " + Reason(read));
         }
         if (!place(later_.data(), size)) return false;
@@ -705,14 +705,14 @@ class NewDatabase {
     SortIntoKeyOrder(entries);
     NewFile& f = files_[FileOf(index)];
     format::TreeResult result;
-    if (const Status written = WriteIndexFile(*f.File, spec.KeyLength, entries, &result); !written.ok()) {
+    if (const Status written = WriteIndexFile(*f.File, spec.KeyLength, entries, &result); !written.IsOk()) {
       if (result.Error == format::TreeError::kTooManyEntries) {
         return Fail(std::to_string(entries.size()) + " items are more than the " +
                     std::to_string(format::MostEntries(format::MaxTreeDepth)) +
                     " that three index levels hold, the most the reports follow");
       }
       return Fail("cannot write " + f.Path + ": " +
-                  std::strerror(written.kind() == Status::Kind::kInvalid ? EINVAL : written.Errno()));
+                  std::strerror(written.KindOf() == Status::Kind::kInvalid ? EINVAL : written.Errno()));
     }
     // The tree writer's keys are no longer needed.
     keys = KeyList{};
@@ -827,7 +827,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   // The stock files already there, in any case of their names.
   std::string present;
   const Status making = platform::Files()->MakeDirectory(directory);
-  const bool made = making.ok();
+  const bool made = making.IsOk();
   if (!made && making.Errno() != EEXIST) {
     std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(),
                  std::strerror(making.Errno()));
@@ -849,7 +849,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
       std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
       return 1;
     }
-  } else if (const Status readable = platform::Files()->MayAccess(options.From, false); !readable.ok()) {
+  } else if (const Status readable = platform::Files()->MayAccess(options.From, false); !readable.IsOk()) {
     std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(),
                  std::strerror(readable.Errno()));
     return 1;
@@ -914,7 +914,7 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
   const ImageTarget target{argument, place.Image, place.VolumeOffset};
   if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force, ""}, err)) return 1;
   PrivateDirectory work;
-  if (const Status made = work.Make(); !made.ok()) {
+  if (const Status made = work.Make(); !made.IsOk()) {
     std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
                  work.Path().c_str(), std::strerror(made.Errno()));
     return 1;

@@ -28,7 +28,7 @@ using base::Status;
 
 bool Exists(const std::string& path) {
   platform::FileFacts facts;
-  return platform::Files()->Look(path, &facts, false).ok() && facts.Kind != platform::FileKind::kMissing;
+  return platform::Files()->Look(path, &facts, false).IsOk() && facts.Kind != platform::FileKind::kMissing;
 }
 
 std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
@@ -101,14 +101,14 @@ class Rebuilder {
     }
     if (!MayWriteIntoImage(target, rebuilt, {"rebuild", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
-    if (const Status made = work.Make(); !made.ok()) {
+    if (const Status made = work.Make(); !made.IsOk()) {
       Say("cannot make a directory to rebuild in (" + work.Path() + "): " + Reason(made) + "; nothing was changed");
       return 1;
     }
     for (const StockFile& file : db_.Files) {
       if (!file.Present) continue;
       const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
-      if (const Status copied = WriteNewFile(path, file.Bytes(), 0600); !copied.ok()) {
+      if (const Status copied = WriteNewFile(path, file.Bytes(), 0600); !copied.IsOk()) {
         Say("cannot copy " + file.Path + " out of the image into " + path + ": " + Reason(copied) +
             "; nothing was changed");
         return 1;
@@ -138,13 +138,13 @@ class Rebuilder {
     platform::FileSystem& files = *platform::Files();
     std::string refused;
     Status status = files.MayAccess(directory, true);
-    if (!status.ok()) refused = directory;
+    if (!status.IsOk()) refused = directory;
     for (IndexId i : kAllIndexes) {
       if (!refused.empty()) break;
       const StockFile& index = db_.Index(i);
       if (options_.Indexes[i] && index.Present) {
         status = files.MayAccess(index.Path, true);
-        if (!status.ok()) refused = index.Path;
+        if (!status.IsOk()) refused = index.Path;
       }
     }
     if (refused.empty()) return true;
@@ -260,7 +260,7 @@ class Rebuilder {
     }
     Status notFlushed;
     const PutInPlaceResult put = stockdb::PutInPlace(replacements, directory_, options_.Force, &notFlushed);
-    if (!put.Failure.ok()) {
+    if (!put.Failure.IsOk()) {
       const std::string rest = put.LeftNew.empty() ? std::string() : LeftNewWords(put.LeftNew);
       if (const std::string journal = JournalFailure(put); !journal.empty()) {
         Say(journal + (put.LeftNew.empty() ? "; the old indexes are unchanged" : rest));
@@ -285,7 +285,7 @@ class Rebuilder {
                    w.Shape.RootPage,
                    hadOld && shownImage_.empty() ? ("; the old index is kept as " + file.Path + ".bak").c_str() : "");
     }
-    if (!notFlushed.ok()) Say(DirectoryNotFlushed(directory_, notFlushed));
+    if (!notFlushed.IsOk()) Say(DirectoryNotFlushed(directory_, notFlushed));
     return true;
   }
 
@@ -322,17 +322,17 @@ class Rebuilder {
     const std::string prefix = (directory_.empty() ? "" : directory_ + "/") + "." + name + ".rebuild-";
     std::unique_ptr<platform::File> out;
     std::string path;
-    if (const Status created = files.CreateTemporary(prefix, &out, &path); !created.ok()) {
+    if (const Status created = files.CreateTemporary(prefix, &out, &path); !created.IsOk()) {
       Say("cannot create a new index beside " + file.Path + ": " + Reason(created) + "; it is unchanged");
       return false;
     }
     format::TreeResult result;
     Status status = WriteIndexFile(*out, file.Spec->KeyLength, entries, &result);
-    if (status.kind() == Status::Kind::kInvalid) status = Status::System(EINVAL, "write", path);
-    if (status.ok()) status = TakeModeAndOwner(*out, file.Path);
-    if (status.ok()) status = out->Sync();
-    if (Status closed = out->Close(); status.ok()) status = std::move(closed);
-    if (!status.ok()) {
+    if (status.KindOf() == Status::Kind::kInvalid) status = Status::System(EINVAL, "write", path);
+    if (status.IsOk()) status = TakeModeAndOwner(*out, file.Path);
+    if (status.IsOk()) status = out->Sync();
+    if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
+    if (!status.IsOk()) {
       files.Remove(path);
       Say("cannot write the new index " + path + ": " + Reason(status) + "; " + file.Path + " is unchanged");
       return false;

@@ -80,14 +80,14 @@ class Copier {
     const ImageTarget target{destination_, place.Image, place.VolumeOffset};
     if (!MayWriteIntoImage(target, kAllFiles, {"copy", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
-    if (const Status made = work.Make(); !made.ok()) {
+    if (const Status made = work.Make(); !made.IsOk()) {
       Say("cannot make a directory to copy through (" + work.Path() + "): " + Reason(made) + "; nothing was changed");
       return 1;
     }
     std::vector<NewStockFile> files;
     for (const StockFile& file : from_.Files) {
       const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
-      if (const Status written = WriteNewFile(path, file.Bytes(), 0600); !written.ok()) {
+      if (const Status written = WriteNewFile(path, file.Bytes(), 0600); !written.IsOk()) {
         Say("cannot write " + path + ": " + Reason(written) + "; nothing was changed");
         return 1;
       }
@@ -104,7 +104,7 @@ class Copier {
   int IntoDirectory() {
     platform::FileSystem& fs = *platform::Files();
     const Status making = fs.MakeDirectory(destination_);
-    const bool made = making.ok();
+    const bool made = making.IsOk();
     if (!made && making.Errno() != EEXIST) {
       Say("cannot make the directory " + destination_ + ": " + Reason(making));
       return 1;
@@ -135,7 +135,7 @@ class Copier {
       std::unique_ptr<platform::File> out;
       std::string path;
       if (const Status created = fs.CreateTemporary(destination_ + "/." + name + ".copy-", &out, &path);
-          !created.ok()) {
+          !created.IsOk()) {
         Say("cannot create a new file in " + destination_ + ": " + Reason(created) + "; nothing was changed");
         abandon();
         return 1;
@@ -143,10 +143,10 @@ class Copier {
       replacements.push_back({path, target, backup});
       const std::span<const uint8_t> bytes = file.Bytes();
       Status status = out->SetMode(fs.NewFileMode());
-      if (status.ok()) status = out->WriteAt(0, bytes.data(), bytes.size());
-      if (status.ok()) status = out->Sync();
-      if (Status closed = out->Close(); status.ok()) status = std::move(closed);
-      if (!status.ok()) {
+      if (status.IsOk()) status = out->WriteAt(0, bytes.data(), bytes.size());
+      if (status.IsOk()) status = out->Sync();
+      if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
+      if (!status.IsOk()) {
         Say("cannot write " + path + ": " + Reason(status) + "; nothing was changed");
         abandon();
         return 1;
@@ -154,7 +154,7 @@ class Copier {
     }
     Status notFlushed;
     const PutInPlaceResult put = PutInPlace(replacements, destination_, true, &notFlushed);
-    if (!put.Failure.ok()) {
+    if (!put.Failure.IsOk()) {
       std::string left;
       for (const std::string& target : put.LeftNew) left += (left.empty() ? "" : ", ") + target;
       const std::string rest = left.empty() ? std::string("; nothing was changed")
@@ -177,7 +177,7 @@ class Copier {
                      replacements[n].Backup.c_str());
       }
     }
-    if (!notFlushed.ok()) Say(DirectoryNotFlushed(destination_, notFlushed));
+    if (!notFlushed.IsOk()) Say(DirectoryNotFlushed(destination_, notFlushed));
     return ReadBack();
   }
 

@@ -16,7 +16,7 @@ using base::Status;
 Status ReadAll(platform::File& file, uint8_t* bytes, size_t length, uint64_t offset) {
   while (length > 0) {
     size_t done = 0;
-    if (Status status = file.ReadAt(offset, bytes, length, &done); !status.ok()) return status;
+    if (Status status = file.ReadAt(offset, bytes, length, &done); !status.IsOk()) return status;
     if (done == 0) return Status::System(EIO, "read", file.Path());
     bytes += done;
     length -= done;
@@ -34,19 +34,19 @@ std::string DirectoryNotFlushed(const std::string& directory, const Status& stat
 Status WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, uint32_t mode) {
   platform::FileSystem& files = *platform::Files();
   std::unique_ptr<platform::File> file;
-  if (Status status = files.CreateNew(path, mode, &file); !status.ok()) return status;
+  if (Status status = files.CreateNew(path, mode, &file); !status.IsOk()) return status;
   Status status = file->WriteAt(0, bytes.data(), bytes.size());
-  if (status.ok()) status = file->Sync();
-  if (Status closed = file->Close(); status.ok()) status = std::move(closed);
-  if (!status.ok()) files.Remove(path);
+  if (status.IsOk()) status = file->Sync();
+  if (Status closed = file->Close(); status.IsOk()) status = std::move(closed);
+  if (!status.IsOk()) files.Remove(path);
   return status;
 }
 
 Status TakeModeAndOwner(platform::File& file, const std::string& oldPath) {
   platform::FileSystem& files = *platform::Files();
   platform::FileFacts old;
-  const bool hadOld = files.Look(oldPath, &old).ok() && old.Kind == platform::FileKind::kFile;
-  if (Status status = file.SetMode(hadOld ? old.Mode : files.NewFileMode()); !status.ok()) return status;
+  const bool hadOld = files.Look(oldPath, &old).IsOk() && old.Kind == platform::FileKind::kFile;
+  if (Status status = file.SetMode(hadOld ? old.Mode : files.NewFileMode()); !status.IsOk()) return status;
   // Only the superuser may give a file away: anyone else's failure here is
   // no failure.
   if (hadOld) file.SetOwner(old.Owner, old.Group);
@@ -55,7 +55,7 @@ Status TakeModeAndOwner(platform::File& file, const std::string& oldPath) {
 
 bool PageFileSink::WritePage(int32_t pageNumber, std::span<const uint8_t> record) {
   failure_ = file_.WriteAt(static_cast<uint64_t>(pageNumber) * recordLength_, record.data(), record.size());
-  return failure_.ok();
+  return failure_.IsOk();
 }
 
 Status WriteIndexFile(platform::File& file, int keyLength, std::span<const format::TreeEntry> entries,

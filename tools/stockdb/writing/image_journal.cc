@@ -14,14 +14,14 @@ using base::Status;
 
 bool WriteImageJournal(const ImageTarget& target, std::span<const JournalEntry> entries, std::string* error) {
   PrivateDirectory work;
-  if (const Status made = work.Make(); !made.ok()) {
+  if (const Status made = work.Make(); !made.IsOk()) {
     *error = made.ToString();
     return false;
   }
   const std::string text = JournalText(entries);
   const std::string path = work.Path() + "/" + kImageJournalName;
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (const Status written = WriteNewFile(path, bytes, 0600); !written.ok()) {
+  if (const Status written = WriteNewFile(path, bytes, 0600); !written.IsOk()) {
     *error = written.ToString();
     return false;
   }
@@ -46,10 +46,10 @@ Status ImageJournalPlace::ReadJournal(std::string* name, std::string* text) {
   const Status found = image.Volume().Find(kImageJournalName, &map);
   if (found.Errno() == ENOENT) return Status::Ok();
   // A journal names a few files: anything much larger is not one.
-  if (found.ok() && map.Size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", Shown(kImageJournalName));
+  if (found.IsOk() && map.Size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", Shown(kImageJournalName));
   FileImage bytes;
-  int error = found.ok() ? 0 : (found.Errno() != 0 ? found.Errno() : EIO);
-  if (!found.ok() || map.Covered != map.Size || !bytes.CopyFromDiskImage(map, image.Reader(), &error)) {
+  int error = found.IsOk() ? 0 : (found.Errno() != 0 ? found.Errno() : EIO);
+  if (!found.IsOk() || map.Covered != map.Size || !bytes.CopyFromDiskImage(map, image.Reader(), &error)) {
     return Status::System(error == 0 ? EIO : error, "read", Shown(kImageJournalName));
   }
   text->assign(reinterpret_cast<const char*>(bytes.At(0, bytes.Size())), static_cast<size_t>(bytes.Size()));
@@ -64,11 +64,11 @@ Status ImageJournalPlace::Exists(const std::string& name, bool* exists) {
   if (!image.Open(target_.Argument, target_.Path, &problem)) return Status::Invalid(problem, target_.Argument);
   fat::FileMap map;
   const Status found = image.Volume().Find(name, &map);
-  if (!found.ok() && found.Errno() != ENOENT) {
-    return found.kind() == Status::Kind::kSystem ? Status::System(found.Errno(), "look for", Shown(name))
+  if (!found.IsOk() && found.Errno() != ENOENT) {
+    return found.KindOf() == Status::Kind::kSystem ? Status::System(found.Errno(), "look for", Shown(name))
                                                  : Status::Damaged(found.Detail(), Shown(name));
   }
-  *exists = found.ok();
+  *exists = found.IsOk();
   return Status::Ok();
 }
 
@@ -86,12 +86,12 @@ Status ImageJournalPlace::Remove(const std::string& name) {
 
 Status ImageJournalPlace::RenameOver(const std::string& from, const std::string& to) {
   bool there = false;
-  if (Status looked = Exists(to, &there); !looked.ok()) return looked;
+  if (Status looked = Exists(to, &there); !looked.IsOk()) return looked;
   // mren replaces nothing: what holds the name goes first. Interrupted
   // between the two, the turning back made again finds the backup and no
   // target, and renames.
   if (there) {
-    if (Status removed = Remove(to); !removed.ok()) return removed;
+    if (Status removed = Remove(to); !removed.IsOk()) return removed;
   }
   return Tool("mren", {mtools::VolumePath(target_.Path.Directory, from), mtools::VolumePath(target_.Path.Directory, to)},
               from);

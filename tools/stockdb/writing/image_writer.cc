@@ -71,7 +71,7 @@ class ImageWriter {
   // way, and, with `room`, the new files fit beside the old ones. The image
   // is read once, and let go before anything is written to it.
   bool LookAtTheImage(bool room) {
-    if (const base::Status writable = platform::Files()->MayAccess(target_.Path.Image, true); !writable.ok()) {
+    if (const base::Status writable = platform::Files()->MayAccess(target_.Path.Image, true); !writable.IsOk()) {
       Say(target_.Path.Image + " cannot be written (" + std::strerror(writable.Errno()) +
           "): make it writable, or write into a copy of it; nothing was changed");
       return false;
@@ -89,7 +89,7 @@ class ImageWriter {
     const auto has = [&](const std::string& name, uint64_t* size) {
       fat::FileMap map;
       const base::Status found = volume.Find(name, &map);
-      if (found.ok() && size != nullptr) *size = map.Size;
+      if (found.IsOk() && size != nullptr) *size = map.Size;
       return found.Errno() != ENOENT;
     };
     for (Slot& slot : slots_) {
@@ -127,7 +127,7 @@ class ImageWriter {
 
   bool CheckRoom(fat::Volume& volume) {
     uint64_t freeClusters = 0;
-    if (const base::Status counted = volume.FreeClusters(&freeClusters); !counted.ok()) {
+    if (const base::Status counted = volume.FreeClusters(&freeClusters); !counted.IsOk()) {
       Say(target_.Argument + ": " + counted.Detail() + "; nothing was changed");
       return false;
     }
@@ -140,8 +140,8 @@ class ImageWriter {
     for (const Slot& slot : slots_) {
       platform::FileFacts facts;
       base::Status looked = platform::Files()->Look(slot.File->HostPath, &facts);
-      if (looked.ok() && facts.Kind == platform::FileKind::kMissing) looked = base::Status::System(ENOENT);
-      if (!looked.ok()) {
+      if (looked.IsOk() && facts.Kind == platform::FileKind::kMissing) looked = base::Status::System(ENOENT);
+      if (!looked.IsOk()) {
         Say("cannot read the new " + slot.Final + " (" + slot.File->HostPath + "): " + std::strerror(looked.Errno()) +
             "; nothing was changed");
         return false;
@@ -203,7 +203,7 @@ class ImageWriter {
       fat::FileMap map;
       int error = 0;
       const bool same = meant.Open(slot.File->HostPath, &error) &&
-                        image.Volume().Find(slot.Temporary, &map).ok() && map.Covered == map.Size &&
+                        image.Volume().Find(slot.Temporary, &map).IsOk() && map.Covered == map.Size &&
                         found.CopyFromDiskImage(map, image.Reader(), &error) && found.Size() == meant.Size() &&
                         (meant.Size() == 0 ||
                          std::memcmp(found.At(0, found.Size()), meant.At(0, meant.Size()), meant.Size()) == 0);

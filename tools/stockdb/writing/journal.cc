@@ -83,8 +83,8 @@ Status WriteJournal(const std::string& path, const std::string& directory, std::
   const std::string text = JournalText(entries);
   platform::FileSystem& files = *platform::Files();
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (Status written = WriteNewFile(path, bytes, files.NewFileMode()); !written.ok()) return written;
-  if (Status flushed = files.SyncDirectory(directory); !flushed.ok()) {
+  if (Status written = WriteNewFile(path, bytes, files.NewFileMode()); !written.IsOk()) return written;
+  if (Status flushed = files.SyncDirectory(directory); !flushed.IsOk()) {
     files.Remove(path);
     return flushed;
   }
@@ -94,7 +94,7 @@ Status WriteJournal(const std::string& path, const std::string& directory, std::
 Status FindJournal(const std::string& directory, std::string* path) {
   path->clear();
   std::vector<std::string> names;
-  if (Status listed = platform::Files()->ListDirectory(directory.empty() ? "." : directory, &names); !listed.ok()) {
+  if (Status listed = platform::Files()->ListDirectory(directory.empty() ? "." : directory, &names); !listed.IsOk()) {
     return listed;
   }
   for (const std::string& name : names) {
@@ -109,9 +109,9 @@ Status FindJournal(const std::string& directory, std::string* path) {
 Status ReadJournalText(const std::string& path, std::string* text) {
   text->clear();
   std::unique_ptr<platform::File> file;
-  if (Status opened = platform::Files()->OpenForReading(path, &file); !opened.ok()) return opened;
+  if (Status opened = platform::Files()->OpenForReading(path, &file); !opened.IsOk()) return opened;
   uint64_t size = 0;
-  if (Status sized = file->Size(&size); !sized.ok()) return sized;
+  if (Status sized = file->Size(&size); !sized.IsOk()) return sized;
   // A journal names a few files: anything much larger is not one.
   if (size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", path);
   text->assign(static_cast<size_t>(size), '\0');

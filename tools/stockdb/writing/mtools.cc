@@ -27,7 +27,7 @@ std::string VolumePath(std::string_view directory, std::string_view name) {
 bool Run(const char* tool, const std::vector<std::string>& arguments, std::string* error) {
   platform::ProgramEnd end;
   const base::Status started = platform::Files()->RunProgram(tool, arguments, {"MTOOLS_SKIP_CHECK=1"}, &end);
-  if (!started.ok()) {
+  if (!started.IsOk()) {
     const int e = started.Errno();
     *error = std::string("cannot start ") + tool + ": " + std::strerror(e) +
              (e == ENOENT ? " (mtools is not installed: apt install mtools)" : "");

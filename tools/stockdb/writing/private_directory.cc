@@ -12,7 +12,7 @@ base::Status PrivateDirectory::Make() {
   const std::string prefix = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/stockdb-";
   path_ = prefix + "XXXXXX";
   std::string made;
-  if (base::Status status = platform::Files()->MakeTemporaryDirectory(prefix, &made); !status.ok()) return status;
+  if (base::Status status = platform::Files()->MakeTemporaryDirectory(prefix, &made); !status.IsOk()) return status;
   path_ = made;
   made_ = true;
   return base::Status::Ok();

@@ -21,14 +21,14 @@ bool LearnOldFiles(std::span<const Replacement> files, bool replaceBackups, PutI
     const Replacement& r = files[i];
     platform::FileFacts facts;
     Status status = fs.Look(r.Target, &facts, false);
-    if (status.ok()) {
+    if (status.IsOk()) {
       result.HadOld[i] = facts.Kind != platform::FileKind::kMissing;
       if (!result.HadOld[i]) continue;
       if (replaceBackups) fs.Remove(r.Backup);
       status = fs.Look(r.Backup, &facts, false);
-      if (status.ok() && facts.Kind != platform::FileKind::kMissing) status = Status::System(EEXIST, "keep", r.Backup);
+      if (status.IsOk() && facts.Kind != platform::FileKind::kMissing) status = Status::System(EEXIST, "keep", r.Backup);
     }
-    if (!status.ok()) {
+    if (!status.IsOk()) {
       result.Failure = std::move(status);
       result.WhileKeeping = true;
       result.Failed = i;
@@ -56,7 +56,7 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
     entries.push_back({NameInDirectory(files[i].Temporary), NameInDirectory(files[i].Target),
                        NameInDirectory(files[i].Backup), static_cast<bool>(result.HadOld[i])});
   }
-  if (Status written = WriteJournal(result.Journal, directory, entries); !written.ok()) {
+  if (Status written = WriteJournal(result.Journal, directory, entries); !written.IsOk()) {
     result.Failure = std::move(written);
     result.WhileJournaling = PutInPlaceResult::JournalStep::kWriting;
     for (const Replacement& r : files) fs.Remove(r.Temporary);
@@ -67,13 +67,13 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
   for (; placed < files.size(); ++placed) {
     const Replacement& r = files[placed];
     if (result.HadOld[placed]) {
-      if (Status status = fs.KeepBackup(r.Target, r.Backup); !status.ok()) {
+      if (Status status = fs.KeepBackup(r.Target, r.Backup); !status.IsOk()) {
         result.Failure = std::move(status);
         result.WhileKeeping = true;
         break;
       }
     }
-    if (Status status = fs.Rename(r.Temporary, r.Target, platform::FileSystem::Replace::kYes); !status.ok()) {
+    if (Status status = fs.Rename(r.Temporary, r.Target, platform::FileSystem::Replace::kYes); !status.IsOk()) {
       result.Failure = std::move(status);
       // The backup just made is the old file under a second name: it goes,
       // as the run that made it failed.
@@ -81,13 +81,13 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
       break;
     }
   }
-  if (result.Failure.ok()) {
+  if (result.Failure.IsOk()) {
     // The renames durable first: the journal's removal must never reach the
     // disk before them.
     *notFlushed = fs.SyncDirectory(directory);
     Status removed = fs.Remove(result.Journal);
-    if (removed.ok()) {
-      if (Status flushed = fs.SyncDirectory(directory); notFlushed->ok()) *notFlushed = std::move(flushed);
+    if (removed.IsOk()) {
+      if (Status flushed = fs.SyncDirectory(directory); notFlushed->IsOk()) *notFlushed = std::move(flushed);
       return result;
     }
     // While the journal is there the next command turns the files back:
@@ -103,11 +103,11 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
     const Replacement& r = files[i];
     const Status back = result.HadOld[i] ? fs.Rename(r.Backup, r.Target, platform::FileSystem::Replace::kYes)
                                          : fs.Remove(r.Target);
-    if (!back.ok()) result.LeftNew.insert(result.LeftNew.begin(), r.Target);
+    if (!back.IsOk()) result.LeftNew.insert(result.LeftNew.begin(), r.Target);
   }
   // The journal stays while new files are in place: the next command turns
   // them back by it.
-  if (result.LeftNew.empty() && fs.SyncDirectory(directory).ok() && fs.Remove(result.Journal).ok()) {
+  if (result.LeftNew.empty() && fs.SyncDirectory(directory).IsOk() && fs.Remove(result.Journal).IsOk()) {
     fs.SyncDirectory(directory);
   }
   return result;

@@ -18,18 +18,18 @@ Status TurnBackOne(JournalPlace& place, const JournalEntry& entry) {
   bool temporaryThere = false;
   bool backupThere = false;
   bool targetThere = false;
-  if (Status looked = place.Exists(entry.Temporary, &temporaryThere); !looked.ok()) return looked;
+  if (Status looked = place.Exists(entry.Temporary, &temporaryThere); !looked.IsOk()) return looked;
   if (entry.HadOld) {
-    if (Status looked = place.Exists(entry.Backup, &backupThere); !looked.ok()) return looked;
+    if (Status looked = place.Exists(entry.Backup, &backupThere); !looked.IsOk()) return looked;
   }
-  if (Status looked = place.Exists(entry.Target, &targetThere); !looked.ok()) return looked;
+  if (Status looked = place.Exists(entry.Target, &targetThere); !looked.IsOk()) return looked;
   if (temporaryThere) {
     // Never renamed: the target holds the old file, or (kept by a rename)
     // the backup does.
     if (entry.HadOld && backupThere) {
       if (targetThere) {
         place.Remove(entry.Backup);
-      } else if (Status back = place.RenameOver(entry.Backup, entry.Target); !back.ok()) {
+      } else if (Status back = place.RenameOver(entry.Backup, entry.Target); !back.IsOk()) {
         return back;
       }
     }
@@ -53,15 +53,15 @@ class DirectoryPlace : public JournalPlace {
   Status ReadJournal(std::string* name, std::string* text) override {
     name->clear();
     std::string path;
-    if (Status found = FindJournal(directory_, &path); !found.ok() || path.empty()) return found;
-    if (Status read = ReadJournalText(path, text); !read.ok()) return read;
+    if (Status found = FindJournal(directory_, &path); !found.IsOk() || path.empty()) return found;
+    if (Status read = ReadJournalText(path, text); !read.IsOk()) return read;
     *name = NameInDirectory(path);
     return Status::Ok();
   }
   Status Exists(const std::string& name, bool* exists) override {
     platform::FileFacts facts;
     Status looked = platform::Files()->Look(Shown(name), &facts, false);
-    *exists = looked.ok() && facts.Kind != platform::FileKind::kMissing;
+    *exists = looked.IsOk() && facts.Kind != platform::FileKind::kMissing;
     return looked;
   }
   Status Remove(const std::string& name) override { return platform::Files()->Remove(Shown(name)); }
@@ -80,9 +80,9 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
   Recovery recovery;
   std::string name;
   std::string text;
-  if (Status read = place.ReadJournal(&name, &text); !read.ok() || name.empty()) {
-    if (!read.ok()) {
-      recovery.What = read.kind() == Status::Kind::kDamaged ? Recovery::Outcome::kNotOurs : Recovery::Outcome::kCannot;
+  if (Status read = place.ReadJournal(&name, &text); !read.IsOk() || name.empty()) {
+    if (!read.IsOk()) {
+      recovery.What = read.KindOf() == Status::Kind::kDamaged ? Recovery::Outcome::kNotOurs : Recovery::Outcome::kCannot;
       recovery.Failure = std::move(read);
       recovery.Journal = recovery.Failure.File();
     }
@@ -91,7 +91,7 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
   recovery.Journal = place.Shown(name);
   bool complete = false;
   std::vector<JournalEntry> entries;
-  if (Status parsed = ParseJournal(text, recovery.Journal, &complete, &entries); !parsed.ok()) {
+  if (Status parsed = ParseJournal(text, recovery.Journal, &complete, &entries); !parsed.IsOk()) {
     recovery.What = Recovery::Outcome::kNotOurs;
     recovery.Failure = std::move(parsed);
     return recovery;
@@ -102,7 +102,7 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
     return recovery;
   }
   for (size_t i = entries.size(); i-- > 0;) {
-    if (Status back = TurnBackOne(place, entries[i]); !back.ok()) {
+    if (Status back = TurnBackOne(place, entries[i]); !back.IsOk()) {
       recovery.What = Recovery::Outcome::kCannot;
       recovery.Failure = std::move(back);
       return recovery;
@@ -112,8 +112,8 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
   // The journal goes only once what it turned back is durable: a crash
   // before then finds it again, and turns back again.
   recovery.Failure = place.Flush();
-  if (recovery.Failure.ok()) recovery.Failure = place.Remove(name);
-  if (recovery.Failure.ok()) place.Flush();
+  if (recovery.Failure.IsOk()) recovery.Failure = place.Remove(name);
+  if (recovery.Failure.IsOk()) place.Flush();
   return recovery;
 }
 
@@ -121,7 +121,7 @@ Recovery TurnBackInterrupted(const std::string& directory) {
   DirectoryPlace place(directory);
   // A directory that cannot be listed cannot be read either: the command
   // says so in its own words.
-  if (std::string path; !FindJournal(directory, &path).ok()) return Recovery{};
+  if (std::string path; !FindJournal(directory, &path).IsOk()) return Recovery{};
   return TurnBackInterrupted(place);
 }
 
@@ -142,7 +142,7 @@ bool RecoverBeforeReading(JournalPlace& place, const std::string& shown, std::st
     case Recovery::Outcome::kTurnedBack:
       say(shown + ": an earlier stockdb run was interrupted putting new files in place; turned back by its "
           "journal " + recovery.Journal + ": the old files are back");
-      if (!recovery.Failure.ok()) {
+      if (!recovery.Failure.IsOk()) {
         say("warning: the journal " + recovery.Journal + " could not be removed (" + recovery.Failure.ToString() +
             "); the next stockdb command turns back again, which changes nothing");
       }
@@ -164,7 +164,7 @@ bool RecoverBeforeReading(JournalPlace& place, const std::string& shown, std::st
 bool RecoverBeforeReading(const std::string& directory, std::string_view command, std::FILE* err) {
   // A directory that cannot be listed cannot be read either: the command
   // says so in its own words.
-  if (std::string path; !FindJournal(directory, &path).ok() || path.empty()) return true;
+  if (std::string path; !FindJournal(directory, &path).IsOk() || path.empty()) return true;
   DirectoryPlace place(directory);
   return RecoverBeforeReading(place, Shown(directory), command, err);
 }

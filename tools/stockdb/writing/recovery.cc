@@ -52,8 +52,10 @@ class DirectoryPlace : public JournalPlace {
   std::string Shown(const std::string& name) const override { return InDirectory(directory_, name); }
   Status ReadJournal(std::string* name, std::string* text) override {
     name->clear();
+    // A directory that cannot be listed cannot be read either: the command
+    // says so in its own words, so here it holds no journal.
     std::string path;
-    if (Status found = FindJournal(directory_, &path); !found.IsOk() || path.empty()) return found;
+    if (!FindJournal(directory_, &path).IsOk() || path.empty()) return Status::Ok();
     if (Status read = ReadJournalText(path, text); !read.IsOk()) return read;
     *name = NameInDirectory(path);
     return Status::Ok();
@@ -119,9 +121,6 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
 
 Recovery TurnBackInterrupted(const std::string& directory) {
   DirectoryPlace place(directory);
-  // A directory that cannot be listed cannot be read either: the command
-  // says so in its own words.
-  if (std::string path; !FindJournal(directory, &path).IsOk()) return Recovery{};
   return TurnBackInterrupted(place);
 }
 
@@ -162,9 +161,6 @@ bool RecoverBeforeReading(JournalPlace& place, const std::string& shown, std::st
 }
 
 bool RecoverBeforeReading(const std::string& directory, std::string_view command, std::FILE* err) {
-  // A directory that cannot be listed cannot be read either: the command
-  // says so in its own words.
-  if (std::string path; !FindJournal(directory, &path).IsOk() || path.empty()) return true;
   DirectoryPlace place(directory);
   return RecoverBeforeReading(place, Shown(directory), command, err);
 }

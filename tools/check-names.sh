@@ -20,9 +20,14 @@ if [ ! -f build/compile_commands.json ]; then
 fi
 mapfile -t files < <(git ls-files '*.cc' | grep -E '^(base|text|fat|platform|format|store|stock|listing|physical|tools|tests|bench)/')
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+db=$(mktemp -d)
+trap 'rm -rf "$log" "$db"' EXIT
+# The test programs' precompiled header is GCC's; clang would try to read it
+# and fail, and it declares nothing of ours.
+sed -e 's| -Winvalid-pch||g' -e 's| -include [^ "]*cmake_pch\.hxx||g' \
+  build/compile_commands.json >"$db/compile_commands.json"
 status=0
-run-clang-tidy -quiet -p build "${fix[@]}" "${files[@]}" >"$log" 2>&1 || status=$?
+run-clang-tidy -quiet -p "$db" "${fix[@]}" "${files[@]}" >"$log" 2>&1 || status=$?
 # A file clang could not compile was not checked.
 if grep -q "Error while processing" "$log"; then
   grep -B5 "Error while processing" "$log" | grep -E "error:|Error while" >&2

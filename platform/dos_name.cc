@@ -1,12 +1,10 @@
 #include "platform/dos_name.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_system.h"
 #include "text/name_case.h"
 
 namespace platform {
@@ -35,24 +33,31 @@ int FindDosName(const char* directory, const char* name, DosName* found) {
 
   char exact[PATH_MAX];
   if (!Join(listed, name, exact, sizeof exact)) return ENAMETOOLONG;
-  struct stat st {};
-  if (::lstat(exact, &st) == 0) return 0;
-  // A directory that cannot be searched, or a path through a file: the
-  // open would fail the same way, and no other name could be found.
-  if (errno != ENOENT) return errno;
+  FileFacts facts;
+  // A directory that cannot be searched: the open would fail the same way,
+  // and no other name could be found.
+  if (const base::Status looked = Files()->Look(exact, &facts, false); !looked.IsOk()) {
+    return looked.Errno() != 0 ? looked.Errno() : EIO;
+  }
+  if (facts.Kind != FileKind::kMissing) return 0;
 
-  DIR* dir = ::opendir(listed);
-  if (dir == nullptr) return ENOENT;
+  std::vector<std::string> names;
+  if (const base::Status listing = Files()->ListDirectory(listed, &names); !listing.IsOk()) {
+    // A directory this user may search but not list answers only for the
+    // exact name. Any other failure (a path through a file, a disk that
+    // fails) is said as it is: taken for "no such file", it would have the
+    // store create an empty file beside the one it could not see.
+    const int error = listing.Errno() != 0 ? listing.Errno() : EIO;
+    return error == EACCES || error == EPERM ? ENOENT : error;
+  }
   int matches = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!text::SameNameWithoutCase(entry->d_name, name)) continue;
-    // "." and ".." hold no letters, so they match only themselves.
+  for (const std::string& entry : names) {
+    if (!text::SameNameWithoutCase(entry.c_str(), name)) continue;
     char* into = matches == 0 ? found->Found : found->Other;
-    std::strncpy(into, entry->d_name, NAME_MAX);
+    std::strncpy(into, entry.c_str(), NAME_MAX);
     into[NAME_MAX] = '\0';
     if (++matches == 2) break;
   }
-  ::closedir(dir);
   if (matches == 0) return ENOENT;
   return matches == 1 ? 0 : ENOTUNIQ;
 }
@@ -60,18 +65,15 @@ int FindDosName(const char* directory, const char* name, DosName* found) {
 std::vector<std::string> DirectoriesHolding(const char* directory, const char* name) {
   std::vector<std::string> holding;
   const std::string listed = directory[0] == '\0' ? "." : directory;
-  DIR* dir = ::opendir(listed.c_str());
-  if (dir == nullptr) return holding;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view child = entry->d_name;
-    if (child == "." || child == "..") continue;
-    const std::string path = listed + "/" + entry->d_name;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+  std::vector<std::string> names;
+  if (!Files()->ListDirectory(listed, &names).IsOk()) return holding;
+  for (const std::string& child : names) {
+    const std::string path = listed + "/" + child;
+    FileFacts facts;
+    if (!Files()->Look(path, &facts).IsOk() || facts.Kind != FileKind::kDirectory) continue;
     DosName found;
-    if (FindDosName(path.c_str(), name, &found) == 0) holding.emplace_back(child);
+    if (FindDosName(path.c_str(), name, &found) == 0) holding.push_back(child);
   }
-  ::closedir(dir);
   std::sort(holding.begin(), holding.end());
   return holding;
 }

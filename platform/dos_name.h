@@ -14,7 +14,9 @@
 //
 // Only the last component of a path is resolved; the directories above it
 // are taken as written. A directory that cannot be listed (search permission
-// but no read permission) can answer only for the exact name.
+// but no read permission) can answer only for the exact name. Directories
+// are looked at and listed through the installed FileSystem
+// (file_system.h).
 #pragma once
 
 #include <climits>
@@ -37,7 +39,8 @@ struct DosName {
 // Found set when a file of that name exists; ENOENT when none does (Found is
 // then `name`); ENOTUNIQ when several do in other case and none exactly;
 // ENAMETOOLONG for a name longer than a directory entry holds; the error of
-// the lookup of the exact name where it fails otherwise (EACCES, ENOTDIR).
+// the look at the exact name, or of the listing, where either fails
+// otherwise (EACCES, ENOTDIR, EIO).
 int FindDosName(const char* directory, const char* name, DosName* found);
 
 // The same for a path: its last component looked for in the directory the

@@ -10,13 +10,13 @@
 namespace platform {
 namespace {
 
-struct Mapping {
+struct Guarded {
   const uint8_t* Base = nullptr;
-  int64_t Size = 0;
+  size_t Size = 0;
 };
 
-// Indexed by descriptor; read by the SIGBUS handler, so plain data only.
-Mapping Mappings[kMaxMappedHandle];
+// Read by the SIGBUS handler, so plain data only.
+Guarded Mappings[kMaxGuardedMappings];
 volatile sig_atomic_t FaultCount = 0;
 struct sigaction PreviousBusAction;
 bool HandlerInstalled = false;
@@ -24,7 +24,7 @@ uintptr_t PageSize = 0;  // taken before the handler is installed: sysconf is no
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
   const auto* address = static_cast<const uint8_t*>(info->si_addr);
-  for (const Mapping& mapping : Mappings) {
+  for (const Guarded& mapping : Mappings) {
     if (mapping.Base == nullptr || address < mapping.Base || address >= mapping.Base + mapping.Size) continue;
     // A page of ours that the file no longer backs: a zero page in its
     // place lets the interrupted copy finish; the copier sees the count move.
@@ -60,42 +60,34 @@ bool InstallHandler() {
 
 }  // namespace
 
-bool MapFile(int fd, int64_t size) {
-  if (fd < 0 || fd >= kMaxMappedHandle || size <= 0) return false;
-  if (static_cast<uint64_t>(size) > SIZE_MAX) return false;
-  if (!InstallHandler()) return false;
-  UnmapFile(fd);
-  void* base = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
-  if (base == MAP_FAILED) return false;
-  Mappings[fd] = {static_cast<const uint8_t*>(base), size};
-  return true;
-}
-
-void UnmapFile(int fd) {
-  if (fd < 0 || fd >= kMaxMappedHandle) return;
-  Mapping& mapping = Mappings[fd];
-  if (mapping.Base == nullptr) return;
-  const Mapping gone = mapping;
-  mapping = {};
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  ::munmap(const_cast<uint8_t*>(gone.Base), static_cast<size_t>(gone.Size));
-}
-
-bool CopyFromMapping(int fd, int64_t offset, void* buf, size_t n) {
-  if (fd < 0 || fd >= kMaxMappedHandle) return false;
-  const Mapping& mapping = Mappings[fd];
-  if (mapping.Base == nullptr || offset < 0 || offset > mapping.Size ||
-      n > static_cast<uint64_t>(mapping.Size - offset)) {
-    return false;
+bool GuardMapping(const uint8_t* base, size_t size) {
+  if (base == nullptr || size == 0 || !InstallHandler()) return false;
+  for (Guarded& mapping : Mappings) {
+    if (mapping.Base != nullptr) continue;
+    mapping.Size = size;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    mapping.Base = base;
+    return true;
   }
+  return false;
+}
+
+void UnguardMapping(const uint8_t* base) {
+  for (Guarded& mapping : Mappings) {
+    if (mapping.Base != base || base == nullptr) continue;
+    mapping.Base = nullptr;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    mapping.Size = 0;
+  }
+}
+
+bool CopyGuarded(const uint8_t* base, size_t size, uint64_t offset, void* buf, size_t n) {
+  if (base == nullptr || offset > size || n > size - offset) return false;
   const sig_atomic_t faultsBefore = FaultCount;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(buf, mapping.Base + offset, n);
+  std::memcpy(buf, base + offset, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (FaultCount == faultsBefore) return true;
-  // The file shrank: from now on it is read as it is.
-  UnmapFile(fd);
-  return false;
+  return FaultCount == faultsBefore;
 }
 
 int MappingFaults() { return FaultCount; }

@@ -1,19 +1,23 @@
-// Files and directories, as the tools see them.
+// Files and directories, as the programs and the tools see them.
 //
-// Every file step a tool makes (stockdb's reads, its new files beside the
-// old ones, the renames that put them in place, the backups, the child
-// programs that write into disk images; stockgen's, storewalk's and
-// lptview's files) goes through the one FileSystem installed for the
-// process (Files()). PosixFileSystem (posix_file_system.h) is the real one;
-// a test installs a FileSystemWrapper around it that fails the call it
-// cares about, the way a disk that is full or a stick that is pulled would.
+// Every file step goes through the one FileSystem installed for the process
+// (Files()): the programs' record files and disk images (the Env's file
+// calls, file_table.h), the DOS name look-ups (dos_name.h), and every step
+// of the tools (stockdb's reads, its new files beside the old ones, the
+// renames that put them in place, the backups, the child programs that
+// write into disk images; stockgen's, storewalk's and lptview's files). A
+// port to another system writes one FileSystem. PosixFileSystem
+// (posix_file_system.cc) is the real one; a test installs a
+// FileSystemWrapper around it that fails the call it cares about, the way a
+// disk that is full or a stick that is pulled would.
 //
 // Every call returns a base::Status: success, or the error number with the
 // step ("open", "write", "rename to STOCKDAT.BAK") and the path it was
 // given. Nothing here prints; the caller composes what the user reads.
 //
-// Calls are made per file or per block, never per record: a reader that
-// walks records takes a read-only mapping (File::Map) or reads whole blocks.
+// Records are not read a call each: the programs copy them out of a
+// mapping (Mapping::CopyOut), the tools walk one (Mapping::Bytes) or read
+// whole blocks.
 #pragma once
 
 #include <cstddef>
@@ -48,11 +52,22 @@ struct FileFacts {
   uint64_t Inode = 0;
 };
 
-// A read-only view of a whole file, valid until it is destroyed.
+// A read-only view of a whole file, valid until it is destroyed. It shows
+// the file's bytes as the page cache holds them, so writes made through the
+// file meanwhile are seen.
 class Mapping {
  public:
   virtual ~Mapping() = default;
+  // The bytes as they are. Reading them directly is unguarded: a file that
+  // another program shrinks meanwhile ends the process (SIGBUS) when a
+  // vanished page is touched.
   virtual std::span<const uint8_t> Bytes() const = 0;
+  // Copies n bytes at offset into buf, guarded against exactly that: false
+  // when the range is not inside the mapping, or the file shrank under it
+  // while copying (buf is then garbage). After a false from a shrink the
+  // mapping no longer tells the file's bytes: the caller drops it and reads
+  // the file as it now is.
+  virtual bool CopyOut(uint64_t offset, void* buf, size_t n) = 0;
 };
 
 // One open file. Destroying it closes it, and a failure of that close is
@@ -119,6 +134,8 @@ class FileSystem {
   virtual base::Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) = 0;
   // An existing file or stream for writing; never creates one.
   virtual base::Status OpenForWriting(const std::string& path, std::unique_ptr<File>* file) = 0;
+  // An existing file for reading and writing; never creates one.
+  virtual base::Status OpenForUpdate(const std::string& path, std::unique_ptr<File>* file) = 0;
   // A file that does not exist yet, with `mode` (less the umask); EEXIST
   // when something of that name does.
   virtual base::Status CreateNew(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) = 0;
@@ -173,6 +190,8 @@ class FileSystem {
   virtual base::Status SyncDirectory(const std::string& directory) = 0;
   // Makes `path` the working directory.
   virtual base::Status ChangeDirectory(const std::string& path) = 0;
+  // The working directory's path.
+  virtual base::Status WorkingDirectory(std::string* path) = 0;
 
   // --- Child programs: mtools' writers of disk images.
 
@@ -196,6 +215,9 @@ class FileSystemWrapper : public FileSystem {
   }
   base::Status OpenForWriting(const std::string& p, std::unique_ptr<File>* f) override {
     return target_->OpenForWriting(p, f);
+  }
+  base::Status OpenForUpdate(const std::string& p, std::unique_ptr<File>* f) override {
+    return target_->OpenForUpdate(p, f);
   }
   base::Status CreateNew(const std::string& p, uint32_t mode, std::unique_ptr<File>* f) override {
     return target_->CreateNew(p, mode, f);
@@ -229,6 +251,7 @@ class FileSystemWrapper : public FileSystem {
   }
   base::Status SyncDirectory(const std::string& d) override { return target_->SyncDirectory(d); }
   base::Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }
+  base::Status WorkingDirectory(std::string* p) override { return target_->WorkingDirectory(p); }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& settings, ProgramEnd* end) override {
     return target_->RunProgram(program, arguments, settings, end);

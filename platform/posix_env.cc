@@ -1,7 +1,5 @@
 #include "platform/posix_env.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,132 +11,25 @@
 #include <cstring>
 
 #include "platform/dos_name.h"
-#include "platform/file_mapping.h"
+#include "platform/file_system.h"
 #include "platform/terminal_mode.h"
 
 namespace platform {
-namespace {
-
-bool SettingIs(const char* name, const char* value) {
-  const char* setting = std::getenv(name);
-  return setting != nullptr && std::strcmp(setting, value) == 0;
-}
-
-int OpenFile(const char* path, int flags, int* handle) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  *handle = fd;
-  return 0;
-}
-
-// Up to n bytes at offset: a copy from the file's mapping where it covers
-// them, else pread; *done short only at the end of the file.
-int ReadFromFile(int fd, int64_t offset, void* buf, size_t n, size_t* done) {
-  if (CopyFromMapping(fd, offset, buf, n)) {
-    *done = n;
-    return 0;
-  }
-  auto* bytes = static_cast<char*>(buf);
-  *done = 0;
-  while (*done < n) {
-    const ssize_t got = ::pread(fd, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (got == 0) break;
-    *done += static_cast<size_t>(got);
-  }
-  return 0;
-}
-
-}  // namespace
 
 PosixEnv::PosixEnv() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
-int PosixEnv::OpenExisting(const char* path, int* handle) {
-  char resolved[PATH_MAX];
-  DosName name;
-  if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found != 0) return found;
-  int error = OpenFile(resolved, O_RDWR, handle);
-  // A file the user may only read (a read-only copy or mount, another
-  // user's files) is still a database to report on: the reports only read.
-  if (error == EACCES || error == EPERM || error == EROFS) error = OpenFile(resolved, O_RDONLY, handle);
-  if (error == 0) MapForReading(*handle);
-  return error;
-}
-
-int PosixEnv::OpenForReading(const char* path, int* handle) {
-  // Without blocking: a pipe opened for reading would wait for a writer.
-  int fd = -1;
-  if (const int error = OpenFile(path, O_RDONLY | O_NONBLOCK, &fd); error != 0) return error;
-  struct stat st {};
-  const int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ENODEV : 0;
-  if (error != 0) {
-    ::close(fd);
-    return error;
-  }
-  *handle = fd;
-  MapForReading(fd);
-  return 0;
-}
-
-void PosixEnv::MapForReading(int handle) {
-  // STOCK_MAP_FILES=off reads every record with pread, for comparison.
-  if (SettingIs("STOCK_MAP_FILES", "off")) return;
-  int64_t size = 0;
-  if (FileSize(handle, &size) == 0) MapFile(handle, size);
-}
-
-int PosixEnv::CreateNew(const char* path, int* handle) {
-  // The same name in other case is that file, under DOS as here.
-  char resolved[PATH_MAX];
-  DosName name;
-  if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found == 0 || found == ENOTUNIQ) {
-    return EEXIST;
-  }
-  return OpenFile(path, O_RDWR | O_CREAT | O_EXCL, handle);
-}
-
-int PosixEnv::CreateOrReplace(const char* path, int* handle) {
-  return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
-}
-
-int PosixEnv::FileSize(int handle, int64_t* size) {
-  struct stat st;
-  if (::fstat(handle, &st) != 0) return errno;
-  *size = st.st_size;
-  return 0;
-}
-
+int PosixEnv::OpenExisting(const char* path, int* handle) { return files_.OpenExisting(path, handle); }
+int PosixEnv::CreateNew(const char* path, int* handle) { return files_.CreateNew(path, handle); }
+int PosixEnv::CreateOrReplace(const char* path, int* handle) { return files_.CreateOrReplace(path, handle); }
+int PosixEnv::OpenForReading(const char* path, int* handle) { return files_.OpenForReading(path, handle); }
+int PosixEnv::FileSize(int handle, int64_t* size) { return files_.FileSize(handle, size); }
 int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
-  return ReadFromFile(handle, offset, buf, n, done);
+  return files_.ReadAt(handle, offset, buf, n, done);
 }
-
 int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {
-  const auto* bytes = static_cast<const char*>(buf);
-  *done = 0;
-  while (*done < n) {
-    ssize_t put = ::pwrite(handle, bytes + *done, n - *done, static_cast<off_t>(offset + *done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    *done += static_cast<size_t>(put);
-  }
-  return 0;
+  return files_.WriteAt(handle, offset, buf, n, done);
 }
-
-int PosixEnv::Close(int handle) {
-  UnmapFile(handle);
-  // Linux releases the descriptor even when close is interrupted; retrying
-  // could close a descriptor opened meanwhile.
-  if (::close(handle) != 0 && errno != EINTR) return errno;
-  return 0;
-}
+int PosixEnv::Close(int handle) { return files_.Close(handle); }
 
 int PosixEnv::ReadInputByte() {
   while (inputNext_ == inputEnd_) {
@@ -208,11 +99,16 @@ DateTime PosixEnv::Now() {
 base::Status PosixEnv::SelectDrive(char letter) { return SelectDriveBySetting(*this, letter); }
 
 base::Status PosixEnv::SelectDirectory(const char* path) {
-  struct stat st {};
-  if (::stat(path, &st) != 0) return base::Status::System(errno, "enter", path);
-  if (!S_ISDIR(st.st_mode)) return base::Status::System(ENOTDIR, "enter", path);
-  if (::chdir(path) != 0) return base::Status::System(errno, "enter", path);
-  return base::Status::Ok();
+  FileFacts facts;
+  if (const base::Status looked = Files()->Look(path, &facts); !looked.IsOk()) {
+    return base::Status::System(looked.Errno(), "enter", path);
+  }
+  // A missing one is entered all the same, for the system's own word on why
+  // not (no such directory, a path through a file).
+  if (facts.Kind != FileKind::kDirectory && facts.Kind != FileKind::kMissing) {
+    return base::Status::System(ENOTDIR, "enter", path);
+  }
+  return Files()->ChangeDirectory(path);
 }
 
 std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
@@ -225,8 +121,8 @@ std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
 }
 
 std::string PosixEnv::CurrentDirectory() {
-  char cwd[PATH_MAX];
-  return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
+  std::string path;
+  return Files()->WorkingDirectory(&path).IsOk() ? path : std::string();
 }
 
 size_t PosixEnv::FreeMemory() {

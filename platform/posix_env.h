@@ -1,8 +1,9 @@
 // The real machine: POSIX calls behind the Env interface.
 //
-// Handles are file descriptors. Reads are served from a read-only mapping of
-// the file where one could be made (file_mapping.h), else with pread. Drives
-// are directories only: disk images are the layer above (image_env.h). The
+// Files are the installed FileSystem's (file_table.h; posix_file_system.cc
+// on this machine), read from a guarded mapping where one could be made.
+// Drives are directories only: disk images are the layer above
+// (image_env.h). The
 // printer device, the terminal state and the buffered keyboard bytes belong
 // to the one PosixEnv of the process (under DefaultEnv()); a second instance
 // would fight over them.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/file_table.h"
 
 namespace platform {
 
@@ -60,10 +62,9 @@ class PosixEnv : public Env {
   [[noreturn]] void Exit(int code) override;
 
  private:
-  // Makes later reads of the file copies from a read-only mapping of it
-  // (file_mapping.h); a file that cannot be mapped is read with pread.
-  void MapForReading(int handle);
   int OpenPrinterPipe(const char* command);
+
+  FileTable files_;
 
   bool inputIsTerminal_;
   bool outputIsTerminal_;

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "platform/file_mapping.h"
 #include "platform/file_system.h"
 
 extern char** environ;
@@ -34,13 +36,24 @@ class PosixMapping : public Mapping {
  public:
   PosixMapping(void* address, size_t size) : address_(address), size_(size) {}
   ~PosixMapping() override {
+    if (guarded_) UnguardMapping(Base());
     if (address_ != nullptr) ::munmap(address_, size_);
   }
-  std::span<const uint8_t> Bytes() const override { return {static_cast<const uint8_t*>(address_), size_}; }
+  std::span<const uint8_t> Bytes() const override { return {Base(), size_}; }
+
+  bool CopyOut(uint64_t offset, void* buf, size_t n) override {
+    // Guarded from the first copy on: a walk over Bytes() alone, as the
+    // tools make, takes none of the few places.
+    if (!guarded_) guarded_ = GuardMapping(Base(), size_);
+    return guarded_ && CopyGuarded(Base(), size_, offset, buf, n);
+  }
 
  private:
+  const uint8_t* Base() const { return static_cast<const uint8_t*>(address_); }
+
   void* address_;
   size_t size_;
+  bool guarded_ = false;
 };
 
 class PosixFile : public File {
@@ -155,7 +168,9 @@ class PosixFile : public File {
       *mapping = std::make_unique<PosixMapping>(nullptr, 0);
       return Status::Ok();
     }
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, 0);
+    // Shared: the page cache's own pages, so writes made through the file
+    // since are seen.
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return Failed("map", path_);
     // Read ahead: the reader walks all of it.
     ::madvise(p, size, MADV_WILLNEED);
@@ -238,6 +253,10 @@ class PosixFileSystem : public FileSystem {
 
   Status OpenForWriting(const std::string& path, std::unique_ptr<File>* file) override {
     return Opened(::open(path.c_str(), O_WRONLY | O_CLOEXEC), "open", path, file);
+  }
+
+  Status OpenForUpdate(const std::string& path, std::unique_ptr<File>* file) override {
+    return Opened(::open(path.c_str(), O_RDWR | O_CLOEXEC), "open", path, file);
   }
 
   Status CreateNew(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) override {
@@ -374,6 +393,13 @@ class PosixFileSystem : public FileSystem {
 
   Status ChangeDirectory(const std::string& path) override {
     if (::chdir(path.c_str()) != 0) return Failed("enter", path);
+    return Status::Ok();
+  }
+
+  Status WorkingDirectory(std::string* path) override {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return Failed("find", ".");
+    *path = cwd;
     return Status::Ok();
   }
 

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
+#include "platform/file_system.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
@@ -95,17 +98,46 @@ TEST_P(FileMappingTest, AFileThatShrinksReadsShortAndNeverFaults) {
 INSTANTIATE_TEST_SUITE_P(Reads, FileMappingTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& mapped) { return mapped.param ? "Mapped" : "Pread"; });
 
-TEST(FileMapping, OnlyWhatCanBeMappedIsMapped) {
-  EXPECT_FALSE(MapFile(-1, 4096));
-  EXPECT_FALSE(MapFile(kMaxMappedHandle, 4096));
-  char byte = 0;
-  EXPECT_FALSE(CopyFromMapping(0, 0, &byte, 1));  // standard input: never mapped
+TEST(FileMapping, OnlyWhatIsGuardedIsCopied) {
+  EXPECT_FALSE(GuardMapping(nullptr, 4096));
+  const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint8_t out[8] = {};
+  EXPECT_TRUE(CopyGuarded(bytes, sizeof bytes, 4, out, 4));
+  EXPECT_EQ(out[0], 5);
+  EXPECT_FALSE(CopyGuarded(bytes, sizeof bytes, 6, out, 4));  // past the end
+  EXPECT_FALSE(CopyGuarded(bytes, sizeof bytes, ~uint64_t{0}, out, 1));
 
+  // A pipe has no bytes to map.
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
-  EXPECT_FALSE(MapFile(pipeEnds[0], 4096));
+  std::unique_ptr<File> stream = Files()->StandardStream(pipeEnds[0]);
+  std::unique_ptr<Mapping> mapping;
+  EXPECT_EQ(stream->Map(&mapping).Errno(), ENODEV);
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
+}
+
+// More files open than there are guarded places: those past them are read
+// with the files' own reads, and every one reads what it holds.
+TEST(FileMapping, FilesPastTheGuardedPlacesReadAlike) {
+  ScratchDir dir{ScratchDir::kAside};
+  Env* env = DefaultEnv();
+  std::vector<int> handles;
+  for (int f = 0; f < kMaxGuardedMappings + 6; ++f) {
+    const std::string path = dir.File("file" + std::to_string(f));
+    WriteFile(path, std::string(5000, static_cast<char>('a' + f % 26)));
+    int handle = -1;
+    ASSERT_EQ(env->OpenExisting(path.c_str(), &handle), 0) << f;
+    handles.push_back(handle);
+  }
+  for (size_t f = 0; f < handles.size(); ++f) {
+    char byte = 0;
+    size_t done = 0;
+    ASSERT_EQ(env->ReadAt(handles[f], 4999, &byte, 1, &done), 0);
+    EXPECT_EQ(done, 1u);
+    EXPECT_EQ(byte, static_cast<char>('a' + f % 26)) << f;
+  }
+  for (int handle : handles) EXPECT_EQ(env->Close(handle), 0);
 }
 
 }  // namespace

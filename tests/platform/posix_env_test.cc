@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,11 +126,15 @@ TEST_F(PosixFileTest, NamesAreFoundWithoutCaseAndAClashIsNotGuessed) {
 
 TEST_F(PosixFileTest, HandlesDoNotLeakIntoCommands) {
   int handle = -1;
-  ASSERT_EQ(env_->CreateNew(dir_.File("f").c_str(), &handle), 0);
-  const std::string fdPath = "/proc/self/fd/" + std::to_string(handle);
-  const std::string command = "test -e " + fdPath;
-  // The shell is a new process: the record file's descriptor is closed in it.
+  const std::string path = std::filesystem::canonical(dir_.Path()).string() + "/f";
+  ASSERT_EQ(env_->CreateNew(path.c_str(), &handle), 0);
+  // The shell is a new process: no descriptor of the record file is open in
+  // it (the handle is no descriptor number, so each one is looked at).
+  const std::string command =
+      "for f in /proc/self/fd/*; do [ \"$(readlink \"$f\")\" = '" + path + "' ] && exit 0; done; exit 1";
   EXPECT_NE(system(command.c_str()), 0);
+  // ... where the test itself holds one.
+  EXPECT_EQ(system(("exec 9<'" + path + "'; " + command).c_str()), 0);
   EXPECT_EQ(env_->Close(handle), 0);
 }
 

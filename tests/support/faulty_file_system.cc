@@ -125,6 +125,10 @@ Status FaultyFileSystem::OpenForWriting(const std::string& p, std::unique_ptr<pl
   STOCK_CHANGE_FAULT(FileCall::kOpen, "open", p);
   return Wrapped(*this, Target()->OpenForWriting(p, f), f);
 }
+Status FaultyFileSystem::OpenForUpdate(const std::string& p, std::unique_ptr<platform::File>* f) {
+  STOCK_CHANGE_FAULT(FileCall::kOpen, "open", p);
+  return Wrapped(*this, Target()->OpenForUpdate(p, f), f);
+}
 Status FaultyFileSystem::CreateNew(const std::string& p, uint32_t mode, std::unique_ptr<platform::File>* f) {
   STOCK_CHANGE_FAULT(FileCall::kCreate, "create", p);
   return Wrapped(*this, Target()->CreateNew(p, mode, f), f);
@@ -190,6 +194,10 @@ Status FaultyFileSystem::SyncDirectory(const std::string& d) {
 Status FaultyFileSystem::ChangeDirectory(const std::string& p) {
   STOCK_FAULT(FileCall::kDirectory, "enter", p);
   return Target()->ChangeDirectory(p);
+}
+Status FaultyFileSystem::WorkingDirectory(std::string* p) {
+  STOCK_FAULT(FileCall::kLook, "find", ".");
+  return Target()->WorkingDirectory(p);
 }
 Status FaultyFileSystem::RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                                     const std::vector<std::string>& settings, platform::ProgramEnd* end) {

@@ -16,13 +16,13 @@
 namespace testing_support {
 
 enum class FileCall {
-  kOpen,       // OpenForReading, OpenForWriting
+  kOpen,       // OpenForReading, OpenForWriting, OpenForUpdate
   kCreate,     // CreateNew, CreateOrReplace, CreateTemporary
   kRead,       // File::ReadAt, File::Read, File::Map
   kWrite,      // File::WriteAt, File::Append, SetSize, Preallocate
   kMetadata,   // File::Size, SetMode, SetOwner
   kFlush,      // File::Sync, File::Close, SyncDirectory
-  kLook,       // Look, MayAccess, ListDirectory
+  kLook,       // Look, MayAccess, ListDirectory, WorkingDirectory
   kRename,     // Rename, KeepBackup
   kRemove,     // Remove, RemoveDirectory
   kDirectory,  // MakeDirectory, MakeTemporaryDirectory, ChangeDirectory
@@ -79,6 +79,7 @@ class FaultyFileSystem : public platform::FileSystemWrapper {
 
   base::Status OpenForReading(const std::string& p, std::unique_ptr<platform::File>* f) override;
   base::Status OpenForWriting(const std::string& p, std::unique_ptr<platform::File>* f) override;
+  base::Status OpenForUpdate(const std::string& p, std::unique_ptr<platform::File>* f) override;
   base::Status CreateNew(const std::string& p, uint32_t mode, std::unique_ptr<platform::File>* f) override;
   base::Status CreateOrReplace(const std::string& p, uint32_t mode, std::unique_ptr<platform::File>* f) override;
   base::Status CreateTemporary(const std::string& prefix, std::unique_ptr<platform::File>* f,
@@ -95,6 +96,7 @@ class FaultyFileSystem : public platform::FileSystemWrapper {
   base::Status ListDirectory(const std::string& p, std::vector<std::string>* names) override;
   base::Status SyncDirectory(const std::string& d) override;
   base::Status ChangeDirectory(const std::string& p) override;
+  base::Status WorkingDirectory(std::string* p) override;
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& settings, platform::ProgramEnd* end) override;
 

@@ -1,0 +1,50 @@
+// The Env's file calls over the installed FileSystem (file_system.h).
+//
+// An Env hands out small numbers for open files; this is what stands behind
+// them on a machine with files: a table of FileSystem files, each read from
+// a guarded mapping where one could be made (Mapping::CopyOut) and with
+// the file's own reads otherwise. It holds what every machine's Env does
+// alike: stock file names resolved as under DOS (dos_name.h), a file the
+// user may only read opened for reading, a disk image refused when it is no
+// regular file. A port writes a FileSystem; the Env's files come with it.
+//
+// Every call asks Files() at the time, so a FileSystem a test installs
+// sees (and may fail) each step. Error numbers as the Env's: 0 for success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class FileTable {
+ public:
+  // As Env::OpenExisting, CreateNew, CreateOrReplace, OpenForReading,
+  // FileSize, ReadAt, WriteAt and Close say.
+  int OpenExisting(const char* path, int* handle);
+  int CreateNew(const char* path, int* handle);
+  int CreateOrReplace(const char* path, int* handle);
+  int OpenForReading(const char* path, int* handle);
+  int FileSize(int handle, int64_t* size);
+  int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done);
+  int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done);
+  int Close(int handle);
+
+ private:
+  struct Open {
+    std::unique_ptr<File> Handle;  // null: a free slot
+    std::unique_ptr<Mapping> View;
+  };
+  // Takes a free slot for `file`, mapped for reading unless the settings
+  // say otherwise; *handle is its number.
+  void Keep(std::unique_ptr<File> file, int* handle);
+  Open* Find(int handle);
+
+  std::vector<Open> open_;
+};
+
+}  // namespace platform

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/env.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -45,6 +46,26 @@ class FileTable {
   Open* Find(int handle);
 
   std::vector<Open> open_;
+};
+
+// An Env whose files are a FileTable: what a machine's Env derives from, so
+// that it writes only its devices (terminal, keyboard, printer, speaker,
+// clock) and its files come with its FileSystem.
+class FileTableEnv : public Env {
+ public:
+  int OpenExisting(const char* p, int* h) override { return files_.OpenExisting(p, h); }
+  int CreateNew(const char* p, int* h) override { return files_.CreateNew(p, h); }
+  int CreateOrReplace(const char* p, int* h) override { return files_.CreateOrReplace(p, h); }
+  int OpenForReading(const char* p, int* h) override { return files_.OpenForReading(p, h); }
+  int FileSize(int h, int64_t* s) override { return files_.FileSize(h, s); }
+  int ReadAt(int h, int64_t o, void* b, size_t n, size_t* d) override { return files_.ReadAt(h, o, b, n, d); }
+  int WriteAt(int h, int64_t o, const void* b, size_t n, size_t* d) override {
+    return files_.WriteAt(h, o, b, n, d);
+  }
+  int Close(int h) override { return files_.Close(h); }
+
+ private:
+  FileTable files_;
 };
 
 }  // namespace platform

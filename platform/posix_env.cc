@@ -18,19 +18,6 @@ namespace platform {
 
 PosixEnv::PosixEnv() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
-int PosixEnv::OpenExisting(const char* path, int* handle) { return files_.OpenExisting(path, handle); }
-int PosixEnv::CreateNew(const char* path, int* handle) { return files_.CreateNew(path, handle); }
-int PosixEnv::CreateOrReplace(const char* path, int* handle) { return files_.CreateOrReplace(path, handle); }
-int PosixEnv::OpenForReading(const char* path, int* handle) { return files_.OpenForReading(path, handle); }
-int PosixEnv::FileSize(int handle, int64_t* size) { return files_.FileSize(handle, size); }
-int PosixEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
-  return files_.ReadAt(handle, offset, buf, n, done);
-}
-int PosixEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {
-  return files_.WriteAt(handle, offset, buf, n, done);
-}
-int PosixEnv::Close(int handle) { return files_.Close(handle); }
-
 int PosixEnv::ReadInputByte() {
   while (inputNext_ == inputEnd_) {
     if (inputEnded_) return -1;

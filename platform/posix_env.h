@@ -3,10 +3,9 @@
 // Files are the installed FileSystem's (file_table.h; posix_file_system.cc
 // on this machine), read from a guarded mapping where one could be made.
 // Drives are directories only: disk images are the layer above
-// (image_env.h). The
-// printer device, the terminal state and the buffered keyboard bytes belong
-// to the one PosixEnv of the process (under DefaultEnv()); a second instance
-// would fight over them.
+// (image_env.h). The printer device, the terminal state and the buffered
+// keyboard bytes belong to the one PosixEnv of the process (under
+// DefaultEnv()); a second instance would fight over them.
 #pragma once
 
 #include <sys/types.h>
@@ -16,23 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/file_table.h"
 
 namespace platform {
 
-class PosixEnv : public Env {
+class PosixEnv : public FileTableEnv {
  public:
   PosixEnv();
-
-  int OpenExisting(const char* path, int* handle) override;
-  int CreateNew(const char* path, int* handle) override;
-  int CreateOrReplace(const char* path, int* handle) override;
-  int OpenForReading(const char* path, int* handle) override;
-  int FileSize(int handle, int64_t* size) override;
-  int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) override;
-  int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) override;
-  int Close(int handle) override;
 
   // STOCK_LPT1: "|command" pipes to /bin/sh -c command; any other value is a
   // file or device; unset (or empty), LPT1.PRN in the current directory.
@@ -63,8 +52,6 @@ class PosixEnv : public Env {
 
  private:
   int OpenPrinterPipe(const char* command);
-
-  FileTable files_;
 
   bool inputIsTerminal_;
   bool outputIsTerminal_;

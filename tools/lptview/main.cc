@@ -3,10 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/common/tool_start.h"
 #include "tools/lptview/input.h"
 #include "tools/lptview/input_kind.h"
 #include "tools/lptview/interpreter.h"
@@ -16,27 +18,12 @@
 #include "tools/lptview/skipped_codes.h"
 #include "tools/lptview/text_renderer.h"
 
-namespace {
-
-// Answers --help and --version on standard output; 1 when it cannot be written.
-int Answer(const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return written && std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
   lptview::Options options;
-  try {
-    options = lptview::ParseCommandLine(args);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "lptview: %s\n%s", e.what(), std::string(lptview::UsageText()).c_str());
-    return 2;
+  if (const std::optional<int> done = tools::StartTool("lptview", STOCK_VERSION, argc, argv, lptview::ParseCommandLine,
+                                                        lptview::UsageText(), &options)) {
+    return *done;
   }
-  if (options.Help) return Answer(std::string(lptview::UsageText()));
-  if (options.Version) return Answer("lptview " STOCK_VERSION "\n");
   if (options.Mode == lptview::OutputMode::kPdf && options.Output == "-") {
     // In `lptview --pdf - | lp` a spooler that refuses the job closes the
     // pipe: lptview must then say so and exit 1, not die unheard by SIGPIPE.

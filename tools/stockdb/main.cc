@@ -20,6 +20,7 @@
 
 #include "platform/file_system.h"
 #include "platform/process_memory.h"
+#include "tools/common/tool_start.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/copy.h"
 #include "tools/stockdb/database/database.h"
@@ -147,12 +148,6 @@ constexpr const char* kCopyUsage =
     "\n"
     "  --force   replace the stock files DEST holds, keeping them as NAME.bak\n"
     "            (STOCKDAT.BAK, CODEX.BAK, ... in an image or for upper-case names)\n";
-
-// --help, --version and the like: `text` on standard output.
-int Answer(const char* text) {
-  std::fputs(text, stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
 
 // A wrong command line: the reason in one line, then where the help is (the
 // command's own help when the command is known, "" when it is not).
@@ -445,14 +440,14 @@ const Command kCommands[] = {
 int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("which command?", "");
   const std::string_view name = args[0];
-  if (name == "-h" || name == "--help" || name == "help") return Answer(kUsage);
-  if (name == "--version") return Answer(kVersion);
+  if (name == "-h" || name == "--help" || name == "help") return tools::Answer(kUsage);
+  if (name == "--version") return tools::Answer(kVersion);
   for (const Command& command : kCommands) {
     if (command.Name != name) continue;
     int status = 0;
     const auto a = Parse(std::vector<std::string_view>(args.begin() + 1, args.end()), command, &status);
     if (!a) return status;
-    if (a->Help) return Answer(command.Usage);
+    if (a->Help) return tools::Answer(command.Usage);
     if (!RecoveredBeforeReading(*a)) return 1;
     return command.Run(*a);
   }

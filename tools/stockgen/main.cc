@@ -2,32 +2,23 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tools/common/tool_start.h"
 #include "tools/stockgen/stockgen_options.h"
 #include "tools/stockgen/item_generator.h"
 #include "tools/stockgen/stock_file_set.h"
 #include "tools/stockgen/database_writer.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
   stockgen::Options options;
-  try {
-    options = stockgen::ParseCommandLine(args);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "stockgen: %s\n%s", e.what(), std::string(stockgen::UsageText()).c_str());
-    return 2;
-  }
-  if (options.Help) {
-    std::fputs(std::string(stockgen::UsageText()).c_str(), stdout);
-    return 0;
-  }
-  if (options.Version) {
-    std::puts("stockgen " STOCK_VERSION);
-    return 0;
+  if (const std::optional<int> done = tools::StartTool("stockgen", STOCK_VERSION, argc, argv,
+                                                        stockgen::ParseCommandLine, stockgen::UsageText(), &options)) {
+    return *done;
   }
   // A database is somebody's data: it is replaced only when asked to.
   if (!options.Force) {

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "platform/image_env.h"
-#include "platform/posix_env.h"
 
 namespace platform {
 namespace {
@@ -15,8 +14,8 @@ unsigned Generation = 0;
 
 Env* DefaultEnv() {
   // Never destroyed: modules may still reach it from exit paths. The one
-  // PosixEnv of the process lives under it.
-  static Env* const env = new ImageEnv(new PosixEnv);
+  // machine Env of the process lives under it.
+  static Env* const env = new ImageEnv(NewMachineEnv());
   return env;
 }
 

@@ -182,9 +182,13 @@ std::string DriveSetting(char letter);
 // drive, or a setting unset or empty, fails with nothing changed.
 base::Status SelectDriveBySetting(Env& env, char letter);
 
-// The real machine (POSIX) under the disk image layer (image_env.h). One
-// instance for the process.
+// The real machine under the disk image layer (image_env.h). One instance
+// for the process.
 Env* DefaultEnv();
+
+// The machine this build runs on, made once by DefaultEnv: PosixEnv
+// (posix_env.cc), or another system's Env in its own file.
+Env* NewMachineEnv();
 
 // The Env every platform module uses; DefaultEnv() until replaced.
 Env* CurrentEnv();

@@ -127,4 +127,6 @@ void PosixEnv::Exit(int code) {
   ::_exit(code);
 }
 
+Env* NewMachineEnv() { return new PosixEnv; }
+
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/system.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +28,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 void SetCommandLine(int argc, char** argv) {
   FirstArgumentText = argc > 1 && argv[1] != nullptr ? argv[1] : "";
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) != nullptr) StartDirectory = cwd;
+  StartDirectory = CurrentEnv()->CurrentDirectory();
 }
 
 std::string_view FirstArgument() {

@@ -2,6 +2,7 @@
 # Installs the Debian packages that are missing:
 #   tools/setup.sh build   what building the programs and tools needs
 #   tools/setup.sh         that, and what the tests need (the default)
+#   tools/setup.sh windows what the Windows build and its tests under Wine need
 set -euo pipefail
 
 # The compiler and build tools; cairo and the font for lptview, SQLite for
@@ -14,11 +15,16 @@ build=(cmake ninja-build g++ make pkg-config libcairo2-dev fonts-dejavu-core lib
 tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-client mandoc lintian
        dosfstools mtools fdisk clang-tidy)
 
+# mingw-w64 (posix threads) cross-compiles for Windows; Wine runs what it
+# built; GoogleTest's sources are built for the target.
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
+
 packages=("${build[@]}")
 case "${1:-tests}" in
   build) ;;
   tests) packages+=("${tests[@]}") ;;
-  *) echo "usage: $0 [build|tests]" >&2; exit 2 ;;
+  windows) packages=("${windows[@]}") ;;
+  *) echo "usage: $0 [build|tests|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

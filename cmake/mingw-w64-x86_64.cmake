@@ -21,7 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # What runs a built program here (test discovery, the tests themselves).
-find_program(STOCK_WINE NAMES wine64 wine)
+# wine64 itself: the wine wrapper warns on every run of a machine without
+# 32-bit Wine.
+find_program(STOCK_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(STOCK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${STOCK_WINE})
 endif()

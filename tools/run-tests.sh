@@ -2,7 +2,8 @@
 # Set-up, build and every test: first the normal build (build/), then the
 # naming check, then the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/), whose programs the end-to-end
-# tests then run.
+# tests then run, and last the Windows build (build-windows/) with its tests
+# under Wine.
 #   tools/run-tests.sh             both
 #   tools/run-tests.sh --quick     the normal build only
 set -euo pipefail
@@ -18,3 +19,5 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCK_SANI
 cmake --build build-asan -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+
+tools/build-windows.sh --test

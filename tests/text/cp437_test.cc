@@ -3,7 +3,11 @@
 #include "text/cp437.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cstdint>
 #include <ostream>
@@ -38,8 +42,20 @@ TEST(Cp437Test, EveryCodeButZeroHasItsOwnGlyph) {
   }
 }
 
-// What iconv makes of one code page 437 byte, as UTF-8.
-std::string IconvUtf8(uint8_t byte) {
+// What the system makes of one code page 437 byte, as UTF-8: iconv, or
+// Windows' own code page 437.
+#ifdef _WIN32
+std::string SystemUtf8(uint8_t byte) {
+  const char in[1] = {static_cast<char>(byte)};
+  wchar_t wide[2] = {};
+  const int n = MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, in, 1, wide, 2);
+  if (n <= 0) return "";
+  char out[8] = {};
+  const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, out, sizeof out, nullptr, nullptr);
+  return m > 0 ? std::string(out, static_cast<size_t>(m)) : "";
+}
+#else
+std::string SystemUtf8(uint8_t byte) {
   iconv_t converter = iconv_open("UTF-8", "CP437");
   if (converter == reinterpret_cast<iconv_t>(-1)) return "";
   char in[1] = {static_cast<char>(byte)};
@@ -53,12 +69,13 @@ std::string IconvUtf8(uint8_t byte) {
   if (done == static_cast<size_t>(-1)) return "";
   return std::string(out, outAt);
 }
+#endif
 
-TEST(Cp437Test, AgreesWithIconvOnEveryPrintableByte) {
-  if (IconvUtf8(0xC9).empty()) GTEST_SKIP() << "iconv has no CP437";
+TEST(Cp437Test, AgreesWithTheSystemOnEveryPrintableByte) {
+  if (SystemUtf8(0xC9).empty()) GTEST_SKIP() << "the system has no code page 437";
   for (int byte = 0x20; byte <= 0xFF; ++byte) {
     if (byte == 0x7F) continue;  // DEL is a control code on the printer
-    EXPECT_EQ(std::string(Cp437ToUtf8(static_cast<uint8_t>(byte))), IconvUtf8(static_cast<uint8_t>(byte)))
+    EXPECT_EQ(std::string(Cp437ToUtf8(static_cast<uint8_t>(byte))), SystemUtf8(static_cast<uint8_t>(byte)))
         << "byte " << byte;
   }
 }

@@ -26,12 +26,12 @@ bool Join(const char* directory, const char* name, char* out, size_t size) {
 
 int FindDosName(const char* directory, const char* name, DosName* found) {
   const size_t length = std::strlen(name);
-  if (length > NAME_MAX) return ENAMETOOLONG;
+  if (length > kMaxNameLength) return ENAMETOOLONG;
   std::memcpy(found->Found, name, length + 1);
   found->Other[0] = '\0';
   const char* listed = directory[0] == '\0' ? "." : directory;
 
-  char exact[PATH_MAX];
+  char exact[kMaxPathLength];
   if (!Join(listed, name, exact, sizeof exact)) return ENAMETOOLONG;
   FileFacts facts;
   // A directory that cannot be searched: the open would fail the same way,
@@ -54,12 +54,12 @@ int FindDosName(const char* directory, const char* name, DosName* found) {
   for (const std::string& entry : names) {
     if (!text::SameNameWithoutCase(entry.c_str(), name)) continue;
     char* into = matches == 0 ? found->Found : found->Other;
-    std::strncpy(into, entry.c_str(), NAME_MAX);
-    into[NAME_MAX] = '\0';
+    std::strncpy(into, entry.c_str(), kMaxNameLength);
+    into[kMaxNameLength] = '\0';
     if (++matches == 2) break;
   }
   if (matches == 0) return ENOENT;
-  return matches == 1 ? 0 : ENOTUNIQ;
+  return matches == 1 ? 0 : kNameNotUnique;
 }
 
 std::vector<std::string> DirectoriesHolding(const char* directory, const char* name) {
@@ -80,7 +80,7 @@ std::vector<std::string> DirectoriesHolding(const char* directory, const char* n
 
 int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found) {
   const char* slash = std::strrchr(path, '/');
-  char directory[PATH_MAX];
+  char directory[kMaxPathLength];
   const char* name = path;
   directory[0] = '\0';
   if (slash != nullptr) {

@@ -10,7 +10,7 @@
 //   - otherwise the one name that equals it when ASCII letters are compared
 //     without case;
 //   - two or more such names and no exact one: nothing is guessed, and the
-//     lookup fails with ENOTUNIQ, naming the first two it met.
+//     lookup fails with kNameNotUnique (ENOTUNIQ), naming the first two it met.
 //
 // Only the last component of a path is resolved; the directories above it
 // are taken as written. A directory that cannot be listed (search permission
@@ -19,6 +19,7 @@
 // (file_system.h).
 #pragma once
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -27,17 +28,35 @@
 
 namespace platform {
 
+// The longest path and name a look-up takes, in bytes of UTF-8: Linux's
+// limits, and on Windows its 255 UTF-16 units of a name.
+inline constexpr size_t kMaxPathLength = 4096;
+#ifdef _WIN32
+inline constexpr size_t kMaxNameLength = 255 * 3;
+#else
+inline constexpr size_t kMaxNameLength = NAME_MAX;
+#endif
+
+// What a look-up of a name that several names match in other case, and
+// none exactly, fails with: Linux's ENOTUNIQ, where the system has it, else
+// a number no call of the system gives.
+#ifdef ENOTUNIQ
+inline constexpr int kNameNotUnique = ENOTUNIQ;
+#else
+inline constexpr int kNameNotUnique = 76;
+#endif
+
 struct DosName {
   // The name in the directory: the exact one, the one in other case, or,
   // when there is neither, the name asked for.
-  char Found[NAME_MAX + 1];
-  // With ENOTUNIQ: a second name that matches as well as Found.
-  char Other[NAME_MAX + 1];
+  char Found[kMaxNameLength + 1];
+  // With kNameNotUnique: a second name that matches as well as Found.
+  char Other[kMaxNameLength + 1];
 };
 
 // Looks for `name` in `directory` ("" for the working directory). 0 with
 // Found set when a file of that name exists; ENOENT when none does (Found is
-// then `name`); ENOTUNIQ when several do in other case and none exactly;
+// then `name`); kNameNotUnique when several do in other case and none exactly;
 // ENAMETOOLONG for a name longer than a directory entry holds; the error of
 // the look at the exact name, or of the listing, where either fails
 // otherwise (EACCES, ENOTDIR, EIO).

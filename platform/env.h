@@ -38,7 +38,8 @@ class Env {
 
   // Stock files are named as under DOS, without case (dos_name.h): the
   // exact name when it exists, else the one name equal to it but for case;
-  // several such names and no exact one fail with ENOTUNIQ.
+  // several such names and no exact one fail with kNameNotUnique (dos_name.h:
+  // ENOTUNIQ on Linux).
   //
   // Opens an existing file for reading and writing, or for reading only
   // where it may not be written (a read-only copy or mount). Never creates

@@ -261,7 +261,8 @@ class FileSystemWrapper : public FileSystem {
   FileSystem* target_;
 };
 
-// The real file system (POSIX). One instance for the process.
+// The machine's file system (posix_file_system.cc, or another system's in
+// its own file). One instance for the process.
 FileSystem* DefaultFileSystem();
 // The FileSystem every tool uses; DefaultFileSystem() until replaced.
 FileSystem* Files();

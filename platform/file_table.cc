@@ -49,7 +49,7 @@ FileTable::Open* FileTable::Find(int handle) {
 }
 
 int FileTable::OpenExisting(const char* path, int* handle) {
-  char resolved[PATH_MAX];
+  char resolved[kMaxPathLength];
   DosName name;
   if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found != 0) return found;
   std::unique_ptr<File> file;
@@ -66,9 +66,10 @@ int FileTable::OpenExisting(const char* path, int* handle) {
 
 int FileTable::CreateNew(const char* path, int* handle) {
   // The same name in other case is that file, under DOS as here.
-  char resolved[PATH_MAX];
+  char resolved[kMaxPathLength];
   DosName name;
-  if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name); found == 0 || found == ENOTUNIQ) {
+  if (const int found = ResolveDosPath(path, resolved, sizeof resolved, &name);
+      found == 0 || found == kNameNotUnique) {
     return EEXIST;
   }
   std::unique_ptr<File> file;

@@ -459,21 +459,11 @@ class PosixFileSystem : public FileSystem {
   }
 };
 
-FileSystem* Current = nullptr;
-
 }  // namespace
 
 FileSystem* DefaultFileSystem() {
   static PosixFileSystem files;
   return &files;
-}
-
-FileSystem* Files() { return Current != nullptr ? Current : DefaultFileSystem(); }
-
-FileSystem* SetFileSystem(FileSystem* files) {
-  FileSystem* previous = Files();
-  Current = files;
-  return previous;
 }
 
 }  // namespace platform

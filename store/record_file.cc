@@ -8,6 +8,7 @@
 
 #include "format/header_record.h"
 #include "format/index_page.h"
+#include "platform/dos_name.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/printer.h"
@@ -212,7 +213,7 @@ uint16_t StoreCodeOf(int error) {
   if (error == 0) return 0;
   // An open that met several files of the name in other case (env.h) has
   // found no fault of the files: it is the store's own code.
-  if (error == ENOTUNIQ) return kNameClash;
+  if (error == platform::kNameNotUnique) return kNameClash;
   return error > 0 && error <= 0xFFFF ? static_cast<uint16_t>(error) : static_cast<uint16_t>(EIO);
 }
 

@@ -211,10 +211,10 @@ Database OpenDatabase(const std::string& directory) {
     const std::string wanted(SpecOf(id).Name);
     platform::DosName name;
     const int found = platform::FindDosName(directory.c_str(), wanted.c_str(), &name);
-    if (found == ENOTUNIQ) {
+    if (found == platform::kNameNotUnique) {
       file.Spec = &SpecOf(id);
       file.Path = inDirectory(wanted.c_str());
-      file.OpenError = ENOTUNIQ;
+      file.OpenError = platform::kNameNotUnique;
       file.Clash[0] = inDirectory(name.Found);
       file.Clash[1] = inDirectory(name.Other);
       Describe(file);
@@ -228,7 +228,7 @@ Database OpenDatabase(const std::string& directory) {
 std::vector<std::string> NameClashes(const Database& db) {
   std::vector<std::string> lines;
   for (const StockFile& file : db.Files) {
-    if (file.OpenError != ENOTUNIQ) continue;
+    if (file.OpenError != platform::kNameNotUnique) continue;
     lines.push_back(file.Clash[0] + " and " + file.Clash[1] + " both stand for " + std::string(file.Spec->Name) +
                     ", their names differing only in case, so neither is read: rename or remove the one that "
                     "is not the database's");

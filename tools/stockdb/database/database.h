@@ -44,8 +44,8 @@ struct StockFile {
   // that name in lower case for a file that is missing.
   std::string Path;
   bool Present = false;
-  int OpenError = 0;  // errno of a failed open; ENOTUNIQ for a clash of names
-  // With ENOTUNIQ: two names, each differing from the stock file's name only
+  int OpenError = 0;  // errno of a failed open; platform::kNameNotUnique for a clash of names
+  // With platform::kNameNotUnique: two names, each differing from the stock file's name only
   // in case, that both stand for it, so that neither is read.
   std::array<std::string, 2> Clash;
   FileImage Image;

@@ -838,7 +838,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   for (const StockFileSpec& spec : StockFileSpecs()) {
     platform::DosName name;
     const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
-    if (found == 0 || found == ENOTUNIQ) present += (present.empty() ? "" : ", ") + std::string(name.Found);
+    if (found == 0 || found == platform::kNameNotUnique) present += (present.empty() ? "" : ", ") + std::string(name.Found);
   }
   if (RefusesToReplace(directory, present, options, "NAME.bak", err)) return 1;
 

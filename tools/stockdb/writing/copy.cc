@@ -67,7 +67,7 @@ class Copier {
   bool RefusedForFilesThere(const Database& there) {
     std::string present;
     for (const StockFile& file : there.Files) {
-      if (file.Present || file.OpenError == ENOTUNIQ) present += (present.empty() ? "" : ", ") + BaseName(file.Path);
+      if (file.Present || file.OpenError == platform::kNameNotUnique) present += (present.empty() ? "" : ", ") + BaseName(file.Path);
     }
     if (present.empty() || options_.Force) return false;
     Say(destination_ + " already holds " + present + ": say --force to replace them (the old ones are kept), or " +

@@ -2,7 +2,7 @@
 # Cross-compiles the Windows build into build-windows/ (the programs land in
 # build-windows/bin as .exe files) with mingw-w64, after installing what that
 # needs; with --test, runs its tests under Wine, in a Wine prefix of its own
-# (build-windows/wine) whose one wineserver serves the whole run.
+# (build-windows/wine).
 #   tools/build-windows.sh          build
 #   tools/build-windows.sh --test   build, then run the tests
 set -euo pipefail
@@ -11,9 +11,11 @@ tools/setup.sh windows
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCK_BUILD_TESTS=ON >/dev/null
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
-# Test discovery runs each test program under Wine while building: one
-# server, kept until the end, spares each program Wine's start.
-wineserver -p >/dev/null 2>&1 || true
+# Test discovery runs each test program under Wine while building. Wine's
+# server stays a few seconds after its last program, so programs run one
+# after another share it; at the end it is stopped with the services it
+# started, which would otherwise hold the caller's output open. (A server
+# started beforehand with -p made the first program hang.)
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build build-windows -j "$(nproc)"
 [ "${1:-}" = "--test" ] || exit 0

@@ -18,7 +18,10 @@ if [ ! -f build/compile_commands.json ]; then
   echo "check-names: build/compile_commands.json is missing; tools/build.sh writes it" >&2
   exit 2
 fi
-mapfile -t files < <(git ls-files '*.cc' | grep -E '^(base|text|fat|platform|format|store|stock|listing|physical|tools|tests|bench)/')
+# The Windows files compile only in the Windows build, whose compile database
+# clang cannot take; they are left out here.
+mapfile -t files < <(git ls-files '*.cc' | grep -E '^(base|text|fat|platform|format|store|stock|listing|physical|tools|tests|bench)/' |
+  grep -v '^platform/windows_')
 log=$(mktemp)
 db=$(mktemp -d)
 trap 'rm -rf "$log" "$db"' EXIT

@@ -2,7 +2,8 @@
 # Cross-compiles the Windows build into build-windows/ (the programs land in
 # build-windows/bin as .exe files) with mingw-w64, after installing what that
 # needs; with --test, runs its tests under Wine, in a Wine prefix of its own
-# (build-windows/wine).
+# (build-windows/wine), and compares what the Windows programs write with
+# what the Linux build's write (where build/ has them).
 #   tools/build-windows.sh          build
 #   tools/build-windows.sh --test   build, then run the tests
 set -euo pipefail
@@ -20,3 +21,25 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build build-windows -j "$(nproc)"
 [ "${1:-}" = "--test" ] || exit 0
 (cd build-windows && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+
+# End to end, against the Linux build where there is one (tools/build.sh):
+# the same database, byte for byte, from the Windows stockgen under Wine.
+[ -x build/bin/stockgen ] || exit 0
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+linux="$PWD/build/bin/stockgen"
+windows="$PWD/build-windows/bin/stockgen.exe"
+compare="$(mktemp -d)"
+trap 'rm -rf "$compare"; wineserver -k >/dev/null 2>&1 || true' EXIT
+for options in "-n 300 --seed 7" "--full -n 2000 --seed 3"; do
+  # Relative names: a Windows program takes /tmp/... for a path on its
+  # current drive.
+  (cd "$compare" && rm -rf linux windows &&
+    "$linux" $options linux >/dev/null 2>&1 &&
+    "$wine" "$windows" $options windows >/dev/null 2>&1 &&
+    diff -r linux windows >/dev/null) || {
+    echo "build-windows: stockgen $options: the Windows database differs from the Linux one" >&2
+    exit 1
+  }
+  echo "build-windows: stockgen $options: the same database as on Linux"
+done

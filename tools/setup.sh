@@ -16,14 +16,17 @@ tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-cli
        dosfstools mtools fdisk clang-tidy)
 
 # mingw-w64 (posix threads) cross-compiles for Windows; Wine runs what it
-# built; GoogleTest's sources are built for the target.
+# built; GoogleTest's sources are built for the target; npm fetches SQLite's
+# (cmake/sqlite.cmake; a Node.js with an npm of its own will do).
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 packages=("${build[@]}")
 case "${1:-tests}" in
   build) ;;
   tests) packages+=("${tests[@]}") ;;
-  windows) packages=("${windows[@]}") ;;
+  windows)
+    packages=("${windows[@]}")
+    command -v npm >/dev/null || packages+=(npm) ;;
   *) echo "usage: $0 [build|tests|windows]" >&2; exit 2 ;;
 esac
 

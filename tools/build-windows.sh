@@ -43,3 +43,6 @@ for options in "-n 300 --seed 7" "--full -n 2000 --seed 3"; do
   }
   echo "build-windows: stockgen $options: the same database as on Linux"
 done
+
+# The report programs, run after run against the Linux build's.
+tests/windows/end_to_end.sh build/bin build-windows/bin

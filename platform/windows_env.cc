@@ -1,0 +1,174 @@
+#include "platform/windows_env.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_name.h"
+#include "platform/file_system.h"
+#include "platform/windows_console.h"
+
+namespace platform {
+namespace {
+
+std::wstring WideText(const char* utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n);
+  wide.resize(wcslen(wide.c_str()));
+  return wide;
+}
+
+std::string Utf8Text(const wchar_t* wide, size_t length) {
+  if (length == 0) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+void WriteAllTo(HANDLE handle, const char* bytes, size_t n) {
+  while (n > 0) {
+    DWORD put = 0;
+    const DWORD chunk = n > 0x10000000 ? 0x10000000 : static_cast<DWORD>(n);
+    if (!WriteFile(handle, bytes, chunk, &put, nullptr) || put == 0) return;
+    bytes += put;
+    n -= put;
+  }
+}
+
+}  // namespace
+
+WindowsEnv::WindowsEnv() : inputIsConsole_(StdinIsConsole()), outputIsConsole_(StdoutIsConsole()) {}
+
+int WindowsEnv::ReadInputByte() {
+  if (inputIsConsole_) return ReadConsoleKey();
+  while (inputNext_ == inputEnd_) {
+    if (inputEnded_) return -1;
+    DWORD got = 0;
+    // A pipe whose writer is gone ends the input, as end of file does.
+    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), input_, sizeof input_, &got, nullptr) || got == 0) {
+      inputEnded_ = true;
+      return -1;
+    }
+    inputNext_ = 0;
+    inputEnd_ = got;
+  }
+  return input_[inputNext_++];
+}
+
+void WindowsEnv::WriteTerminal(const char* bytes, size_t n) {
+  if (outputIsConsole_) {
+    WriteConsoleText(bytes, n);
+  } else {
+    WriteAllTo(GetStdHandle(STD_OUTPUT_HANDLE), bytes, n);
+  }
+}
+
+void WindowsEnv::WriteErrorOutput(const char* bytes, size_t n) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode;
+  if (GetConsoleMode(error, &mode)) {
+    // A console shows UTF-16; the bytes of a file or pipe stay UTF-8.
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(n), nullptr, 0);
+    if (length > 0) {
+      std::wstring wide(static_cast<size_t>(length), L'\0');
+      MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(n), wide.data(), length);
+      DWORD written = 0;
+      WriteConsoleW(error, wide.data(), static_cast<DWORD>(length), &written, nullptr);
+    }
+    return;
+  }
+  WriteAllTo(error, bytes, n);
+}
+
+void WindowsEnv::SetRawInput(bool raw) {
+  if (inputIsConsole_) SetConsoleRawInput(raw);
+}
+
+void WindowsEnv::WaitMilliseconds(int ms) {
+  if (ms <= 0) return;
+  // The PC speaker's range; Beep holds the tone for the wait.
+  if (toneHz_ >= 37 && toneHz_ <= 32767 && ::Beep(static_cast<DWORD>(toneHz_), static_cast<DWORD>(ms))) return;
+  Sleep(static_cast<DWORD>(ms));
+}
+
+DateTime WindowsEnv::Now() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  return DateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+}
+
+base::Status WindowsEnv::SelectDrive(char letter) {
+  const std::string variable = DriveSetting(letter);
+  if (variable.empty()) return SelectDriveBySetting(*this, letter);
+  const char* value = Setting(variable.c_str());
+  if (value != nullptr && value[0] != '\0') return SelectDriveBySetting(*this, letter);
+  // The PC's own drive, at the directory it has current: "A:" alone is
+  // where DOS's "A:" took a user.
+  const char drive[] = {letter, ':', '\0'};
+  return SelectDirectory(drive);
+}
+
+base::Status WindowsEnv::SelectDirectory(const char* path) {
+  FileFacts facts;
+  if (const base::Status looked = Files()->Look(path, &facts); !looked.IsOk()) {
+    return base::Status::System(looked.Errno(), "enter", path);
+  }
+  if (facts.Kind != FileKind::kDirectory && facts.Kind != FileKind::kMissing) {
+    return base::Status::System(ENOTDIR, "enter", path);
+  }
+  return Files()->ChangeDirectory(path);
+}
+
+std::vector<std::string> WindowsEnv::LocationsBelowHolding(const char* name) {
+  std::vector<std::string> below;
+  const std::string here = CurrentDirectory();
+  const bool separated = here.empty() || here.back() == '\\' || here.back() == '/';
+  for (const std::string& child : DirectoriesHolding("", name)) below.push_back(here + (separated ? "" : "\\") + child);
+  return below;
+}
+
+std::string WindowsEnv::CurrentDirectory() {
+  std::string path;
+  return Files()->WorkingDirectory(&path).IsOk() ? path : std::string();
+}
+
+size_t WindowsEnv::FreeMemory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status) || status.ullAvailPhys == 0) return SIZE_MAX / 2;
+  return static_cast<size_t>(status.ullAvailPhys);
+}
+
+const char* WindowsEnv::Setting(const char* name) {
+  // The environment's own UTF-16, so that a path with accents arrives whole
+  // whatever the ANSI code page.
+  const std::wstring wideName = WideText(name);
+  const DWORD needed = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (needed == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return nullptr;
+  }
+  std::wstring value(needed > 0 ? needed : 1, L'\0');
+  const DWORD got = needed > 0 ? GetEnvironmentVariableW(wideName.c_str(), value.data(), needed) : 0;
+  std::string fresh = Utf8Text(value.data(), got < needed ? got : 0);
+  // A value handed out before stays where it is while it is unchanged.
+  auto [kept, added] = settings_.try_emplace(name, fresh);
+  if (!added && kept->second != fresh) kept->second = std::move(fresh);
+  return kept->second.c_str();
+}
+
+void WindowsEnv::Exit(int code) {
+  RestoreConsole();
+  std::fflush(nullptr);
+  // Not exit(): static destructors must not run after the end was put on
+  // screen.
+  ExitProcess(static_cast<UINT>(code));
+}
+
+Env* NewMachineEnv() { return new WindowsEnv; }
+
+}  // namespace platform

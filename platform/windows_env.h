@@ -1,0 +1,81 @@
+// The real machine on Windows: the Win32 calls behind the Env interface.
+//
+// Files are the installed FileSystem's (file_table.h; windows_file_system.cc
+// on this machine), as on every machine. Drives are directories (disk
+// images are the layer above, image_env.h); a drive whose STOCK_DRIVE_x is
+// unset is the PC's own drive, entered at its current directory as DOS did.
+// The screen and the keys are the console's (windows_console.h) or, in a
+// batch run, standard output and the bytes of standard input. The printer
+// device, the console state and the buffered keyboard bytes belong to the
+// one WindowsEnv of the process.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "platform/file_table.h"
+
+namespace platform {
+
+class WindowsEnv : public FileTableEnv {
+ public:
+  WindowsEnv();
+
+  // STOCK_LPT1: "|command" pipes to cmd.exe /c command; "printer:NAME"
+  // prints to that Windows printer through the spooler, bytes as they are
+  // (the RAW datatype); any other value is a file or a device ("LPT1",
+  // "PRN", "\\server\printer"); unset (or empty), LPT1.PRN in the current
+  // directory.
+  int OpenPrinterDevice() override;
+  int WritePrinterDevice(const void* bytes, size_t n) override;
+  int ClosePrinterDevice() override;
+
+  int ReadInputByte() override;
+  bool InputIsTerminal() override { return inputIsConsole_; }
+
+  bool OutputIsTerminal() override { return outputIsConsole_; }
+  void WriteTerminal(const char* bytes, size_t n) override;
+  void WriteErrorOutput(const char* bytes, size_t n) override;
+  void SetRawInput(bool raw) override;
+
+  // Beep sounds and waits in one call: a tone is held until the wait that
+  // follows it.
+  void ToneOn(int hz) override { toneHz_ = hz; }
+  void ToneOff() override { toneHz_ = 0; }
+  void WaitMilliseconds(int ms) override;
+
+  DateTime Now() override;
+  base::Status SelectDrive(char letter) override;
+  base::Status SelectDirectory(const char* path) override;
+  std::string CurrentDirectory() override;
+  std::vector<std::string> LocationsBelowHolding(const char* name) override;
+  size_t FreeMemory() override;
+  const char* Setting(const char* name) override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  int OpenPrinterPipe(const char* command);
+  int OpenSpooledPrinter(const char* name);
+
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+  int toneHz_ = 0;
+
+  // The printer: a file or device, a pipe to a command, or a spooler job.
+  HANDLE printerFile_ = INVALID_HANDLE_VALUE;
+  HANDLE printerChild_ = nullptr;
+  HANDLE spooler_ = nullptr;
+
+  // Settings as UTF-8, read once each: the values handed out stay put.
+  std::map<std::string, std::string> settings_;
+
+  unsigned char input_[256];
+  size_t inputNext_ = 0;
+  size_t inputEnd_ = 0;
+  bool inputEnded_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+// WindowsEnv's printer device: a file or device, a command's standard
+// input, or a job for a printer the Windows spooler knows.
+#include <windows.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/windows_env.h"
+#include "platform/windows_error.h"
+
+namespace platform {
+namespace {
+
+std::wstring WideText(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
+  wide.resize(wcslen(wide.c_str()));
+  return wide;
+}
+
+int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
+
+// "LPT1", "PRN", "COM2:" and the like: devices that exist and are opened,
+// never created or truncated.
+bool IsDosDevice(const char* name) {
+  std::string upper;
+  for (const char* c = name; *c != '\0' && *c != ':'; ++c) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  if (upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.compare(0, 3, "LPT") == 0 || upper.compare(0, 3, "COM") == 0) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
+}  // namespace
+
+int WindowsEnv::OpenPrinterDevice() {
+  if (printerFile_ != INVALID_HANDLE_VALUE || spooler_ != nullptr) return 0;
+  const char* device = Setting("STOCK_LPT1");
+  if (device == nullptr || device[0] == '\0') device = "LPT1.PRN";
+  if (device[0] == '|') return OpenPrinterPipe(device + 1);
+  if (std::strncmp(device, "printer:", 8) == 0) return OpenSpooledPrinter(device + 8);
+  const std::wstring path = WideText(device);
+  // A shared printer (\\server\printer) exists and is opened as a device
+  // is; a file there is created.
+  const bool device_like = IsDosDevice(device);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            device_like ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && !device_like && device[0] == '\\' && device[1] == '\\') {
+    file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) return LastErrno();
+  printerFile_ = file;
+  return 0;
+}
+
+int WindowsEnv::OpenPrinterPipe(const char* command) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) return LastErrno();
+  // Only the command's end goes to the command: our end left open in it
+  // would keep its input from ever ending.
+  SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = readEnd;
+  start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  // The command line is the user's own, as the shell's "-c" takes it on
+  // Linux: cmd.exe runs it.
+  const char* shell = Setting("COMSPEC");
+  std::wstring line = L"\"" + WideText(shell != nullptr && shell[0] != '\0' ? shell : "cmd.exe") + L"\" /c " +
+                      WideText(command);
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
+  const int error = started ? 0 : LastErrno();
+  CloseHandle(readEnd);
+  if (!started) {
+    CloseHandle(writeEnd);
+    return error;
+  }
+  CloseHandle(child.hThread);
+  printerFile_ = writeEnd;
+  printerChild_ = child.hProcess;
+  return 0;
+}
+
+int WindowsEnv::OpenSpooledPrinter(const char* name) {
+  std::wstring printer = WideText(name);
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(printer.data(), &handle, nullptr)) return LastErrno();
+  // RAW: the spooler hands the printer the bytes as they are, control codes
+  // and all, as the port of a DOS PC did.
+  wchar_t document[] = L"Stock report";
+  wchar_t datatype[] = L"RAW";
+  DOC_INFO_1W job{document, nullptr, datatype};
+  if (StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&job)) == 0) {
+    const int error = LastErrno();
+    ClosePrinter(handle);
+    return error;
+  }
+  spooler_ = handle;
+  return 0;
+}
+
+int WindowsEnv::WritePrinterDevice(const void* bytes, size_t n) {
+  const auto* next = static_cast<const char*>(bytes);
+  while (n > 0) {
+    const DWORD chunk = n > 0x10000000 ? 0x10000000 : static_cast<DWORD>(n);
+    DWORD put = 0;
+    BOOL wrote;
+    if (spooler_ != nullptr) {
+      wrote = WritePrinter(spooler_, const_cast<char*>(next), chunk, &put);
+    } else if (printerFile_ != INVALID_HANDLE_VALUE) {
+      wrote = WriteFile(printerFile_, next, chunk, &put, nullptr);
+    } else {
+      return EBADF;
+    }
+    if (!wrote) return LastErrno();
+    if (put == 0) return EIO;
+    next += put;
+    n -= put;
+  }
+  return 0;
+}
+
+int WindowsEnv::ClosePrinterDevice() {
+  int error = 0;
+  if (spooler_ != nullptr) {
+    if (!EndDocPrinter(spooler_)) error = LastErrno();
+    ClosePrinter(spooler_);
+    spooler_ = nullptr;
+    return error;
+  }
+  if (printerFile_ == INVALID_HANDLE_VALUE) return EBADF;
+  if (!CloseHandle(printerFile_)) error = LastErrno();
+  printerFile_ = INVALID_HANDLE_VALUE;
+  if (printerChild_ != nullptr) {
+    WaitForSingleObject(printerChild_, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(printerChild_, &status);
+    CloseHandle(printerChild_);
+    printerChild_ = nullptr;
+    if (error == 0 && status != 0) error = EIO;
+  }
+  return error;
+}
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine against the Linux build's, run after run
+# on the same input: the printer's bytes, the screen dump, the error file,
+# standard error and the exit code must all be the same, and no stock file
+# may change. Standard error names directories, which Windows spells
+# "Z:\tmp\x" where Linux has "/tmp/x": that spelling is mapped before the
+# comparison, nothing else.
+#   tests/windows/end_to_end.sh LINUX_BIN WINDOWS_BIN
+# WINEPREFIX and WINEDEBUG as tools/build-windows.sh sets them.
+set -euo pipefail
+linux_bin="$(cd "$1" && pwd)"
+windows_bin="$(cd "$2" && pwd)"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+faketime_lib="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)"
+
+work="$(mktemp -d)"
+finish() {
+  exec 3>&- || true
+  [ -z "${keeper:-}" ] || wait "$keeper" 2>/dev/null || true
+  [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
+}
+trap finish EXIT
+cd "$work"
+"$linux_bin/stockgen" -n 300 --seed 11 db >/dev/null 2>&1
+
+# Wine brings its prefix up to date on a first start, and says so on
+# stderr: that happens here, not in the first comparison.
+"$wine" "$windows_bin/quendix.exe" >/dev/null 2>&1 </dev/null || true
+# One Windows program waits for a key for the whole run, so that Wine's
+# server and services stay up between the runs instead of starting again.
+mkfifo keepalive
+"$wine" cmd /c pause <keepalive >/dev/null 2>&1 &
+keeper=$!
+exec 3>keepalive
+
+failures=0
+fail() {
+  failures=$((failures + 1))
+  echo "windows end to end: $case_name: $*" >&2
+}
+
+# run SIDE DIR KEYS PROGRAM ARGUMENT [SETTING...]: runs one program in a
+# fresh copy of DIR under run.SIDE/, its printer, screen and stderr beside.
+run() {
+  local side="$1" dir="$2" keys="$3" program="$4" argument="$5"
+  shift 5
+  # Both sides run in the same directory, so that the paths they name are
+  # the same.
+  local out="$work/run"
+  rm -rf "$out" "$work/run.$side" && mkdir -p "$out" && cp -a "$dir" "$out/db"
+  local settings=(STOCK_SPEAKER=off STOCK_LPT1=printed STOCK_SCREEN_DUMP=screen "$@")
+  [ -n "$faketime_lib" ] && settings+=(LD_PRELOAD="$faketime_lib" FAKETIME="2026-03-05 14:30:00")
+  local status=0
+  if [ "$side" = linux ]; then
+    (cd "$out" && printf '%s' "$keys" | env "${settings[@]}" "$linux_bin/$program" "$argument" \
+      >/dev/null 2>stderr) || status=$?
+  else
+    (cd "$out" && printf '%s' "$keys" | env "${settings[@]}" "$wine" "$windows_bin/$program.exe" "$argument" \
+      >/dev/null 2>stderr) || status=$?
+    sed -i -E 's#Z:\\#/#g; s#\\#/#g' "$out/stderr"
+  fi
+  echo "$status" >"$out/status"
+  mv "$out" "$work/run.$side"
+}
+
+# compare NAME DIR KEYS PROGRAM ARGUMENT [SETTING...]
+compare() {
+  case_name="$1"
+  local dir="$2"
+  shift 2
+  # The Linux side's argument, and the Windows side's when it differs.
+  local keys="$1" program="$2" argument="$3"
+  shift 3
+  local windows_argument="${WINDOWS_ARGUMENT:-$argument}"
+  run linux "$dir" "$keys" "$program" "$argument" "$@"
+  run windows "$dir" "$keys" "$program" "$windows_argument" "$@"
+  local before=$failures
+  for f in status printed screen stderr db/RECSTOR.ERR; do
+    if [ -e "run.linux/$f" ] || [ -e "run.windows/$f" ]; then
+      cmp -s "run.linux/$f" "run.windows/$f" || fail "$f differs"
+    fi
+  done
+  for f in "$dir"/*; do
+    name="$(basename "$f")"
+    cmp -s "$f" "run.windows/db/$name" || fail "the Windows run changed $name"
+  done
+  [ -s run.linux/printed ] || [ "$(cat run.linux/status)" != 0 ] || fail "the Linux run printed nothing"
+  if ((failures == before)); then
+    echo "windows end to end: $case_name: the same as on Linux"
+  else
+    # Both runs kept for a look: diff -r failed.N/linux failed.N/windows
+    mkdir -p "failed.$failures" && cp -a run.linux "failed.$failures/linux" && cp -a run.windows "failed.$failures/windows"
+    echo "windows end to end: $case_name: both runs are in $work/failed.$failures" >&2
+  fi
+}
+
+# The sample database, each index of the listing and the physical report.
+for key in T C D; do compare "quendix $key" db "$key" quendix C STOCK_DRIVE_C=db; done
+compare "physical" db $'\n' physical C STOCK_DRIVE_C=db
+
+# An upper-case copy, as it comes off a DOS disk.
+mkdir -p upper
+for f in db/*; do name="$(basename "$f")"; cp "$f" "upper/${name^^}"; done
+compare "quendix T, upper-case names" upper T quendix C STOCK_DRIVE_C=db
+compare "physical, upper-case names" upper $'\n' physical C STOCK_DRIVE_C=db
+
+# A read-only copy: Wine shows files without write permission as read-only.
+cp -r db readonly && chmod a-w readonly/*
+compare "quendix T, read-only copy" readonly T quendix C STOCK_DRIVE_C=db
+
+# A damaged type index: the fatal report, RECSTOR.ERR, exit 1.
+cp -r db damaged && chmod u+w damaged/*
+printf '\377%.0s' $(seq 40) | dd of=damaged/typex.idx bs=1 seek=1044 conv=notrunc status=none
+compare "quendix T, damaged type index" damaged T quendix C STOCK_DRIVE_C=db
+compare "physical, damaged type index" damaged $'\n' physical C STOCK_DRIVE_C=db
+
+# A FAT disk image as drive A.
+if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+  mkdir -p image
+  mkfs.fat -C -n STOCK image/stock.img 1440 >/dev/null
+  for f in db/*; do name="$(basename "$f")"; MTOOLS_SKIP_CHECK=1 mcopy -i image/stock.img "$f" "::${name^^}"; done
+  compare "quendix T, a disk image as drive A" image T quendix A STOCK_DRIVE_A=db/stock.img
+else
+  echo "windows end to end: no mkfs.fat or mcopy: the disk image case is left out" >&2
+fi
+
+# A path argument: "/tmp/.../db" on Linux is "Z:\tmp\...\db" under Wine.
+WINDOWS_ARGUMENT="Z:${work//\//\\}\\run\\db" \
+  compare "quendix T, a path with a drive letter" db T quendix "$work/run/db"
+
+((failures == 0)) || exit 1

@@ -195,6 +195,12 @@ class FileSystem {
 
   // --- Child programs: mtools' writers of disk images.
 
+  // Whether RunProgram can start a program at all on this system. Where it
+  // cannot (the Windows port, for which mtools has no build), a writer into
+  // a disk image refuses before it makes anything, instead of failing at its
+  // first copy into the image.
+  virtual bool RunsPrograms() = 0;
+
   // Runs `program` (found on PATH) with `arguments` as they are (no shell),
   // standard input and output the null device, standard error captured,
   // with the process's settings and `settings` ("NAME=value") over them;
@@ -252,6 +258,7 @@ class FileSystemWrapper : public FileSystem {
   base::Status SyncDirectory(const std::string& d) override { return target_->SyncDirectory(d); }
   base::Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }
   base::Status WorkingDirectory(std::string* p) override { return target_->WorkingDirectory(p); }
+  bool RunsPrograms() override { return target_->RunsPrograms(); }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& settings, ProgramEnd* end) override {
     return target_->RunProgram(program, arguments, settings, end);

@@ -403,6 +403,8 @@ class PosixFileSystem : public FileSystem {
     return Status::Ok();
   }
 
+  bool RunsPrograms() override { return true; }
+
   Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& settings, ProgramEnd* end) override {
     *end = {};

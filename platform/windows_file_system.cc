@@ -433,10 +433,12 @@ class WindowsFileSystem : public FileSystem {
     return Status::Ok();
   }
 
+  // The only child programs are mtools', which have no Windows build:
+  // writing into a disk image is for Linux.
+  bool RunsPrograms() override { return false; }
+
   Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& settings, ProgramEnd* end) override {
-    // The only child programs are mtools', which have no Windows build:
-    // writing into a disk image is for Linux.
     *end = {};
     return Status::System(ENOENT, "start", program);
   }

@@ -1,7 +1,7 @@
 // The machine's file system as every caller relies on it, the same on each
 // system it is built for: files made, written and read back; names never
 // replaced unless asked; backups; directories; mappings that see the file's
-// later writes.
+// later writes; child programs where the system runs them.
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +172,20 @@ TEST_F(FileSystemTest, AMappingSeesTheFileAndItsLaterWrites) {
   ASSERT_TRUE(files_->OpenForReading(Path("empty"), &file).IsOk());
   ASSERT_TRUE(file->Map(&mapping).IsOk());
   EXPECT_TRUE(mapping->Bytes().empty());
+}
+
+// A system either starts the program it is asked for, or says beforehand
+// that it starts none, and then fails as for a program not installed.
+TEST_F(FileSystemTest, AChildProgramRunsWhereTheSystemRunsAny) {
+  ProgramEnd end;
+  const base::Status started = files_->RunProgram("true", {}, {}, &end);
+  if (files_->RunsPrograms()) {
+    ASSERT_TRUE(started.IsOk()) << started.ToString();
+    EXPECT_TRUE(end.Exited);
+    EXPECT_EQ(end.ExitCode, 0);
+  } else {
+    EXPECT_EQ(started.Errno(), ENOENT);
+  }
 }
 
 }  // namespace

@@ -2,19 +2,30 @@
 // and rebuild into a floppy, an MBR partition, a FAT32 volume and a logical
 // drive of an extended partition, read back
 // by the reports and listed by mtools as DOS would see them; copy out of an
-// image and back. An image too full, a .BAK in the way, mistyped places and
-// a failure between the steps each leave the database in the image as it
-// was, and say so.
+// image and back. An image too full, a .BAK in the way, mistyped places, a
+// failure between the steps and a system that runs no mtools each leave the
+// database in the image as it was, and say so.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
+#include "tools/stockdb/database/database.h"
+#include "tools/stockdb/exchange/import.h"
+#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/writing/copy.h"
+#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/journal.h"
+#include "tools/stockdb/writing/recovery.h"
 
 namespace {
 
@@ -307,6 +318,118 @@ TEST_F(ImageWriteTest, MistakenPlacesChangeNothing) {
     EXPECT_TRUE(fs::is_empty(work_)) << "a file or directory was made";
     EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
   }
+}
+
+// A system that starts no child programs (Windows), as its file system
+// says: any other call goes to the real one, and a program started fails
+// the test.
+class NoProgramsHere : public platform::FileSystemWrapper {
+ public:
+  NoProgramsHere() : FileSystemWrapper(platform::Files()) { platform::SetFileSystem(this); }
+  ~NoProgramsHere() override { platform::SetFileSystem(Target()); }
+  bool RunsPrograms() override { return false; }
+  base::Status RunProgram(const std::string& program, const std::vector<std::string>&,
+                          const std::vector<std::string>&, platform::ProgramEnd*) override {
+    ADD_FAILURE() << program << " started";
+    return base::Status::System(ENOENT, "start", program);
+  }
+};
+
+// What one in-process run said on standard error.
+class Said {
+ public:
+  Said() : out_(std::tmpfile()), err_(std::tmpfile()) {}
+  ~Said() {
+    std::fclose(out_);
+    std::fclose(err_);
+  }
+  std::FILE* Out() { return out_; }
+  std::FILE* Err() { return err_; }
+  std::string Text() {
+    std::string text;
+    std::rewind(err_);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, err_)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
+TEST_F(ImageWriteTest, WhereNoMtoolsRunsEachWriterRefusesBeforeAnyWorkAndTheImageStillReads) {
+  const ImageKind& kind = kKinds[1];
+  Make(kind.Make, old_);
+  const std::string place = image_ + kind.Suffix;
+  const std::string before = ReadFile(image_);
+  const std::string then = " (stockdb copy DIR " + place + ")\n";
+  NoProgramsHere system;
+  {
+    Said said;
+    EXPECT_EQ(stockdb::RunRebuild(place, {}, said.Out(), said.Err()), 1);
+    EXPECT_EQ(said.Text(), "stockdb rebuild: cannot write into the disk image " + image_ +
+                               ": stockdb writes into an image through mtools, which does not run on this system; "
+                               "nothing was changed. Copy the database out (stockdb copy " + place +
+                               " DIR) and rebuild it there, then put it into the image where mtools runs, on Linux" +
+                               then);
+  }
+  {
+    Said said;
+    stockdb::ImportOptions options;
+    options.From = csv_;
+    options.Force = true;
+    EXPECT_EQ(stockdb::RunImport(place, options, said.Out(), said.Err()), 1);
+    EXPECT_NE(said.Text().find("stockdb import: cannot write into the disk image " + image_ + ": "), std::string::npos)
+        << said.Text();
+    EXPECT_NE(said.Text().find("Import into a directory instead (stockdb import DIR --from FILE), then put it into "
+                               "the image where mtools runs, on Linux" + then),
+              std::string::npos)
+        << said.Text();
+  }
+  {
+    Said said;
+    EXPECT_EQ(stockdb::RunCopy(new_, stockdb::OpenDatabase(new_), place, {.Force = true}, said.Out(), said.Err()), 1);
+    EXPECT_NE(said.Text().find("Copy into a directory instead, then put it into the image"), std::string::npos)
+        << said.Text();
+  }
+  EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
+
+  // Reading needs no mtools: checked, and copied out.
+  EXPECT_EQ(stockdb::CheckDatabase(stockdb::OpenDatabase(place), 0).Found.TotalErrors(), 0);
+  Said said;
+  const std::string out = scratch_.File("out");
+  EXPECT_EQ(stockdb::RunCopy(place, stockdb::OpenDatabase(place), out, {}, said.Out(), said.Err()), 0) << said.Text();
+  EXPECT_EQ(ReadFile(out + "/STOCKDAT.DTA"), ReadFile(old_ + "/stockdat.dta"));
+}
+
+TEST_F(ImageWriteTest, WhereNoMtoolsRunsAJournalInTheImageKeepsItFromBeingRead) {
+  const ImageKind& kind = kKinds[1];
+  Make(kind.Make, old_);
+  // What an interrupted import left: its journal, and the old data file
+  // kept as STOCKDAT.BAK, the new one in its place.
+  const stockdb::JournalEntry entries[] = {{"STOCKDAT.NEW", "STOCKDAT.DTA", "STOCKDAT.BAK", true}};
+  const std::string journal = scratch_.File("STOCKDB.JNL");
+  testing_support::WriteFile(journal, stockdb::JournalText(entries));
+  RunOptions options;
+  options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
+  options.Args = {"-i", image_ + kind.Offset, journal, "::/STOCK/STOCKDB.JNL"};
+  ASSERT_TRUE(testing_support::RunProgram("/usr/bin/mcopy", options).Exited(0));
+  options.Args = {"-i", image_ + kind.Offset, old_ + "/stockdat.dta", "::/STOCK/STOCKDAT.BAK"};
+  ASSERT_TRUE(testing_support::RunProgram("/usr/bin/mcopy", options).Exited(0));
+  const std::string before = ReadFile(image_);
+  const std::string place = image_ + kind.Suffix;
+  const stockdb::DatabasePlace located = stockdb::LocateDatabase(place);
+
+  NoProgramsHere system;
+  stockdb::ImageJournalPlace journalPlace({place, located.Image, located.VolumeOffset});
+  Said said;
+  EXPECT_FALSE(stockdb::RecoverBeforeReading(journalPlace, place, "check", said.Err()));
+  EXPECT_NE(said.Text().find("cannot be turned back now"), std::string::npos) << said.Text();
+  EXPECT_NE(said.Text().find(": mtools does not run on this system (it does on Linux)"),
+            std::string::npos)
+      << said.Text();
+  EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ class ImageWriter {
   // way, and, with `room`, the new files fit beside the old ones. The image
   // is read once, and let go before anything is written to it.
   bool LookAtTheImage(bool room) {
+    if (!platform::Files()->RunsPrograms()) {
+      Say(NoWriterHere());
+      return false;
+    }
     if (const base::Status writable = platform::Files()->MayAccess(target_.Path.Image, true); !writable.IsOk()) {
       Say(target_.Path.Image + " cannot be written (" + std::strerror(writable.Errno()) +
           "): make it writable, or write into a copy of it; nothing was changed");
@@ -109,6 +113,24 @@ class ImageWriter {
       }
     }
     return true;
+  }
+
+  // A system that starts no mtools (Windows) still reads the image: the
+  // database goes through a directory there, and into the image where
+  // mtools runs.
+  std::string NoWriterHere() const {
+    const std::string& place = target_.Argument;
+    std::string line = "cannot write into the disk image " + target_.Path.Image +
+                       ": stockdb writes into an image through mtools, which does not run on this system; nothing "
+                       "was changed. ";
+    if (options_.Command == "import") {
+      line += "Import into a directory instead (stockdb import DIR --from FILE)";
+    } else if (options_.Command == "copy") {
+      line += "Copy into a directory instead";
+    } else {
+      line += "Copy the database out (stockdb copy " + place + " DIR) and " + options_.Command + " it there";
+    }
+    return line + ", then put it into the image where mtools runs, on Linux (stockdb copy DIR " + place + ")";
   }
 
   void Say(const std::string& line) { std::fprintf(err_, "stockdb %s: %s\n", options_.Command.c_str(), line.c_str()); }

@@ -25,6 +25,12 @@ std::string VolumePath(std::string_view directory, std::string_view name) {
 }
 
 bool Run(const char* tool, const std::vector<std::string>& arguments, std::string* error) {
+  // Only a journal left in an image by an interrupted run gets here on such
+  // a system: every writer refuses before its first tool.
+  if (!platform::Files()->RunsPrograms()) {
+    *error = std::string("cannot start ") + tool + ": mtools does not run on this system (it does on Linux)";
+    return false;
+  }
   platform::ProgramEnd end;
   const base::Status started = platform::Files()->RunProgram(tool, arguments, {"MTOOLS_SKIP_CHECK=1"}, &end);
   if (!started.IsOk()) {

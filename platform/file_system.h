@@ -54,7 +54,9 @@ struct FileFacts {
 
 // A read-only view of a whole file, valid until it is destroyed. It shows
 // the file's bytes as the page cache holds them, so writes made through the
-// file meanwhile are seen.
+// file meanwhile are seen. On Windows, while it lives, no other file can be
+// renamed over the file's name: a writer lets go of its views of the files
+// it replaces first.
 class Mapping {
  public:
   virtual ~Mapping() = default;
@@ -267,6 +269,13 @@ class FileSystemWrapper : public FileSystem {
  private:
   FileSystem* target_;
 };
+
+// Makes the process's standard input, output and error carry bytes as they
+// are, where the system's C library would change the line ends of a text
+// stream (Windows writes "\r\n" for each "\n"): what a tool says or writes
+// through stdio is then the same bytes on every system, as what it writes
+// through StandardStream is. Called once at the tool's start.
+void KeepStandardStreamsAsBytes();
 
 // The machine's file system (posix_file_system.cc, or another system's in
 // its own file). One instance for the process.

@@ -463,6 +463,9 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
+// A POSIX stream has no text mode: bytes already.
+void KeepStandardStreamsAsBytes() {}
+
 FileSystem* DefaultFileSystem() {
   static PosixFileSystem files;
   return &files;

@@ -7,6 +7,7 @@
 // maintaining program (in an emulator, say) may keep the stock files open
 // while a report reads them, as it could under DOS.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
@@ -186,7 +187,20 @@ class WindowsFile : public File {
   }
 
   Status Sync() override {
-    if (!FlushFileBuffers(handle_)) return Failed("flush", path_);
+    if (FlushFileBuffers(handle_)) return Status::Ok();
+    const DWORD error = GetLastError();
+    // Windows flushes only through a handle that may write, where POSIX
+    // flushes through any: a file opened for reading (to flush what SQLite
+    // wrote through a handle of its own) is flushed through the same file
+    // opened again for writing. The cache is the file's, so that flushes
+    // every handle's writes.
+    if (error != ERROR_ACCESS_DENIED) return Failed("flush", path_, error);
+    const HANDLE writable = ReOpenFile(handle_, GENERIC_WRITE, kShareAll, 0);
+    if (writable == INVALID_HANDLE_VALUE) return Failed("flush", path_, error);
+    const bool flushed = FlushFileBuffers(writable);
+    const DWORD flushError = GetLastError();
+    CloseHandle(writable);
+    if (!flushed) return Failed("flush", path_, flushError);
     return Status::Ok();
   }
 
@@ -445,6 +459,10 @@ class WindowsFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+void KeepStandardStreamsAsBytes() {
+  for (int descriptor : {0, 1, 2}) _setmode(descriptor, _O_BINARY);
+}
 
 FileSystem* DefaultFileSystem() {
   static WindowsFileSystem files;

@@ -257,6 +257,9 @@ class Rebuilder {
     for (const Written& w : written) {
       const std::string& path = db_.Index(w.Index).Path;
       replacements.push_back({w.TemporaryPath, path, path + ".bak"});
+      // Windows replaces no file while a view of it is open: the old
+      // index's bytes are let go of, only its name is used from here on.
+      db_.Files[FileOf(w.Index)].Image = FileImage();
     }
     Status notFlushed;
     const PutInPlaceResult put = stockdb::PutInPlace(replacements, directory_, options_.Force, &notFlushed);

@@ -109,7 +109,7 @@ class Copier {
       Say("cannot make the directory " + destination_ + ": " + Reason(making));
       return 1;
     }
-    const Database there = OpenDatabase(destination_);
+    Database there = OpenDatabase(destination_);
     if (const std::vector<std::string> clashes = NameClashes(there); !clashes.empty()) {
       for (const std::string& line : clashes) Say(line);
       return 1;
@@ -152,6 +152,9 @@ class Copier {
         return 1;
       }
     }
+    // Windows replaces no file while a view of it is open: the old files'
+    // bytes are let go of before the new ones take their names.
+    for (StockFile& file : there.Files) file.Image = FileImage();
     Status notFlushed;
     const PutInPlaceResult put = PutInPlace(replacements, destination_, true, &notFlushed);
     if (!put.Failure.IsOk()) {

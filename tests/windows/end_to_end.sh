@@ -129,4 +129,18 @@ fi
 WINDOWS_ARGUMENT="Z:${work//\//\\}\\run\\db" \
   compare "quendix T, a path with a drive letter" db T quendix "$work/run/db"
 
+# Drive C unset: the PC's own drive C, at the directory current there, as
+# DOS had it. cmd.exe makes C:\stock-e2e current on C and goes back to Z.
+case_name="quendix T, drive C unset: the PC's drive C"
+own="$WINEPREFIX/drive_c/stock-e2e"
+rm -rf "$own" && cp -r db "$own"
+pinned=()
+[ -n "$faketime_lib" ] && pinned=(LD_PRELOAD="$faketime_lib" FAKETIME="2026-03-05 14:30:00")
+(printf T | env "${pinned[@]}" STOCK_SPEAKER=off STOCK_LPT1=own.prn "$wine" cmd /c \
+  "cd /d C:\\stock-e2e && Z: && $(printf '%s' "Z:${windows_bin//\//\\}\\quendix.exe") C" >/dev/null 2>own.err) ||
+  fail "exit $?: $(cat own.err)"
+rm -rf "$own"
+cmp -s own.prn run.linux/printed && echo "windows end to end: $case_name: the same as on Linux" ||
+  fail "the printout differs from the one of STOCK_DRIVE_C set"
+
 ((failures == 0)) || exit 1

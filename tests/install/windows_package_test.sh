@@ -149,9 +149,11 @@ before="$original_path;C:\\Keep\\This Entry"
 set_machine_path "$before"
 run "$setup" /S /D=$chosen_dir || fail "the silent install into $chosen_dir failed"
 check_installed "$chosen_dir"
+probe="${built[0]}"
+[[ " ${built[*]} " != *" stockgen "* ]] || probe=stockgen
 mkdir -p "$work/elsewhere"
-said="$(cd "$work/elsewhere" && run cmd /c "${built[0]}.exe" --version | tr -d '\r')"
-[ "$said" = "${built[0]} $version" ] || fail "${built[0]}.exe by its bare name said '$said'"
+said="$(cd "$work/elsewhere" && run cmd /c "$probe.exe" --version | tr -d '\r')"
+[ "$said" = "$probe $version" ] || fail "$probe.exe by its bare name said '$said'"
 # The uninstaller as Add or Remove Programs runs it, from its
 # QuietUninstallString: it copies itself away and returns, and the copy
 # removes the directory.
@@ -166,4 +168,4 @@ done
 [ ! -e "$(unix_dir "$chosen_dir")" ] || fail "$chosen_dir is still there after $quiet: $(installed_files "$chosen_dir" | tr '\n' ' ')"
 check_uninstalled "$chosen_dir"
 
-echo "build-windows: the zip and the installer hold ${built[*]}; installed, found on the PATH and uninstalled under Wine"
+echo "build-windows: the zip and the installer hold ${built[*]}${missing[*]:+ (not built yet: ${missing[*]})}; installed, found on the PATH and uninstalled under Wine"

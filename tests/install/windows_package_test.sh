@@ -144,7 +144,7 @@ rmdir "$(unix_dir "$default_dir")" || fail "$default_dir holds more than the uni
 # a program there found by its bare name from elsewhere, by a new process
 # that takes the PATH from the registry. Wine (8) takes only the first 1024
 # characters of a variable from there, Windows up to 32767: a PATH of
-# ordinary length for this part.
+# ordinary length here.
 before="$original_path;C:\\Keep\\This Entry"
 set_machine_path "$before"
 run "$setup" /S /D=$chosen_dir || fail "the silent install into $chosen_dir failed"

@@ -143,4 +143,19 @@ rm -rf "$own"
 cmp -s own.prn run.linux/printed && echo "windows end to end: $case_name: the same as on Linux" ||
   fail "the printout differs from the one of STOCK_DRIVE_C set"
 
+# At a console: Wine gives a program on a terminal a console, so the keys
+# come through ReadConsoleInput and the screen goes out through the
+# console's own calls. The key is typed once the program waits for it.
+case_name="quendix T at a console"
+if command -v script >/dev/null; then
+  (sleep 1; printf T; sleep 3) | env "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off STOCK_LPT1=console.prn \
+    timeout 60 script -qfec "$wine $windows_bin/quendix.exe C" /dev/null >console.out 2>&1 ||
+    fail "exit $?: $(tail -c 300 console.out)"
+  if cmp -s console.prn run.linux/printed && grep -aq "Printing.... in processs" console.out; then
+    echo "windows end to end: $case_name: the screen drawn, the key read, the same printout as on Linux"
+  else
+    fail "no screen on the terminal, or a printout unlike the Linux one"
+  fi
+fi
+
 ((failures == 0)) || exit 1

@@ -48,7 +48,7 @@ run() {
   # Both sides run in the same directory, so that the paths they name are
   # the same.
   local out="$work/run"
-  rm -rf "$out" "$work/run.$side" && mkdir -p "$out" && cp -a "$dir" "$out/db"
+  rm -rf "$out" "$work/run.$side" && mkdir -p "$out" && cp -a "$dir" "$out/${DB_NAME:-db}"
   local settings=(STOCK_SPEAKER=off STOCK_LPT1=printed STOCK_SCREEN_DUMP=screen "$@")
   [ -n "$faketime_lib" ] && settings+=(LD_PRELOAD="$faketime_lib" FAKETIME="2026-03-05 14:30:00")
   local status=0
@@ -76,14 +76,14 @@ compare() {
   run linux "$dir" "$keys" "$program" "$argument" "$@"
   run windows "$dir" "$keys" "$program" "$windows_argument" "$@"
   local before=$failures
-  for f in status printed screen stderr db/RECSTOR.ERR; do
+  for f in status printed screen stderr "${DB_NAME:-db}/RECSTOR.ERR"; do
     if [ -e "run.linux/$f" ] || [ -e "run.windows/$f" ]; then
       cmp -s "run.linux/$f" "run.windows/$f" || fail "$f differs"
     fi
   done
   for f in "$dir"/*; do
     name="$(basename "$f")"
-    cmp -s "$f" "run.windows/db/$name" || fail "the Windows run changed $name"
+    cmp -s "$f" "run.windows/${DB_NAME:-db}/$name" || fail "the Windows run changed $name"
   done
   [ -s run.linux/printed ] || [ "$(cat run.linux/status)" != 0 ] || fail "the Linux run printed nothing"
   if ((failures == before)); then
@@ -96,7 +96,11 @@ compare() {
 }
 
 # The sample database, each index of the listing and the physical report.
-for key in T C D; do compare "quendix $key" db "$key" quendix C STOCK_DRIVE_C=db; done
+for key in T C D; do
+  compare "quendix $key" db "$key" quendix C STOCK_DRIVE_C=db
+  # The listing by type, for the runs below that are not compared as a whole.
+  [ "$key" != T ] || cp run.linux/printed by-type.prn
+done
 compare "physical" db $'\n' physical C STOCK_DRIVE_C=db
 
 # An upper-case copy, as it comes off a DOS disk.
@@ -129,6 +133,12 @@ fi
 WINDOWS_ARGUMENT="Z:${work//\//\\}\\run\\db" \
   compare "quendix T, a path with a drive letter" db T quendix "$work/run/db"
 
+# A directory named with letters beyond ASCII, on the command line and in a
+# setting: the fatal report names it in its line on stderr.
+DB_NAME="Bestände" WINDOWS_ARGUMENT="Z:${work//\//\\}\\run\\Bestände" \
+  compare "quendix T, a path beyond ASCII" damaged T quendix "$work/run/Bestände"
+DB_NAME="Bestände" compare "physical, a drive beyond ASCII" damaged $'\n' physical C "STOCK_DRIVE_C=Bestände"
+
 # Drive C unset: the PC's own drive C, at the directory current there, as
 # DOS had it. cmd.exe makes C:\stock-e2e current on C and goes back to Z.
 case_name="quendix T, drive C unset: the PC's drive C"
@@ -140,7 +150,7 @@ pinned=()
   "cd /d C:\\stock-e2e && Z: && $(printf '%s' "Z:${windows_bin//\//\\}\\quendix.exe") C" >/dev/null 2>own.err) ||
   fail "exit $?: $(cat own.err)"
 rm -rf "$own"
-cmp -s own.prn run.linux/printed && echo "windows end to end: $case_name: the same as on Linux" ||
+cmp -s own.prn by-type.prn && echo "windows end to end: $case_name: the same as on Linux" ||
   fail "the printout differs from the one of STOCK_DRIVE_C set"
 
 # At a console: Wine gives a program on a terminal a console, so the keys
@@ -151,7 +161,7 @@ if command -v script >/dev/null; then
   (sleep 1; printf T; sleep 3) | env "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off STOCK_LPT1=console.prn \
     timeout 60 script -qfec "$wine $windows_bin/quendix.exe C" /dev/null >console.out 2>&1 ||
     fail "exit $?: $(tail -c 300 console.out)"
-  if cmp -s console.prn run.linux/printed && grep -aq "Printing.... in processs" console.out; then
+  if cmp -s console.prn by-type.prn && grep -aq "Printing.... in processs" console.out; then
     echo "windows end to end: $case_name: the screen drawn, the key read, the same printout as on Linux"
   else
     fail "no screen on the terminal, or a printout unlike the Linux one"

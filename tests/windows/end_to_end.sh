@@ -17,6 +17,8 @@ faketime_lib="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 
 work="$(mktemp -d)"
 finish() {
   exec 3>&- || true
+  [ -z "${cupsd:-}" ] || kill "$cupsd" 2>/dev/null || true
+  [ -z "${capture:-}" ] || kill "$capture" 2>/dev/null || true
   [ -z "${keeper:-}" ] || wait "$keeper" 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
 }
@@ -166,6 +168,61 @@ if command -v script >/dev/null; then
   else
     fail "no screen on the terminal, or a printout unlike the Linux one"
   fi
+fi
+
+# A printer by name through the spooler: Wine's spooler is CUPS, so a cupsd
+# of the test's own (on a socket in the work directory) gets a raw queue
+# whose device is a listener on the loopback interface, and the job's bytes
+# must be the printout's.
+case_name="quendix T to printer:NAME"
+cups_bin=/usr/sbin
+if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ]; then
+  # The spooler's backends run as another user: they must pass through.
+  chmod 755 "$work"
+  mkdir -p cups/root cups/spool cups/cache cups/state cups/tmp cups/log
+  printf '%s\n' "Listen $work/cups/cups.sock" "Browsing No" "WebInterface No" "DefaultAuthType None" \
+    "<Location />" "Order allow,deny" "Allow all" "</Location>" \
+    "<Policy default>" "<Limit All>" "Order deny,allow" "Allow all" "</Limit>" "</Policy>" >cups/cupsd.conf
+  for place in ServerRoot:root RequestRoot:spool CacheDir:cache StateDir:state TempDir:tmp \
+    ErrorLog:log/error_log AccessLog:log/access_log PageLog:log/page_log Printcap:printcap; do
+    echo "${place%%:*} $work/cups/${place#*:}"
+  done >cups/cups-files.conf
+  "$cups_bin/cupsd" -f -c "$work/cups/cupsd.conf" -s "$work/cups/cups-files.conf" &
+  cupsd=$!
+  # The printer: one connection, its bytes kept as the job.
+  python3 -c '
+import socket, sys
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+open(sys.argv[1] + ".port", "w").write(str(listener.getsockname()[1]))
+connection, _ = listener.accept()
+job = b""
+while True:
+    data = connection.recv(65536)
+    if not data:
+        break
+    job += data
+open(sys.argv[1] + ".part", "wb").write(job)
+' "$work/job" &
+  capture=$!
+  for _ in $(seq 100); do [ -S cups/cups.sock ] && [ -s job.port ] && break; sleep 0.1; done
+  export CUPS_SERVER="$work/cups/cups.sock"
+  if "$cups_bin/lpadmin" -p stock-raw -v "socket://127.0.0.1:$(cat job.port)" -E 2>cups.err; then
+    printf T | env "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off STOCK_LPT1="printer:stock-raw" \
+      "$wine" "$windows_bin/quendix.exe" C >/dev/null 2>spooled.err || fail "exit $?: $(cat spooled.err)"
+    for _ in $(seq 200); do [ -e job.part ] && break; sleep 0.1; done
+    if cmp -s job.part by-type.prn; then
+      echo "windows end to end: $case_name: the job holds the Linux printout, byte for byte"
+    else
+      fail "the job that reached the printer is not the printout (cupsd's log: $work/cups/log/error_log)"
+    fi
+  else
+    fail "lpadmin could not add the queue: $(cat cups.err)"
+  fi
+  unset CUPS_SERVER
+else
+  echo "windows end to end: no cupsd: the spooler case is left out" >&2
 fi
 
 ((failures == 0)) || exit 1

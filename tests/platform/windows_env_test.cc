@@ -73,6 +73,7 @@ TEST_F(WindowsEnvTest, PrinterThatCannotBeOpenedSaysWhy) {
   const Case cases[] = {
       {L"printer:No Such Printer Anywhere", ENOENT},
       {L"Q:\\no\\such\\directory\\LPT1.PRN", ENOENT},
+      {L"C:\\windows", EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fs::path(c.Setting).string());

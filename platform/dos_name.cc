@@ -5,19 +5,20 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/name_case.h"
 
 namespace platform {
 namespace {
 
-// directory + "/" + name into out; false when it does not fit.
+// name in directory into out; false when it does not fit.
 bool Join(const char* directory, const char* name, char* out, size_t size) {
   const size_t d = std::strlen(directory);
   const size_t n = std::strlen(name);
-  const bool slash = d > 0 && directory[d - 1] != '/';
+  const bool slash = d > 0 && !IsPathSeparator(directory[d - 1]);
   if (d + (slash ? 1 : 0) + n + 1 > size) return false;
   std::memcpy(out, directory, d);
-  if (slash) out[d] = '/';
+  if (slash) out[d] = kPathSeparator;
   std::memcpy(out + d + (slash ? 1 : 0), name, n + 1);
   return true;
 }
@@ -68,7 +69,7 @@ std::vector<std::string> DirectoriesHolding(const char* directory, const char* n
   std::vector<std::string> names;
   if (!Files()->ListDirectory(listed, &names).IsOk()) return holding;
   for (const std::string& child : names) {
-    const std::string path = listed + "/" + child;
+    const std::string path = JoinPath(listed, child);
     FileFacts facts;
     if (!Files()->Look(path, &facts).IsOk() || facts.Kind != FileKind::kDirectory) continue;
     DosName found;
@@ -79,7 +80,7 @@ std::vector<std::string> DirectoriesHolding(const char* directory, const char* n
 }
 
 int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found) {
-  const char* slash = std::strrchr(path, '/');
+  const char* slash = LastPathSeparator(path);
   char directory[kMaxPathLength];
   const char* name = path;
   directory[0] = '\0';

@@ -29,9 +29,11 @@ base::Status SelectDriveBySetting(Env& env, char letter) {
   const std::string name = DriveSetting(letter);
   if (name.empty()) return base::Status::Invalid("no such drive");
   const char* place = env.Setting(name.c_str());
-  if (place == nullptr || place[0] == '\0') return base::Status::Invalid("unset", name);
+  if (place == nullptr || place[0] == '\0') return env.SelectUnsetDrive(letter);
   return env.SelectDirectory(place);
 }
+
+base::Status Env::SelectUnsetDrive(char letter) { return base::Status::Invalid("unset", DriveSetting(letter)); }
 
 Env* CurrentEnv() { return Installed != nullptr ? Installed : DefaultEnv(); }
 

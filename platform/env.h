@@ -100,6 +100,10 @@ class Env {
   // nothing changed, when that drive does not exist: kInvalid for a letter
   // without a drive or an unset setting.
   virtual base::Status SelectDrive(char letter) = 0;
+  // What a drive whose setting is unset (or empty) stands for: nothing
+  // (kInvalid, "unset") where drives are only settings; the machine's own
+  // drive of that letter where it has them, as on Windows.
+  virtual base::Status SelectUnsetDrive(char letter);
   // Makes the directory at `path` current. A failure, with nothing changed,
   // when there is no directory there that can be entered: kSystem at the
   // step "enter", with the error number. The image layer (image_env.h)
@@ -157,6 +161,7 @@ class EnvWrapper : public Env {
   void WaitMilliseconds(int ms) override { target_->WaitMilliseconds(ms); }
   DateTime Now() override { return target_->Now(); }
   base::Status SelectDrive(char letter) override { return target_->SelectDrive(letter); }
+  base::Status SelectUnsetDrive(char letter) override { return target_->SelectUnsetDrive(letter); }
   base::Status SelectDirectory(const char* path) override { return target_->SelectDirectory(path); }
   std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
   std::string DataLocation() override { return target_->DataLocation(); }
@@ -179,8 +184,9 @@ class EnvWrapper : public Env {
 std::string DriveSetting(char letter);
 
 // Selects drive `letter` as every machine does: the directory (or image)
-// its setting names, through env's own SelectDirectory; a letter without a
-// drive, or a setting unset or empty, fails with nothing changed.
+// its setting names, through env's own SelectDirectory; a setting unset or
+// empty is env's SelectUnsetDrive; a letter without a drive fails with
+// nothing changed.
 base::Status SelectDriveBySetting(Env& env, char letter);
 
 // The real machine under the disk image layer (image_env.h). One instance

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path.h"
+
 namespace platform {
 namespace {
 
@@ -16,7 +18,7 @@ int FindError(const base::Status& found) {
 }  // namespace
 
 bool ImageEnv::InImage(const char* path) const {
-  return selected_ != nullptr && std::strchr(path, '/') == nullptr;
+  return selected_ != nullptr && LastPathSeparator(path) == nullptr;
 }
 
 ImageEnv::ImageFile* ImageEnv::FileOf(int handle) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/path.h"
 #include "platform/printer.h"
 
 namespace platform {
@@ -98,8 +99,8 @@ void EndProcess(int code) {
     HeldLength = 0;
   }
   if (const char* dump = env->Setting("STOCK_SCREEN_DUMP"); dump != nullptr && dump[0] != '\0') {
-    if (dump[0] != '/' && !StartDirectory.empty()) {
-      DumpScreen((StartDirectory + "/" + dump).c_str());
+    if (!IsAbsolutePath(dump) && !StartDirectory.empty()) {
+      DumpScreen(JoinPath(StartDirectory, dump).c_str());
     } else {
       DumpScreen(dump);
     }

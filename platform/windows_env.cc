@@ -102,11 +102,9 @@ DateTime WindowsEnv::Now() {
   return DateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
 }
 
-base::Status WindowsEnv::SelectDrive(char letter) {
-  const std::string variable = DriveSetting(letter);
-  if (variable.empty()) return SelectDriveBySetting(*this, letter);
-  const char* value = Setting(variable.c_str());
-  if (value != nullptr && value[0] != '\0') return SelectDriveBySetting(*this, letter);
+base::Status WindowsEnv::SelectDrive(char letter) { return SelectDriveBySetting(*this, letter); }
+
+base::Status WindowsEnv::SelectUnsetDrive(char letter) {
   // The PC's own drive, at the directory it has current: "A:" alone is
   // where DOS's "A:" took a user.
   const char drive[] = {letter, ':', '\0'};

@@ -49,6 +49,7 @@ class WindowsEnv : public FileTableEnv {
 
   DateTime Now() override;
   base::Status SelectDrive(char letter) override;
+  base::Status SelectUnsetDrive(char letter) override;
   base::Status SelectDirectory(const char* path) override;
   std::string CurrentDirectory() override;
   std::vector<std::string> LocationsBelowHolding(const char* name) override;

@@ -50,7 +50,17 @@ int WindowsEnv::OpenPrinterDevice() {
   if (file == INVALID_HANDLE_VALUE && !device_like && device[0] == '\\' && device[1] == '\\') {
     file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  if (file == INVALID_HANDLE_VALUE) return LastErrno();
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Windows refuses a directory as it refuses a locked file; the user
+    // needs to hear which.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return EISDIR;
+    }
+    return ErrnoOfWindowsError(error);
+  }
   printerFile_ = file;
   return 0;
 }

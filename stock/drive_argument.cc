@@ -36,10 +36,14 @@ void SayDriveMissing(char letter, const base::Status& selected) {
   variable += letter;
   const char* value = platform::CurrentEnv()->Setting(variable.c_str());
   const std::string problem = platform::ImageProblemText(selected);
-  std::string why = value == nullptr || value[0] == '\0' ? variable + " is unset"
-                    : !problem.empty()                  ? variable + "=" + problem
-                                                        : variable + "=" + value +
-                                                              " is no directory that can be entered, and no disk image";
+  const bool unset = value == nullptr || value[0] == '\0';
+  // Unset, a machine with drives of its own tried its drive of that letter.
+  const bool ownDriveTried = unset && selected.KindOf() == base::Status::Kind::kSystem;
+  std::string why = ownDriveTried   ? variable + " is unset, and this machine's drive " + letter + ": cannot be entered"
+                    : unset         ? variable + " is unset"
+                    : !problem.empty() ? variable + "=" + problem
+                                       : variable + "=" + value +
+                                             " is no directory that can be entered, and no disk image";
   platform::Notice(std::string("drive ") + letter + " does not exist: " + why + LookedForIn());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/path.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
 #include "platform/keyboard.h"
@@ -180,9 +181,7 @@ void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written,
   line.Add(": ");
   line.Add(ExplanationOf(code));
   line.Add(written ? " The report is in " : " The report could not be written in ");
-  line.Add(directory);
-  line.Add("/");
-  line.Add(kErrorFileName);
+  line.Add(platform::JoinPath(directory, kErrorFileName));
   line.Add(". Next: ");
   if (printerFailed) {
     line.Add("correct the printer's setting, or the printer it names, and run again");

@@ -2,8 +2,9 @@
 # Cross-compiles the Windows build into build-windows/ (the programs land in
 # build-windows/bin as .exe files) with mingw-w64, after installing what that
 # needs; with --test, runs its tests under Wine, in a Wine prefix of its own
-# (build-windows/wine), and compares what the Windows programs write with
-# what the Linux build's write (where build/ has them).
+# (build-windows/wine), packages the build and installs and removes the
+# installer there, and compares what the Windows programs write with what
+# the Linux build's write (where build/ has them).
 #   tools/build-windows.sh          build
 #   tools/build-windows.sh --test   build, then run the tests
 set -euo pipefail
@@ -21,12 +22,16 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build build-windows -j "$(nproc)"
 [ "${1:-}" = "--test" ] || exit 0
 (cd build-windows && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+
+# The package (tools/package-windows.sh): what the zip holds, and the
+# installer installed, used and removed again in the test prefix.
+tests/install/windows_package_test.sh "$PWD" "$PWD/build-windows" "$wine"
 
 # End to end, against the Linux build where there is one (tools/build.sh):
 # the same database, byte for byte, from the Windows stockgen under Wine.
 [ -x build/bin/stockgen ] || exit 0
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 linux="$PWD/build/bin/stockgen"
 windows="$PWD/build-windows/bin/stockgen.exe"
 compare="$(mktemp -d)"

@@ -17,8 +17,11 @@ tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-cli
 
 # mingw-w64 (posix threads) cross-compiles for Windows; Wine runs what it
 # built; GoogleTest's sources are built for the target; npm fetches SQLite's
-# (cmake/sqlite.cmake; a Node.js with an npm of its own will do).
-windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# (cmake/sqlite.cmake; a Node.js with an npm of its own will do). NSIS makes
+# the installer, mandoc and col (bsdextrautils) the manual pages as text, zip
+# the archive, unzip reads it back in the test.
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest nsis mandoc bsdextrautils
+         zip unzip)
 
 packages=("${build[@]}")
 case "${1:-tests}" in

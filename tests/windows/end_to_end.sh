@@ -17,6 +17,8 @@ faketime_lib="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 
 work="$(mktemp -d)"
 finish() {
   exec 3>&- || true
+  [ -z "${cupsd:-}" ] || kill "$cupsd" 2>/dev/null || true
+  [ -z "${capture:-}" ] || kill "$capture" 2>/dev/null || true
   [ -z "${keeper:-}" ] || wait "$keeper" 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
 }
@@ -48,7 +50,7 @@ run() {
   # Both sides run in the same directory, so that the paths they name are
   # the same.
   local out="$work/run"
-  rm -rf "$out" "$work/run.$side" && mkdir -p "$out" && cp -a "$dir" "$out/db"
+  rm -rf "$out" "$work/run.$side" && mkdir -p "$out" && cp -a "$dir" "$out/${DB_NAME:-db}"
   local settings=(STOCK_SPEAKER=off STOCK_LPT1=printed STOCK_SCREEN_DUMP=screen "$@")
   [ -n "$faketime_lib" ] && settings+=(LD_PRELOAD="$faketime_lib" FAKETIME="2026-03-05 14:30:00")
   local status=0
@@ -76,14 +78,14 @@ compare() {
   run linux "$dir" "$keys" "$program" "$argument" "$@"
   run windows "$dir" "$keys" "$program" "$windows_argument" "$@"
   local before=$failures
-  for f in status printed screen stderr db/RECSTOR.ERR; do
+  for f in status printed screen stderr "${DB_NAME:-db}/RECSTOR.ERR"; do
     if [ -e "run.linux/$f" ] || [ -e "run.windows/$f" ]; then
       cmp -s "run.linux/$f" "run.windows/$f" || fail "$f differs"
     fi
   done
   for f in "$dir"/*; do
     name="$(basename "$f")"
-    cmp -s "$f" "run.windows/db/$name" || fail "the Windows run changed $name"
+    cmp -s "$f" "run.windows/${DB_NAME:-db}/$name" || fail "the Windows run changed $name"
   done
   [ -s run.linux/printed ] || [ "$(cat run.linux/status)" != 0 ] || fail "the Linux run printed nothing"
   if ((failures == before)); then
@@ -96,7 +98,11 @@ compare() {
 }
 
 # The sample database, each index of the listing and the physical report.
-for key in T C D; do compare "quendix $key" db "$key" quendix C STOCK_DRIVE_C=db; done
+for key in T C D; do
+  compare "quendix $key" db "$key" quendix C STOCK_DRIVE_C=db
+  # The listing by type, for the runs below that are not compared as a whole.
+  [ "$key" != T ] || cp run.linux/printed by-type.prn
+done
 compare "physical" db $'\n' physical C STOCK_DRIVE_C=db
 
 # An upper-case copy, as it comes off a DOS disk.
@@ -128,5 +134,95 @@ fi
 # A path argument: "/tmp/.../db" on Linux is "Z:\tmp\...\db" under Wine.
 WINDOWS_ARGUMENT="Z:${work//\//\\}\\run\\db" \
   compare "quendix T, a path with a drive letter" db T quendix "$work/run/db"
+
+# A directory named with letters beyond ASCII, on the command line and in a
+# setting: the fatal report names it in its line on stderr.
+DB_NAME="Bestände" WINDOWS_ARGUMENT="Z:${work//\//\\}\\run\\Bestände" \
+  compare "quendix T, a path beyond ASCII" damaged T quendix "$work/run/Bestände"
+DB_NAME="Bestände" compare "physical, a drive beyond ASCII" damaged $'\n' physical C "STOCK_DRIVE_C=Bestände"
+
+# Drive C unset: the PC's own drive C, at the directory current there, as
+# DOS had it. cmd.exe makes C:\stock-e2e current on C and goes back to Z.
+case_name="quendix T, drive C unset: the PC's drive C"
+own="$WINEPREFIX/drive_c/stock-e2e"
+rm -rf "$own" && cp -r db "$own"
+pinned=()
+[ -n "$faketime_lib" ] && pinned=(LD_PRELOAD="$faketime_lib" FAKETIME="2026-03-05 14:30:00")
+(printf T | env "${pinned[@]}" STOCK_SPEAKER=off STOCK_LPT1=own.prn "$wine" cmd /c \
+  "cd /d C:\\stock-e2e && Z: && $(printf '%s' "Z:${windows_bin//\//\\}\\quendix.exe") C" >/dev/null 2>own.err) ||
+  fail "exit $?: $(cat own.err)"
+rm -rf "$own"
+cmp -s own.prn by-type.prn && echo "windows end to end: $case_name: the same as on Linux" ||
+  fail "the printout differs from the one of STOCK_DRIVE_C set"
+
+# At a console: Wine gives a program on a terminal a console, so the keys
+# come through ReadConsoleInput and the screen goes out through the
+# console's own calls. The key is typed once the program waits for it.
+case_name="quendix T at a console"
+if command -v script >/dev/null; then
+  (sleep 1; printf T; sleep 3) | env "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off STOCK_LPT1=console.prn \
+    timeout 60 script -qfec "$wine $windows_bin/quendix.exe C" /dev/null >console.out 2>&1 ||
+    fail "exit $?: $(tail -c 300 console.out)"
+  if cmp -s console.prn by-type.prn && grep -aq "Printing.... in processs" console.out; then
+    echo "windows end to end: $case_name: the screen drawn, the key read, the same printout as on Linux"
+  else
+    fail "no screen on the terminal, or a printout unlike the Linux one"
+  fi
+fi
+
+# A printer by name through the spooler: Wine's spooler is CUPS, so a cupsd
+# of the test's own (on a socket in the work directory) gets a raw queue
+# whose device is a listener on the loopback interface, and the job's bytes
+# must be the printout's.
+case_name="quendix T to printer:NAME"
+cups_bin=/usr/sbin
+if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ]; then
+  # The spooler's backends run as another user: they must pass through.
+  chmod 755 "$work"
+  mkdir -p cups/root cups/spool cups/cache cups/state cups/tmp cups/log
+  printf '%s\n' "Listen $work/cups/cups.sock" "Browsing No" "WebInterface No" "DefaultAuthType None" \
+    "<Location />" "Order allow,deny" "Allow all" "</Location>" \
+    "<Policy default>" "<Limit All>" "Order deny,allow" "Allow all" "</Limit>" "</Policy>" >cups/cupsd.conf
+  for place in ServerRoot:root RequestRoot:spool CacheDir:cache StateDir:state TempDir:tmp \
+    ErrorLog:log/error_log AccessLog:log/access_log PageLog:log/page_log Printcap:printcap; do
+    echo "${place%%:*} $work/cups/${place#*:}"
+  done >cups/cups-files.conf
+  "$cups_bin/cupsd" -f -c "$work/cups/cupsd.conf" -s "$work/cups/cups-files.conf" &
+  cupsd=$!
+  # The printer: one connection, its bytes kept as the job.
+  python3 -c '
+import socket, sys
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+open(sys.argv[1] + ".port", "w").write(str(listener.getsockname()[1]))
+connection, _ = listener.accept()
+job = b""
+while True:
+    data = connection.recv(65536)
+    if not data:
+        break
+    job += data
+open(sys.argv[1] + ".part", "wb").write(job)
+' "$work/job" &
+  capture=$!
+  for _ in $(seq 100); do [ -S cups/cups.sock ] && [ -s job.port ] && break; sleep 0.1; done
+  export CUPS_SERVER="$work/cups/cups.sock"
+  if "$cups_bin/lpadmin" -p stock-raw -v "socket://127.0.0.1:$(cat job.port)" -E 2>cups.err; then
+    printf T | env "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off STOCK_LPT1="printer:stock-raw" \
+      "$wine" "$windows_bin/quendix.exe" C >/dev/null 2>spooled.err || fail "exit $?: $(cat spooled.err)"
+    for _ in $(seq 200); do [ -e job.part ] && break; sleep 0.1; done
+    if cmp -s job.part by-type.prn; then
+      echo "windows end to end: $case_name: the job holds the Linux printout, byte for byte"
+    else
+      fail "the job that reached the printer is not the printout (cupsd's log: $work/cups/log/error_log)"
+    fi
+  else
+    fail "lpadmin could not add the queue: $(cat cups.err)"
+  fi
+  unset CUPS_SERVER
+else
+  echo "windows end to end: no cupsd: the spooler case is left out" >&2
+fi
 
 ((failures == 0)) || exit 1

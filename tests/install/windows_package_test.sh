@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The Windows package (tools/package-windows.sh) as a PC gets it: the zip
+# holds the built programs, the README and their manual pages as text with
+# CRLF line ends, and packaging again gives the same bytes; the installer,
+# run silently under Wine, installs them, puts the directory on the machine
+# PATH once (a PATH longer than an NSIS string included, every other entry
+# kept), registers its uninstaller with Add or Remove Programs, and a new
+# process finds a program by its bare name; the uninstaller, run in place
+# and as Add or Remove Programs runs it, takes all of that away again and
+# leaves the PATH as it was.
+#   windows_package_test.sh SOURCE_DIR BUILD_DIR WINE
+# with WINEPREFIX the build's prefix.
+set -euo pipefail
+source_dir="$1" build_dir="$2" wine="$3"
+: "${WINEPREFIX:?set WINEPREFIX to the Wine prefix of the Windows build}"
+fail() { echo "FAIL: windows package: $*" >&2; exit 1; }
+
+programs=(quendix physical stockdb lptview stockgen)
+built=() missing=()
+for program in "${programs[@]}"; do
+  if [ -f "$build_dir/bin/$program.exe" ]; then built+=("$program"); else missing+=("$program.exe"); fi
+done
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
+name="stock-reports-$version-win64"
+zip_file="$build_dir/$name.zip"
+setup="$build_dir/stock-reports-$version-setup.exe"
+
+work="$(mktemp -d)"
+environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\StockReports'
+default_dir='C:\Program Files\Stock Reports'
+chosen_dir='C:\Stock Reports Test'
+unix_dir() { printf '%s/drive_c/%s' "$WINEPREFIX" "$(sed 's/^C:\\//; s/\\/\//g' <<<"$1")"; }
+
+run() { "$wine" "$@" 2>>"$work/wine.log"; }
+machine_path() {
+  run reg query "$environment_key" /v PATH | tr -d '\r' | sed -n 's/^ *PATH *REG_EXPAND_SZ *//Ip'
+}
+set_machine_path() { run reg add "$environment_key" /v PATH /t REG_EXPAND_SZ /d "$1" /f >/dev/null; }
+uninstall_value() {
+  run reg query "$uninstall_key" /v "$1" | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
+}
+# The PATH without what this test adds: run after a failed run, it starts
+# from the prefix as it was.
+without_ours() {
+  local entry entries kept=() IFS=';'
+  read -ra entries <<<"$1"
+  for entry in "${entries[@]}"; do
+    case "${entry,,}" in
+      "${default_dir,,}"|"${chosen_dir,,}"|'c:\keep\'*) ;;
+      *) kept+=("$entry") ;;
+    esac
+  done
+  printf '%s' "${kept[*]}"
+}
+clean_prefix() {
+  run reg delete "$uninstall_key" /f >/dev/null || true
+  rm -rf "$(unix_dir "$default_dir")" "$(unix_dir "$chosen_dir")"
+}
+original_path="$(without_ours "$(machine_path)")"
+[ -n "$original_path" ] || fail "the prefix has no machine PATH to begin with"
+clean_prefix
+set_machine_path "$original_path"
+trap 'clean_prefix; set_machine_path "$original_path"; rm -rf "$work"' EXIT
+
+# Packaged twice, into two places: the same bytes, and the programs not
+# built yet named.
+"$source_dir/tools/package-windows.sh" --build-dir "$build_dir" >"$work/package.log" 2>&1 ||
+  fail "tools/package-windows.sh: $(cat "$work/package.log")"
+"$source_dir/tools/package-windows.sh" --build-dir "$build_dir" --output-dir "$work/again" >/dev/null 2>&1 ||
+  fail "tools/package-windows.sh --output-dir failed"
+for file in "$zip_file" "$setup"; do
+  [ -f "$file" ] || fail "no $file: $(cat "$work/package.log")"
+  cmp -s "$file" "$work/again/$(basename "$file")" || fail "$(basename "$file") differs when packaged again"
+done
+if ((${#missing[@]})); then
+  grep -qF "left out: ${missing[*]}" "$work/package.log" || fail "the packaging does not name what it left out: $(cat "$work/package.log")"
+elif grep -q "left out" "$work/package.log"; then
+  fail "every program is built, yet: $(cat "$work/package.log")"
+fi
+
+installed=(README.txt)
+[ ! -f "$source_dir/LICENSE" ] || installed+=(LICENSE.txt)
+for program in "${built[@]}"; do installed+=("$program.exe" "doc/$program.txt"); done
+expected="$(printf '%s\n' "${installed[@]}" | LC_ALL=C sort)"
+listed="$(unzip -Z1 "$zip_file" | LC_ALL=C sort)"
+[ "$listed" = "$(sed "s|^|$name/|" <<<"$expected")" ] || fail "the zip holds
+$listed
+rather than, under $name/,
+$expected"
+for file in README.txt "doc/${built[0]}.txt"; do
+  text="$(unzip -p "$zip_file" "$name/$file")"
+  lines="$(grep -c '' <<<"$text")"
+  crlf="$(grep -c $'\r$' <<<"$text" || true)"
+  [ "$lines" -gt 10 ] && [ "$lines" = "$crlf" ] || fail "$file: $crlf of its $lines lines end in CRLF"
+  ! grep -q $'\b' <<<"$text" || fail "$file keeps the overstrikes of bold and underline"
+done
+
+installed_files() { (cd "$(unix_dir "$1")" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
+check_installed() {
+  local dir="$1"
+  [ "$(installed_files "$dir")" = "$(printf '%s\nuninstall.exe\n' "$expected" | LC_ALL=C sort)" ] ||
+    fail "$dir holds $(installed_files "$dir" | tr '\n' ' ')"
+  [ "$(machine_path)" = "$before;$dir" ] || fail "the machine PATH after installing into $dir is $(machine_path)"
+  [ "$(uninstall_value DisplayName)" = "Stock Reports" ] || fail "DisplayName $(uninstall_value DisplayName)"
+  [ "$(uninstall_value DisplayVersion)" = "$version" ] || fail "DisplayVersion $(uninstall_value DisplayVersion)"
+  [ "$(uninstall_value InstallLocation)" = "$dir" ] || fail "InstallLocation $(uninstall_value InstallLocation)"
+  [ "$(uninstall_value UninstallString)" = "\"$dir\\uninstall.exe\"" ] ||
+    fail "UninstallString $(uninstall_value UninstallString)"
+  [ "$(uninstall_value QuietUninstallString)" = "\"$dir\\uninstall.exe\" /S" ] ||
+    fail "QuietUninstallString $(uninstall_value QuietUninstallString)"
+}
+check_uninstalled() {
+  local dir="$1"
+  [ "$(machine_path)" = "$before" ] || fail "the machine PATH after uninstalling is $(machine_path)"
+  ! run reg query "$uninstall_key" >/dev/null || fail "the uninstall key is still there"
+}
+
+# Where it installs by default, twice (the PATH entry added once), with
+# the machine PATH as a much-used PC has it: longer than an NSIS string
+# holds, with entries the installer must keep.
+filler='C:\Keep\Tools of a long name that fills the PATH well past a thousand characters'
+before="$original_path;C:\\Keep\\This Entry"
+for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do before+=";$filler\\$n"; done
+[ "${#before}" -gt 1100 ] || fail "the PATH is only ${#before} characters"
+set_machine_path "$before"
+run "$setup" /S || fail "the silent install failed"
+check_installed "$default_dir"
+run "$setup" /S || fail "the silent install over an installed one failed"
+check_installed "$default_dir"
+
+# The uninstaller in place: _?= keeps it from copying itself away and
+# returning at once, so it cannot remove itself and its directory. NSIS
+# reads the directory to the end of the line, unquoted: given as words, so
+# that Wine does not quote it.
+run "$(unix_dir "$default_dir")/uninstall.exe" /S "_?="$default_dir || fail "the silent uninstall failed"
+[ "$(installed_files "$default_dir")" = "uninstall.exe" ] ||
+  fail "the uninstaller left $(installed_files "$default_dir" | tr '\n' ' ')"
+check_uninstalled "$default_dir"
+rm "$(unix_dir "$default_dir")/uninstall.exe"
+rmdir "$(unix_dir "$default_dir")" || fail "$default_dir holds more than the uninstaller"
+
+# A directory of the user's choosing, /D= being the rest of the line, and
+# a program there found by its bare name from elsewhere, by a new process
+# that takes the PATH from the registry. Wine (8) takes only the first 1024
+# characters of a variable from there, Windows up to 32767: a PATH of
+# ordinary length here.
+before="$original_path;C:\\Keep\\This Entry"
+set_machine_path "$before"
+run "$setup" /S /D=$chosen_dir || fail "the silent install into $chosen_dir failed"
+check_installed "$chosen_dir"
+probe="${built[0]}"
+[[ " ${built[*]} " != *" stockgen "* ]] || probe=stockgen
+mkdir -p "$work/elsewhere"
+said="$(cd "$work/elsewhere" && run cmd /c "$probe.exe" --version | tr -d '\r')"
+[ "$said" = "$probe $version" ] || fail "$probe.exe by its bare name said '$said'"
+# The uninstaller as Add or Remove Programs runs it, from its
+# QuietUninstallString: it copies itself away and returns, and the copy
+# removes the directory.
+quiet="$(uninstall_value QuietUninstallString)"
+program="$(sed -n 's/^"\([^"]*\)" .*/\1/p' <<<"$quiet")"
+arguments="${quiet#\""$program"\" }"
+run "$program" $arguments || fail "$quiet failed"
+for _ in $(seq 60); do
+  [ -e "$(unix_dir "$chosen_dir")" ] || break
+  sleep 0.5
+done
+[ ! -e "$(unix_dir "$chosen_dir")" ] || fail "$chosen_dir is still there after $quiet: $(installed_files "$chosen_dir" | tr '\n' ' ')"
+check_uninstalled "$chosen_dir"
+
+echo "build-windows: the zip and the installer hold ${built[*]}${missing[*]:+ (not built yet: ${missing[*]})}; installed, found on the PATH and uninstalled under Wine"

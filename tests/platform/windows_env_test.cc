@@ -1,0 +1,108 @@
+// The Windows machine's own parts, under Wine: settings as UTF-8, the
+// printer device in each of its forms, and drives that fall back to the
+// PC's own. The files are FileTableEnv's, which the end-to-end runs cover.
+#include "platform/windows_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/env.h"
+
+namespace platform::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowsEnvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("stock-env-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"STOCK_LPT1", nullptr);
+    SetEnvironmentVariableW(L"STOCK_DRIVE_B", nullptr);
+    fs::remove_all(dir_);
+  }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  WindowsEnv env_;
+  fs::path dir_;
+};
+
+TEST_F(WindowsEnvTest, SettingsArriveAsUtf8AndStayPutWhileUnchanged) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_DRIVE_B", L"C:\\Best\u00e4nde"));
+  const char* first = env_.Setting("STOCK_DRIVE_B");
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first, "C:\\Best\xc3\xa4nde");
+  EXPECT_EQ(env_.Setting("STOCK_DRIVE_B"), first);
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_DRIVE_B", L""));
+  EXPECT_STREQ(env_.Setting("STOCK_DRIVE_B"), "");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_DRIVE_B", nullptr));
+  EXPECT_EQ(env_.Setting("STOCK_DRIVE_B"), nullptr);
+}
+
+TEST_F(WindowsEnvTest, PrinterFileIsReplacedAndGetsEveryByte) {
+  const fs::path printed = dir_ / "printed.prn";
+  std::ofstream(printed) << "an older printout, longer than the new one";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", printed.wstring().c_str()));
+  const std::string bytes("\x1bW\x01" "Report\r\n\x0c\0\xff", 13);
+  ASSERT_EQ(env_.OpenPrinterDevice(), 0);
+  ASSERT_EQ(env_.WritePrinterDevice(bytes.data(), 5), 0);
+  ASSERT_EQ(env_.WritePrinterDevice(bytes.data() + 5, bytes.size() - 5), 0);
+  ASSERT_EQ(env_.ClosePrinterDevice(), 0);
+  EXPECT_EQ(Read(printed), bytes);
+}
+
+TEST_F(WindowsEnvTest, PrinterThatCannotBeOpenedSaysWhy) {
+  struct Case {
+    const wchar_t* Setting;
+    int Error;
+  };
+  const Case cases[] = {
+      {L"printer:No Such Printer Anywhere", ENOENT},
+      {L"Q:\\no\\such\\directory\\LPT1.PRN", ENOENT},
+      {L"C:\\windows", EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fs::path(c.Setting).string());
+    ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", c.Setting));
+    EXPECT_EQ(env_.OpenPrinterDevice(), c.Error);
+    EXPECT_EQ(env_.WritePrinterDevice("x", 1), EBADF);
+  }
+}
+
+TEST_F(WindowsEnvTest, PrinterCommandThatFailsIsAFailedClose) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"|exit 3"));
+  ASSERT_EQ(env_.OpenPrinterDevice(), 0);
+  env_.WritePrinterDevice("x", 1);  // the command may be gone already
+  EXPECT_NE(env_.ClosePrinterDevice(), 0);
+}
+
+TEST_F(WindowsEnvTest, UnsetDriveIsThePcsOwnDrive) {
+  const std::string before = env_.CurrentDirectory();
+  // C: exists on every PC (and in every Wine prefix); Q: is nowhere here.
+  EXPECT_TRUE(env_.SelectDrive('C').IsOk());
+  EXPECT_EQ(env_.CurrentDirectory().substr(0, 2), "C:");
+  const base::Status missing = env_.SelectUnsetDrive('Q');
+  EXPECT_EQ(missing.KindOf(), base::Status::Kind::kSystem);
+  // A set drive is the setting's directory, not the PC's.
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_DRIVE_B", dir_.wstring().c_str()));
+  EXPECT_TRUE(env_.SelectDrive('B').IsOk());
+  EXPECT_EQ(fs::path(env_.CurrentDirectory()), dir_);
+  ASSERT_TRUE(env_.SelectDirectory(before.c_str()).IsOk());
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path.h"
 #include "tools/stockdb/writing/file_steps.h"
 
 namespace stockdb {
@@ -31,13 +32,13 @@ bool ExportOutput::Check(const Database& db) {
   files.Look(output_, &existing);
   if (existing.Kind == FileKind::kMissing) {
     // Nothing there, or a link that leads nowhere, which only --force replaces.
-    if (output_.back() == '/') return Say(output_ + " is a directory; --output names the file to write");
+    if (platform::IsPathSeparator(output_.back())) return Say(output_ + " is a directory; --output names the file to write");
     platform::FileFacts link;
     files.Look(output_, &link, false);
     if (link.Kind != FileKind::kMissing && !force_) return Say(output_ + " exists; --force replaces it");
     return true;
   }
-  if (output_.back() == '/' || existing.Kind == FileKind::kDirectory) {
+  if (platform::IsPathSeparator(output_.back()) || existing.Kind == FileKind::kDirectory) {
     return Say(output_ + " is a directory; --output names the file to write");
   }
   if (existing.Kind == FileKind::kBlockDevice) {
@@ -79,8 +80,14 @@ bool ExportOutput::Create() {
     }
     return true;
   }
-  const size_t slash = output_.rfind('/');
-  directory_ = slash == std::string::npos ? "." : slash == 0 ? "/" : output_.substr(0, slash);
+  // The output's directory as the machine spells paths ("C:\exports\a.csv"
+  // on Windows), a root with its separator ("/", "C:\").
+  const char* last = platform::LastPathSeparator(output_.c_str());
+  const size_t slash = last == nullptr ? std::string::npos : static_cast<size_t>(last - output_.c_str());
+  directory_ = slash == std::string::npos ? "." : output_.substr(0, slash);
+  if (slash != std::string::npos && (directory_.empty() || directory_.back() == ':')) {
+    directory_ = output_.substr(0, slash + 1);
+  }
   const std::string prefix = (slash == std::string::npos ? "" : output_.substr(0, slash + 1)) + "." +
                              output_.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
   std::string name;

@@ -51,3 +51,6 @@ done
 
 # The report programs, run after run against the Linux build's.
 tests/windows/end_to_end.sh build/bin build-windows/bin
+
+# stockdb, command by command against the Linux build's.
+tests/windows/stockdb_end_to_end.sh build/bin build-windows/bin

@@ -19,9 +19,11 @@ tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-cli
 # built; GoogleTest's sources are built for the target; npm fetches SQLite's
 # (cmake/sqlite.cmake; a Node.js with an npm of its own will do). NSIS makes
 # the installer, mandoc and col (bsdextrautils) the manual pages as text, zip
-# the archive, unzip reads it back in the test.
+# the archive, unzip reads it back in the test. The comparisons with the
+# Linux build make a disk image with dosfstools and mtools, and read
+# exported SQLite databases with sqlite3.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest nsis mandoc bsdextrautils
-         zip unzip)
+         zip unzip dosfstools mtools sqlite3)
 
 packages=("${build[@]}")
 case "${1:-tests}" in

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# stockdb.exe under Wine against the Linux build's stockdb, command by
+# command on the same databases: standard output, standard error and the
+# exit code must be the same byte for byte, and so must every file a
+# command writes, but a SQLite export, which is compared by its dump
+# (sqlite3 .dump): its header names the SQLite that wrote it, Debian's on
+# one side and the one compiled into stockdb.exe on the other.
+#
+# Each side works in a directory of its own holding the same files, and is
+# given the same relative names, so that the paths the two say are the same
+# (a Windows program would take /tmp/... for a path on its current drive).
+#   tests/windows/stockdb_end_to_end.sh LINUX_BIN WINDOWS_BIN
+# WINEPREFIX and WINEDEBUG as tools/build-windows.sh sets them.
+set -euo pipefail
+linux_bin="$(cd "$1" && pwd)"
+windows_bin="$(cd "$2" && pwd)"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+
+work="$(mktemp -d)"
+finish() {
+  exec 3>&- || true
+  [ -z "${keeper:-}" ] || wait "$keeper" 2>/dev/null || true
+  [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
+}
+trap finish EXIT
+cd "$work"
+
+# The inputs, made once and copied to both sides.
+mkdir inputs
+(cd inputs && "$linux_bin/stockgen" -n 400 --seed 5 db >/dev/null 2>&1)
+# A damaged copy: a type index page and a record's on-hand quantity
+# overwritten, so that check names findings in two files.
+cp -r inputs/db inputs/damaged && chmod u+w inputs/damaged/*
+printf '\377%.0s' $(seq 40) | dd of=inputs/damaged/typex.idx bs=1 seek=1044 conv=notrunc status=none
+printf 'XXXXXX' | dd of=inputs/damaged/stockdat.dta bs=1 seek=$((1246 * 7 + 200)) conv=notrunc status=none
+# A FAT floppy image holding the database in STOCK, as a DOS disk has it.
+image=
+if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+  image=stock.img
+  mkfs.fat -C -n STOCK "inputs/$image" 1440 >/dev/null
+  MTOOLS_SKIP_CHECK=1 mmd -i "inputs/$image" ::STOCK
+  for f in inputs/db/*; do
+    name="$(basename "$f")"
+    MTOOLS_SKIP_CHECK=1 mcopy -i "inputs/$image" "$f" "::STOCK/${name^^}"
+  done
+else
+  echo "stockdb end to end: no mkfs.fat or mcopy: the disk image cases are left out" >&2
+fi
+cp -a inputs linux
+cp -a inputs windows
+
+# Wine brings its prefix up to date on a first start, and says so on
+# stderr: that happens here, not in the first comparison.
+"$wine" "$windows_bin/stockdb.exe" --version >/dev/null 2>&1 </dev/null || true
+# One Windows program waits for a key for the whole run, so that Wine's
+# server and services stay up between the runs instead of starting again.
+mkfifo keepalive
+"$wine" cmd /c pause <keepalive >/dev/null 2>&1 &
+keeper=$!
+exec 3>keepalive
+
+failures=0
+runs=0
+fail() {
+  failures=$((failures + 1))
+  echo "stockdb end to end: $case_name: $*" >&2
+}
+
+# stockdb SIDE ARGUMENT...: one run in SIDE's directory; its standard
+# output, standard error and exit status in SIDE/run.{out,err,status}.
+stockdb() {
+  local side="$1"
+  shift
+  local status=0
+  if [ "$side" = linux ]; then
+    (cd "$side" && "$linux_bin/stockdb" "$@" >run.out 2>run.err </dev/null) || status=$?
+  else
+    (cd "$side" && "$wine" "$windows_bin/stockdb.exe" "$@" >run.out 2>run.err </dev/null) || status=$?
+  fi
+  echo "$status" >"$side/run.status"
+}
+
+# same NAME ARGUMENT...: the command on both sides, said the same. Where
+# the array windows_args is set, the Windows side takes it instead: the same
+# arguments with paths as Windows spells them ("out\db.csv", "Z:\tmp\..."),
+# and what that side says is spelled back ("Z:\" and "\" to "/"), nothing
+# else.
+windows_args=()
+same() {
+  case_name="$1"
+  shift
+  runs=$((runs + 1))
+  stockdb linux "$@"
+  if ((${#windows_args[@]})); then
+    stockdb windows "${windows_args[@]}"
+    sed -i -E 's#Z:\\#/#g; s#\\#/#g' windows/run.out windows/run.err
+    windows_args=()
+  else
+    stockdb windows "$@"
+  fi
+  local before=$failures
+  for f in run.status run.out run.err; do
+    cmp -s "linux/$f" "windows/$f" || fail "${f#run.} differs ($*): diff $work/linux/$f $work/windows/$f"
+  done
+  if ((failures == before)); then
+    echo "stockdb end to end: $case_name: the same as on Linux (exit $(cat linux/run.status))"
+  else
+    KEEP_WORK=1
+  fi
+}
+
+# same_files NAME PATH...: what the last command wrote, the same on both sides.
+same_files() {
+  for path in "$@"; do
+    diff -r "linux/$path" "windows/$path" >/dev/null || fail "$path differs: diff -r $work/linux/$path $work/windows/$path"
+  done
+}
+
+same "check" check db
+same "check, damaged" check damaged
+same "check --json --all, damaged" check damaged --json --all
+same "info" info db
+same "info --json, damaged" info damaged --json
+
+same "export as CSV" export db
+same "export as JSON Lines by description" export db --format json --order description
+same "export as CSV in record order with raw bytes" export db --order record --raw
+same "export as CSV, damaged" export damaged --order type
+
+same "export as CSV into a file" export db --output db.csv
+same_files db.csv
+same "export as JSON Lines into a file" export db --format json --raw --output db.json
+same_files db.json
+# Paths with Windows's separators, and a whole path with a drive letter.
+mkdir linux/out windows/out
+windows_args=(export db --order type --output 'out\type.csv')
+same "export into a file named with a backslash" export db --order type --output out/type.csv
+windows_args=(export db --format json --output "Z:${work//\//\\}\\windows\\out\\db.json")
+same "export into a file named by a path with a drive letter" export db --format json --output "$work/linux/out/db.json"
+same_files out
+
+same "export as SQLite" export db --format sqlite --raw --output db.sqlite
+case_name="export as SQLite"
+if command -v sqlite3 >/dev/null; then
+  cmp -s <(sqlite3 linux/db.sqlite .dump) <(sqlite3 windows/db.sqlite .dump) ||
+    fail "the two databases' dumps differ: sqlite3 $work/linux/db.sqlite .dump"
+else
+  echo "stockdb end to end: no sqlite3: the SQLite exports are compared only through their imports below" >&2
+fi
+
+# Import round trips: what each side exported, imported into a new
+# database, file for file the same as Linux's.
+same "import from CSV" import from-csv --from db.csv
+same_files from-csv
+same "import from JSON Lines" import from-json --from db.json
+same_files from-json
+# Each side reads the SQLite database it wrote.
+same "import from SQLite" import from-sqlite --from db.sqlite
+same_files from-sqlite
+same "check of the imported database" check from-sqlite
+
+# Writing in a directory: a rebuild of every index, the old ones kept.
+cp -r linux/db linux/rebuilt && cp -r windows/db windows/rebuilt
+same "rebuild" rebuild rebuilt
+same_files rebuilt
+same "rebuild, damaged" rebuild damaged --index type
+same_files damaged
+
+if [ -n "$image" ]; then
+  same "check of a disk image" check "$image::STOCK"
+  same "info of a disk image" info "$image::STOCK" --json
+  same "export from a disk image" export "$image::STOCK" --order record --raw
+  same "check of a disk image's root" check "$image"
+  same "copy out of a disk image" copy "$image::STOCK" copied
+  same_files copied "$image"
+
+  # The image by a whole path, the same file for both sides.
+  windows_args=(check "Z:${work//\//\\}\\inputs\\$image::STOCK")
+  same "check of a disk image by a path with a drive letter" check "$work/inputs/$image::STOCK"
+
+  # Writing into an image takes mtools, which Windows has not: refused
+  # before any work, the image as it was.
+  case_name="rebuild into a disk image"
+  runs=$((runs + 1))
+  before=$failures
+  stockdb windows rebuild "$image::STOCK"
+  if [ "$(cat windows/run.status)" != 1 ] ||
+    ! grep -q "^stockdb rebuild: cannot write into the disk image $image: " windows/run.err; then
+    fail "not refused as it should be: $(cat windows/run.err)"
+  fi
+  cmp -s "inputs/$image" "windows/$image" || fail "the image changed"
+  ((failures > before)) || echo "stockdb end to end: $case_name: refused on Windows, the image as it was"
+fi
+
+if ((failures > 0)); then
+  echo "stockdb end to end: $failures of the comparisons failed; the runs are kept in $work" >&2
+  exit 1
+fi
+echo "stockdb end to end: $runs runs, each the same as on Linux"

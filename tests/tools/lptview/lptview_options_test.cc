@@ -143,10 +143,11 @@ TEST(CommandLineWithoutCairoTest, RefusesImagesAlone) {
 
 TEST(CommandLineWithoutCairoTest, UsageSaysWhatThePdfLacksAndThatThereAreNoImages) {
   const std::string usage(lptview::UsageText(Renderers::kWithoutCairo));
-  for (const char* part : {"usage: lptview (--pdf FILE | --png PREFIX | --text)", "in the\n                 Courier",
-                           "shows as \"?\"", "--pdf - writes it to standard output",
-                           "--png PREFIX   not on Windows", "n/60 inch"}) {
-    EXPECT_THAT(usage, testing::HasSubstr(part));
+  for (const char* phrase :
+       {"usage: lptview (--pdf FILE | --png PREFIX | --text)", "in the\n                 Courier",
+        "shows as \"?\"", "--pdf - writes it to standard output", "--png PREFIX   not on Windows",
+        "n/60 inch"}) {
+    EXPECT_THAT(usage, testing::HasSubstr(phrase));
   }
   EXPECT_THAT(std::string(lptview::UsageText(Renderers::kCairo)), testing::Not(testing::HasSubstr("Courier")));
 }

@@ -54,3 +54,48 @@ tests/windows/end_to_end.sh build/bin build-windows/bin
 
 # stockdb, command by command against the Linux build's.
 tests/windows/stockdb_end_to_end.sh build/bin build-windows/bin
+
+# The Windows lptview under Wine on what the Linux programs print from the
+# last of those databases: the text form byte for byte as the Linux
+# lptview's, from a file and from standard input; and its own PDF, where
+# poppler's tools are installed, a page per sheet holding the same words.
+[ -x build/bin/quendix ] && [ -x build/bin/physical ] && [ -x build/bin/lptview ] || exit 0
+bin="$PWD/build/bin"
+lptview="$PWD/build-windows/bin/lptview.exe"
+(cd "$compare" &&
+  printf T | STOCK_DRIVE_C="$compare/linux" STOCK_SPEAKER=off STOCK_LPT1="$compare/listing.prn" \
+    "$bin/quendix" C >/dev/null 2>&1 &&
+  printf '\n' | STOCK_DRIVE_C="$compare/linux" STOCK_SPEAKER=off STOCK_LPT1="$compare/physical.prn" \
+    "$bin/physical" C >/dev/null 2>&1) || {
+  echo "build-windows: the Linux quendix or physical could not print the database" >&2
+  exit 1
+}
+# The stream on standard input, then lptview's arguments after --text.
+same_text() {
+  local stream=$1
+  shift
+  (cd "$compare" &&
+    "$bin/lptview" --text "$@" <"$stream" >linux.txt 2>/dev/null &&
+    "$wine" "$lptview" --text "$@" <"$stream" >windows.txt 2>/dev/null &&
+    cmp -s linux.txt windows.txt) || {
+    echo "build-windows: lptview --text $*: the Windows text differs from the Linux one" >&2
+    exit 1
+  }
+  echo "build-windows: lptview --text $*: the same text as on Linux"
+}
+same_text listing.prn listing.prn
+same_text physical.prn --pins 24 physical.prn
+same_text physical.prn -
+command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || exit 0
+(cd "$compare" &&
+  "$wine" "$lptview" --pdf physical.pdf physical.prn >/dev/null 2>&1 &&
+  "$bin/lptview" --text physical.prn >linux.txt 2>/dev/null &&
+  sheets=$(($(grep -c $'^\f$' linux.txt) + 1)) &&
+  [ "$(pdfinfo physical.pdf 2>/dev/null | sed -n 's/^Pages: *//p')" = "$sheets" ] &&
+  pdftotext -layout physical.pdf - | tr -s ' \f\n' '\n\n\n' | grep . >pdf.words &&
+  tr -s ' \f\n' '\n\n\n' <linux.txt | grep . >text.words &&
+  cmp -s pdf.words text.words) || {
+  echo "build-windows: lptview --pdf: the Windows PDF does not hold the sheets and words of the text form" >&2
+  exit 1
+}
+echo "build-windows: lptview --pdf: a page per sheet, with the words of the text form"

@@ -170,6 +170,21 @@ if command -v script >/dev/null; then
   fi
 fi
 
+# A printer command, run by cmd.exe: the preview reads the printout from
+# its standard input.
+case_name="quendix T to |lptview --text"
+if [ -x "$windows_bin/lptview.exe" ] && [ -x "$linux_bin/lptview" ]; then
+  printf T | env "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off \
+    STOCK_LPT1="|Z:${windows_bin//\//\\}\\lptview.exe --text - > piped.txt" \
+    "$wine" "$windows_bin/quendix.exe" C >/dev/null 2>piped.err || fail "exit $?: $(cat piped.err)"
+  "$linux_bin/lptview" --text by-type.prn >by-type.txt 2>/dev/null
+  if [ -s by-type.txt ] && cmp -s piped.txt by-type.txt; then
+    echo "windows end to end: $case_name: the command got the Linux printout, byte for byte"
+  else
+    fail "the command's text differs from the Linux printout's"
+  fi
+fi
+
 # A printer by name through the spooler: Wine's spooler is CUPS, so a cupsd
 # of the test's own (on a socket in the work directory) gets a raw queue
 # whose device is a listener on the loopback interface, and the job's bytes

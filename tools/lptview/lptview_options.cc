@@ -4,22 +4,37 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace lptview {
 
 namespace {
 
-constexpr std::string_view kUsage =
+// --help in three parts, of which only the outputs differ without cairo.
+constexpr std::string_view kUsageTop =
     "usage: lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]\n"
     "               [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]\n"
     "       lptview --help | --version\n"
     "Shows a printer stream for an Epson-compatible dot-matrix printer as it\n"
     "would come out on paper. Reads INPUT, or standard input when it is missing\n"
-    "or \"-\".\n"
+    "or \"-\".\n";
+
+constexpr std::string_view kCairoOutputs =
     "  --pdf FILE     a PDF with one page per sheet, its text selectable;\n"
     "                 --pdf - writes it to standard output (|lptview --pdf - | lp)\n"
-    "  --png PREFIX   one PNG image per sheet: PREFIX-1.png, PREFIX-2.png, ...\n"
+    "  --png PREFIX   one PNG image per sheet: PREFIX-1.png, PREFIX-2.png, ...\n";
+
+constexpr std::string_view kPlainOutputs =
+    "  --pdf FILE     a PDF with one page per sheet, its text selectable, in the\n"
+    "                 Courier every PDF reader has; a character that Courier's\n"
+    "                 Windows Latin 1 lacks (frame characters, most Greek\n"
+    "                 letters) shows as \"?\";\n"
+    "                 --pdf - writes it to standard output\n"
+    "  --png PREFIX   not on Windows: this build draws no images; the Linux\n"
+    "                 build makes one PNG image per sheet\n";
+
+constexpr std::string_view kUsageRest =
     "  --text         the printed characters as UTF-8 text on standard output,\n"
     "                 a line holding just a form feed between two sheets\n"
     "  --paper NAME   fanfold (8.5 x 11 inch continuous, the default), a4 or letter\n"
@@ -74,9 +89,20 @@ int ParseInches(std::string_view value) {
 
 }  // namespace
 
-std::string_view UsageText() { return kUsage; }
+std::string_view UsageText(Renderers renderers) {
+  static const std::string withCairo = std::string(kUsageTop) + std::string(kCairoOutputs) + std::string(kUsageRest);
+  static const std::string withoutCairo =
+      std::string(kUsageTop) + std::string(kPlainOutputs) + std::string(kUsageRest);
+  return renderers == Renderers::kCairo ? withCairo : withoutCairo;
+}
+
+std::string_view UsageText() { return UsageText(kBuiltRenderers); }
 
 Options ParseCommandLine(std::span<const std::string_view> args) {
+  return ParseCommandLine(kBuiltRenderers, args);
+}
+
+Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> args) {
   Options options;
   std::optional<OutputMode> mode;
   // Applied once the paper is known, whichever of the two came first: as
@@ -131,6 +157,11 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     }
     if (value->empty()) throw std::invalid_argument(std::string(name) + " needs a value");
 
+    if (name == "--png" && renderers == Renderers::kWithoutCairo) {
+      throw std::invalid_argument(
+          "--png: lptview on Windows draws no images; write a PDF (--pdf FILE) or text (--text), "
+          "or make the images with lptview on Linux");
+    }
     if (name == "--pdf" || name == "--png") {
       // Only the PDF can go to standard output; "-" as a prefix would make
       // files named --1.png and so on.

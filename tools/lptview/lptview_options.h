@@ -3,6 +3,8 @@
 //   lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]
 //           [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]
 //   lptview -h | --help | --version
+//
+// Without cairo (the Windows build) the same, but --png is refused.
 #pragma once
 
 #include <span>
@@ -15,6 +17,20 @@
 namespace lptview {
 
 enum class OutputMode { kPdf, kPng, kText };
+
+// What a build of lptview draws with.
+enum class Renderers {
+  kCairo,         // the PDF and the PNG images drawn by cairo in DejaVu Sans Mono
+  kWithoutCairo,  // the PDF written by plain_pdf.h in Courier, and no images
+};
+
+// cairo has no Windows build here: lptview on Windows writes its PDF itself
+// and refuses --png.
+#ifdef _WIN32
+inline constexpr Renderers kBuiltRenderers = Renderers::kWithoutCairo;
+#else
+inline constexpr Renderers kBuiltRenderers = Renderers::kCairo;
+#endif
 
 struct Options {
   OutputMode Mode = OutputMode::kText;
@@ -31,10 +47,16 @@ struct Options {
 // one-line message for an unknown option, a missing value, no output mode or
 // more than one, an unknown paper or head, a resolution out of range, a top
 // margin that is not a number or leaves no room on the sheet, or a second
-// input.
+// input; and, without cairo, for --png.
+Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> args);
+
+// The command line of this build.
 Options ParseCommandLine(std::span<const std::string_view> args);
 
 // The text --help prints, ending in a newline.
+std::string_view UsageText(Renderers renderers);
+
+// The --help of this build.
 std::string_view UsageText();
 
 }  // namespace lptview

@@ -13,10 +13,20 @@
 #include "tools/lptview/input_kind.h"
 #include "tools/lptview/interpreter.h"
 #include "tools/lptview/lptview_options.h"
+#include "tools/lptview/output_file.h"
 #include "tools/lptview/pdf_output.h"
+#include "tools/lptview/plain_pdf.h"
 #include "tools/lptview/png_output.h"
 #include "tools/lptview/skipped_codes.h"
 #include "tools/lptview/text_renderer.h"
+
+namespace {
+
+// The renderers not built are not linked either: a discarded branch of
+// `if constexpr` needs no definition of what it calls.
+constexpr bool kWithCairo = lptview::kBuiltRenderers == lptview::Renderers::kCairo;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   lptview::Options options;
@@ -24,11 +34,13 @@ int main(int argc, char** argv) {
                                                         lptview::UsageText(), &options)) {
     return *done;
   }
+#ifdef SIGPIPE
   if (options.Mode == lptview::OutputMode::kPdf && options.Output == "-") {
     // In `lptview --pdf - | lp` a spooler that refuses the job closes the
     // pipe: lptview must then say so and exit 1, not die unheard by SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
   }
+#endif
   try {
     const std::string stream = lptview::ReadStream(options.Input);
     if (const auto kind = lptview::NonPrinterKind(stream)) {
@@ -42,20 +54,22 @@ int main(int argc, char** argv) {
     }
     switch (options.Mode) {
       case lptview::OutputMode::kPdf:
-        lptview::WritePdf(document, options.Sheet, options.Output);
+        if constexpr (kWithCairo) {
+          lptview::WritePdf(document, options.Sheet, options.Output);
+        } else {
+          lptview::WritePlainPdf(document, options.Sheet, options.Output);
+        }
         break;
       case lptview::OutputMode::kPng:
-        lptview::WritePngs(document, options.Sheet, options.Output, options.Dpi);
+        // The command line refuses --png where there is no cairo.
+        if constexpr (kWithCairo) lptview::WritePngs(document, options.Sheet, options.Output, options.Dpi);
         break;
-      case lptview::OutputMode::kText: {
-        const std::string text = lptview::RenderText(document);
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-            std::fflush(stdout) != 0) {
+      case lptview::OutputMode::kText:
+        if (!lptview::WriteOutput(lptview::RenderText(document), "-").IsOk()) {
           std::fprintf(stderr, "lptview: cannot write the text to standard output\n");
           return 1;
         }
         break;
-      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lptview: %s\n", e.what());

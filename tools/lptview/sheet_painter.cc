@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "tools/lptview/print_geometry.h"
 #include "tools/lptview/units.h"
 #include "tools/lptview/utf8.h"
 
 namespace lptview {
 
 namespace {
-
-// Character height: capitals are about 7/72 inch tall, as on a 9-pin head.
-constexpr double kFontHeightPoints = 9.0;
-// From the top of a line (where the head's top pin is) down to the baseline.
-constexpr double kBaselinePoints = 7.0;
-constexpr double kUnderlineBelowBaseline = 1.5;
-constexpr double kUnderlineThickness = 0.6;
 
 void SelectFace(cairo_t* cr, const RunStyle& style) {
   cairo_select_font_face(cr, kFontFamily,

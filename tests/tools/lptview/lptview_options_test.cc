@@ -1,5 +1,5 @@
 // The options of lptview: one output mode, a paper with its top margin, a
-// print head, a resolution, an input.
+// print head, a resolution, an input; and without cairo, no images.
 #include "tools/lptview/lptview_options.h"
 
 #include <gmock/gmock.h>
@@ -16,6 +16,7 @@ namespace {
 using lptview::OutputMode;
 using lptview::ParseCommandLine;
 using lptview::PrintHead;
+using lptview::Renderers;
 
 std::string Joined(const std::vector<std::string_view>& args) {
   std::string out;
@@ -23,7 +24,9 @@ std::string Joined(const std::vector<std::string_view>& args) {
   return out;
 }
 
-lptview::Options Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+lptview::Options Parse(std::vector<std::string_view> args, Renderers renderers = Renderers::kCairo) {
+  return ParseCommandLine(renderers, args);
+}
 
 struct GoodCase {
   std::vector<std::string_view> Args;
@@ -101,7 +104,7 @@ TEST(CommandLineTest, HelpAndVersionStopTheReading) {
 }
 
 TEST(CommandLineTest, UsageTellsEveryOption) {
-  const std::string usage(lptview::UsageText());
+  const std::string usage(lptview::UsageText(Renderers::kCairo));
   for (const char* option :
        {"usage: lptview (--pdf FILE | --png PREFIX | --text)", "[--paper fanfold|a4|letter]",
         "[--pins 9|24]", "[--top-margin INCHES]", "[--dpi N]", "--help | --version",
@@ -109,6 +112,44 @@ TEST(CommandLineTest, UsageTellsEveryOption) {
     EXPECT_THAT(usage, testing::HasSubstr(option));
   }
   EXPECT_EQ(usage.back(), '\n');
+}
+
+// Without cairo the command line is the same, that a script runs on either
+// system, but --png, whatever comes with it, is refused and said to be so.
+TEST(CommandLineWithoutCairoTest, RefusesImagesAlone) {
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--png", "page"}, {"in.prn", "--png=p", "--dpi", "100"},
+        {"--paper", "a4", "--png", "-"}}) {
+    try {
+      Parse(args, Renderers::kWithoutCairo);
+      ADD_FAILURE() << Joined(args) << ": accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "--png: lptview on Windows draws no images; write a PDF (--pdf FILE) or text (--text), "
+                "or make the images with lptview on Linux")
+          << Joined(args);
+    }
+  }
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--pdf", "-", "--dpi", "100"}, {"--text", "--paper=a4", "in.prn"}}) {
+    const auto withCairo = Parse(args, Renderers::kCairo);
+    const auto withoutCairo = Parse(args, Renderers::kWithoutCairo);
+    EXPECT_EQ(withoutCairo.Mode, withCairo.Mode) << Joined(args);
+    EXPECT_EQ(withoutCairo.Output, withCairo.Output) << Joined(args);
+    EXPECT_EQ(withoutCairo.Sheet.Name, withCairo.Sheet.Name) << Joined(args);
+    EXPECT_EQ(withoutCairo.Input, withCairo.Input) << Joined(args);
+  }
+}
+
+TEST(CommandLineWithoutCairoTest, UsageSaysWhatThePdfLacksAndThatThereAreNoImages) {
+  const std::string usage(lptview::UsageText(Renderers::kWithoutCairo));
+  for (const char* phrase :
+       {"usage: lptview (--pdf FILE | --png PREFIX | --text)", "in the\n                 Courier",
+        "shows as \"?\"", "--pdf - writes it to standard output", "--png PREFIX   not on Windows",
+        "n/60 inch"}) {
+    EXPECT_THAT(usage, testing::HasSubstr(phrase));
+  }
+  EXPECT_THAT(std::string(lptview::UsageText(Renderers::kCairo)), testing::Not(testing::HasSubstr("Courier")));
 }
 
 struct BadCase {

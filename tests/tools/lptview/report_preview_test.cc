@@ -2,7 +2,8 @@
 // sample database: the text form holds the printed characters line by line
 // on the sheets a fanfold printer would fill, and the PDF has one page per
 // sheet with every item's code on the page its line was printed on, for a
-// 9-pin and for a 24-pin printer.
+// 9-pin and for a 24-pin printer; and the plain PDF of the Windows build has
+// every word of the text form on its sheet's page.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -17,6 +18,9 @@
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/lptview/preview_runs.h"
+#include "tools/lptview/interpreter.h"
+#include "tools/lptview/paper.h"
+#include "tools/lptview/plain_pdf.h"
 
 namespace {
 
@@ -255,6 +259,24 @@ TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
     ++found;
   }
   EXPECT_EQ(found, 300);
+}
+
+TEST_P(ReportPreviewTest, PlainPdfHasTheWordsOfEachSheetOnItsPage) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  const lptview::PrintHead head =
+      GetParam().Head == Pins::kNine ? lptview::PrintHead::kNinePin : lptview::PrintHead::kTwentyFourPin;
+  const std::string pdf = Scratch->File(std::string(GetParam().Name) + "-plain.pdf");
+  WriteFile(pdf, lptview::PlainPdf(lptview::Interpret(stream_, lptview::FanfoldPaper(), head),
+                                   lptview::FanfoldPaper()));
+  EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
+  const auto pages = PdfPageTexts(pdf);
+  const auto sheets = SheetsOf(expected_);
+  ASSERT_EQ(pages.size(), sheets.size());
+  for (size_t s = 0; s < sheets.size(); ++s) {
+    std::string sheet;
+    for (const auto& line : sheets[s]) sheet += line + "\n";
+    EXPECT_EQ(Words(pages[s]), Words(sheet)) << "page " << s + 1;
+  }
 }
 
 TEST_P(ReportPreviewTest, PrinterPipedIntoThePreview) {

@@ -1,13 +1,13 @@
 // stockgen: writes a realistic sample stock database for the report programs.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tools/common/tool_start.h"
 #include "tools/stockgen/stockgen_options.h"
 #include "tools/stockgen/item_generator.h"
@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> names = {stockgen::kDataFileName};
     for (const stockgen::StockIndex& index : stockgen::StockIndexes()) names.push_back(index.FileName);
     for (const std::string_view name : names) {
-      const std::filesystem::path path = std::filesystem::path(options.Directory) / name;
+      const std::string path = platform::JoinPath(options.Directory, name);
       platform::FileFacts facts;
-      platform::Files()->Look(path.string(), &facts, false);
+      platform::Files()->Look(path, &facts, false);
       if (facts.Kind != platform::FileKind::kMissing) {
         std::fprintf(stderr, "stockgen: %s exists; --force replaces the database in %s\n", path.c_str(),
                      options.Directory.c_str());

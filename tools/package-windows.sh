@@ -12,8 +12,8 @@
 #   --output-dir DIR  where the zip and the installer go (default: the build
 #                     directory)
 #
-# A program not built yet is left out, and said so on standard error, so
-# that the package follows the port. SOURCE_DATE_EPOCH, when set, dates the
+# Every program must be built; a missing one is named and nothing is
+# written. SOURCE_DATE_EPOCH, when set, dates the
 # files in the zip; otherwise the last commit does, so that packaging the
 # same programs again gives the same bytes.
 set -euo pipefail
@@ -54,11 +54,11 @@ built=() missing=()
 for program in "${programs[@]}"; do
   if [ -f "$build_dir/bin/$program.exe" ]; then built+=("$program"); else missing+=("$program.exe"); fi
 done
-if ((${#built[@]} == 0)); then
-  echo "package-windows.sh: $build_dir/bin holds none of the programs (tools/build-windows.sh builds them)" >&2
+# A package without one of the programs would install a broken set.
+if ((${#missing[@]})); then
+  echo "package-windows.sh: $build_dir/bin lacks ${missing[*]} (tools/build-windows.sh builds them)" >&2
   exit 1
 fi
-((${#missing[@]} == 0)) || echo "package-windows.sh: not built yet, so left out: ${missing[*]}" >&2
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH="$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || stat -c %Y "$source_dir/CMakeLists.txt")"

@@ -20,6 +20,7 @@ built=() missing=()
 for program in "${programs[@]}"; do
   if [ -f "$build_dir/bin/$program.exe" ]; then built+=("$program"); else missing+=("$program.exe"); fi
 done
+((${#missing[@]} == 0)) || fail "the Windows build lacks ${missing[*]}"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
 name="stock-reports-$version-win64"
 zip_file="$build_dir/$name.zip"
@@ -63,8 +64,7 @@ clean_prefix
 set_machine_path "$original_path"
 trap 'clean_prefix; set_machine_path "$original_path"; rm -rf "$work"' EXIT
 
-# Packaged twice, into two places: the same bytes, and the programs not
-# built yet named.
+# Packaged twice, into two places: the same bytes.
 "$source_dir/tools/package-windows.sh" --build-dir "$build_dir" >"$work/package.log" 2>&1 ||
   fail "tools/package-windows.sh: $(cat "$work/package.log")"
 "$source_dir/tools/package-windows.sh" --build-dir "$build_dir" --output-dir "$work/again" >/dev/null 2>&1 ||
@@ -73,11 +73,18 @@ for file in "$zip_file" "$setup"; do
   [ -f "$file" ] || fail "no $file: $(cat "$work/package.log")"
   cmp -s "$file" "$work/again/$(basename "$file")" || fail "$(basename "$file") differs when packaged again"
 done
-if ((${#missing[@]})); then
-  grep -qF "left out: ${missing[*]}" "$work/package.log" || fail "the packaging does not name what it left out: $(cat "$work/package.log")"
-elif grep -q "left out" "$work/package.log"; then
-  fail "every program is built, yet: $(cat "$work/package.log")"
+# A build that lacks a program is refused, the program named, nothing
+# written.
+mkdir -p "$work/partial/bin"
+cp "$build_dir/CMakeCache.txt" "$work/partial/"
+for program in "${built[@]}"; do
+  [ "$program" = stockdb ] || cp "$build_dir/bin/$program.exe" "$work/partial/bin/"
+done
+if "$source_dir/tools/package-windows.sh" --build-dir "$work/partial" >/dev/null 2>"$work/partial.log"; then
+  fail "a build without stockdb.exe was packaged"
 fi
+grep -qF "stockdb.exe" "$work/partial.log" || fail "the refusal does not name stockdb.exe: $(cat "$work/partial.log")"
+ls "$work/partial" | grep -q "stock-reports" && fail "a refused packaging wrote $(ls "$work/partial")"
 
 installed=(README.txt)
 [ ! -f "$source_dir/LICENSE" ] || installed+=(LICENSE.txt)
@@ -168,4 +175,4 @@ done
 [ ! -e "$(unix_dir "$chosen_dir")" ] || fail "$chosen_dir is still there after $quiet: $(installed_files "$chosen_dir" | tr '\n' ' ')"
 check_uninstalled "$chosen_dir"
 
-echo "build-windows: the zip and the installer hold ${built[*]}${missing[*]:+ (not built yet: ${missing[*]})}; installed, found on the PATH and uninstalled under Wine"
+echo "build-windows: the zip and the installer hold ${built[*]}; installed, found on the PATH and uninstalled under Wine"

@@ -23,6 +23,26 @@ std::wstring WideText(const std::string& utf8) {
 
 int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
 
+// LPT1.PRN in the current directory as a file: to Windows the bare name is
+// the device LPT1 whatever its extension, so the file is named by its whole
+// path in the namespace that has no devices ("\\?\C:\STOCK\LPT1.PRN").
+std::wstring DefaultPrinterFile() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring directory(n > 0 ? n : 1, L'\0');
+  const DWORD got = n > 0 ? GetCurrentDirectoryW(n, directory.data()) : 0;
+  directory.resize(got < n ? got : 0);
+  std::wstring path;
+  if (directory.rfind(L"\\\\?\\", 0) == 0) {
+    path = directory;
+  } else if (directory.rfind(L"\\\\", 0) == 0) {
+    path = L"\\\\?\\UNC\\" + directory.substr(2);
+  } else {
+    path = L"\\\\?\\" + directory;
+  }
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path + L"LPT1.PRN";
+}
+
 // "LPT1", "PRN", "COM2:" and the like: devices that exist and are opened,
 // never created or truncated.
 bool IsDosDevice(const char* name) {
@@ -38,13 +58,14 @@ bool IsDosDevice(const char* name) {
 int WindowsEnv::OpenPrinterDevice() {
   if (printerFile_ != INVALID_HANDLE_VALUE || spooler_ != nullptr) return 0;
   const char* device = Setting("STOCK_LPT1");
-  if (device == nullptr || device[0] == '\0') device = "LPT1.PRN";
+  const bool unset = device == nullptr || device[0] == '\0';
+  if (unset) device = "LPT1.PRN";
   if (device[0] == '|') return OpenPrinterPipe(device + 1);
   if (std::strncmp(device, "printer:", 8) == 0) return OpenSpooledPrinter(device + 8);
-  const std::wstring path = WideText(device);
+  const std::wstring path = unset ? DefaultPrinterFile() : WideText(device);
   // A shared printer (\\server\printer) exists and is opened as a device
   // is; a file there is created.
-  const bool device_like = IsDosDevice(device);
+  const bool device_like = !unset && IsDosDevice(device);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             device_like ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && !device_like && device[0] == '\\' && device[1] == '\\') {

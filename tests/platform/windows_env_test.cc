@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/file_system.h"
 
 namespace platform::testing {
 namespace {
@@ -21,8 +22,10 @@ namespace fs = std::filesystem;
 class WindowsEnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("stock-env-" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(dir_);
+    // A name of its own each run: Wine hands out process numbers again.
+    std::string made;
+    ASSERT_TRUE(Files()->MakeTemporaryDirectory((fs::temp_directory_path() / "stock-env-").string(), &made).IsOk());
+    dir_ = made;
   }
   void TearDown() override {
     SetEnvironmentVariableW(L"STOCK_LPT1", nullptr);
@@ -63,6 +66,21 @@ TEST_F(WindowsEnvTest, PrinterFileIsReplacedAndGetsEveryByte) {
   ASSERT_EQ(env_.WritePrinterDevice(bytes.data() + 5, bytes.size() - 5), 0);
   ASSERT_EQ(env_.ClosePrinterDevice(), 0);
   EXPECT_EQ(Read(printed), bytes);
+}
+
+TEST_F(WindowsEnvTest, PrinterUnsetIsTheFileLpt1PrnNotTheDevice) {
+  // To Windows "LPT1.PRN" is the port LPT1; unset, the printer is a file.
+  const std::string before = env_.CurrentDirectory();
+  ASSERT_TRUE(env_.SelectDirectory(dir_.string().c_str()).IsOk());
+  ASSERT_EQ(env_.OpenPrinterDevice(), 0);
+  ASSERT_EQ(env_.WritePrinterDevice("page\x0c", 5), 0);
+  ASSERT_EQ(env_.ClosePrinterDevice(), 0);
+  ASSERT_TRUE(env_.SelectDirectory(before.c_str()).IsOk());
+  // Read and removed by the same kind of name: the bare one is the port
+  // here too (and the scratch directory's removal would stick on it).
+  const fs::path file(L"\\\\?\\" + (dir_ / "LPT1.PRN").wstring());
+  EXPECT_EQ(Read(file), "page\x0c");
+  EXPECT_TRUE(DeleteFileW(file.wstring().c_str()));
 }
 
 TEST_F(WindowsEnvTest, PrinterThatCannotBeOpenedSaysWhy) {

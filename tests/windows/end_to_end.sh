@@ -78,7 +78,7 @@ compare() {
   run linux "$dir" "$keys" "$program" "$argument" "$@"
   run windows "$dir" "$keys" "$program" "$windows_argument" "$@"
   local before=$failures
-  for f in status printed screen stderr "${DB_NAME:-db}/RECSTOR.ERR"; do
+  for f in status printed LPT1.PRN screen stderr "${DB_NAME:-db}/RECSTOR.ERR"; do
     if [ -e "run.linux/$f" ] || [ -e "run.windows/$f" ]; then
       cmp -s "run.linux/$f" "run.windows/$f" || fail "$f differs"
     fi
@@ -87,7 +87,8 @@ compare() {
     name="$(basename "$f")"
     cmp -s "$f" "run.windows/${DB_NAME:-db}/$name" || fail "the Windows run changed $name"
   done
-  [ -s run.linux/printed ] || [ "$(cat run.linux/status)" != 0 ] || fail "the Linux run printed nothing"
+  [ -s run.linux/printed ] || [ -s run.linux/LPT1.PRN ] || [ "$(cat run.linux/status)" != 0 ] ||
+    fail "the Linux run printed nothing"
   if ((failures == before)); then
     echo "windows end to end: $case_name: the same as on Linux"
   else
@@ -104,6 +105,10 @@ for key in T C D; do
   [ "$key" != T ] || cp run.linux/printed by-type.prn
 done
 compare "physical" db $'\n' physical C STOCK_DRIVE_C=db
+
+# The printer unset: the file LPT1.PRN where the program started, which to
+# Windows is a name of the port LPT1.
+compare "quendix T, the printer unset" db T quendix C STOCK_DRIVE_C=db STOCK_LPT1=
 
 # An upper-case copy, as it comes off a DOS disk.
 mkdir -p upper

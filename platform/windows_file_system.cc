@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwctype>
 #include <random>
 #include <utility>
 #include <vector>
@@ -40,6 +41,41 @@ std::string Narrow(const wchar_t* wide, size_t length) {
   std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
   if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(), n, nullptr, nullptr);
   return utf8;
+}
+
+// Whether `name` is one Windows takes for a device in any directory: CON,
+// PRN, AUX, NUL, COM1-9 and LPT1-9, with any extension ("LPT1.PRN").
+bool IsDeviceName(const std::wstring& name) {
+  std::wstring base = name.substr(0, name.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
+  if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+         base[3] >= L'1' && base[3] <= L'9';
+}
+
+// A path for the file calls. This file system reaches files, never
+// devices: a file named like a device (the printer file LPT1.PRN) is named
+// by its whole path in the namespace without devices ("\\?\C:\x\LPT1.PRN").
+std::wstring FileName(const std::string& utf8) {
+  const std::wstring path = Wide(utf8);
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring last = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  if (!IsDeviceName(last) || path.rfind(L"\\\\", 0) == 0) return path;
+  // The directory's whole path, as Windows makes it whole, then the name.
+  const std::wstring directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+  const DWORD n = GetFullPathNameW(directory.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring whole(n, L'\0');
+  const DWORD got = GetFullPathNameW(directory.c_str(), n, whole.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  whole.resize(got);
+  for (wchar_t& c : whole) {
+    if (c == L'/') c = L'\\';
+  }
+  if (whole.back() != L'\\') whole += L'\\';
+  const bool share = whole.rfind(L"\\\\", 0) == 0;
+  return (share ? L"\\\\?\\UNC\\" + whole.substr(2) : L"\\\\?\\" + whole) + last;
 }
 
 Status Failed(const char* step, const std::string& path, DWORD error = GetLastError()) {
@@ -240,7 +276,7 @@ class WindowsFile : public File {
 
 Status Open(const std::string& path, DWORD access, DWORD disposition, DWORD attributes, const char* step,
             std::unique_ptr<File>* file) {
-  const HANDLE handle = CreateFileW(Wide(path).c_str(), access, kShareAll, nullptr, disposition, attributes, nullptr);
+  const HANDLE handle = CreateFileW(FileName(path).c_str(), access, kShareAll, nullptr, disposition, attributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Failed(step, path);
   *file = std::make_unique<WindowsFile>(handle, path);
   return Status::Ok();
@@ -260,7 +296,7 @@ std::string UniqueSuffix() {
 }
 
 bool IsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(FileName(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -311,7 +347,7 @@ class WindowsFileSystem : public FileSystem {
 
   Status Look(const std::string& path, FileFacts* facts, bool followLink) override {
     *facts = {};
-    const std::wstring name = Wide(path.empty() ? "." : path);
+    const std::wstring name = FileName(path.empty() ? "." : path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
       const DWORD error = GetLastError();
@@ -341,7 +377,7 @@ class WindowsFileSystem : public FileSystem {
   }
 
   Status MayAccess(const std::string& path, bool write) override {
-    const DWORD attributes = GetFileAttributesW(Wide(path.empty() ? "." : path).c_str());
+    const DWORD attributes = GetFileAttributesW(FileName(path.empty() ? "." : path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return Failed("access", path);
     // A read-only directory is only a hint to Explorer: its files may still
     // be made and changed.
@@ -355,28 +391,28 @@ class WindowsFileSystem : public FileSystem {
 
   Status Rename(const std::string& from, const std::string& to, Replace replace) override {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace == Replace::kYes ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) return Failed("rename", from);
+    if (!MoveFileExW(FileName(from).c_str(), FileName(to).c_str(), flags)) return Failed("rename", from);
     return Status::Ok();
   }
 
   Status KeepBackup(const std::string& path, const std::string& backup) override {
-    if (CreateHardLinkW(Wide(backup).c_str(), Wide(path).c_str(), nullptr)) return Status::Ok();
+    if (CreateHardLinkW(FileName(backup).c_str(), FileName(path).c_str(), nullptr)) return Status::Ok();
     // No hard links (a FAT drive): a copy, flushed, or nothing at `backup`.
-    if (!CopyFileW(Wide(path).c_str(), Wide(backup).c_str(), TRUE)) return Failed("keep", path);
-    const HANDLE copy = CreateFileW(Wide(backup).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+    if (!CopyFileW(FileName(path).c_str(), FileName(backup).c_str(), TRUE)) return Failed("keep", path);
+    const HANDLE copy = CreateFileW(FileName(backup).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     const bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
     const DWORD error = GetLastError();
     if (copy != INVALID_HANDLE_VALUE) CloseHandle(copy);
     if (!flushed) {
-      DeleteFileW(Wide(backup).c_str());
+      DeleteFileW(FileName(backup).c_str());
       return Failed("flush", backup, error);
     }
     return Status::Ok();
   }
 
   Status Remove(const std::string& path) override {
-    if (!DeleteFileW(Wide(path).c_str())) return Failed("remove", path);
+    if (!DeleteFileW(FileName(path).c_str())) return Failed("remove", path);
     return Status::Ok();
   }
 
@@ -406,7 +442,7 @@ class WindowsFileSystem : public FileSystem {
     names->clear();
     const std::string directory = path.empty() ? "." : path;
     if (!IsDirectory(directory)) {
-      const DWORD attributes = GetFileAttributesW(Wide(directory).c_str());
+      const DWORD attributes = GetFileAttributesW(FileName(directory).c_str());
       return Status::System(attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR, "list", path);
     }
     WIN32_FIND_DATAW entry{};

@@ -97,6 +97,27 @@ TEST_F(FileSystemTest, OpeningWhatIsNoFileSaysWhy) {
   EXPECT_EQ(facts.Size, 5u);
 }
 
+TEST_F(FileSystemTest, AFileNamedLikeADeviceIsAFile) {
+  // LPT1.PRN is the programs' printer file; Windows takes the bare name
+  // for the port LPT1 in every directory. By its path and by its bare name
+  // in the current directory, it is made, read, looked at and removed.
+  Make("LPT1.PRN", "printed");
+  EXPECT_EQ(Read("LPT1.PRN"), "printed");
+  std::string before;
+  ASSERT_TRUE(files_->WorkingDirectory(&before).IsOk());
+  ASSERT_TRUE(files_->ChangeDirectory(dir_).IsOk());
+  FileFacts facts;
+  EXPECT_TRUE(files_->Look("LPT1.PRN", &facts).IsOk());
+  EXPECT_EQ(facts.Kind, FileKind::kFile);
+  EXPECT_EQ(facts.Size, 7u);
+  std::unique_ptr<File> file;
+  EXPECT_TRUE(files_->OpenForReading("LPT1.PRN", &file).IsOk());
+  file.reset();
+  EXPECT_TRUE(files_->Remove("LPT1.PRN").IsOk());
+  ASSERT_TRUE(files_->ChangeDirectory(before).IsOk());
+  EXPECT_EQ(Read("LPT1.PRN"), "(none)");
+}
+
 TEST_F(FileSystemTest, ARenameReplacesOnlyWhenAsked) {
   Make("new", "new bytes");
   Make("old", "old bytes");

@@ -24,9 +24,10 @@ enum class Renderers {
   kWithoutCairo,  // the PDF written by plain_pdf.h in Courier, and no images
 };
 
-// cairo has no Windows build here: lptview on Windows writes its PDF itself
-// and refuses --png.
-#ifdef _WIN32
+// A build without cairo (the Windows build: cairo has no Windows build
+// here; tools/lptview/CMakeLists.txt says which) writes its PDF itself and
+// refuses --png.
+#ifdef LPTVIEW_WITHOUT_CAIRO
 inline constexpr Renderers kBuiltRenderers = Renderers::kWithoutCairo;
 #else
 inline constexpr Renderers kBuiltRenderers = Renderers::kCairo;

@@ -203,6 +203,13 @@ class FileSystem {
   // first copy into the image.
   virtual bool RunsPrograms() = 0;
 
+  // Whether another program may still shorten a file this process has
+  // mapped. Windows refuses to cut a file while any view of it exists, so
+  // there the files the programs keep open for a whole report, which a
+  // maintaining program may be changing meanwhile, are read with their own
+  // reads instead (file_table.h); a file cut short is then a short read.
+  virtual bool MappingLeavesFileFree() { return true; }
+
   // Runs `program` (found on PATH) with `arguments` as they are (no shell),
   // standard input and output the null device, standard error captured,
   // with the process's settings and `settings` ("NAME=value") over them;
@@ -261,6 +268,7 @@ class FileSystemWrapper : public FileSystem {
   base::Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }
   base::Status WorkingDirectory(std::string* p) override { return target_->WorkingDirectory(p); }
   bool RunsPrograms() override { return target_->RunsPrograms(); }
+  bool MappingLeavesFileFree() override { return target_->MappingLeavesFileFree(); }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& settings, ProgramEnd* end) override {
     return target_->RunProgram(program, arguments, settings, end);

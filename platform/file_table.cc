@@ -36,9 +36,13 @@ void FileTable::Keep(std::unique_ptr<File> file, int* handle) {
   Open& entry = open_[slot];
   entry.Handle = std::move(file);
   entry.View.reset();
-  // A file that cannot be mapped (empty, a device, a system that refuses)
-  // is read with its own reads.
-  if (MappingOff() || !entry.Handle->Map(&entry.View).IsOk() || entry.View->Bytes().empty()) entry.View.reset();
+  // A file that cannot be mapped (empty, a device, a system that refuses),
+  // or whose mapping would keep other programs from shortening it, is read
+  // with its own reads.
+  if (MappingOff() || !Files()->MappingLeavesFileFree() || !entry.Handle->Map(&entry.View).IsOk() ||
+      entry.View->Bytes().empty()) {
+    entry.View.reset();
+  }
   *handle = static_cast<int>(slot);
 }
 

@@ -487,6 +487,8 @@ class WindowsFileSystem : public FileSystem {
   // writing into a disk image is for Linux.
   bool RunsPrograms() override { return false; }
 
+  bool MappingLeavesFileFree() override { return false; }
+
   Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& settings, ProgramEnd* end) override {
     *end = {};

@@ -68,6 +68,34 @@ TEST_F(WindowsEnvTest, PrinterFileIsReplacedAndGetsEveryByte) {
   EXPECT_EQ(Read(printed), bytes);
 }
 
+TEST_F(WindowsEnvTest, AnOpenStockFileStaysFreeForOthersToShorten) {
+  // The maintaining program may pack the data file while a report runs:
+  // Windows lets it only while no view of the file exists. The report then
+  // reads the end as gone, as it does on Linux.
+  const fs::path path = dir_ / "STOCKDAT.DTA";
+  std::ofstream(path, std::ios::binary) << std::string(4096, 'r');
+  int handle = -1;
+  ASSERT_EQ(env_.OpenExisting(path.string().c_str(), &handle), 0);
+  char bytes[100];
+  size_t done = 0;
+  ASSERT_EQ(env_.ReadAt(handle, 3000, bytes, sizeof bytes, &done), 0);
+  EXPECT_EQ(done, sizeof bytes);
+
+  const HANDLE other = CreateFileW(path.wstring().c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end{};
+  end.QuadPart = 1024;
+  EXPECT_TRUE(SetFilePointerEx(other, end, nullptr, FILE_BEGIN) && SetEndOfFile(other))
+      << "Windows error " << GetLastError();
+  CloseHandle(other);
+
+  EXPECT_EQ(env_.ReadAt(handle, 3000, bytes, sizeof bytes, &done), 0);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(env_.Close(handle), 0);
+}
+
 TEST_F(WindowsEnvTest, PrinterUnsetIsTheFileLpt1PrnNotTheDevice) {
   // To Windows "LPT1.PRN" is the port LPT1; unset, the printer is a file.
   const std::string before = env_.CurrentDirectory();

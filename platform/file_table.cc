@@ -159,4 +159,22 @@ int FileTable::Close(int handle) {
   return ErrorOf(closed);
 }
 
+base::Status FileTableEnv::SelectDirectory(const char* path) {
+  FileFacts facts;
+  if (const base::Status looked = Files()->Look(path, &facts); !looked.IsOk()) {
+    return base::Status::System(looked.Errno(), "enter", path);
+  }
+  // A missing one is entered all the same, for the system's own word on why
+  // not (no such directory, a path through a file).
+  if (facts.Kind != FileKind::kDirectory && facts.Kind != FileKind::kMissing) {
+    return base::Status::System(ENOTDIR, "enter", path);
+  }
+  return Files()->ChangeDirectory(path);
+}
+
+std::string FileTableEnv::CurrentDirectory() {
+  std::string path;
+  return Files()->WorkingDirectory(&path).IsOk() ? path : std::string();
+}
+
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/env.h"
@@ -50,7 +51,7 @@ class FileTable {
 
 // An Env whose files are a FileTable: what a machine's Env derives from, so
 // that it writes only its devices (terminal, keyboard, printer, speaker,
-// clock) and its files come with its FileSystem.
+// clock) and its files and directories come with its FileSystem.
 class FileTableEnv : public Env {
  public:
   int OpenExisting(const char* p, int* h) override { return files_.OpenExisting(p, h); }
@@ -63,6 +64,11 @@ class FileTableEnv : public Env {
     return files_.WriteAt(h, o, b, n, d);
   }
   int Close(int h) override { return files_.Close(h); }
+
+  // Directories are the FileSystem's too: a drive or a path argument enters
+  // one, and the current one is where the stock files are looked for.
+  base::Status SelectDirectory(const char* path) override;
+  std::string CurrentDirectory() override;
 
  private:
   FileTable files_;

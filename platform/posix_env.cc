@@ -85,19 +85,6 @@ DateTime PosixEnv::Now() {
 
 base::Status PosixEnv::SelectDrive(char letter) { return SelectDriveBySetting(*this, letter); }
 
-base::Status PosixEnv::SelectDirectory(const char* path) {
-  FileFacts facts;
-  if (const base::Status looked = Files()->Look(path, &facts); !looked.IsOk()) {
-    return base::Status::System(looked.Errno(), "enter", path);
-  }
-  // A missing one is entered all the same, for the system's own word on why
-  // not (no such directory, a path through a file).
-  if (facts.Kind != FileKind::kDirectory && facts.Kind != FileKind::kMissing) {
-    return base::Status::System(ENOTDIR, "enter", path);
-  }
-  return Files()->ChangeDirectory(path);
-}
-
 std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
   std::vector<std::string> below;
   const std::string here = CurrentDirectory();
@@ -105,11 +92,6 @@ std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
     below.push_back(here + (here.empty() || here.back() == '/' ? "" : "/") + child);
   }
   return below;
-}
-
-std::string PosixEnv::CurrentDirectory() {
-  std::string path;
-  return Files()->WorkingDirectory(&path).IsOk() ? path : std::string();
 }
 
 size_t PosixEnv::FreeMemory() {

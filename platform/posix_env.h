@@ -43,8 +43,6 @@ class PosixEnv : public FileTableEnv {
 
   DateTime Now() override;
   base::Status SelectDrive(char letter) override;
-  base::Status SelectDirectory(const char* path) override;
-  std::string CurrentDirectory() override;
   std::vector<std::string> LocationsBelowHolding(const char* name) override;
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;

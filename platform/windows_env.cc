@@ -10,25 +10,10 @@
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/windows_console.h"
+#include "platform/windows_text.h"
 
 namespace platform {
 namespace {
-
-std::wstring WideText(const char* utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n);
-  wide.resize(wcslen(wide.c_str()));
-  return wide;
-}
-
-std::string Utf8Text(const wchar_t* wide, size_t length) {
-  if (length == 0) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
 
 void WriteAllTo(HANDLE handle, const char* bytes, size_t n) {
   while (n > 0) {
@@ -111,28 +96,12 @@ base::Status WindowsEnv::SelectUnsetDrive(char letter) {
   return SelectDirectory(drive);
 }
 
-base::Status WindowsEnv::SelectDirectory(const char* path) {
-  FileFacts facts;
-  if (const base::Status looked = Files()->Look(path, &facts); !looked.IsOk()) {
-    return base::Status::System(looked.Errno(), "enter", path);
-  }
-  if (facts.Kind != FileKind::kDirectory && facts.Kind != FileKind::kMissing) {
-    return base::Status::System(ENOTDIR, "enter", path);
-  }
-  return Files()->ChangeDirectory(path);
-}
-
 std::vector<std::string> WindowsEnv::LocationsBelowHolding(const char* name) {
   std::vector<std::string> below;
   const std::string here = CurrentDirectory();
   const bool separated = here.empty() || here.back() == '\\' || here.back() == '/';
   for (const std::string& child : DirectoriesHolding("", name)) below.push_back(here + (separated ? "" : "\\") + child);
   return below;
-}
-
-std::string WindowsEnv::CurrentDirectory() {
-  std::string path;
-  return Files()->WorkingDirectory(&path).IsOk() ? path : std::string();
 }
 
 size_t WindowsEnv::FreeMemory() {

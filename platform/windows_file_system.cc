@@ -19,6 +19,7 @@
 
 #include "platform/file_system.h"
 #include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace platform {
 namespace {
@@ -26,22 +27,6 @@ namespace {
 using base::Status;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Narrow(const wchar_t* wide, size_t length) {
-  if (length == 0) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
 
 // Whether `name` is one Windows takes for a device in any directory: CON,
 // PRN, AUX, NUL, COM1-9 and LPT1-9, with any extension ("LPT1.PRN").
@@ -58,7 +43,7 @@ bool IsDeviceName(const std::wstring& name) {
 // devices: a file named like a device (the printer file LPT1.PRN) is named
 // by its whole path in the namespace without devices ("\\?\C:\x\LPT1.PRN").
 std::wstring FileName(const std::string& utf8) {
-  const std::wstring path = Wide(utf8);
+  const std::wstring path = WideText(utf8);
   const size_t slash = path.find_last_of(L"\\/");
   const std::wstring last = slash == std::wstring::npos ? path : path.substr(slash + 1);
   if (!IsDeviceName(last) || path.rfind(L"\\\\", 0) == 0) return path;
@@ -417,14 +402,14 @@ class WindowsFileSystem : public FileSystem {
   }
 
   Status MakeDirectory(const std::string& path) override {
-    if (!CreateDirectoryW(Wide(path).c_str(), nullptr)) return Failed("make the directory", path);
+    if (!CreateDirectoryW(WideText(path).c_str(), nullptr)) return Failed("make the directory", path);
     return Status::Ok();
   }
 
   Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) override {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = prefix + UniqueSuffix();
-      if (CreateDirectoryW(Wide(name).c_str(), nullptr)) {
+      if (CreateDirectoryW(WideText(name).c_str(), nullptr)) {
         *path = name;
         return Status::Ok();
       }
@@ -434,7 +419,7 @@ class WindowsFileSystem : public FileSystem {
   }
 
   Status RemoveDirectory(const std::string& path) override {
-    if (!RemoveDirectoryW(Wide(path).c_str())) return Failed("remove the directory", path);
+    if (!RemoveDirectoryW(WideText(path).c_str())) return Failed("remove the directory", path);
     return Status::Ok();
   }
 
@@ -446,14 +431,14 @@ class WindowsFileSystem : public FileSystem {
       return Status::System(attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR, "list", path);
     }
     WIN32_FIND_DATAW entry{};
-    const HANDLE find = FindFirstFileW(Wide(directory + "\\*").c_str(), &entry);
+    const HANDLE find = FindFirstFileW(WideText(directory + "\\*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();
       return Failed("list", path, error);
     }
     do {
-      const std::string name = Narrow(entry.cFileName, wcslen(entry.cFileName));
+      const std::string name = Utf8Text(entry.cFileName, wcslen(entry.cFileName));
       if (name != "." && name != "..") names->push_back(name);
     } while (FindNextFileW(find, &entry));
     const DWORD error = GetLastError();
@@ -469,7 +454,7 @@ class WindowsFileSystem : public FileSystem {
   }
 
   Status ChangeDirectory(const std::string& path) override {
-    if (!SetCurrentDirectoryW(Wide(path).c_str())) return Failed("enter", path);
+    if (!SetCurrentDirectoryW(WideText(path).c_str())) return Failed("enter", path);
     return Status::Ok();
   }
 
@@ -479,7 +464,7 @@ class WindowsFileSystem : public FileSystem {
     std::wstring wide(n, L'\0');
     const DWORD got = GetCurrentDirectoryW(n, wide.data());
     if (got == 0 || got >= n) return Failed("find", ".");
-    *path = Narrow(wide.data(), got);
+    *path = Utf8Text(wide.data(), got);
     return Status::Ok();
   }
 

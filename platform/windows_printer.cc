@@ -9,17 +9,10 @@
 
 #include "platform/windows_env.h"
 #include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace platform {
 namespace {
-
-std::wstring WideText(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
-  wide.resize(wcslen(wide.c_str()));
-  return wide;
-}
 
 int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
 

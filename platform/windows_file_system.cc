@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <cwctype>
 #include <random>
 #include <utility>
 #include <vector>
@@ -27,41 +26,6 @@ namespace {
 using base::Status;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Whether `name` is one Windows takes for a device in any directory: CON,
-// PRN, AUX, NUL, COM1-9 and LPT1-9, with any extension ("LPT1.PRN").
-bool IsDeviceName(const std::wstring& name) {
-  std::wstring base = name.substr(0, name.find(L'.'));
-  while (!base.empty() && base.back() == L' ') base.pop_back();
-  for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
-  if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
-         base[3] >= L'1' && base[3] <= L'9';
-}
-
-// A path for the file calls. This file system reaches files, never
-// devices: a file named like a device (the printer file LPT1.PRN) is named
-// by its whole path in the namespace without devices ("\\?\C:\x\LPT1.PRN").
-std::wstring FileName(const std::string& utf8) {
-  const std::wstring path = WideText(utf8);
-  const size_t slash = path.find_last_of(L"\\/");
-  const std::wstring last = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  if (!IsDeviceName(last) || path.rfind(L"\\\\", 0) == 0) return path;
-  // The directory's whole path, as Windows makes it whole, then the name.
-  const std::wstring directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
-  const DWORD n = GetFullPathNameW(directory.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring whole(n, L'\0');
-  const DWORD got = GetFullPathNameW(directory.c_str(), n, whole.data(), nullptr);
-  if (got == 0 || got >= n) return path;
-  whole.resize(got);
-  for (wchar_t& c : whole) {
-    if (c == L'/') c = L'\\';
-  }
-  if (whole.back() != L'\\') whole += L'\\';
-  const bool share = whole.rfind(L"\\\\", 0) == 0;
-  return (share ? L"\\\\?\\UNC\\" + whole.substr(2) : L"\\\\?\\" + whole) + last;
-}
 
 Status Failed(const char* step, const std::string& path, DWORD error = GetLastError()) {
   return Status::System(ErrnoOfWindowsError(error), step, path);

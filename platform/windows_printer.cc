@@ -2,7 +2,6 @@
 // input, or a job for a printer the Windows spooler knows.
 #include <windows.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -16,36 +15,6 @@ namespace {
 
 int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
 
-// LPT1.PRN in the current directory as a file: to Windows the bare name is
-// the device LPT1 whatever its extension, so the file is named by its whole
-// path in the namespace that has no devices ("\\?\C:\STOCK\LPT1.PRN").
-std::wstring DefaultPrinterFile() {
-  const DWORD n = GetCurrentDirectoryW(0, nullptr);
-  std::wstring directory(n > 0 ? n : 1, L'\0');
-  const DWORD got = n > 0 ? GetCurrentDirectoryW(n, directory.data()) : 0;
-  directory.resize(got < n ? got : 0);
-  std::wstring path;
-  if (directory.rfind(L"\\\\?\\", 0) == 0) {
-    path = directory;
-  } else if (directory.rfind(L"\\\\", 0) == 0) {
-    path = L"\\\\?\\UNC\\" + directory.substr(2);
-  } else {
-    path = L"\\\\?\\" + directory;
-  }
-  if (!path.empty() && path.back() != L'\\') path += L'\\';
-  return path + L"LPT1.PRN";
-}
-
-// "LPT1", "PRN", "COM2:" and the like: devices that exist and are opened,
-// never created or truncated.
-bool IsDosDevice(const char* name) {
-  std::string upper;
-  for (const char* c = name; *c != '\0' && *c != ':'; ++c) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-  if (upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
-  return upper.size() == 4 && (upper.compare(0, 3, "LPT") == 0 || upper.compare(0, 3, "COM") == 0) &&
-         upper[3] >= '1' && upper[3] <= '9';
-}
-
 }  // namespace
 
 int WindowsEnv::OpenPrinterDevice() {
@@ -55,10 +24,15 @@ int WindowsEnv::OpenPrinterDevice() {
   if (unset) device = "LPT1.PRN";
   if (device[0] == '|') return OpenPrinterPipe(device + 1);
   if (std::strncmp(device, "printer:", 8) == 0) return OpenSpooledPrinter(device + 8);
-  const std::wstring path = unset ? DefaultPrinterFile() : WideText(device);
+  // Unset, LPT1.PRN is a file, though to Windows the bare name is the port.
+  const std::wstring path = unset ? FileName(device) : WideText(device);
   // A shared printer (\\server\printer) exists and is opened as a device
   // is; a file there is created.
-  const bool device_like = !unset && IsDosDevice(device);
+  // "LPT1", "PRN", "COM2:": devices that exist and are opened, never
+  // created or truncated.
+  std::wstring name = path;
+  if (!name.empty() && name.back() == L':') name.pop_back();
+  const bool device_like = !unset && IsDeviceName(name);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             device_like ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && !device_like && device[0] == '\\' && device[1] == '\\') {

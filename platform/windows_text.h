@@ -13,4 +13,13 @@ std::wstring WideText(std::string_view utf8);
 // UTF-8 of `length` UTF-16 units at `wide`.
 std::string Utf8Text(const wchar_t* wide, size_t length);
 
+// Whether Windows takes `name` for a device in every directory: CON, PRN,
+// AUX, NUL, COM1-9 and LPT1-9, with any extension ("LPT1.PRN").
+bool IsDeviceName(std::wstring_view name);
+
+// `utf8` for the wide file calls, reaching a file, never a device: a file
+// named like one (the printer file LPT1.PRN) is named by its whole path in
+// the namespace without devices ("\\?\C:\x\LPT1.PRN").
+std::wstring FileName(std::string_view utf8);
+
 }  // namespace platform

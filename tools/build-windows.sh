@@ -21,9 +21,15 @@ export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build build-windows -j "$(nproc)"
 [ "${1:-}" = "--test" ] || exit 0
-(cd build-windows && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+compare="$(mktemp -d)"
+trap 'rm -rf "$compare"; wineserver -k >/dev/null 2>&1 || true' EXIT
+# The prefix made, and Wine kept up, before the tests start two programs
+# at a time.
+. tests/windows/wine_keeper.sh
+start_wine "$compare"
+(cd build-windows && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 
 # The package (tools/package-windows.sh): what the zip holds, and the
 # installer installed, used and removed again in the test prefix.
@@ -34,8 +40,6 @@ tests/install/windows_package_test.sh "$PWD" "$PWD/build-windows" "$wine"
 [ -x build/bin/stockgen ] || exit 0
 linux="$PWD/build/bin/stockgen"
 windows="$PWD/build-windows/bin/stockgen.exe"
-compare="$(mktemp -d)"
-trap 'rm -rf "$compare"; wineserver -k >/dev/null 2>&1 || true' EXIT
 for options in "-n 300 --seed 7" "--full -n 2000 --seed 3"; do
   # Relative names: a Windows program takes /tmp/... for a path on its
   # current drive.

@@ -12,29 +12,21 @@ linux_bin="$(cd "$1" && pwd)"
 windows_bin="$(cd "$2" && pwd)"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+. "$(dirname "$0")/wine_keeper.sh"
 faketime_lib="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)"
 
 work="$(mktemp -d)"
 finish() {
-  exec 3>&- || true
+  stop_wine
   [ -z "${cupsd:-}" ] || kill "$cupsd" 2>/dev/null || true
   [ -z "${capture:-}" ] || kill "$capture" 2>/dev/null || true
-  [ -z "${keeper:-}" ] || wait "$keeper" 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
 }
 trap finish EXIT
 cd "$work"
 "$linux_bin/stockgen" -n 300 --seed 11 db >/dev/null 2>&1
 
-# Wine brings its prefix up to date on a first start, and says so on
-# stderr: that happens here, not in the first comparison.
-"$wine" "$windows_bin/quendix.exe" >/dev/null 2>&1 </dev/null || true
-# One Windows program waits for a key for the whole run, so that Wine's
-# server and services stay up between the runs instead of starting again.
-mkfifo keepalive
-"$wine" cmd /c pause <keepalive >/dev/null 2>&1 &
-keeper=$!
-exec 3>keepalive
+start_wine "$work"
 
 failures=0
 fail() {

@@ -16,11 +16,11 @@ linux_bin="$(cd "$1" && pwd)"
 windows_bin="$(cd "$2" && pwd)"
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+. "$(dirname "$0")/wine_keeper.sh"
 
 work="$(mktemp -d)"
 finish() {
-  exec 3>&- || true
-  [ -z "${keeper:-}" ] || wait "$keeper" 2>/dev/null || true
+  stop_wine
   [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
 }
 trap finish EXIT
@@ -50,15 +50,7 @@ fi
 cp -a inputs linux
 cp -a inputs windows
 
-# Wine brings its prefix up to date on a first start, and says so on
-# stderr: that happens here, not in the first comparison.
-"$wine" "$windows_bin/stockdb.exe" --version >/dev/null 2>&1 </dev/null || true
-# One Windows program waits for a key for the whole run, so that Wine's
-# server and services stay up between the runs instead of starting again.
-mkfifo keepalive
-"$wine" cmd /c pause <keepalive >/dev/null 2>&1 &
-keeper=$!
-exec 3>keepalive
+start_wine "$work"
 
 failures=0
 runs=0

@@ -20,17 +20,6 @@ Real48Bytes FromFields(int exponent, uint64_t mantissa, bool negative) {
 
 }  // namespace
 
-double DecodeReal48(const uint8_t* b) {
-  const uint64_t sign = uint64_t{b[5] & 0x80u} << 56;
-  if (b[0] == 0) return std::bit_cast<double>(sign);
-  // The same implied leading 1 as a double: the 39 mantissa bits go to the
-  // top of the double's 52 and the exponent is rebased.
-  const uint64_t mantissa = uint64_t{b[1]} | uint64_t{b[2]} << 8 | uint64_t{b[3]} << 16 |
-                            uint64_t{b[4]} << 24 | uint64_t{b[5] & 0x7Fu} << 32;
-  const uint64_t exponent = uint64_t{b[0]} - kExponentBias + 1023;
-  return std::bit_cast<double>(sign | exponent << 52 | mantissa << 13);
-}
-
 std::optional<Real48Bytes> EncodeReal48(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   const bool negative = std::signbit(value);

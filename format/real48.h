@@ -10,7 +10,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace format {
@@ -18,7 +20,24 @@ namespace format {
 using Real48Bytes = std::array<uint8_t, 6>;
 
 // The number held. Exponent 0 gives zero, -0.0 when the sign bit is set.
-double DecodeReal48(const uint8_t* bytes);
+// Inline: a report decodes some twenty quantities an item.
+inline double DecodeReal48(const uint8_t* bytes) {
+  uint32_t low;
+  uint16_t high;
+  std::memcpy(&low, bytes + 1, 4);
+  std::memcpy(&high, bytes + 4, 2);
+  if constexpr (std::endian::native == std::endian::big) {
+    low = __builtin_bswap32(low);
+    high = __builtin_bswap16(high);
+  }
+  const uint64_t sign = uint64_t{bytes[5] & 0x80u} << 56;
+  if (bytes[0] == 0) return std::bit_cast<double>(sign);
+  // The same implied leading 1 as a double: the 39 mantissa bits go to the
+  // top of the double's 52 and the exponent is rebased (bias 129 to 1023).
+  const uint64_t mantissa = low | uint64_t{high & 0x7F00u} << 24;
+  const uint64_t exponent = uint64_t{bytes[0]} - 129 + 1023;
+  return std::bit_cast<double>(sign | exponent << 52 | mantissa << 13);
+}
 
 // The Real48 nearest to `value`, ties to an even mantissa. Zero of either
 // sign gives six zero bytes, as does a magnitude below 2^-129. Nothing for

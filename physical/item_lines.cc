@@ -6,6 +6,7 @@
 #include "physical/report_pages.h"
 #include "physical/report_totals.h"
 #include "platform/printer.h"
+#include "stock/format_qty.h"
 #include "stock/stock_files.h"
 
 namespace physical {
@@ -32,22 +33,36 @@ constexpr bool AsWideAsAValue(const QuantityBlock& block) {
 static_assert(AsWideAsAValue(kBegin) && AsWideAsAValue(kNetRecvd) && AsWideAsAValue(kNetDist) &&
               AsWideAsAValue(kRetDist) && AsWideAsAValue(kRetRecv) && AsWideAsAValue(kOnHand));
 
-void PrintBlock(const QuantityBlock& block, bool isZero, double value) {
-  if (isZero) {
-    platform::PrinterWrite(block.ZeroMark);
-    return;
-  }
-  PrintQuantityField(block.Gap, value);
+// The most a counted text can hold: its length byte says up to 255.
+constexpr size_t kTextMax = 255;
+// Both lines of an item at their longest: every text and every quantity.
+constexpr size_t kItemLinesMax = (kTextMax + 1 + kTextMax + 6 * (4 + stock::kQtyTextMax) + 3 + kTextMax + 3) +
+                                 (kTextMax + kAdjustmentLabel.size() + stock::kQtyTextMax + 1 + kTextMax + 2);
+static_assert(kItemLinesMax <= platform::kPrinterLineMax);
+
+void PrintQuantity(platform::PrinterLine& line, int gap, double value) {
+  line.WriteBlanks(gap);
+  line.Advance(stock::FormatQtyTo(value, kQuantityWidth, line.Room(stock::kQtyTextMax)));
 }
 
-void PrintBlock(const QuantityBlock& block, const stock::Real48& q) { PrintBlock(block, q.IsZero(), q.Value()); }
+void PrintBlock(platform::PrinterLine& line, const QuantityBlock& block, bool isZero, double value) {
+  if (isZero) {
+    line.Write(block.ZeroMark);
+  } else {
+    PrintQuantity(line, block.Gap, value);
+  }
+}
+
+void PrintBlock(platform::PrinterLine& line, const QuantityBlock& block, const stock::Real48& q) {
+  PrintBlock(line, block, q.IsZero(), q.Value());
+}
 
 }  // namespace
 
 bool HasAdjustMovement(const stock::StockRecord& item) {
   for (int i = 1; i <= stock::kMovementCodeCount; ++i) {
     const std::string_view code = item.MovementCode(i);
-    if (code == "Tko" || code == "Tki") return true;
+    if (code.size() == 3 && code[0] == 'T' && code[1] == 'k' && (code[2] == 'o' || code[2] == 'i')) return true;
   }
   return false;
 }
@@ -55,29 +70,31 @@ bool HasAdjustMovement(const stock::StockRecord& item) {
 void PrintItemLines() {
   const stock::StockRecord& item = stock::CurrentStock;
   const bool adjusted = HasAdjustMovement(item);
+  platform::PrinterLine line(kItemLinesMax);
 
-  platform::PrinterWriteLeft(item.Code(), 9);
-  platform::PrinterWrite(' ');
-  platform::PrinterWriteLeft(item.Description(), 30);
-  PrintBlock(kBegin, item.BeginQty());
-  PrintBlock(kNetRecvd, item.NetRecvdQty());
-  PrintBlock(kNetDist, item.NetDistQty());
-  PrintBlock(kRetDist, item.RetDistQty());
-  PrintBlock(kRetRecv, item.RetRecvQty());
+  line.WriteLeft(item.Code(), 9);
+  line.Write(' ');
+  line.WriteLeft(item.Description(), 30);
+  PrintBlock(line, kBegin, item.BeginQty());
+  PrintBlock(line, kNetRecvd, item.NetRecvdQty());
+  PrintBlock(line, kNetDist, item.NetDistQty());
+  PrintBlock(line, kRetDist, item.RetDistQty());
+  PrintBlock(line, kRetRecv, item.RetRecvQty());
   // A sum of parts is zero as the record's zero is: +0, never a negative zero.
-  PrintBlock(kOnHand, ItemOnHand == 0 && !std::signbit(ItemOnHand), ItemOnHand);
-  platform::PrinterWriteBlanks(3);
-  platform::PrinterWrite(item.Unit());
-  platform::PrinterWrite("\r\r\n");
+  PrintBlock(line, kOnHand, ItemOnHand == 0 && !std::signbit(ItemOnHand), ItemOnHand);
+  line.WriteBlanks(3);
+  line.Write(item.Unit());
+  line.Write("\r\r\n");
 
   if (adjusted) {
-    platform::PrinterWrite(item.Code());
-    platform::PrinterWrite(kAdjustmentLabel);
-    PrintQuantityField(0, item.NetAdjustQty().Value());
-    platform::PrinterWrite(' ');
-    platform::PrinterWrite(item.Unit());
-    platform::PrinterWrite("\r\n");
-    TotalAdjustQty += item.NetAdjustQty().Value();
+    const stock::Real48 adjustment = item.NetAdjustQty();
+    line.Write(item.Code());
+    line.Write(kAdjustmentLabel);
+    PrintQuantity(line, 0, adjustment.Value());
+    line.Write(' ');
+    line.Write(item.Unit());
+    line.Write("\r\n");
+    TotalAdjustQty += adjustment.Value();
   }
 }
 

@@ -59,17 +59,33 @@ void ShowScreen() {
   }
 }
 
+// The page and the group shown last: they change seldom, and the progress
+// writes them again only when they do. That leaves every cell and the
+// cursor as writing them for every item would (what follows them on the
+// screen is written after them either way), at half the cost.
+bool ProgressShown = false;
+int16_t PageShown = 0;
+store::CountedString<255> GroupShown;
+
 void ShowItemProgress() {
   platform::GotoXY(kValueColumn, 6);
   platform::WriteInt(LineCount, 5);
-  platform::GotoXY(kValueColumn, 7);
-  platform::WriteInt(ReportPage, 5);
-  platform::GotoXY(kValueColumn, 8);
-  platform::WriteRight(stock::CurrentStock.Type(), 8);
+  if (!ProgressShown || ReportPage != PageShown) {
+    platform::GotoXY(kValueColumn, 7);
+    platform::WriteInt(ReportPage, 5);
+    PageShown = ReportPage;
+  }
+  const std::string_view group = stock::CurrentStock.Type();
+  if (!ProgressShown || group != GroupShown.View()) {
+    platform::GotoXY(kValueColumn, 8);
+    platform::WriteRight(group, 8);
+    GroupShown.Assign(group);
+  }
   platform::GotoXY(kValueColumn, 9);
   platform::WriteInt(ItemsPrinted, 5);
   platform::GotoXY(1, 24);
   platform::WriteInt(LineCount, 5);
+  ProgressShown = true;
 }
 
 void PrintReportBody() {

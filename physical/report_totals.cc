@@ -11,12 +11,17 @@ double ItemOnHand = 0;
 
 namespace {
 
-void AddMovements(QuantityTotals& totals, const stock::StockRecord& item) {
-  totals.Begin += item.BeginQty().Value();
-  totals.NetDist += item.NetDistQty().Value();
-  totals.NetRecvd += item.NetRecvdQty().Value();
-  totals.RetRecv += item.RetRecvQty().Value();
-  totals.RetDist += item.RetDistQty().Value();
+// One item's five movement quantities, decoded once for both sums.
+struct Movements {
+  double Begin, NetDist, NetRecvd, RetRecv, RetDist;
+};
+
+void AddMovements(QuantityTotals& totals, const Movements& item) {
+  totals.Begin += item.Begin;
+  totals.NetDist += item.NetDist;
+  totals.NetRecvd += item.NetRecvd;
+  totals.RetRecv += item.RetRecv;
+  totals.RetDist += item.RetDist;
 }
 
 }  // namespace
@@ -30,8 +35,10 @@ void ClearGrandTotals() {
 
 void AccumulateItem() {
   const stock::StockRecord& item = stock::CurrentStock;
-  AddMovements(GroupTotals, item);
-  AddMovements(GrandTotals, item);
+  const Movements movements{item.BeginQty().Value(), item.NetDistQty().Value(), item.NetRecvdQty().Value(),
+                            item.RetRecvQty().Value(), item.RetDistQty().Value()};
+  AddMovements(GroupTotals, movements);
+  AddMovements(GrandTotals, movements);
   ItemOnHand = 0;
   for (int i = 1; i <= stock::kOnHandPartCount; ++i) {
     const double part = item.OnHandPart(i).Value();

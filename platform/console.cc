@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "platform/env.h"
 #include "platform/io_error.h"
@@ -49,18 +50,26 @@ void Touched() {
 }
 
 void PutBytes(std::string_view text) {
-  for (char c : text) {
-    if (c == '\a') {
-      Sound(kBellHz);
-      NoSound();
-    } else {
-      Model.Put(static_cast<uint8_t>(c));
-    }
+  // The model takes the text between bells; the bell is the console's.
+  for (size_t taken; (taken = Model.PutText(text)) < text.size(); text.remove_prefix(taken + 1)) {
+    Sound(kBellHz);
+    NoSound();
   }
 }
 
+// Text right-aligned in width columns, put as one piece where it is short:
+// the progress fields of a report, written for every item.
 void PutRight(std::string_view text, int width) {
-  for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) Model.Put(' ');
+  constexpr int kShortField = 32;
+  const int pad = width - static_cast<int>(text.size());
+  if (pad > 0 && width <= kShortField) {
+    char field[kShortField];
+    std::memset(field, ' ', sizeof field);
+    for (size_t i = 0; i < text.size(); ++i) field[static_cast<size_t>(pad) + i] = text[i];
+    PutBytes({field, static_cast<size_t>(width)});
+    return;
+  }
+  for (int blanks = pad; blanks > 0; --blanks) Model.Put(' ');
   PutBytes(text);
 }
 

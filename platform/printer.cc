@@ -1,6 +1,8 @@
 #include "platform/printer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
@@ -16,6 +18,7 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 char Buffer[kBufferSize];
 size_t Buffered = 0;
+char DroppedLine[kPrinterLineMax];  // where a line goes while output is dropped
 bool DeviceOpen = false;
 bool Failed = false;  // the device failed once: the rest of the output is lost
 size_t DeviceWrites = 0;
@@ -106,5 +109,22 @@ void ClosePrinter() {
 }
 
 size_t PrinterDeviceWrites() { return DeviceWrites; }
+
+PrinterLine::PrinterLine(size_t capacity) {
+  if (capacity > kPrinterLineMax) Overflow();
+  if (!Failed && PendingIoError() == 0 && capacity > kBufferSize - Buffered) FlushPrinter();
+  kept_ = !Failed && PendingIoError() == 0;
+  start_ = at_ = kept_ ? Buffer + Buffered : DroppedLine;
+  end_ = start_ + capacity;
+}
+
+PrinterLine::~PrinterLine() {
+  if (kept_) Buffered += static_cast<size_t>(at_ - start_);
+}
+
+void PrinterLine::Overflow() {
+  std::fputs("printer: a line longer than the room made for it\n", stderr);
+  std::abort();
+}
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace platform {
@@ -33,5 +34,58 @@ void ClosePrinter();
 
 // Number of device writes made so far (for benchmarks).
 size_t PrinterDeviceWrites();
+
+// A line formatted straight into the buffer: the reports print one or two
+// per item, a dozen fields each, and this way a field costs a copy into
+// place rather than a call that checks the device and the buffer. Room for
+// `capacity` bytes (at most kPrinterLineMax) is made when the line opens,
+// delivering what is buffered if need be; the line goes in when it is
+// closed (destroyed), as PrinterWrite would have put it. While output is
+// dropped the line is formatted aside and lost. Nothing else may be printed
+// while a line is open. Writing past the capacity is a fault in the caller
+// and ends the process rather than the buffer.
+constexpr size_t kPrinterLineMax = 4096;
+
+class PrinterLine {
+ public:
+  explicit PrinterLine(size_t capacity);
+  ~PrinterLine();
+  PrinterLine(const PrinterLine&) = delete;
+  PrinterLine& operator=(const PrinterLine&) = delete;
+
+  void Write(std::string_view bytes) {
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void Write(char byte) {
+    *Room(1) = byte;
+    ++at_;
+  }
+  // count blanks (none when count is 0 or less).
+  void WriteBlanks(int count) {
+    if (count <= 0) return;
+    std::memset(Room(static_cast<size_t>(count)), ' ', static_cast<size_t>(count));
+    at_ += count;
+  }
+  // As PrinterWriteLeft: the text, then blanks up to width.
+  void WriteLeft(std::string_view text, int width) {
+    Write(text);
+    WriteBlanks(width - static_cast<int>(text.size()));
+  }
+  // n bytes the caller fills in place, then takes with Advance.
+  char* Room(size_t n) {
+    if (n > static_cast<size_t>(end_ - at_)) Overflow();
+    return at_;
+  }
+  void Advance(size_t n) { at_ += n; }
+
+ private:
+  [[noreturn]] static void Overflow();
+
+  char* start_;
+  char* at_;
+  char* end_;
+  bool kept_;
+};
 
 }  // namespace platform

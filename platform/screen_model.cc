@@ -35,6 +35,39 @@ void ScreenModel::Put(uint8_t byte) {
   }
 }
 
+namespace {
+
+// CR, LF, BS and the bell: the bytes that do not show as characters.
+bool ShowsAsCharacter(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return byte > '\r' || ((1u << byte) & (1u << '\r' | 1u << '\n' | 1u << '\b' | 1u << '\a')) == 0;
+}
+
+}  // namespace
+
+size_t ScreenModel::PutText(std::string_view text) {
+  size_t taken = 0;
+  while (taken < text.size()) {
+    // The characters that go into the row as they are, in one pass: up to
+    // the cell before the window's right edge and the first byte that does
+    // not show. (A cell's bytes may alias any member, so the loop reads none.)
+    const size_t room = std::min(text.size() - taken, static_cast<size_t>(right_ - x_));
+    const char* const from = text.data() + taken;
+    Cell* const to = &cells_[y_][x_];
+    const uint8_t attr = attr_;
+    size_t run = 0;
+    for (; run < room && ShowsAsCharacter(from[run]); ++run) to[run] = Cell{static_cast<uint8_t>(from[run]), attr};
+    x_ += static_cast<int>(run);
+    taken += run;
+    if (taken == text.size()) break;
+    // Then a cursor move or the character in the last column, which wraps;
+    // or a bell.
+    if (text[taken] == '\a') break;
+    Put(static_cast<uint8_t>(text[taken++]));
+  }
+  return taken;
+}
+
 void ScreenModel::LineFeed() {
   if (y_ < bottom_) {
     ++y_;

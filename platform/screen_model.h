@@ -6,7 +6,9 @@
 // otherwise; console.h translates to the 1-based, window-relative view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -23,6 +25,10 @@ class ScreenModel {
   // cursor, which moves on, wrapping at the window's right edge and
   // scrolling at its bottom. (The bell is the console's business.)
   void Put(uint8_t byte);
+  // Put for each byte in turn, up to the first bell (BEL, 07), which is left
+  // to the caller; returns how many bytes were taken. The characters
+  // between cursor moves go into their row in one pass.
+  size_t PutText(std::string_view text);
   void ClearWindow();
   void ClearToEndOfLine();
   // Window-relative, 1-based; false (nothing moved) when outside the window.

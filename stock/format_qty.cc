@@ -1,14 +1,12 @@
 #include "stock/format_qty.h"
 
-#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string_view>
-
-#include "text/decimal_text.h"
 
 namespace stock {
 namespace {
@@ -16,28 +14,49 @@ namespace {
 using U128 = unsigned __int128;
 
 constexpr int kSignificantDigits = 11;
-constexpr uint64_t kLowest = 10'000'000'000;        // 10^10: the smallest 11-digit number
-constexpr uint64_t kBeyond = 100'000'000'000;       // 10^11
+constexpr uint64_t kLowest = 10'000'000'000;   // 10^10: the smallest 11-digit number
+constexpr uint64_t kBeyond = 100'000'000'000;  // 10^11
 
-// base^n; callers keep it below 2^128 (10^25 at most here).
-constexpr U128 Pow(uint64_t base, int n) {
+// base^0 .. base^28, every one below 2^128 for the bases used here.
+constexpr std::array<U128, 29> PowersOf(uint64_t base) {
+  std::array<U128, 29> powers{};
   U128 p = 1;
-  while (n-- > 0) p *= base;
-  return p;
+  for (U128& power : powers) {
+    power = p;
+    p *= base;
+  }
+  return powers;
 }
+constexpr std::array<U128, 29> kPowersOf5 = PowersOf(5);
+constexpr std::array<U128, 29> kPowersOf10 = PowersOf(10);
 
-// Decimal digits of n into out (no terminator); returns how many.
-size_t Digits(uint64_t n, char* out) {
-  const text::DecimalText text(n);
-  std::memcpy(out, text.View().data(), text.View().size());
-  return text.View().size();
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of n so that they end just before end, two at a
+// time (a division by a constant is a multiplication); returns their start.
+char* DigitsBefore(char* end, uint64_t n) {
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * n, 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
 }
 
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded
 // half up. Exact: for q <= 0 a product and a shift, for q > 0 a division.
 void Scale(uint64_t mantissa, int e2, int q, U128* whole, U128* rounded) {
   if (q <= 0) {
-    const U128 product = mantissa * Pow(5, -q);  // 10^-q = 5^-q * 2^-q
+    const U128 product = mantissa * kPowersOf5[static_cast<size_t>(-q)];  // 10^-q = 5^-q * 2^-q
     const int shift = e2 - q;
     if (shift >= 0) {
       *whole = *rounded = product << shift;
@@ -48,44 +67,23 @@ void Scale(uint64_t mantissa, int e2, int q, U128* whole, U128* rounded) {
     return;
   }
   const U128 num = U128{mantissa} << (e2 > 0 ? e2 : 0);
-  const U128 den = (U128{1} << (e2 < 0 ? -e2 : 0)) * Pow(10, q);
+  const U128 den = (U128{1} << (e2 < 0 ? -e2 : 0)) * kPowersOf10[static_cast<size_t>(q)];
   *whole = num / den;
   *rounded = (2 * num + den) / (2 * den);
 }
 
-// The digits of |v| rounded to 11 significant digits and then to the
-// hundredth, as a string of digits whose last two are the hundredths.
-size_t HundredthsDigits(double magnitude, char* out) {
-  // Below 0.004 nothing survives either rounding.
-  if (!(magnitude >= 0.004)) return Digits(0, out);
-
-  // A whole number below 10^9 keeps every digit and gets two zero decimals
-  // from both roundings: most stock quantities, spared the exact scaling.
-  if (magnitude < 1e9 && magnitude == std::floor(magnitude)) {
-    return Digits(static_cast<uint64_t>(magnitude) * 100, out);
-  }
-
-  if (magnitude >= 1e35) {
-    // Far beyond any stock quantity: the C library's 11 digits will do.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10e", magnitude);
-    size_t n = 0;
-    for (const char* p = buf; *p != 'e'; ++p)
-      if (*p != '.') out[n++] = *p;
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-    for (int i = 0; i < exponent - (kSignificantDigits - 1) + 2; ++i) out[n++] = '0';
-    return n;
-  }
-
-  // magnitude = mantissa * 2^e2 exactly; it is a normal double here.
+// A normal magnitude below 1e35 rounded half up to 11 significant digits:
+// it is about significant * 10^q.
+uint64_t Significant(double magnitude, int* q) {
+  // magnitude = mantissa * 2^e2 exactly.
   const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> 52);
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
   const int e2 = biased - 1075;
 
-  // Scale to 11 significant digits: magnitude / 10^q in [10^10, 10^11). The
-  // decimal exponent k starts from the binary one (log10 2 ~ 1233 / 4096)
-  // and is put right by the exact test.
+  // Scale to magnitude / 10^q in [10^10, 10^11). The decimal exponent k
+  // starts from the binary one (log10 2 ~ 1233 / 4096) and is put right by
+  // the exact test.
   int k = ((biased - 1023) * 1233) >> 12;
   U128 whole, significant;
   for (;;) {
@@ -98,42 +96,89 @@ size_t HundredthsDigits(double magnitude, char* out) {
       break;
     }
   }
-  const int q = k - (kSignificantDigits - 1);
+  *q = k - (kSignificantDigits - 1);
+  return static_cast<uint64_t>(significant);
+}
 
-  if (q >= -2) {
-    size_t n = Digits(static_cast<uint64_t>(significant), out);
-    for (int i = 0; i < q + 2; ++i) out[n++] = '0';
-    return n;
+// A magnitude below 10^16 rounded to 11 significant digits and then to the
+// hundredth, in hundredths.
+uint64_t Hundredths(double magnitude) {
+  // Below 0.004 nothing survives either rounding.
+  if (!(magnitude >= 0.004)) return 0;
+  // A whole number below 10^9 keeps every digit and gets two zero decimals
+  // from both roundings: most stock quantities, spared the exact scaling.
+  if (magnitude < 1e9 && magnitude == std::floor(magnitude)) return static_cast<uint64_t>(magnitude) * 100;
+  int q = 0;
+  const uint64_t significant = Significant(magnitude, &q);
+  if (q >= -2) return significant * static_cast<uint64_t>(kPowersOf10[static_cast<size_t>(q + 2)]);
+  const auto divisor = static_cast<uint64_t>(kPowersOf10[static_cast<size_t>(-2 - q)]);
+  return (2 * significant + divisor) / (2 * divisor);
+}
+
+// The same for a magnitude of 10^16 or more, as digits ending just before
+// end (at most 41 of them); returns their start. Every digit past the
+// eleventh is a zero there, and so are the hundredths.
+char* LargeHundredthsDigits(double magnitude, char* end) {
+  if (magnitude >= 1e35) {
+    // Far beyond any stock quantity: the C library's 11 digits will do.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10e", magnitude);
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    for (int i = 0; i < exponent - (kSignificantDigits - 1) + 2; ++i) *--end = '0';
+    end -= kSignificantDigits;
+    end[0] = buf[0];
+    std::memcpy(end + 1, buf + 2, kSignificantDigits - 1);
+    return end;
   }
-  const uint64_t divisor = static_cast<uint64_t>(Pow(10, -2 - q));
-  return Digits((2 * static_cast<uint64_t>(significant) + divisor) / (2 * divisor), out);
+  int q = 0;
+  const uint64_t significant = Significant(magnitude, &q);
+  for (int i = 0; i < q + 2; ++i) *--end = '0';
+  return DigitsBefore(end, significant);
 }
 
 }  // namespace
 
-QtyText FormatQty(double value, int width) {
-  char digits[56];
-  size_t n = HundredthsDigits(std::fabs(value), digits);
+size_t FormatQtyTo(double value, int width, char* out) {
+  const double magnitude = std::fabs(value);
+  // The digits end at end; the slack after it lets the copy below take a
+  // fixed number of bytes.
+  char digits[48 + 16];
+  char* const end = digits + 48;
+  char* begin = magnitude < 1e16 ? DigitsBefore(end, Hundredths(magnitude)) : LargeHundredthsDigits(magnitude, end);
   // At least one integer digit.
-  while (n < 3) {
-    std::memmove(digits + 1, digits, n);
-    digits[0] = '0';
-    ++n;
-  }
-  char body[60];
-  size_t len = 0;
-  if (std::signbit(value)) body[len++] = '-';
-  std::memcpy(body + len, digits, n - 2);
-  len += n - 2;
-  body[len++] = '.';
-  body[len++] = digits[n - 2];
-  body[len++] = digits[n - 1];
+  while (end - begin < 3) *--begin = '0';
 
+  const bool negative = std::signbit(value);
+  const auto count = static_cast<size_t>(end - begin);
+  const size_t length = (negative ? 1 : 0) + count + 1;
+  const size_t pad = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+  char* at = out;
+  // A report's field (width at most 24, up to 16 integer digits) is filled
+  // with fixed-size stores, which the compiler makes a few instructions, and
+  // the point and the decimals written over what the copy left past the
+  // digits: out has room for kQtyTextMax bytes, and pad + 1 + 16 stays
+  // within it. Anything else is written to the byte.
+  if (width <= 24 && count - 2 <= 16) {
+    std::memset(at, ' ', 24);
+    at += pad;
+    if (negative) *at++ = '-';
+    std::memcpy(at, begin, 16);
+  } else {
+    std::memset(at, ' ', pad);
+    at += pad;
+    if (negative) *at++ = '-';
+    std::memcpy(at, begin, count - 2);
+  }
+  at += count - 2;
+  at[0] = '.';
+  at[1] = end[-2];
+  at[2] = end[-1];
+  return pad + length;
+}
+
+QtyText FormatQty(double value, int width) {
   QtyText text;
-  const size_t pad = width > 0 && static_cast<size_t>(width) > len ? static_cast<size_t>(width) - len : 0;
-  std::memset(text.Text, ' ', pad);
-  std::memcpy(text.Text + pad, body, len);
-  text.Length = pad + len;
+  text.Length = FormatQtyTo(value, width < 64 ? width : 64, text.Text);
   return text;
 }
 

@@ -93,6 +93,11 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
   // round to another page, so it is refused before it is used.
   if (pageNumber < 1 || pageNumber > kMaxPageNumber) Damaged(index, pageNumber, kPageNumberOutOfRange);
 
+  // A walk asks again and again for the page it asked for last, once for
+  // each item of a leaf: that buffer is the most recent one already.
+  const PageBuffer& latest = PageCache->Buffers[PageCache->RecencyList[PageCacheSize - 1] - 1];
+  if (latest.Owner == &index && latest.PageNumber == pageNumber) return latest.Page;
+
   int found = CachedBuffer(index, pageNumber);
 
   if (found == 0) {

@@ -2,10 +2,15 @@
 // and that number printed with two decimals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "stock/format_qty.h"
 #include "stock/quantity.h"
@@ -107,6 +112,80 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Largest", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, std::ldexp(2.0 - std::ldexp(1.0, -39), 126),
                    false, false, "170141183460000000000000000000000000000.00"}),
     testing_support::CaseName());
+
+// The rule worked on the exact decimal expansion of the value (the C
+// library prints a double's digits exactly), digit by digit: rounded to 11
+// significant digits, then to the hundredth, halves up each time.
+std::string RoundedByHand(double value) {
+  char expansion[512];
+  std::snprintf(expansion, sizeof expansion, "0%.200f", std::fabs(value));
+  std::string digits(expansion);
+  const size_t point = digits.find('.');
+  digits.erase(point, 1);  // the integer digits are digits[0, point)
+  auto roundAt = [&digits](size_t keep) {  // keeps digits[0, keep), zeros the rest
+    if (keep >= digits.size()) return;
+    const bool up = digits[keep] >= '5';
+    for (size_t i = keep; i < digits.size(); ++i) digits[i] = '0';
+    for (size_t i = keep; up && i-- > 0;) {
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+    }
+  };
+  const size_t first = digits.find_first_not_of('0');
+  if (first != std::string::npos) roundAt(first + 11);
+  roundAt(point + 2);
+  std::string whole = digits.substr(0, point);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  return (std::signbit(value) ? "-" : "") + whole + "." + digits.substr(point, 2);
+}
+
+// Every path through FormatQty against the rule: whole numbers, cents,
+// halves held a hair either side, and Real48 bit patterns of every size a
+// record can hold, both signs.
+TEST(FormatQtyTest, AgreesWithTheRuleWorkedByHand) {
+  std::mt19937_64 random(1988);
+  std::vector<double> values;
+  for (int i = 0; i < 10000; ++i) {
+    const auto n = static_cast<int64_t>(random() % 2'000'000'000'000);
+    const double cents = static_cast<double>(n % 100'000'000'000) / 100.0;
+    values.insert(values.end(), {static_cast<double>(n % 1'000'000), cents, static_cast<double>(n) / 1000.0,
+                                 std::nextafter(cents + 0.005, 0.0), std::nextafter(cents + 0.005, 1e300),
+                                 static_cast<double>(n) * 1e6});
+    uint8_t bytes[6];
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    bytes[0] = static_cast<uint8_t>(0x70 + random() % 0x90);  // from about 2^-16 to 2^127
+    values.push_back(DecodeReal48(bytes));
+  }
+  int mismatches = 0;
+  for (double v : values) {
+    for (double value : {v, -v}) {
+      const std::string expected = RoundedByHand(value);
+      const std::string got(FormatQty(value, 0).View());
+      if (got != expected && ++mismatches <= 5) ADD_FAILURE() << "value " << value << ": " << got << ", not " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The text written in place is the same as the one returned, also where
+// the width is narrower than the text and where it is wider, and nothing is
+// written past the room the caller gave.
+TEST(FormatQtyTest, WritesInPlaceWhatItReturns) {
+  for (double value : {0.0, -0.0, 7.5, -1234.567, 99999999999.995, -9999999999999999.0, 1.5e20, -1.7e38}) {
+    for (int width : {0, 10, 13, 24, 25, 60}) {
+      char out[128];
+      std::memset(out, '#', sizeof out);
+      const size_t room = std::max<size_t>(static_cast<size_t>(width), kQtyTextMax);
+      const size_t n = FormatQtyTo(value, width, out);
+      EXPECT_EQ(std::string_view(out, n), FormatQty(value, width).View()) << value << " " << width;
+      EXPECT_EQ(std::string_view(out + room, sizeof out - room), std::string(sizeof out - room, '#'))
+          << "wrote past the room for " << value << " in " << width;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace stock

@@ -17,9 +17,9 @@ faketime_lib="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 
 
 work="$(mktemp -d)"
 finish() {
-  stop_wine
   [ -z "${cupsd:-}" ] || kill "$cupsd" 2>/dev/null || true
   [ -z "${capture:-}" ] || kill "$capture" 2>/dev/null || true
+  stop_wine
   [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
 }
 trap finish EXIT

@@ -19,9 +19,18 @@ start_wine() {
   exec 3>"$1/wine-keepalive"
 }
 
-# stop_wine: the waiting program gets its key, and ends.
+# stop_wine: the waiting program gets its key, the end of the FIFO, and
+# ends. A child that inherited the FIFO (a server the script started) would
+# hold that end back, so it is given five seconds and then ended.
 stop_wine() {
   exec 3>&- || true
-  [ -z "${wine_keeper:-}" ] || wait "$wine_keeper" 2>/dev/null || true
+  if [ -n "${wine_keeper:-}" ]; then
+    for _ in $(seq 50); do
+      kill -0 "$wine_keeper" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$wine_keeper" 2>/dev/null || true
+    wait "$wine_keeper" 2>/dev/null || true
+  fi
   wine_keeper=
 }

@@ -67,16 +67,25 @@ for db in largest small; do
   done
 done
 
-# physical with a terminal attached: the screen is drawn as it prints.
+# physical and quendix with a terminal attached (script), the screen drawn
+# as they print, against the same runs headless. script's own start and
+# pty, timed around a program that does nothing, are taken off: a user at
+# a terminal does not pay for them.
 dir="$data/largest"
 env_run="STOCK_DRIVE_C=$dir STOCK_SPEAKER=off STOCK_LPT1=$work/out.prn"
-hyperfine --runs "$runs" --warmup 1 --export-csv "$work/h.csv" \
-  "env $env_run $bin/physical C < $work/key-100" >/dev/null 2>&1
-hyperfine --runs "$runs" --warmup 1 --export-csv "$work/t.csv" \
-  "script -qec 'env $env_run $bin/physical C < $work/key-100' /dev/null" >/dev/null 2>&1
-h=$(median "$work/h.csv"); t=$(median "$work/t.csv")
-printf '\nphysical 100 on the largest database: headless %s s, with a terminal %s s, ratio %.2f\n' \
-  "$h" "$t" "$(awk -v a="$t" -v b="$h" 'BEGIN {print a / b}')"
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/s.csv" "script -qec true /dev/null" >/dev/null 2>&1
+s=$(median "$work/s.csv")
+printf '\nwith a terminal, largest database, median seconds (script alone: %s s, taken off)\n\n' "$s"
+printf '%-13s %9s %9s %6s\n' program headless terminal ratio
+for c in "physical 100|physical|key-100" "quendix T|quendix|key-T"; do
+  IFS='|' read -r name program keys <<<"$c"
+  hyperfine --runs "$runs" --warmup 1 --export-csv "$work/h.csv" \
+    "env $env_run $bin/$program C < $work/$keys" >/dev/null 2>&1
+  hyperfine --runs "$runs" --warmup 1 --export-csv "$work/t.csv" \
+    "script -qec 'env $env_run $bin/$program C < $work/$keys' /dev/null" >/dev/null 2>&1
+  h=$(median "$work/h.csv"); t=$(median "$work/t.csv")
+  printf '%-13s %9s %9s %6.2f\n' "$name" "$h" "$t" "$(awk -v a="$t" -v b="$h" -v s="$s" 'BEGIN {print (a - s) / b}')"
+done
 
 # stockdb on the same two databases: check, and export as CSV and as SQLite,
 # each against quendix by code in the same run (it reads every page of one

@@ -1,6 +1,8 @@
 #include "physical/item_lines.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "physical/report_pages.h"
@@ -60,9 +62,18 @@ void PrintBlock(platform::PrinterLine& line, const QuantityBlock& block, const s
 }  // namespace
 
 bool HasAdjustMovement(const stock::StockRecord& item) {
+  // An element is four bytes, its length and three characters, so "Tko" and
+  // "Tki" are each one word to compare with, length included.
+  constexpr uint8_t kTko[4] = {3, 'T', 'k', 'o'};
+  constexpr uint8_t kTki[4] = {3, 'T', 'k', 'i'};
+  static_assert(stock::layout::kMovementCodeCapacity == 3);
+  uint32_t tko, tki;
+  std::memcpy(&tko, kTko, 4);
+  std::memcpy(&tki, kTki, 4);
   for (int i = 1; i <= stock::kMovementCodeCount; ++i) {
-    const std::string_view code = item.MovementCode(i);
-    if (code.size() == 3 && code[0] == 'T' && code[1] == 'k' && (code[2] == 'o' || code[2] == 'i')) return true;
+    uint32_t code;
+    std::memcpy(&code, item.Bytes + stock::layout::MovementCodeOffset(i), 4);
+    if (code == tko || code == tki) return true;
   }
   return false;
 }

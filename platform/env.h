@@ -71,6 +71,10 @@ class Env {
   virtual int WritePrinterDevice(const void* bytes, size_t n) = 0;
   // Closes the device; for a pipe, waits for the command to end.
   virtual int ClosePrinterDevice() = 0;
+  // True when the open device is a plain file, which takes its bytes at
+  // once; a pipe, a port or a spooler may hold a write for as long as the
+  // printer is busy, and the screen is brought up to date before each.
+  virtual bool PrinterIsFile() { return false; }
 
   // --- Keyboard: the bytes typed, one at a time.
   // Next input byte, waiting for it; -1 when input has ended for good.
@@ -150,6 +154,7 @@ class EnvWrapper : public Env {
   int OpenPrinterDevice() override { return target_->OpenPrinterDevice(); }
   int WritePrinterDevice(const void* b, size_t n) override { return target_->WritePrinterDevice(b, n); }
   int ClosePrinterDevice() override { return target_->ClosePrinterDevice(); }
+  bool PrinterIsFile() override { return target_->PrinterIsFile(); }
   int ReadInputByte() override { return target_->ReadInputByte(); }
   bool InputIsTerminal() override { return target_->InputIsTerminal(); }
   bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }

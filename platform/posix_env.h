@@ -28,6 +28,7 @@ class PosixEnv : public FileTableEnv {
   int OpenPrinterDevice() override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
+  bool PrinterIsFile() override { return printerIsFile_; }
 
   int ReadInputByte() override;
   bool InputIsTerminal() override { return inputIsTerminal_; }
@@ -55,6 +56,7 @@ class PosixEnv : public FileTableEnv {
   bool outputIsTerminal_;
 
   int printerFd_ = -1;
+  bool printerIsFile_ = false;
   pid_t printerChild_ = -1;
 
   // Keyboard bytes are read in chunks; a terminal in key-at-a-time mode hands

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ int PosixEnv::OpenPrinterDevice() {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   printerFd_ = fd;
+  struct stat status {};
+  printerIsFile_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   return 0;
 }
 
@@ -84,6 +87,7 @@ int PosixEnv::ClosePrinterDevice() {
   int error = 0;
   if (::close(printerFd_) != 0 && errno != EINTR) error = errno;
   printerFd_ = -1;
+  printerIsFile_ = false;
   if (printerChild_ > 0) {
     int status = 0;
     while (::waitpid(printerChild_, &status, 0) < 0 && errno == EINTR) {

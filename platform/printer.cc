@@ -27,8 +27,9 @@ void Deliver(const char* bytes, size_t n) {
   ++DeviceWrites;
   // A printer that is busy holds the program in this write for as long as
   // it likes: the screen must show the progress made up to here meanwhile,
-  // not wait for a next change that comes only after the write.
-  PresentScreen();
+  // not wait for a next change that comes only after the write. A file
+  // takes its bytes at once, and the screen keeps to its frame rate.
+  if (!CurrentEnv()->PrinterIsFile()) PresentScreen();
   int error = CurrentEnv()->WritePrinterDevice(bytes, n);
   if (error != 0) {
     RaiseIoError(error, IoDevice::kPrinter);

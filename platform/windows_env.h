@@ -32,6 +32,7 @@ class WindowsEnv : public FileTableEnv {
   int OpenPrinterDevice() override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
+  bool PrinterIsFile() override { return printerIsFile_; }
 
   int ReadInputByte() override;
   bool InputIsTerminal() override { return inputIsConsole_; }
@@ -67,6 +68,7 @@ class WindowsEnv : public FileTableEnv {
   HANDLE printerFile_ = INVALID_HANDLE_VALUE;
   HANDLE printerChild_ = nullptr;
   HANDLE spooler_ = nullptr;
+  bool printerIsFile_ = false;
 
   // Settings as UTF-8, read once each: the values handed out stay put.
   std::map<std::string, std::string> settings_;

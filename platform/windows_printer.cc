@@ -50,6 +50,7 @@ int WindowsEnv::OpenPrinterDevice() {
     return ErrnoOfWindowsError(error);
   }
   printerFile_ = file;
+  printerIsFile_ = GetFileType(file) == FILE_TYPE_DISK;
   return 0;
 }
 

@@ -101,13 +101,11 @@ uint64_t Significant(double magnitude, int* q) {
 }
 
 // A magnitude below 10^16 rounded to 11 significant digits and then to the
-// hundredth, in hundredths.
+// hundredth, in hundredths. (FormatQtyTo takes whole numbers below 10^9
+// itself.)
 uint64_t Hundredths(double magnitude) {
   // Below 0.004 nothing survives either rounding.
   if (!(magnitude >= 0.004)) return 0;
-  // A whole number below 10^9 keeps every digit and gets two zero decimals
-  // from both roundings: most stock quantities, spared the exact scaling.
-  if (magnitude < 1e9 && magnitude == std::floor(magnitude)) return static_cast<uint64_t>(magnitude) * 100;
   int q = 0;
   const uint64_t significant = Significant(magnitude, &q);
   if (q >= -2) return significant * static_cast<uint64_t>(kPowersOf10[static_cast<size_t>(q + 2)]);
@@ -144,9 +142,18 @@ size_t FormatQtyTo(double value, int width, char* out) {
   // fixed number of bytes.
   char digits[48 + 16];
   char* const end = digits + 48;
-  char* begin = magnitude < 1e16 ? DigitsBefore(end, Hundredths(magnitude)) : LargeHundredthsDigits(magnitude, end);
-  // At least one integer digit.
-  while (end - begin < 3) *--begin = '0';
+  char* begin;
+  if (magnitude < 1e9 && static_cast<double>(static_cast<uint32_t>(magnitude)) == magnitude) {
+    // A whole number below 10^9 keeps every digit and gets two zero
+    // decimals from both roundings: most stock quantities, spared the
+    // exact scaling.
+    end[-2] = end[-1] = '0';
+    begin = DigitsBefore(end - 2, static_cast<uint32_t>(magnitude));
+  } else {
+    begin = magnitude < 1e16 ? DigitsBefore(end, Hundredths(magnitude)) : LargeHundredthsDigits(magnitude, end);
+    // At least one integer digit.
+    while (end - begin < 3) *--begin = '0';
+  }
 
   const bool negative = std::signbit(value);
   const auto count = static_cast<size_t>(end - begin);

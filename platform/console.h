@@ -5,9 +5,9 @@
 // at the cursor. When stdout is a terminal the model is drawn there with ANSI
 // escapes, only the cells that changed and at most about 30 times a second;
 // the last state is always drawn before the program waits for anything (a
-// key, a tone's wait, the printer taking its bytes or its command ending)
-// and at the end, so that the terminal never lags behind a wait. Tests read
-// the model as text.
+// key, a tone's wait, a printer other than a plain file taking its bytes,
+// a printing command ending) and at the end, so that the terminal never
+// lags behind a wait. Tests read the model as text.
 //
 // Columns and rows count from 1. Cursor positions are relative to the output
 // window; clearing clears only the window. While an I/O error is pending

@@ -5,8 +5,8 @@
 // failure (open or write) raises the pending I/O error; from then on printer
 // output is dropped. Buffered bytes are pushed out by FlushPrinter, by the
 // store before it closes a file, and at the end of the process. The screen is
-// brought up to date before each device write, which may wait on a busy
-// printer.
+// brought up to date before each device write that may wait on a busy
+// printer: every one but a plain file's.
 #pragma once
 
 #include <cstddef>

@@ -255,5 +255,22 @@ TEST_F(TerminalRendererTest, AWaitDrawsNothingWhenNothingChanged) {
   EXPECT_EQ(env_.Count("wait 20"), 3);
 }
 
+// A printer that is a plain file takes its bytes at once: its writes are no
+// wait, and a report printing to one draws at the frame rate, not before
+// each of its hundreds of writes.
+TEST_F(TerminalRendererTest, AFilePrinterIsNoWait) {
+  env_.PrinterFile = true;
+  InitConsole();
+  OpenPrinter();
+  WriteLn("Banner");
+  PresentScreen();
+  env_.Events.clear();
+  Write("Printing");
+  PrinterWrite("line\r\n");
+  FlushPrinter();
+  EXPECT_EQ(env_.Events, std::vector<std::string>{"printer write"});
+  ClosePrinter();
+}
+
 }  // namespace
 }  // namespace platform::testing

@@ -57,6 +57,7 @@ class ScriptedEnv : public platform::EnvWrapper {
   // The printer device: what it took, or the error it gives.
   int PrinterOpenError = 0;
   int PrinterWriteError = 0;
+  bool PrinterFile = false;  // a plain file, which never holds a write up
   std::string Printed;
 
   // The speaker sounds by default, as on a terminal, so that a test sees
@@ -78,6 +79,7 @@ class ScriptedEnv : public platform::EnvWrapper {
   int OpenPrinterDevice() override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
+  bool PrinterIsFile() override { return PrinterFile; }
   platform::DateTime Now() override { return Clock; }
   size_t FreeMemory() override { return FreeBytes; }
   const char* Setting(const char* name) override;

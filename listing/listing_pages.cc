@@ -25,6 +25,12 @@ constexpr std::string_view kRule = "--------------------------------------------
 constexpr std::string_view kDoubleWidthOn = "\x1bW\x01";
 constexpr std::string_view kDoubleWidthOff = std::string_view("\x1bW\x00", 3);
 
+constexpr int kOnHandWidth = 13;
+// A stock line at its longest: four counted texts of up to 255 characters
+// (what a length byte can say), their fill, the quantity and the blanks.
+constexpr size_t kStockLineMax = 4 * 255 + 9 + 2 + 30 + 8 + 1 + kOnHandWidth + stock::kQtyTextMax + 1 + 5 + 1;
+static_assert(kStockLineMax <= platform::kPrinterLineMax);
+
 void PrintPageLabel() {
   platform::PrinterWrite(kPageLabel);
   platform::PrinterWriteInt(ListingPage, 5);
@@ -61,15 +67,18 @@ void PrintListingHeader() {
 }
 
 void PrintStockLine(const stock::StockRecord& item, double onHand) {
-  platform::PrinterWriteRight(item.Code(), 9);
-  platform::PrinterWriteBlanks(2);
-  platform::PrinterWriteLeft(item.Description(), 30);
-  platform::PrinterWriteRight(item.Type(), 8);
-  platform::PrinterWrite(' ');
-  platform::PrinterWrite(stock::FormatQty(onHand, 13).View());
-  platform::PrinterWrite(' ');
-  platform::PrinterWriteRight(item.Unit(), 5);
-  platform::PrinterWrite('\n');
+  {
+    platform::PrinterLine line(kStockLineMax);
+    line.WriteRight(item.Code(), 9);
+    line.WriteBlanks(2);
+    line.WriteLeft(item.Description(), 30);
+    line.WriteRight(item.Type(), 8);
+    line.Write(' ');
+    line.Advance(stock::FormatQtyTo(onHand, kOnHandWidth, line.Room(kOnHandWidth + stock::kQtyTextMax)));
+    line.Write(' ');
+    line.WriteRight(item.Unit(), 5);
+    line.Write('\n');
+  }
 
   if (++LinesOnPage == kLinesPerPage) {
     platform::PrinterWrite('\f');

@@ -67,10 +67,14 @@ class PrinterLine {
     std::memset(Room(static_cast<size_t>(count)), ' ', static_cast<size_t>(count));
     at_ += count;
   }
-  // As PrinterWriteLeft: the text, then blanks up to width.
+  // As PrinterWriteLeft and PrinterWriteRight.
   void WriteLeft(std::string_view text, int width) {
     Write(text);
     WriteBlanks(width - static_cast<int>(text.size()));
+  }
+  void WriteRight(std::string_view text, int width) {
+    WriteBlanks(width - static_cast<int>(text.size()));
+    Write(text);
   }
   // n bytes the caller fills in place, then takes with Advance.
   char* Room(size_t n) {

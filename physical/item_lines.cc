@@ -63,19 +63,32 @@ void PrintBlock(platform::PrinterLine& line, const QuantityBlock& block, const s
 
 bool HasAdjustMovement(const stock::StockRecord& item) {
   // An element is four bytes, its length and three characters, so "Tko" and
-  // "Tki" are each one word to compare with, length included.
+  // "Tki" are each one word to compare with, length included; and the
+  // thirty words are compared four at a time, without a branch each.
   constexpr uint8_t kTko[4] = {3, 'T', 'k', 'o'};
   constexpr uint8_t kTki[4] = {3, 'T', 'k', 'i'};
   static_assert(stock::layout::kMovementCodeCapacity == 3);
   uint32_t tko, tki;
   std::memcpy(&tko, kTko, 4);
   std::memcpy(&tki, kTki, 4);
-  for (int i = 1; i <= stock::kMovementCodeCount; ++i) {
-    uint32_t code;
-    std::memcpy(&code, item.Bytes + stock::layout::MovementCodeOffset(i), 4);
-    if (code == tko || code == tki) return true;
+  using Words = uint32_t __attribute__((vector_size(16)));
+  constexpr int kPerVector = sizeof(Words) / 4;
+  const uint8_t* const codes = item.Bytes + stock::layout::MovementCodeOffset(1);
+  Words hits{};
+  int i = 0;
+  for (; i + kPerVector <= stock::kMovementCodeCount; i += kPerVector) {
+    Words words;
+    std::memcpy(&words, codes + 4 * i, sizeof words);
+    hits |= (words == tko) | (words == tki);
   }
-  return false;
+  bool found = false;
+  for (int lane = 0; lane < kPerVector; ++lane) found |= hits[lane] != 0;
+  for (; i < stock::kMovementCodeCount; ++i) {
+    uint32_t code;
+    std::memcpy(&code, codes + 4 * i, 4);
+    found |= code == tko || code == tki;
+  }
+  return found;
 }
 
 void PrintItemLines() {

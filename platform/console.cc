@@ -123,7 +123,21 @@ void Write(char ch) { Write(std::string_view(&ch, 1)); }
 
 void WriteInt(long value, int width) {
   if (OutputDropped()) return;
-  PutRight(text::DecimalText(value).View(), width);
+  // The digits written straight into a blank field, the sign before them:
+  // a report's progress writes three numbers an item.
+  constexpr int kField = 32;
+  if (width > kField) {
+    PutRight(text::DecimalText(value).View(), width);
+  } else {
+    char field[kField];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field;
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char* begin = text::DigitsBefore(end, magnitude);
+    if (value < 0) *--begin = '-';
+    if (end - begin < width) begin = end - width;
+    PutBytes({begin, static_cast<size_t>(end - begin)});
+  }
   Touched();
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/decimal_text.h"
+
 namespace stock {
 namespace {
 
@@ -29,28 +31,6 @@ constexpr std::array<U128, 29> PowersOf(uint64_t base) {
 }
 constexpr std::array<U128, 29> kPowersOf5 = PowersOf(5);
 constexpr std::array<U128, 29> kPowersOf10 = PowersOf(10);
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the decimal digits of n so that they end just before end, two at a
-// time (a division by a constant is a multiplication); returns their start.
-char* DigitsBefore(char* end, uint64_t n) {
-  while (n >= 100) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
-    n /= 100;
-  }
-  if (n >= 10) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * n, 2);
-  } else {
-    *--end = static_cast<char>('0' + n);
-  }
-  return end;
-}
 
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded
 // half up. Exact: for q <= 0 a product and a shift, for q > 0 a division.
@@ -131,7 +111,7 @@ char* LargeHundredthsDigits(double magnitude, char* end) {
   int q = 0;
   const uint64_t significant = Significant(magnitude, &q);
   for (int i = 0; i < q + 2; ++i) *--end = '0';
-  return DigitsBefore(end, significant);
+  return text::DigitsBefore(end, significant);
 }
 
 }  // namespace
@@ -148,9 +128,9 @@ size_t FormatQtyTo(double value, int width, char* out) {
     // decimals from both roundings: most stock quantities, spared the
     // exact scaling.
     end[-2] = end[-1] = '0';
-    begin = DigitsBefore(end - 2, static_cast<uint32_t>(magnitude));
+    begin = text::DigitsBefore(end - 2, static_cast<uint32_t>(magnitude));
   } else {
-    begin = magnitude < 1e16 ? DigitsBefore(end, Hundredths(magnitude)) : LargeHundredthsDigits(magnitude, end);
+    begin = magnitude < 1e16 ? text::DigitsBefore(end, Hundredths(magnitude)) : LargeHundredthsDigits(magnitude, end);
     // At least one integer digit.
     while (end - begin < 3) *--begin = '0';
   }

@@ -9,6 +9,33 @@
 
 namespace text {
 
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of n (at most 20) so that they end just before
+// end, two at a time: a division by the constant 100 is a multiplication.
+// Returns where they begin. For the printed quantities and the screen's
+// progress fields, written for every item.
+inline char* DigitsBefore(char* end, uint64_t n) {
+  while (n >= 100) {
+    end -= 2;
+    const char* pair = kDigitPairs + 2 * (n % 100);
+    end[0] = pair[0];
+    end[1] = pair[1];
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    end[0] = kDigitPairs[2 * n];
+    end[1] = kDigitPairs[2 * n + 1];
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
 class DecimalText {
  public:
   template <std::integral T>

@@ -30,6 +30,7 @@
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/exchange/import_sources.h"
+#include "tools/stockdb/exchange/new_data_file.h"
 #include "tools/stockdb/per_kind_limit.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"
@@ -450,13 +451,12 @@ class NewDatabase {
         return Fail("cannot create a new file in " + Shown() + ": " + Reason(created));
       }
     }
+    records_ = std::make_unique<NewDataFile>(*Data().File, Join(".import-waiting-"));
     return true;
   }
 
   bool Record(int64_t number, const uint8_t* bytes) {
-    if (!Queue(number, bytes)) return false;
-    if (static_cast<size_t>(number) >= used_.size()) used_.resize(static_cast<size_t>(number) + 1);
-    used_[static_cast<size_t>(number)] = true;
+    if (!Said(records_->Put(number, bytes))) return false;
     for (IndexId index : kAllIndexes) {
       const StockFileSpec& spec = SpecOf(FileOf(index));
       std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
@@ -469,7 +469,7 @@ class NewDatabase {
     return true;
   }
 
-  bool Used(int64_t number) const { return static_cast<size_t>(number) < used_.size() && used_[number]; }
+  bool Used(int64_t number) const { return records_->Has(number); }
 
   // A record whose row left its number blank: it takes the lowest number no
   // row gives, in input order, known only once every row is read. Until
@@ -484,30 +484,9 @@ class NewDatabase {
 
   // The free chain, the headers and the indexes; then everything flushed.
   bool Complete(int64_t* freeCount) {
-    if (!PlaceLater() || !FlushRecords()) return false;
-    const int64_t last = static_cast<int64_t>(used_.size()) - 1;
-    std::vector<int64_t> free;
-    for (int64_t r = 1; r <= last; ++r) {
-      if (!used_[static_cast<size_t>(r)]) free.push_back(r);
-    }
-    *freeCount = static_cast<int64_t>(free.size());
-    std::vector<uint8_t> record(kRecordLength);
-    for (size_t i = 0; i < free.size(); ++i) {
-      std::fill(record.begin(), record.end(), 0);
-      const int32_t next = i + 1 < free.size() ? static_cast<int32_t>(free[i + 1]) : format::kNoFreeRecord;
-      format::PutInt32(record.data(), next);
-      if (!Queue(free[i], record.data())) return false;
-    }
-    if (!FlushRecords()) return false;
-    format::HeaderRecord header = format::NewHeader(static_cast<uint16_t>(kRecordLength));
-    if (!free.empty()) {
-      header.FreeHead = static_cast<int32_t>(free.front());
-      header.FreeCount = static_cast<int32_t>(free.size());
-    }
-    format::EncodeHeader(header, record.data(), record.size());
-    Status status = Data().File->WriteAt(0, record.data(), record.size());
-    if (status.IsOk()) status = Data().File->SetSize(static_cast<uint64_t>(last + 1) * kRecordLength);
-    if (!status.IsOk()) return Fail("cannot write " + Data().Path + ": " + Reason(status));
+    if (!PlaceLater()) return false;
+    *freeCount = records_->FreeCount();
+    if (!Said(records_->Write())) return false;
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;
     }
@@ -581,6 +560,7 @@ class NewDatabase {
 
   void Abandon() {
     laterFile_.reset();
+    records_.reset();
     for (NewFile& f : files_) {
       f.File.reset();
       if (!f.Path.empty()) Fs().Remove(f.Path);
@@ -602,41 +582,21 @@ class NewDatabase {
   std::string Join(const std::string& name) const { return directory_.empty() ? name : directory_ + "/" + name; }
 
   static constexpr size_t kPendingBytes = size_t{1} << 20;
-  int64_t PendingRecords() const { return static_cast<int64_t>(pending_.size() / kRecordLength); }
 
-  // Record `number`'s bytes to be written. Records mostly come in order, and
-  // free records lie in runs between them: each run goes out in one write.
-  bool Queue(int64_t number, const uint8_t* bytes) {
-    if (pending_.empty() || number != pendingFirst_ + PendingRecords() || pending_.size() >= kPendingBytes) {
-      if (!FlushRecords()) return false;
-      pendingFirst_ = number;
+  // A failure of the data file's, said in the words of the file it befell.
+  bool Said(const NewDataFile::Result& result) {
+    switch (result.Failed) {
+      case NewDataFile::Step::kNone: return true;
+      case NewDataFile::Step::kMakeWaiting:
+        return Fail("cannot create a file in " + Shown() + ": " + Reason(result.Status));
+      case NewDataFile::Step::kWriteWaiting:
+        return Fail("cannot write a file in " + Shown() + ": " + Reason(result.Status));
+      case NewDataFile::Step::kReadWaiting:
+        return Fail("cannot read back a file in " + Shown() + ": " + Reason(result.Status));
+      case NewDataFile::Step::kWriteData:
+        return Fail("cannot write " + Data().Path + ": " + Reason(result.Status));
     }
-    pending_.insert(pending_.end(), bytes, bytes + kRecordLength);
-    return true;
-  }
-
-  bool FlushRecords() {
-    if (pending_.empty()) return true;
-    // Blocks allocated ahead of the writes, in growing steps: ext4 then
-    // only copies into them, several times cheaper than allocating page by
-    // page. Complete() cuts the file to its size; a file system that cannot
-    // allocate ahead is written as it is.
-    const auto end = static_cast<uint64_t>(pendingFirst_ + PendingRecords()) * kRecordLength;
-    if (end > allocated_ && preallocate_) {
-      const uint64_t grown = std::max<uint64_t>(end, std::max<uint64_t>(allocated_ * 2, uint64_t{8} << 20));
-      if (Data().File->Preallocate(allocated_, grown - allocated_).IsOk()) {
-        allocated_ = grown;
-      } else {
-        preallocate_ = false;  // the file system cannot: written as it is
-      }
-    }
-    if (const Status written = Data().File->WriteAt(static_cast<uint64_t>(pendingFirst_) * kRecordLength,
-                                                    pending_.data(), pending_.size());
-        !written.IsOk()) {
-      return Fail("cannot write " + Data().Path + ": " + Reason(written));
-    }
-    pending_.clear();
-    return true;
+    return false;
   }
 
   bool Fail(const std::string& message) {
@@ -725,12 +685,8 @@ class NewDatabase {
   NewFile& Data() { return files_[FileId::kData]; }
 
   PerFile<NewFile> files_;
-  std::vector<bool> used_;
+  std::unique_ptr<NewDataFile> records_;
   PerIndex<KeyList> keys_;
-  std::vector<uint8_t> pending_;
-  int64_t pendingFirst_ = 0;
-  uint64_t allocated_ = 0;
-  bool preallocate_ = true;
   std::vector<uint8_t> later_;  // records of unnumbered rows, not yet spilled
   int64_t laterCount_ = 0;
   std::unique_ptr<platform::File> laterFile_;  // the records spilled, unlinked

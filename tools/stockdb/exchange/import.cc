@@ -25,6 +25,7 @@
 #include "tools/stockdb/exchange/base64.h"
 #include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/repair/tree_check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
 #include "tools/stockdb/writing/file_steps.h"
@@ -457,6 +458,7 @@ class NewDatabase {
 
   bool Record(int64_t number, const uint8_t* bytes) {
     if (!Said(records_->Put(number, bytes))) return false;
+    CheckFieldLengths(bytes, number, found_);
     for (IndexId index : kAllIndexes) {
       const StockFileSpec& spec = SpecOf(FileOf(index));
       std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
@@ -486,6 +488,13 @@ class NewDatabase {
   bool Complete(int64_t* freeCount) {
     if (!PlaceLater()) return false;
     *freeCount = records_->FreeCount();
+    inUse_ = std::max<int64_t>(0, records_->Records() - *freeCount);
+    // No record, no header: the data file stays empty, which check calls
+    // too short to be one.
+    if (records_->Records() < 0) {
+      found_.Error(FileId::kData, "short-file", Where::kFile, 0, 0,
+                   "0 bytes, shorter than one record of " + std::to_string(kRecordLength));
+    }
     if (!Said(records_->Write())) return false;
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;
@@ -569,6 +578,9 @@ class NewDatabase {
   }
 
   std::string Shown() const { return directory_.empty() ? "." : directory_; }
+
+  // What check finds in the new files, found as they were written.
+  const Findings& Found() const { return found_; }
 
  private:
   struct NewFile {
@@ -665,7 +677,9 @@ class NewDatabase {
     SortIntoKeyOrder(entries);
     NewFile& f = files_[FileOf(index)];
     format::TreeResult result;
-    if (const Status written = WriteIndexFile(*f.File, spec.KeyLength, entries, &result); !written.IsOk()) {
+    TreeCheck check(index, entries, records_->Records(), [this](int64_t r) { return records_->Has(r); }, inUse_,
+                    found_);
+    if (const Status written = WriteIndexFile(*f.File, spec.KeyLength, entries, &result, &check); !written.IsOk()) {
       if (result.Error == format::TreeError::kTooManyEntries) {
         return Fail(std::to_string(entries.size()) + " items are more than the " +
                     std::to_string(format::MostEntries(format::MaxTreeDepth)) +
@@ -674,6 +688,7 @@ class NewDatabase {
       return Fail("cannot write " + f.Path + ": " +
                   std::strerror(written.KindOf() == Status::Kind::kInvalid ? EINVAL : written.Errno()));
     }
+    check.Finish(result.Shape.RootPage);
     // The tree writer's keys are no longer needed.
     keys = KeyList{};
     return true;
@@ -686,7 +701,9 @@ class NewDatabase {
 
   PerFile<NewFile> files_;
   std::unique_ptr<NewDataFile> records_;
+  int64_t inUse_ = 0;
   PerIndex<KeyList> keys_;
+  Findings found_{kFindingsPerKind};
   std::vector<uint8_t> later_;  // records of unnumbered rows, not yet spilled
   int64_t laterCount_ = 0;
   std::unique_ptr<platform::File> laterFile_;  // the records spilled, unlinked
@@ -847,10 +864,11 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     return 0;
   }
   std::fprintf(out, "%s\n", done.c_str());
-  const Database written = OpenDatabase(directory);
-  const CheckResult check = CheckDatabase(written, kFindingsPerKind);
-  std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
-  if (check.Found.TotalErrors() == 0) return 0;
+  // The new files were checked as they were written: each record's keyed
+  // fields as it was built, each index page as the tree writer finished it
+  // (tree_check.h), against the records and keys just built.
+  std::fprintf(out, "stockdb check: %s\n", SummaryLine(db.Found()).c_str());
+  if (db.Found().TotalErrors() == 0) return 0;
   std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
                db.Shown().c_str());
   return 1;

@@ -206,12 +206,18 @@ class ItemBuilder {
       // Rows mostly name their columns in the same order: the name found at
       // a position last time is tried first.
       if (position >= byPosition_.size()) byPosition_.resize(position + 1);
-      auto& [lastName, lastIndex] = byPosition_[position];
-      if (lastName != cell.Column) {
-        lastName.assign(cell.Column);
-        lastIndex = columns::FindColumn(cell.Column);
+      ByPosition& last = byPosition_[position];
+      // A reader whose names stay put (a CSV's header) gives the very same
+      // text each time: no need to compare it.
+      const bool same = (row.NamesStay && cell.Column.data() == last.Seen.data() &&
+                         cell.Column.size() == last.Seen.size()) ||
+                        last.Name == cell.Column;
+      if (!same) {
+        last.Name.assign(cell.Column);
+        last.Index = columns::FindColumn(cell.Column);
       }
-      const int index = lastIndex;
+      last.Seen = cell.Column;
+      const int index = last.Index;
       if (index < 0) {
         const int nearest = NearestColumn(cell.Column);
         if (nearest >= 0) meant[static_cast<size_t>(nearest)] = true;
@@ -353,8 +359,9 @@ class ItemBuilder {
     const char* end = begin + cell.Value.size();
     if (begin != end && *begin == '+') ++begin;
     const auto result = std::from_chars(begin, end, *value);
+    // A zero, as most quantities are, is a Real48 without asking.
     if (result.ec != std::errc() || result.ptr != end || std::isnan(*value) || std::isinf(*value) ||
-        !format::EncodeReal48(*value)) {
+        (*value != 0.0 && !format::EncodeReal48(*value))) {
       problems_.Add("quantity", row.Where, cell.Column,
                     "\"" + std::string(cell.Value) + "\" is no quantity (a decimal number within Real48's range)");
       return false;
@@ -413,7 +420,12 @@ class ItemBuilder {
 
   Problems& problems_;
   std::string parts_;
-  std::vector<std::pair<std::string, int>> byPosition_;
+  struct ByPosition {
+    std::string Name;
+    int Index = -1;
+    std::string_view Seen;  // where the reader last held the name: compared by address first
+  };
+  std::vector<ByPosition> byPosition_;
   std::set<std::string, std::less<>> said_;
   std::map<std::string, int, std::less<>> nearest_;
   int64_t unnumbered_ = 0;

@@ -435,15 +435,51 @@ class ItemBuilder {
 
 // --- the new files
 
-// The keys of one index, in one block of text.
-struct KeyList {
-  std::string Text;
-  struct Ref {
-    uint32_t Offset;
-    uint8_t Length;
-    int32_t Record;
-  };
-  std::vector<Ref> Refs;
+// The keys of every record, in the order the records came: its number and
+// its three keys, each in a slot as long as the index's keys may be (54
+// bytes in all), in blocks of a fixed size, so that the keys cost what they
+// hold, with nothing set aside for growth and nothing copied as they grow.
+class KeyStore {
+ public:
+  KeyStore() {
+    size_t at = 4;
+    for (IndexId index : kAllIndexes) {
+      offsets_[index] = at;
+      at += 1 + static_cast<size_t>(SpecOf(FileOf(index)).KeyLength);
+    }
+    slot_ = at;
+  }
+
+  void Add(int32_t record, const uint8_t* bytes) {
+    if (count_ % kPerBlock == 0) blocks_.push_back(std::make_unique<uint8_t[]>(kPerBlock * slot_));
+    uint8_t* slot = blocks_.back().get() + (count_ % kPerBlock) * slot_;
+    std::memcpy(slot, &record, 4);
+    for (IndexId index : kAllIndexes) {
+      const StockFileSpec& spec = SpecOf(FileOf(index));
+      std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
+      key = key.substr(0, static_cast<size_t>(spec.KeyLength));
+      slot[offsets_[index]] = static_cast<uint8_t>(key.size());
+      std::memcpy(slot + offsets_[index] + 1, key.data(), key.size());
+    }
+    ++count_;
+  }
+
+  size_t Size() const { return count_; }
+
+  format::TreeEntry Entry(size_t i, IndexId index) const {
+    const uint8_t* slot = blocks_[i / kPerBlock].get() + (i % kPerBlock) * slot_;
+    int32_t record = 0;
+    std::memcpy(&record, slot, 4);
+    const uint8_t* key = slot + offsets_[index];
+    return {std::string_view(reinterpret_cast<const char*>(key + 1), key[0]), record};
+  }
+
+ private:
+  static constexpr size_t kPerBlock = 16384;
+  PerIndex<size_t> offsets_;
+  size_t slot_ = 0;
+  size_t count_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
 };
 
 class NewDatabase {
@@ -471,15 +507,7 @@ class NewDatabase {
   bool Record(int64_t number, const uint8_t* bytes) {
     if (!Said(records_->Put(number, bytes))) return false;
     CheckFieldLengths(bytes, number, found_);
-    for (IndexId index : kAllIndexes) {
-      const StockFileSpec& spec = SpecOf(FileOf(index));
-      std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
-      key = key.substr(0, static_cast<size_t>(spec.KeyLength));
-      KeyList& keys = keys_[index];
-      keys.Refs.push_back({static_cast<uint32_t>(keys.Text.size()), static_cast<uint8_t>(key.size()),
-                           static_cast<int32_t>(number)});
-      keys.Text += key;
-    }
+    keys_.Add(static_cast<int32_t>(number), bytes);
     return true;
   }
 
@@ -511,6 +539,7 @@ class NewDatabase {
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;
     }
+    keys_ = KeyStore();
     for (FileId id : kAllFiles) {
       NewFile& f = files_[id];
       // Each new file takes the mode and owner of the one it replaces, as a
@@ -673,19 +702,16 @@ class NewDatabase {
     } else if (!place(later_.data(), later_.size())) {
       return false;
     }
-    later_ = {};
+    later_ = std::vector<uint8_t>();
     laterCount_ = 0;
     return true;
   }
 
   bool WriteIndex(IndexId index) {
     const StockFileSpec& spec = SpecOf(FileOf(index));
-    KeyList& keys = keys_[index];
     std::vector<format::TreeEntry> entries;
-    entries.reserve(keys.Refs.size());
-    for (const KeyList::Ref& ref : keys.Refs) {
-      entries.push_back({std::string_view(keys.Text).substr(ref.Offset, ref.Length), ref.Record});
-    }
+    entries.reserve(keys_.Size());
+    for (size_t i = 0; i < keys_.Size(); ++i) entries.push_back(keys_.Entry(i, index));
     SortIntoKeyOrder(entries);
     NewFile& f = files_[FileOf(index)];
     format::TreeResult result;
@@ -701,8 +727,6 @@ class NewDatabase {
                   std::strerror(written.KindOf() == Status::Kind::kInvalid ? EINVAL : written.Errno()));
     }
     check.Finish(result.Shape.RootPage);
-    // The tree writer's keys are no longer needed.
-    keys = KeyList{};
     return true;
   }
 
@@ -714,7 +738,7 @@ class NewDatabase {
   PerFile<NewFile> files_;
   std::unique_ptr<NewDataFile> records_;
   int64_t inUse_ = 0;
-  PerIndex<KeyList> keys_;
+  KeyStore keys_;
   Findings found_{kFindingsPerKind};
   std::vector<uint8_t> later_;  // records of unnumbered rows, not yet spilled
   int64_t laterCount_ = 0;

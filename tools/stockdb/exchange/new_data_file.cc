@@ -15,8 +15,8 @@ namespace {
 using base::Status;
 
 constexpr size_t kRecordLength = format::stock_layout::kRecordLength;
-// 8 MiB of records: past a few MiB a larger write saves nothing measurable.
-constexpr int64_t kWindowRecords = (int64_t{8} << 20) / static_cast<int64_t>(kRecordLength);
+// 4 MiB of records: past a few MiB a larger write saves nothing measurable.
+constexpr int64_t kWindowRecords = (int64_t{4} << 20) / static_cast<int64_t>(kRecordLength);
 
 // A record waits as its number, a bit for each 8-byte block saying whether
 // the block holds anything but zeros, and those blocks: its texts and
@@ -31,7 +31,7 @@ constexpr size_t kMostEntry = kEntryHead + 8 * kBlocks;
 // piece it follows there (its offset + 1, 0 for none) and its length come
 // first, so that a piece goes out in one write.
 constexpr size_t kPieceHead = 8 + 4;
-constexpr size_t kBucketBytes = size_t{64} << 10;
+constexpr size_t kBucketBytes = size_t{16} << 10;
 
 size_t Encode(int64_t number, const uint8_t* bytes, uint8_t* out) {
   uint64_t mask[kMaskWords] = {};
@@ -163,7 +163,7 @@ NewDataFile::Result NewDataFile::Write() {
   // Blocks allocated ahead: ext4 then only copies into them. A file system
   // that cannot is written as it is.
   data_.Preallocate(0, size);
-  window_.resize(static_cast<size_t>(kWindowRecords) * kRecordLength + kBucketBytes);
+  window_.resize(static_cast<size_t>(std::min(kWindowRecords, last + 1)) * kRecordLength + kBucketBytes);
 
   int64_t nextFree = NextFree(1);
   for (int64_t first = 0; first <= last; first += kWindowRecords) {
@@ -197,7 +197,7 @@ NewDataFile::Result NewDataFile::Write() {
   if (Status sized = data_.SetSize(size); !sized.IsOk()) return {Step::kWriteData, std::move(sized)};
   waiting_.reset();
   buckets_ = std::vector<Bucket>();
-  window_ = {};
+  window_ = std::vector<uint8_t>();
   return {};
 }
 

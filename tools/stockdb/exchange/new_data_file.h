@@ -1,5 +1,5 @@
 // The data file of a new database, written in record order, a window of
-// about 8 MiB at a time, whatever order its records come in.
+// about 4 MiB at a time, whatever order its records come in.
 //
 // An export in key order gives its records in no order of their numbers:
 // one write each at its place costs several times what the same bytes cost

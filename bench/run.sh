@@ -13,9 +13,14 @@ cd "$(dirname "$0")/.."
 runs="${1:-5}"
 
 tools/build.sh >/dev/null
-if ! command -v hyperfine >/dev/null; then
+# hyperfine times the runs; the sqlite3 shell is the peer the import and
+# the SQLite export are held against.
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+command -v sqlite3 >/dev/null || missing+=(sqlite3)
+if [ "${#missing[@]}" -gt 0 ]; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq && $sudo apt-get install -y -qq hyperfine >/dev/null
+  $sudo apt-get update -qq && $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 data="$PWD/build/bench-data"
@@ -139,17 +144,31 @@ if [ -x /usr/sbin/mkfs.fat ] && command -v mcopy >/dev/null; then
   done
 fi
 
-# stockdb import of the largest database from its CSV export, against that
-# export, in the same run.
+# stockdb import of the largest database from its CSV export, and its export
+# as SQLite, against the export that wrote the CSV and against the sqlite3
+# shell's .import of the same CSV into an empty table without indexes, all
+# in one hyperfine run.
 dir="$data/largest"
-printf '\nstockdb import from CSV, median seconds; ratio to the export that wrote the CSV\n\n'
+printf '\nstockdb import from CSV and export as SQLite, median seconds; ratios to the export that wrote\n'
+printf 'the CSV and to sqlite3 .import of the same CSV in the same run (load average before: %s)\n\n' \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
 # Once in the open, so that a failure says why: hyperfine's runs are silent.
 "$bin/stockdb" export "$dir" --output "$work/import.csv" --force
-hyperfine --runs "$runs" --warmup 1 --export-csv "$work/e.csv" \
-  "$bin/stockdb export $dir --output $work/import.csv --force" >/dev/null 2>&1
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/im.csv" \
-  --prepare "rm -rf $work/imported" "$bin/stockdb import $work/imported --from $work/import.csv" >/dev/null 2>&1
-e=$(median "$work/e.csv"); im=$(median "$work/im.csv")
+  --prepare "rm -rf $work/imported $work/out.db $work/peer.db" \
+  "$bin/stockdb export $dir --output $work/import.csv --force" \
+  "$bin/stockdb import $work/imported --from $work/import.csv" \
+  "$bin/stockdb export $dir --format sqlite --output $work/out.db" \
+  "sqlite3 $work/peer.db -cmd '.mode csv' '.import $work/import.csv items'" >/dev/null 2>&1
+nth_median() {  # the median of the Nth command of hyperfine's CSV export
+  awk -F, -v n="$2" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == "median") m = i} NR == n + 1 {printf "%.3f", $m}' "$1"
+}
+e=$(nth_median "$work/im.csv" 1); im=$(nth_median "$work/im.csv" 2)
+sq=$(nth_median "$work/im.csv" 3); peer=$(nth_median "$work/im.csv" 4)
 counters=$(rm -rf "$work/imported"; STOCK_COUNTERS=1 "$bin/stockdb" import "$work/imported" --from "$work/import.csv" 2>&1 >/dev/null | grep '^counters:' | sed 's/^counters: //')
-printf '%-22s %8s\n%-22s %8s %6.2f  %s\n' "export --format csv" "$e" "import --from CSV" "$im" \
-  "$(awk -v a="$im" -v b="$e" 'BEGIN {print a / b}')" "$counters"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+printf '%-24s %8s %10s %10s  %s\n' command time "to export" "to .import" counters
+printf '%-24s %8s %10s %10s\n' "export --format csv" "$e" 1.00 "$(ratio "$e" "$peer")"
+printf '%-24s %8s %10s %10s  %s\n' "import --from CSV" "$im" "$(ratio "$im" "$e")" "$(ratio "$im" "$peer")" "$counters"
+printf '%-24s %8s %10s %10s\n' "export --format sqlite" "$sq" "$(ratio "$sq" "$e")" "$(ratio "$sq" "$peer")"
+printf '%-24s %8s %10s %10s\n' "(sqlite3 .import)" "$peer" "$(ratio "$peer" "$e")" 1.00

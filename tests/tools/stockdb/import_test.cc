@@ -214,6 +214,37 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameDatabaseInEachFormat) {
   }
 }
 
+// The import checks the new files as it writes them rather than reading
+// them back: what it says must be what check finds in them, here records
+// whose keyed fields' length bytes are above their capacity (as raw bytes
+// may hold them), written as given and then named.
+TEST_F(ImportTest, TheCheckAfterTheImportSaysWhatCheckFindsInTheFiles) {
+  const std::string source = scratch_.File("source");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3000", source}}).Exited(0));
+  std::string data = ReadFile(source + "/stockdat.dta");
+  for (size_t r = 1; r * kRecordLength < data.size(); ++r) {
+    char* record = data.data() + r * kRecordLength;
+    if (r % 7 == 0) record[2] = static_cast<char>(200);  // code
+    if (r % 11 == 0) record[12] = 31;                     // description
+    if (r % 13 == 0) record[43] = 9;                      // type
+  }
+  WriteFile(source + "/stockdat.dta", data);
+  ASSERT_TRUE(Stockdb({"export", source, "--raw", "--output", "raw.csv"}).Exited(0));
+
+  const RunResult imported = Stockdb({"import", "db", "--from", "raw.csv"});
+  const RunResult checked = Stockdb({"check", "db"});
+
+  EXPECT_TRUE(imported.Exited(1)) << imported.Describe();
+  EXPECT_TRUE(checked.Exited(1)) << checked.Describe();
+  const auto summary = [](const std::string& text) {
+    const size_t at = text.find("stockdb check: stockdat.dta");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  EXPECT_EQ(summary(imported.Stdout), summary(checked.Stdout + checked.Stderr)) << imported.Describe() << checked.Describe();
+  EXPECT_NE(summary(imported.Stdout).find("stockdat.dta 930 errors"), std::string::npos) << imported.Describe();
+  EXPECT_NE(imported.Stderr.find("the new database has errors"), std::string::npos) << imported.Describe();
+}
+
 TEST_F(ImportTest, ASpreadsheetsCsvWithTheFewestColumnsPrintsItsListing) {
   // As a spreadsheet saves it: a byte order mark, CR LF, a quoted line break
   // and quoted commas; the columns in an order of its own.

@@ -25,11 +25,13 @@
 #include "tools/stockdb/exchange/base64.h"
 #include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/repair/tree_check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/exchange/import_sources.h"
+#include "tools/stockdb/exchange/new_data_file.h"
 #include "tools/stockdb/per_kind_limit.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"
@@ -204,12 +206,18 @@ class ItemBuilder {
       // Rows mostly name their columns in the same order: the name found at
       // a position last time is tried first.
       if (position >= byPosition_.size()) byPosition_.resize(position + 1);
-      auto& [lastName, lastIndex] = byPosition_[position];
-      if (lastName != cell.Column) {
-        lastName.assign(cell.Column);
-        lastIndex = columns::FindColumn(cell.Column);
+      ByPosition& last = byPosition_[position];
+      // A reader whose names stay put (a CSV's header) gives the very same
+      // text each time: no need to compare it.
+      const bool same = (row.NamesStay && cell.Column.data() == last.Seen.data() &&
+                         cell.Column.size() == last.Seen.size()) ||
+                        last.Name == cell.Column;
+      if (!same) {
+        last.Name.assign(cell.Column);
+        last.Index = columns::FindColumn(cell.Column);
       }
-      const int index = lastIndex;
+      last.Seen = cell.Column;
+      const int index = last.Index;
       if (index < 0) {
         const int nearest = NearestColumn(cell.Column);
         if (nearest >= 0) meant[static_cast<size_t>(nearest)] = true;
@@ -351,8 +359,9 @@ class ItemBuilder {
     const char* end = begin + cell.Value.size();
     if (begin != end && *begin == '+') ++begin;
     const auto result = std::from_chars(begin, end, *value);
+    // A zero, as most quantities are, is a Real48 without asking.
     if (result.ec != std::errc() || result.ptr != end || std::isnan(*value) || std::isinf(*value) ||
-        !format::EncodeReal48(*value)) {
+        (*value != 0.0 && !format::EncodeReal48(*value))) {
       problems_.Add("quantity", row.Where, cell.Column,
                     "\"" + std::string(cell.Value) + "\" is no quantity (a decimal number within Real48's range)");
       return false;
@@ -411,7 +420,12 @@ class ItemBuilder {
 
   Problems& problems_;
   std::string parts_;
-  std::vector<std::pair<std::string, int>> byPosition_;
+  struct ByPosition {
+    std::string Name;
+    int Index = -1;
+    std::string_view Seen;  // where the reader last held the name: compared by address first
+  };
+  std::vector<ByPosition> byPosition_;
   std::set<std::string, std::less<>> said_;
   std::map<std::string, int, std::less<>> nearest_;
   int64_t unnumbered_ = 0;
@@ -421,15 +435,51 @@ class ItemBuilder {
 
 // --- the new files
 
-// The keys of one index, in one block of text.
-struct KeyList {
-  std::string Text;
-  struct Ref {
-    uint32_t Offset;
-    uint8_t Length;
-    int32_t Record;
-  };
-  std::vector<Ref> Refs;
+// The keys of every record, in the order the records came: its number and
+// its three keys, each in a slot as long as the index's keys may be (54
+// bytes in all), in blocks of a fixed size, so that the keys cost what they
+// hold, with nothing set aside for growth and nothing copied as they grow.
+class KeyStore {
+ public:
+  KeyStore() {
+    size_t at = 4;
+    for (IndexId index : kAllIndexes) {
+      offsets_[index] = at;
+      at += 1 + static_cast<size_t>(SpecOf(FileOf(index)).KeyLength);
+    }
+    slot_ = at;
+  }
+
+  void Add(int32_t record, const uint8_t* bytes) {
+    if (count_ % kPerBlock == 0) blocks_.push_back(std::make_unique<uint8_t[]>(kPerBlock * slot_));
+    uint8_t* slot = blocks_.back().get() + (count_ % kPerBlock) * slot_;
+    std::memcpy(slot, &record, 4);
+    for (IndexId index : kAllIndexes) {
+      const StockFileSpec& spec = SpecOf(FileOf(index));
+      std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
+      key = key.substr(0, static_cast<size_t>(spec.KeyLength));
+      slot[offsets_[index]] = static_cast<uint8_t>(key.size());
+      std::memcpy(slot + offsets_[index] + 1, key.data(), key.size());
+    }
+    ++count_;
+  }
+
+  size_t Size() const { return count_; }
+
+  format::TreeEntry Entry(size_t i, IndexId index) const {
+    const uint8_t* slot = blocks_[i / kPerBlock].get() + (i % kPerBlock) * slot_;
+    int32_t record = 0;
+    std::memcpy(&record, slot, 4);
+    const uint8_t* key = slot + offsets_[index];
+    return {std::string_view(reinterpret_cast<const char*>(key + 1), key[0]), record};
+  }
+
+ private:
+  static constexpr size_t kPerBlock = 16384;
+  PerIndex<size_t> offsets_;
+  size_t slot_ = 0;
+  size_t count_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
 };
 
 class NewDatabase {
@@ -450,26 +500,18 @@ class NewDatabase {
         return Fail("cannot create a new file in " + Shown() + ": " + Reason(created));
       }
     }
+    records_ = std::make_unique<NewDataFile>(*Data().File, Join(".import-waiting-"));
     return true;
   }
 
   bool Record(int64_t number, const uint8_t* bytes) {
-    if (!Queue(number, bytes)) return false;
-    if (static_cast<size_t>(number) >= used_.size()) used_.resize(static_cast<size_t>(number) + 1);
-    used_[static_cast<size_t>(number)] = true;
-    for (IndexId index : kAllIndexes) {
-      const StockFileSpec& spec = SpecOf(FileOf(index));
-      std::string_view key = layout::CountedText(bytes, spec.FieldOffset);
-      key = key.substr(0, static_cast<size_t>(spec.KeyLength));
-      KeyList& keys = keys_[index];
-      keys.Refs.push_back({static_cast<uint32_t>(keys.Text.size()), static_cast<uint8_t>(key.size()),
-                           static_cast<int32_t>(number)});
-      keys.Text += key;
-    }
+    if (!Said(records_->Put(number, bytes))) return false;
+    CheckFieldLengths(bytes, number, found_);
+    keys_.Add(static_cast<int32_t>(number), bytes);
     return true;
   }
 
-  bool Used(int64_t number) const { return static_cast<size_t>(number) < used_.size() && used_[number]; }
+  bool Used(int64_t number) const { return records_->Has(number); }
 
   // A record whose row left its number blank: it takes the lowest number no
   // row gives, in input order, known only once every row is read. Until
@@ -484,33 +526,20 @@ class NewDatabase {
 
   // The free chain, the headers and the indexes; then everything flushed.
   bool Complete(int64_t* freeCount) {
-    if (!PlaceLater() || !FlushRecords()) return false;
-    const int64_t last = static_cast<int64_t>(used_.size()) - 1;
-    std::vector<int64_t> free;
-    for (int64_t r = 1; r <= last; ++r) {
-      if (!used_[static_cast<size_t>(r)]) free.push_back(r);
+    if (!PlaceLater()) return false;
+    *freeCount = records_->FreeCount();
+    inUse_ = std::max<int64_t>(0, records_->Records() - *freeCount);
+    // No record, no header: the data file stays empty, which check calls
+    // too short to be one.
+    if (records_->Records() < 0) {
+      found_.Error(FileId::kData, "short-file", Where::kFile, 0, 0,
+                   "0 bytes, shorter than one record of " + std::to_string(kRecordLength));
     }
-    *freeCount = static_cast<int64_t>(free.size());
-    std::vector<uint8_t> record(kRecordLength);
-    for (size_t i = 0; i < free.size(); ++i) {
-      std::fill(record.begin(), record.end(), 0);
-      const int32_t next = i + 1 < free.size() ? static_cast<int32_t>(free[i + 1]) : format::kNoFreeRecord;
-      format::PutInt32(record.data(), next);
-      if (!Queue(free[i], record.data())) return false;
-    }
-    if (!FlushRecords()) return false;
-    format::HeaderRecord header = format::NewHeader(static_cast<uint16_t>(kRecordLength));
-    if (!free.empty()) {
-      header.FreeHead = static_cast<int32_t>(free.front());
-      header.FreeCount = static_cast<int32_t>(free.size());
-    }
-    format::EncodeHeader(header, record.data(), record.size());
-    Status status = Data().File->WriteAt(0, record.data(), record.size());
-    if (status.IsOk()) status = Data().File->SetSize(static_cast<uint64_t>(last + 1) * kRecordLength);
-    if (!status.IsOk()) return Fail("cannot write " + Data().Path + ": " + Reason(status));
+    if (!Said(records_->Write())) return false;
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;
     }
+    keys_ = KeyStore();
     for (FileId id : kAllFiles) {
       NewFile& f = files_[id];
       // Each new file takes the mode and owner of the one it replaces, as a
@@ -581,6 +610,7 @@ class NewDatabase {
 
   void Abandon() {
     laterFile_.reset();
+    records_.reset();
     for (NewFile& f : files_) {
       f.File.reset();
       if (!f.Path.empty()) Fs().Remove(f.Path);
@@ -589,6 +619,9 @@ class NewDatabase {
   }
 
   std::string Shown() const { return directory_.empty() ? "." : directory_; }
+
+  // What check finds in the new files, found as they were written.
+  const Findings& Found() const { return found_; }
 
  private:
   struct NewFile {
@@ -602,41 +635,21 @@ class NewDatabase {
   std::string Join(const std::string& name) const { return directory_.empty() ? name : directory_ + "/" + name; }
 
   static constexpr size_t kPendingBytes = size_t{1} << 20;
-  int64_t PendingRecords() const { return static_cast<int64_t>(pending_.size() / kRecordLength); }
 
-  // Record `number`'s bytes to be written. Records mostly come in order, and
-  // free records lie in runs between them: each run goes out in one write.
-  bool Queue(int64_t number, const uint8_t* bytes) {
-    if (pending_.empty() || number != pendingFirst_ + PendingRecords() || pending_.size() >= kPendingBytes) {
-      if (!FlushRecords()) return false;
-      pendingFirst_ = number;
+  // A failure of the data file's, said in the words of the file it befell.
+  bool Said(const NewDataFile::Result& result) {
+    switch (result.Failed) {
+      case NewDataFile::Step::kNone: return true;
+      case NewDataFile::Step::kMakeWaiting:
+        return Fail("cannot create a file in " + Shown() + ": " + Reason(result.Status));
+      case NewDataFile::Step::kWriteWaiting:
+        return Fail("cannot write a file in " + Shown() + ": " + Reason(result.Status));
+      case NewDataFile::Step::kReadWaiting:
+        return Fail("cannot read back a file in " + Shown() + ": " + Reason(result.Status));
+      case NewDataFile::Step::kWriteData:
+        return Fail("cannot write " + Data().Path + ": " + Reason(result.Status));
     }
-    pending_.insert(pending_.end(), bytes, bytes + kRecordLength);
-    return true;
-  }
-
-  bool FlushRecords() {
-    if (pending_.empty()) return true;
-    // Blocks allocated ahead of the writes, in growing steps: ext4 then
-    // only copies into them, several times cheaper than allocating page by
-    // page. Complete() cuts the file to its size; a file system that cannot
-    // allocate ahead is written as it is.
-    const auto end = static_cast<uint64_t>(pendingFirst_ + PendingRecords()) * kRecordLength;
-    if (end > allocated_ && preallocate_) {
-      const uint64_t grown = std::max<uint64_t>(end, std::max<uint64_t>(allocated_ * 2, uint64_t{8} << 20));
-      if (Data().File->Preallocate(allocated_, grown - allocated_).IsOk()) {
-        allocated_ = grown;
-      } else {
-        preallocate_ = false;  // the file system cannot: written as it is
-      }
-    }
-    if (const Status written = Data().File->WriteAt(static_cast<uint64_t>(pendingFirst_) * kRecordLength,
-                                                    pending_.data(), pending_.size());
-        !written.IsOk()) {
-      return Fail("cannot write " + Data().Path + ": " + Reason(written));
-    }
-    pending_.clear();
-    return true;
+    return false;
   }
 
   bool Fail(const std::string& message) {
@@ -689,23 +702,22 @@ class NewDatabase {
     } else if (!place(later_.data(), later_.size())) {
       return false;
     }
-    later_ = {};
+    later_ = std::vector<uint8_t>();
     laterCount_ = 0;
     return true;
   }
 
   bool WriteIndex(IndexId index) {
     const StockFileSpec& spec = SpecOf(FileOf(index));
-    KeyList& keys = keys_[index];
     std::vector<format::TreeEntry> entries;
-    entries.reserve(keys.Refs.size());
-    for (const KeyList::Ref& ref : keys.Refs) {
-      entries.push_back({std::string_view(keys.Text).substr(ref.Offset, ref.Length), ref.Record});
-    }
+    entries.reserve(keys_.Size());
+    for (size_t i = 0; i < keys_.Size(); ++i) entries.push_back(keys_.Entry(i, index));
     SortIntoKeyOrder(entries);
     NewFile& f = files_[FileOf(index)];
     format::TreeResult result;
-    if (const Status written = WriteIndexFile(*f.File, spec.KeyLength, entries, &result); !written.IsOk()) {
+    TreeCheck check(index, entries, records_->Records(), [this](int64_t r) { return records_->Has(r); }, inUse_,
+                    found_);
+    if (const Status written = WriteIndexFile(*f.File, spec.KeyLength, entries, &result, &check); !written.IsOk()) {
       if (result.Error == format::TreeError::kTooManyEntries) {
         return Fail(std::to_string(entries.size()) + " items are more than the " +
                     std::to_string(format::MostEntries(format::MaxTreeDepth)) +
@@ -714,8 +726,7 @@ class NewDatabase {
       return Fail("cannot write " + f.Path + ": " +
                   std::strerror(written.KindOf() == Status::Kind::kInvalid ? EINVAL : written.Errno()));
     }
-    // The tree writer's keys are no longer needed.
-    keys = KeyList{};
+    check.Finish(result.Shape.RootPage);
     return true;
   }
 
@@ -725,12 +736,10 @@ class NewDatabase {
   NewFile& Data() { return files_[FileId::kData]; }
 
   PerFile<NewFile> files_;
-  std::vector<bool> used_;
-  PerIndex<KeyList> keys_;
-  std::vector<uint8_t> pending_;
-  int64_t pendingFirst_ = 0;
-  uint64_t allocated_ = 0;
-  bool preallocate_ = true;
+  std::unique_ptr<NewDataFile> records_;
+  int64_t inUse_ = 0;
+  KeyStore keys_;
+  Findings found_{kFindingsPerKind};
   std::vector<uint8_t> later_;  // records of unnumbered rows, not yet spilled
   int64_t laterCount_ = 0;
   std::unique_ptr<platform::File> laterFile_;  // the records spilled, unlinked
@@ -891,10 +900,11 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     return 0;
   }
   std::fprintf(out, "%s\n", done.c_str());
-  const Database written = OpenDatabase(directory);
-  const CheckResult check = CheckDatabase(written, kFindingsPerKind);
-  std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
-  if (check.Found.TotalErrors() == 0) return 0;
+  // The new files were checked as they were written: each record's keyed
+  // fields as it was built, each index page as the tree writer finished it
+  // (tree_check.h), against the records and keys just built.
+  std::fprintf(out, "stockdb check: %s\n", SummaryLine(db.Found()).c_str());
+  if (db.Found().TotalErrors() == 0) return 0;
   std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
                db.Shown().c_str());
   return 1;

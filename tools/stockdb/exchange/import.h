@@ -20,7 +20,8 @@
 // count) and nothing is written. The data file and the three indexes (the
 // tree writer's, as rebuild writes them) are written beside their final
 // names, flushed, and only when all four are complete renamed into place,
-// old files kept as NAME.bak. The new database is then checked.
+// old files kept as NAME.bak. The new files are checked as they are
+// written, for what stockdb check would find in them, which is then said.
 #pragma once
 
 #include <cstdio>

@@ -45,6 +45,9 @@ class Chunks {
 struct HeldRow {
   struct HeldCell {
     std::string Column;
+    // A name held elsewhere for as long as the row is (a CSV header's), in
+    // place of Column: no copy of it for every row.
+    std::string_view Named;
     std::string Value;
     bool IsNumber = false;
     bool IsNull = false;
@@ -57,6 +60,7 @@ struct HeldRow {
     if (Used == Cells.size()) Cells.emplace_back();
     HeldCell& cell = Cells[Used++];
     cell.Column.clear();
+    cell.Named = {};
     cell.Value.clear();
     cell.IsNumber = false;
     cell.IsNull = false;
@@ -69,7 +73,8 @@ struct HeldRow {
     row.Cells.clear();
     for (size_t i = 0; i < Used; ++i) {
       const HeldCell& c = Cells[i];
-      row.Cells.push_back({c.Column, c.Value, c.IsNumber, c.IsNull, c.ZeroOfAnySign});
+      row.Cells.push_back({c.Named.data() != nullptr ? c.Named : std::string_view(c.Column), c.Value, c.IsNumber,
+                           c.IsNull, c.ZeroOfAnySign});
     }
     visit(row);
   }
@@ -152,7 +157,11 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
           state = CsvState::kUnquoted;
           [[fallthrough]];
         case CsvState::kUnquoted: {
-          const size_t special = w.find_first_of(",\r\n");
+          // By hand: find_first_of looks each byte up in the set with a
+          // call of its own.
+          size_t special = 0;
+          while (special < w.size() && w[special] != ',' && w[special] != '\n' && w[special] != '\r') ++special;
+          if (special == w.size()) special = std::string_view::npos;
           if (special == std::string_view::npos) {
             fields.back() += w;
             take(w.size());
@@ -185,6 +194,7 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
     if (header.empty()) {
       header = fields;
       row.ColumnsWhere = where + " (the header)";
+      row.NamesStay = true;
       continue;
     }
     if (fields.size() != header.size()) {
@@ -195,7 +205,7 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
     held.Used = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
       HeldRow::HeldCell& cell = held.Add();
-      cell.Column = header[i];
+      cell.Named = header[i];
       cell.Value.swap(fields[i]);
       cell.IsNull = cell.Value.empty() && !quoted[i];
     }

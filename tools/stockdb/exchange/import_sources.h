@@ -36,6 +36,9 @@ struct Row {
   // CSV's header, the stock table), so that a wrong column is said once,
   // there; empty when each row names its own (JSON Lines).
   std::string ColumnsWhere;
+  // Each cell's name is text that stays where it is, unchanged, for the whole
+  // input (a CSV's header): a name at the same address is the same name.
+  bool NamesStay = false;
   std::vector<Cell> Cells;
 };
 

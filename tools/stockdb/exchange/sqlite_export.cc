@@ -76,13 +76,17 @@ std::string Schema(bool raw) {
   return sql;
 }
 
-std::string InsertStock(bool raw) {
-  std::string sql = "INSERT INTO stock VALUES (";
+// The stock table's statement for `rows` rows at once.
+std::string InsertStock(bool raw, int rows) {
+  std::string row = "(";
   for (const ColumnSpec& spec : kColumnSpecs) {
     if (spec.IsRun() || !Written(spec, raw)) continue;
-    sql += sql.back() == '(' ? "?" : ", ?";
+    row += row.back() == '(' ? "?" : ", ?";
   }
-  return sql + ")";
+  row += ")";
+  std::string sql = "INSERT INTO stock VALUES " + row;
+  for (int i = 1; i < rows; ++i) sql += ", " + row;
+  return sql;
 }
 
 // Built after the load: one sort each instead of an index update per row.
@@ -107,14 +111,25 @@ constexpr size_t kRunCount = [] {
   return count;
 }();
 
+// Rows go in several to a statement, items mixed: a statement's own cost
+// (its start, its end, its reset) is most of what a small row costs, and
+// an item has few rows of each run. The batches hold what the rows are
+// bound to, so a row is bound only when its statement runs.
+constexpr int kStockRows = 32;
+constexpr int kRunRows = 256;
+
+constexpr size_t kStockColumns = std::size(kColumnSpecs);
+
 class SqliteWriter final : public RowWriter {
  public:
   SqliteWriter(std::string shownName, bool raw, std::FILE* err)
       : shownName_(std::move(shownName)), raw_(raw), err_(err) {
     size_t run = 0;
     for (const ColumnSpec& spec : kColumnSpecs) {
-      if (spec.IsRun()) insertRuns_[run++].assign(static_cast<size_t>(spec.Count), nullptr);
+      if (spec.IsRun()) runs_[run++].Spec = &spec;
     }
+    for (RunBatch& batch : runs_) batch.Statements.assign(kRunRows, nullptr);
+    insertStock_.assign(kStockRows, nullptr);
   }
 
   ~SqliteWriter() override {
@@ -124,64 +139,53 @@ class SqliteWriter final : public RowWriter {
   }
 
   bool Open(const std::string& path) {
+    // SQLite counts every allocation under a lock unless told before its
+    // first use; nothing here reads the counts. Past its first use the call
+    // is refused, which changes nothing.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       return Fail("cannot open it as a SQLite database");
     }
     // The file is new and under a temporary name until it is complete, so a
-    // crash part-way loses nothing a journal or a sync would have saved.
-    if (!Exec("PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
-              " PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;") ||
-        !Exec("BEGIN") || !Exec(Schema(raw_).c_str())) {
-      return false;
-    }
-    return Prepare(InsertStock(raw_).c_str(), &insertStock_);
+    // crash part-way loses nothing a journal or a sync would have saved. The
+    // rows come in key order, so pages once full are not looked at again
+    // until the indexes are built: a small cache lets SQLite write them out
+    // as it goes and reuse its buffers, where a cache the size of the file
+    // costs a fresh page of memory for every page of it.
+    return Exec("PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+                " PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -8192;") &&
+           Exec("BEGIN") && Exec(Schema(raw_).c_str());
   }
 
   bool Row(int64_t record, const uint8_t* bytes) override {
-    // The texts first, one after another, so that none moves once bound.
-    text_.clear();
-    size_t ends[std::size(kColumnSpecs)];  // where each row of the table ends in text_
-    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
+    StockRow& row = stock_[stockRows_++];
+    row.Record = record;
+    row.Bytes = bytes;
+    // The texts one after another in the batch's text; each column's end.
+    for (size_t i = 0; i < kStockColumns; ++i) {
       const ColumnSpec& spec = kColumnSpecs[i];
       if (spec.Kind == ColumnKind::kText && !spec.IsRun()) {
-        AppendCp437AsUtf8(text_, layout::CountedText(bytes, spec.Offset));
+        AppendCp437AsUtf8(stockText_, layout::CountedText(bytes, spec.Offset));
+      } else if (spec.Kind == ColumnKind::kQuantity && !spec.IsRun()) {
+        row.Values[i] = format::DecodeReal48(bytes + spec.Offset);
       }
-      ends[i] = text_.size();
+      row.TextEnds[i] = stockText_.size();
     }
     const OnHand onHand(bytes);  // the parts decoded once, for the total and their rows
-    int column = 1;
-    size_t start = 0;
-    for (size_t i = 0; i < std::size(kColumnSpecs); ++i) {
-      const ColumnSpec& spec = kColumnSpecs[i];
-      if (spec.IsRun() || !Written(spec, raw_)) continue;
-      switch (spec.Kind) {
-        case ColumnKind::kRecordNumber: sqlite3_bind_int64(insertStock_, column, record); break;
-        case ColumnKind::kText:
-          sqlite3_bind_text(insertStock_, column, text_.data() + start, static_cast<int>(ends[i] - start),
-                            SQLITE_STATIC);
-          start = ends[i];
-          break;
-        case ColumnKind::kQuantity:
-          sqlite3_bind_double(insertStock_, column, format::DecodeReal48(bytes + spec.Offset));
-          break;
-        case ColumnKind::kOnHandTotal: sqlite3_bind_double(insertStock_, column, onHand.Total); break;
-        case ColumnKind::kRaw:
-          sqlite3_bind_blob(insertStock_, column, bytes, static_cast<int>(layout::kRecordLength), SQLITE_STATIC);
-          break;
-      }
-      ++column;
-    }
-    if (!Step(insertStock_)) return false;
-
-    size_t run = 0;
-    for (const ColumnSpec& spec : kColumnSpecs) {
-      if (spec.IsRun() && !RunRows(spec, insertRuns_[run++], record, bytes, onHand)) return false;
+    row.OnHandTotal = onHand.Total;
+    if (stockRows_ == kStockRows && !FlushStock()) return false;
+    for (RunBatch& batch : runs_) {
+      if (!RunRows(batch, record, bytes, onHand)) return false;
     }
     return true;
   }
 
   bool Finish() override {
+    if (!FlushStock()) return false;
+    for (RunBatch& batch : runs_) {
+      if (!FlushRun(batch)) return false;
+    }
     if (!Exec(Indexes().c_str()) || !Exec("COMMIT")) {
       return false;
     }
@@ -197,46 +201,107 @@ class SqliteWriter final : public RowWriter {
   }
 
  private:
-  // A run's rows for one item, in one statement: the statement's own cost,
-  // not the row's, is most of what a small row costs. Only the elements
-  // that are not +0 or empty have a row.
-  bool RunRows(const ColumnSpec& spec, std::vector<sqlite3_stmt*>& statements, int64_t record,
-               const uint8_t* bytes, const OnHand& onHand) {
-    double values[kMostRunElements];
-    int used[kMostRunElements];
-    size_t textEnds[kMostRunElements];
-    int count = 0;
-    runText_.clear();
+  struct StockRow {
+    int64_t Record = 0;
+    const uint8_t* Bytes = nullptr;  // the record's, in the database's image until the export ends
+    double Values[kStockColumns] = {};
+    size_t TextEnds[kStockColumns] = {};  // where each column's text ends in stockText_
+    double OnHandTotal = 0.0;
+  };
+
+  struct RunRow {
+    int64_t Record;
+    int Position;
+    double Value;    // a quantity's
+    size_t TextEnd;  // a text's end in RunBatch::Text
+  };
+
+  struct RunBatch {
+    const ColumnSpec* Spec = nullptr;
+    RunRow Rows[kRunRows];
+    int Count = 0;
+    std::string Text;
+    std::vector<sqlite3_stmt*> Statements;  // by the number of rows they insert
+  };
+
+  bool FlushStock() {
+    if (stockRows_ == 0) return true;
+    sqlite3_stmt*& insert = insertStock_[static_cast<size_t>(stockRows_ - 1)];
+    if (insert == nullptr && !Prepare(InsertStock(raw_, stockRows_).c_str(), &insert)) return false;
+    int column = 1;
+    size_t start = 0;
+    for (int r = 0; r < stockRows_; ++r) {
+      const StockRow& row = stock_[r];
+      for (size_t i = 0; i < kStockColumns; ++i) {
+        const ColumnSpec& spec = kColumnSpecs[i];
+        if (spec.IsRun() || !Written(spec, raw_)) continue;
+        switch (spec.Kind) {
+          case ColumnKind::kRecordNumber: sqlite3_bind_int64(insert, column, row.Record); break;
+          case ColumnKind::kText:
+            sqlite3_bind_text(insert, column, stockText_.data() + start, static_cast<int>(row.TextEnds[i] - start),
+                              SQLITE_STATIC);
+            break;
+          case ColumnKind::kQuantity: sqlite3_bind_double(insert, column, row.Values[i]); break;
+          case ColumnKind::kOnHandTotal: sqlite3_bind_double(insert, column, row.OnHandTotal); break;
+          case ColumnKind::kRaw:
+            sqlite3_bind_blob(insert, column, row.Bytes, static_cast<int>(layout::kRecordLength), SQLITE_STATIC);
+            break;
+        }
+        start = row.TextEnds[i];
+        ++column;
+      }
+    }
+    const bool stored = Step(insert);
+    stockRows_ = 0;
+    stockText_.clear();
+    return stored;
+  }
+
+  // A run's rows for one item into its batch. Only the elements that are
+  // not +0 or empty have a row.
+  bool RunRows(RunBatch& batch, int64_t record, const uint8_t* bytes, const OnHand& onHand) {
+    const ColumnSpec& spec = *batch.Spec;
     for (int number = 1; number <= spec.Count; ++number) {
       const size_t offset = spec.ElementOffset(number);
+      RunRow& row = batch.Rows[batch.Count];
       if (spec.Kind == ColumnKind::kText) {
         const std::string_view text = layout::CountedText(bytes, offset);
         if (text.empty()) continue;
-        AppendCp437AsUtf8(runText_, text);
-        textEnds[count] = runText_.size();
+        AppendCp437AsUtf8(batch.Text, text);
+        row.TextEnd = batch.Text.size();
       } else {
         const double value = spec.OnHandPart ? onHand.Parts[number - 1] : format::DecodeReal48(bytes + offset);
         if (value == 0.0 && !std::signbit(value)) continue;
-        values[count] = value;
+        row.Value = value;
       }
-      used[count++] = number;
+      row.Record = record;
+      row.Position = number;
+      if (++batch.Count == kRunRows && !FlushRun(batch)) return false;
     }
-    if (count == 0) return true;
-    sqlite3_stmt* insert = Detail(statements, spec.SqliteTable, count);
+    return true;
+  }
+
+  bool FlushRun(RunBatch& batch) {
+    if (batch.Count == 0) return true;
+    sqlite3_stmt* insert = Detail(batch.Statements, batch.Spec->SqliteTable, batch.Count);
     if (insert == nullptr) return false;
     size_t from = 0;
-    for (int i = 0; i < count; ++i) {
-      sqlite3_bind_int64(insert, 3 * i + 1, record);
-      sqlite3_bind_int(insert, 3 * i + 2, used[i]);
-      if (spec.Kind == ColumnKind::kText) {
-        sqlite3_bind_text(insert, 3 * i + 3, runText_.data() + from, static_cast<int>(textEnds[i] - from),
+    for (int i = 0; i < batch.Count; ++i) {
+      const RunRow& row = batch.Rows[i];
+      sqlite3_bind_int64(insert, 3 * i + 1, row.Record);
+      sqlite3_bind_int(insert, 3 * i + 2, row.Position);
+      if (batch.Spec->Kind == ColumnKind::kText) {
+        sqlite3_bind_text(insert, 3 * i + 3, batch.Text.data() + from, static_cast<int>(row.TextEnd - from),
                           SQLITE_STATIC);
-        from = textEnds[i];
+        from = row.TextEnd;
       } else {
-        sqlite3_bind_double(insert, 3 * i + 3, values[i]);
+        sqlite3_bind_double(insert, 3 * i + 3, row.Value);
       }
     }
-    return Step(insert);
+    const bool stored = Step(insert);
+    batch.Count = 0;
+    batch.Text.clear();
+    return stored;
   }
 
   bool Fail(const char* what) {
@@ -277,10 +342,12 @@ class SqliteWriter final : public RowWriter {
   }
 
   void Finalize() {
-    sqlite3_finalize(insertStock_);
-    insertStock_ = nullptr;
-    for (std::vector<sqlite3_stmt*>& statements : insertRuns_) {
-      for (sqlite3_stmt*& statement : statements) {
+    for (sqlite3_stmt*& statement : insertStock_) {
+      sqlite3_finalize(statement);
+      statement = nullptr;
+    }
+    for (RunBatch& batch : runs_) {
+      for (sqlite3_stmt*& statement : batch.Statements) {
         sqlite3_finalize(statement);
         statement = nullptr;
       }
@@ -291,11 +358,12 @@ class SqliteWriter final : public RowWriter {
   bool raw_;
   std::FILE* err_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* insertStock_ = nullptr;
-  // Each run's statements, by the number of rows they insert.
-  std::vector<sqlite3_stmt*> insertRuns_[kRunCount];
-  std::string text_;  // the texts of the stock row, one after another
-  std::string runText_;
+  // The stock table's statements, by the number of rows they insert.
+  std::vector<sqlite3_stmt*> insertStock_;
+  StockRow stock_[kStockRows];
+  int stockRows_ = 0;
+  std::string stockText_;  // the texts of the batch's stock rows, one after another
+  RunBatch runs_[kRunCount];
 };
 
 }  // namespace

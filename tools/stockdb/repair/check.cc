@@ -63,19 +63,9 @@ class EntryCheck : public WalkVisitor {
   bool dataUsable_;
 };
 
-// The keyed fields of a record in use: a length byte above the capacity makes
-// the reports print bytes of the next field (or beyond) as its text.
+// The keyed fields of a record in use.
 void CheckFieldLengths(const StockFile& data, int64_t r, Findings& found) {
-  const uint8_t* record = data.Record(r);
-  for (IndexId index : kAllIndexes) {
-    const StockFileSpec& spec = SpecOf(FileOf(index));
-    const uint8_t length = record[spec.FieldOffset];
-    if (length > spec.KeyLength) {
-      found.Error(FileId::kData, "field-length", Where::kRecord, r, 0,
-                  std::string(spec.FieldName) + "'s length byte " + std::to_string(length) + " is above its capacity " +
-                      std::to_string(spec.KeyLength));
-    }
-  }
+  stockdb::CheckFieldLengths(data.Record(r), r, found);
 }
 
 void CrossCheck(const Database& db, CheckResult& result) {
@@ -146,6 +136,20 @@ void CheckPages(const Database& db, CheckResult& result) {
 }
 
 }  // namespace
+
+void CheckFieldLengths(const uint8_t* record, int64_t r, Findings& found) {
+  // A length byte above the capacity makes the reports print bytes of the
+  // next field (or beyond) as its text.
+  for (IndexId index : kAllIndexes) {
+    const StockFileSpec& spec = SpecOf(FileOf(index));
+    const uint8_t length = record[spec.FieldOffset];
+    if (length > spec.KeyLength) {
+      found.Error(FileId::kData, "field-length", Where::kRecord, r, 0,
+                  std::string(spec.FieldName) + "'s length byte " + std::to_string(length) + " is above its capacity " +
+                      std::to_string(spec.KeyLength));
+    }
+  }
+}
 
 void CheckHeader(const StockFile& file, Findings& found) {
   const FileId id = file.Spec->Id;

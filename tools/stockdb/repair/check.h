@@ -49,4 +49,9 @@ std::string RepairAdvice(const CheckResult& result, const std::string& directory
 // The header faults of one file (also what info reports).
 void CheckHeader(const StockFile& file, Findings& findings);
 
+// The keyed fields of data record `r`, its bytes at `record`: a length byte
+// above the key length is an error (the reports would print bytes of the
+// next field, or beyond, as its text).
+void CheckFieldLengths(const uint8_t* record, int64_t r, Findings& findings);
+
 }  // namespace stockdb

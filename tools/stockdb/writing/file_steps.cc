@@ -54,15 +54,51 @@ Status TakeModeAndOwner(platform::File& file, const std::string& oldPath) {
 }
 
 bool PageFileSink::WritePage(int32_t pageNumber, std::span<const uint8_t> record) {
-  failure_ = file_.WriteAt(static_cast<uint64_t>(pageNumber) * recordLength_, record.data(), record.size());
+  constexpr size_t kHeldBytes = size_t{1} << 20;
+  const bool follows = !held_.empty() && pageNumber == firstHeld_ + static_cast<int32_t>(held_.size() / recordLength_);
+  if (!follows || held_.size() + record.size() > kHeldBytes) {
+    if (!Flush()) return false;
+    firstHeld_ = pageNumber;
+  }
+  held_.insert(held_.end(), record.begin(), record.end());
+  return true;
+}
+
+bool PageFileSink::Flush() {
+  if (held_.empty()) return true;
+  failure_ = file_.WriteAt(static_cast<uint64_t>(firstHeld_) * recordLength_, held_.data(), held_.size());
+  held_.clear();
   return failure_.IsOk();
 }
 
+namespace {
+
+// Each page to the file and to a second sink.
+class BothSinks : public format::PageSink {
+ public:
+  BothSinks(PageFileSink& file, format::PageSink& also) : file_(file), also_(also) {}
+  bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override {
+    return also_.WritePage(pageNumber, record) && file_.WritePage(pageNumber, record);
+  }
+
+ private:
+  PageFileSink& file_;
+  format::PageSink& also_;
+};
+
+}  // namespace
+
 Status WriteIndexFile(platform::File& file, int keyLength, std::span<const format::TreeEntry> entries,
-                      format::TreeResult* result) {
+                      format::TreeResult* result, format::PageSink* alsoTo) {
   const uint16_t recordLength = format::IndexRecordLength(keyLength);
   PageFileSink sink(file, recordLength);
-  *result = format::WriteTree(keyLength, entries, sink);
+  if (alsoTo != nullptr) {
+    BothSinks both(sink, *alsoTo);
+    *result = format::WriteTree(keyLength, entries, both);
+  } else {
+    *result = format::WriteTree(keyLength, entries, sink);
+  }
+  if (result->Error == format::TreeError::kNone && !sink.Flush()) result->Error = format::TreeError::kWriteFailed;
   if (result->Error == format::TreeError::kWriteFailed) return sink.Failure();
   if (result->Error != format::TreeError::kNone) return Status::Invalid("the tree cannot be written", file.Path());
   std::vector<uint8_t> header(recordLength);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "format/tree_writer.h"
@@ -35,26 +36,32 @@ base::Status WriteNewFile(const std::string& path, std::span<const uint8_t> byte
 base::Status TakeModeAndOwner(platform::File& file, const std::string& oldPath);
 
 // The tree writer's pages into an index file at their record numbers; the
-// write that failed.
+// write that failed. The writer numbers its pages 1, 2, ...: pages that
+// follow one another go out together, up to about 1 MiB, so that an index
+// is a few writes rather than one per page. Flush() writes what is held.
 class PageFileSink : public format::PageSink {
  public:
   PageFileSink(platform::File& file, uint16_t recordLength) : file_(file), recordLength_(recordLength) {}
   bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override;
+  bool Flush();
   const base::Status& Failure() const { return failure_; }
 
  private:
   platform::File& file_;
   uint16_t recordLength_;
   base::Status failure_;
+  std::vector<uint8_t> held_;
+  int32_t firstHeld_ = 0;
 };
 
 // Writes the index of `entries` (in key order, keys of at most `keyLength`
 // characters) into `file`: its pages by the tree writer, then the header a
-// new index has, naming the root. The write that failed; or, when the tree
+// new index has, naming the root. Each page also goes to `alsoTo`, when
+// given, as it is finished. The write that failed; or, when the tree
 // itself cannot be written, an Invalid status and `result` saying why (too
 // many entries for three levels, a key too long).
 base::Status WriteIndexFile(platform::File& file, int keyLength, std::span<const format::TreeEntry> entries,
-                            format::TreeResult* result);
+                            format::TreeResult* result, format::PageSink* alsoTo = nullptr);
 
 // Puts index entries (one per record) into the order WriteIndexFile takes:
 // by key, equal keys by record number, so that rebuild and import write the

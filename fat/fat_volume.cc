@@ -261,27 +261,59 @@ uint64_t Volume::ClusterOffset(uint32_t cluster) const {
   return dataOffset_ + uint64_t{cluster - 2} * sectorsPerCluster_ * bytesPerSector_;
 }
 
-base::Status Volume::NextCluster(uint32_t cluster, uint32_t* next) {
-  uint8_t bytes[4] = {};
-  if (bits_ == 12) {
-    if (!image_->Read(fatOffset_ + cluster + cluster / 2, bytes, 2)) {
-      return base::Status::Damaged("its FAT lies past the end of the image");
+// A block of the image around the FAT entry last asked for. A file's
+// entries mostly lie side by side, so one read of the image serves a
+// thousand steps of its chain: a read per step cost more than the rest of
+// opening a file of 512-byte clusters (450,000 of them for the largest
+// database), and more than the whole listing's extent lookups.
+class Volume::FatWindow {
+ public:
+  explicit FatWindow(ImageReader& image) : image_(image), imageBytes_(image.Size()) {}
+
+  // The n bytes (at most 4) at `offset` of the image; nullptr when the
+  // image ends before their end.
+  const uint8_t* At(uint64_t offset, size_t n) {
+    if (offset >= start_ && offset - start_ <= held_ && n <= held_ - (offset - start_)) {
+      return bytes_ + (offset - start_);
     }
+    if (offset > imageBytes_ || n > imageBytes_ - offset) return nullptr;
+    // A FAT12 entry may straddle a block's end: the block then starts at it.
+    uint64_t start = offset - offset % kBlockBytes;
+    if (offset + n > start + kBlockBytes) start = offset;
+    const size_t held = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, imageBytes_ - start));
+    held_ = 0;
+    if (!image_.Read(start, bytes_, held)) return nullptr;
+    start_ = start;
+    held_ = held;
+    return bytes_ + (offset - start);
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = 4096;
+  ImageReader& image_;
+  const uint64_t imageBytes_;
+  uint64_t start_ = 0;
+  size_t held_ = 0;
+  uint8_t bytes_[kBlockBytes];
+};
+
+base::Status Volume::NextCluster(FatWindow& fat, uint32_t cluster, uint32_t* next) {
+  if (bits_ == 12) {
+    const uint8_t* bytes = fat.At(fatOffset_ + cluster + cluster / 2, 2);
+    if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
     const uint32_t pair = Le16(bytes);
     *next = (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF;
     if (*next >= 0xFF8) *next = 0x0FFFFFFF;
     else if (*next == 0xFF7) *next = 0x0FFFFFF7;
   } else if (bits_ == 16) {
-    if (!image_->Read(fatOffset_ + uint64_t{cluster} * 2, bytes, 2)) {
-      return base::Status::Damaged("its FAT lies past the end of the image");
-    }
+    const uint8_t* bytes = fat.At(fatOffset_ + uint64_t{cluster} * 2, 2);
+    if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
     *next = Le16(bytes);
     if (*next >= 0xFFF8) *next = 0x0FFFFFFF;
     else if (*next == 0xFFF7) *next = 0x0FFFFFF7;
   } else {
-    if (!image_->Read(fatOffset_ + uint64_t{cluster} * 4, bytes, 4)) {
-      return base::Status::Damaged("its FAT lies past the end of the image");
-    }
+    const uint8_t* bytes = fat.At(fatOffset_ + uint64_t{cluster} * 4, 4);
+    if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
     *next = Le32(bytes) & 0x0FFFFFFF;
     if (*next >= 0x0FFFFFF8) *next = 0x0FFFFFFF;
   }
@@ -300,11 +332,13 @@ uint32_t Volume::ReadableClusters() const {
 }
 
 base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
-                           std::vector<uint32_t>* clusters) {
-  clusters->clear();
+                           std::vector<ClusterRun>* runs) {
+  runs->clear();
   const uint32_t readable = ReadableClusters();
   std::vector<bool> seen(uint64_t{readable} + 2);
-  for (uint32_t cluster = first; cluster != 0x0FFFFFFF && clusters->size() < most;) {
+  FatWindow fat(*image_);
+  uint64_t walked = 0;
+  for (uint32_t cluster = first; cluster != 0x0FFFFFFF && walked < most;) {
     const bool inVolume = cluster >= 2 && cluster <= clusterCount_ + 1;
     if (inVolume && cluster > readable + 1) {
       if (stopAtImageEnd) return base::Status::Ok();
@@ -316,8 +350,13 @@ base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, s
                                                          : " leaves the volume (cluster " + std::to_string(cluster) + ")"));
     }
     seen[cluster] = true;
-    clusters->push_back(cluster);
-    if (base::Status next = NextCluster(cluster, &cluster); !next.IsOk()) return next;
+    if (!runs->empty() && runs->back().First + runs->back().Count == cluster) {
+      ++runs->back().Count;
+    } else {
+      runs->push_back({cluster, 1});
+    }
+    ++walked;
+    if (base::Status next = NextCluster(fat, cluster, &cluster); !next.IsOk()) return next;
   }
   return base::Status::Ok();
 }
@@ -330,19 +369,24 @@ base::Status Volume::ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::v
     }
     return base::Status::Ok();
   }
-  std::vector<uint32_t> clusters;
-  if (base::Status chain = Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &clusters); !chain.IsOk()) {
+  std::vector<ClusterRun> runs;
+  if (base::Status chain = Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &runs); !chain.IsOk()) {
     return chain;
   }
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
-  if (clusters.size() * clusterBytes > kMostDirectoryBytes) {
+  uint64_t clusters = 0;
+  for (const ClusterRun& run : runs) clusters += run.Count;
+  if (clusters * clusterBytes > kMostDirectoryBytes) {
     return base::Status::Damaged("a directory is longer than a directory can be");
   }
-  entries->resize(clusters.size() * clusterBytes);
-  for (size_t i = 0; i < clusters.size(); ++i) {
-    if (!image_->Read(ClusterOffset(clusters[i]), entries->data() + i * clusterBytes, clusterBytes)) {
+  entries->resize(clusters * clusterBytes);
+  uint64_t at = 0;
+  for (const ClusterRun& run : runs) {
+    const uint64_t bytes = run.Count * clusterBytes;
+    if (!image_->Read(ClusterOffset(run.First), entries->data() + at, bytes)) {
       return base::Status::Damaged("a directory lies past the end of the image");
     }
+    at += bytes;
   }
   return base::Status::Ok();
 }
@@ -433,20 +477,18 @@ base::Status Volume::Find(std::string_view name, FileMap* file) {
   // the file's, damaged or not. Past the image's end the file cannot be
   // read: it reads short from there, as a file cut short.
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
-  std::vector<uint32_t> clusters;
+  std::vector<ClusterRun> runs;
   if (base::Status chain = Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
-                                 std::string(name) + ": its chain of clusters", &clusters);
+                                 std::string(name) + ": its chain of clusters", &runs);
       !chain.IsOk()) {
     return chain;
   }
-  for (size_t i = 0; i < clusters.size(); ++i) {
-    const uint64_t offset = ClusterOffset(clusters[i]);
-    const uint64_t length = std::min(clusterBytes, file->Size - i * clusterBytes);
-    if (!file->Extents.empty() && file->Extents.back().ImageOffset + file->Extents.back().Length == offset) {
-      file->Extents.back().Length += length;
-    } else {
-      file->Extents.push_back({i * clusterBytes, offset, length});
-    }
+  // A run is one extent: its clusters lie together, and the chain holds no
+  // more of them than the size needs, so only the last may end short.
+  file->Extents.reserve(runs.size());
+  for (const ClusterRun& run : runs) {
+    const uint64_t length = std::min(run.Count * clusterBytes, file->Size - file->Covered);
+    file->Extents.push_back({file->Covered, ClusterOffset(run.First), length});
     file->Covered += length;
   }
   return base::Status::Ok();

@@ -109,26 +109,35 @@ bool BytesImageReader::Read(uint64_t offset, void* bytes, size_t n) {
 }
 
 size_t FileMap::Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const {
-  auto* out = static_cast<uint8_t*>(bytes);
-  size_t done = 0;
-  // The extent that holds `offset`: the last that starts at or before it.
-  auto it = std::upper_bound(Extents.begin(), Extents.end(), offset,
-                             [](uint64_t o, const Extent& e) { return o < e.FileOffset; });
-  if (it == Extents.begin()) return 0;
-  --it;
-  while (done < n && it != Extents.end()) {
-    const uint64_t at = offset + done;
-    if (at < it->FileOffset || at >= it->FileOffset + it->Length) break;
-    const uint64_t within = at - it->FileOffset;
-    size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, it->Length - within));
-    // An image cut short holds the file up to its own end.
-    const uint64_t from = it->ImageOffset + within;
-    if (from >= image.Size()) break;
-    take = static_cast<size_t>(std::min<uint64_t>(take, image.Size() - from));
-    if (take == 0 || !image.Read(from, out + done, take)) break;
-    done += take;
-    if (within + take == it->Length) ++it;
+  const auto holds = [&](size_t at) {
+    return at < Extents.size() && offset >= Extents[at].FileOffset && offset - Extents[at].FileOffset < Extents[at].Length;
+  };
+  size_t at = Last;
+  if (!holds(at) && !holds(++at)) {
+    // The last extent that starts at or before `offset`.
+    const auto after = std::upper_bound(Extents.begin(), Extents.end(), offset,
+                                        [](uint64_t o, const Extent& e) { return o < e.FileOffset; });
+    if (after == Extents.begin()) return 0;
+    at = static_cast<size_t>(after - Extents.begin()) - 1;
   }
+  auto* out = static_cast<uint8_t*>(bytes);
+  const uint64_t imageBytes = image.Size();
+  size_t done = 0;
+  for (; done < n && at < Extents.size(); ++at) {
+    const Extent& extent = Extents[at];
+    const uint64_t from = offset + done;
+    if (from < extent.FileOffset || from >= extent.FileOffset + extent.Length) break;
+    const uint64_t within = from - extent.FileOffset;
+    size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, extent.Length - within));
+    // An image cut short holds the file up to its own end.
+    const uint64_t source = extent.ImageOffset + within;
+    if (source >= imageBytes) break;
+    take = static_cast<size_t>(std::min<uint64_t>(take, imageBytes - source));
+    if (take == 0 || !image.Read(source, out + done, take)) break;
+    done += take;
+    if (within + take < extent.Length) break;  // done, or the image ends inside this extent
+  }
+  Last = at;
   return done;
 }
 

@@ -77,6 +77,12 @@ struct FileMap {
   // Copies up to n bytes at `offset` of the file; how many were copied
   // (short past Covered or where the image ends).
   size_t Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const;
+
+  // The extent the last read ended in: a report reads records mostly in
+  // file order, so the next read begins there or in the extent after it far
+  // more often than anywhere else, and a fragmented file's extents are then
+  // not searched for every record.
+  mutable size_t Last = 0;
 };
 
 // How an image is named: IMAGE, IMAGE@N (partition N), IMAGE::DIR or

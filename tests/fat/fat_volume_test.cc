@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -109,6 +110,59 @@ TEST_F(FatVolumeTest, EachKindOfImageHoldsTheDatabaseAsOnDisk) {
   ASSERT_EQ(Words(volume.Open(fat32, 0)), "");
   EXPECT_EQ(volume.Bits(), 32);
   EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, ""));
+}
+
+// A file in pieces reads as on disk however it is read: whole, and in
+// pieces of several lengths (a stock record's 1,246 bytes among them) from
+// the first to the last, from the last to the first and in a jumping
+// order, so that a read starts in the piece the last one ended in, in the
+// next, in one before it and in one far from it; and a byte either side of
+// every seam between two pieces.
+TEST_F(FatVolumeTest, AFileInPiecesReadsAsOnDiskInEveryOrder) {
+  testing_support::MakeFragmentedImage(image_, db_);
+  MemoryImage image(ReadFile(image_));
+  Volume volume;
+  ASSERT_EQ(Words(volume.Open(image, 0)), "");
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    const std::string expected = ReadFile(db_ + "/" + name);
+    FileMap file;
+    ASSERT_EQ(Words(volume.Find(name, &file)), "");
+    ASSERT_EQ(file.Covered, expected.size());
+    // Pieces of 1 to 3 clusters of 512 bytes: a record crosses one or two.
+    EXPECT_GT(file.Extents.size(), expected.size() / 1536);
+    EXPECT_TRUE(ReadWhole(image, file) == expected);
+    for (const size_t length : {size_t{1}, size_t{511}, size_t{1246}, size_t{4096}}) {
+      SCOPED_TRACE(length);
+      const size_t count = (expected.size() + length - 1) / length;
+      std::vector<size_t> order(count);
+      for (size_t i = 0; i < count; ++i) order[i] = i;
+      std::vector<size_t> backward(order.rbegin(), order.rend());
+      std::vector<size_t> jumping(count);
+      for (size_t i = 0; i < count; ++i) jumping[i] = (i * 7919) % count;
+      for (const std::vector<size_t>* pieces : {&order, &backward, &jumping}) {
+        std::string bytes(length, '\0');
+        size_t wrong = 0;
+        for (const size_t piece : *pieces) {
+          const size_t offset = piece * length;
+          const size_t want = std::min(length, expected.size() - offset);
+          const size_t got = file.Read(image, offset, bytes.data(), length);
+          if (got != want || bytes.compare(0, want, expected, offset, want) != 0) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+      }
+    }
+    for (const Extent& extent : file.Extents) {
+      if (extent.FileOffset == 0) continue;
+      char seam[2] = {};
+      ASSERT_EQ(file.Read(image, extent.FileOffset - 1, seam, 2), 2u);
+      EXPECT_EQ(std::string(seam, 2), expected.substr(extent.FileOffset - 1, 2));
+    }
+    // Past the end: what there is.
+    char tail[100];
+    EXPECT_EQ(file.Read(image, expected.size() - 10, tail, sizeof tail), 10u);
+    EXPECT_EQ(file.Read(image, expected.size(), tail, sizeof tail), 0u);
+  }
 }
 
 // The room a writer has, as mtools counts it, and the directories below one

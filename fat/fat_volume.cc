@@ -297,6 +297,14 @@ class Volume::FatWindow {
     return bytes_ + (offset - start);
   }
 
+  // The entry of `width` bytes at `offset`, as At gives it, and in *count
+  // how many whole entries from it on the block holds (at least 1).
+  const uint8_t* Entries(uint64_t offset, size_t width, size_t* count) {
+    const uint8_t* entry = At(offset, width);
+    *count = entry == nullptr ? 0 : (held_ - (offset - start_)) / width;
+    return entry;
+  }
+
  private:
   static constexpr size_t kBlockBytes = 4096;
   ImageReader& image_;
@@ -359,12 +367,42 @@ base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, s
                                                          : " leaves the volume (cluster " + std::to_string(cluster) + ")"));
     }
     seen[cluster] = true;
-    if (!runs->empty() && runs->back().First + runs->back().Count == cluster) {
-      ++runs->back().Count;
-    } else {
-      runs->push_back({cluster, 1});
-    }
+    if (runs->empty() || runs->back().First + runs->back().Count != cluster) runs->push_back({cluster, 0});
+    ClusterRun& run = runs->back();
+    ++run.Count;
     ++walked;
+    // Most of a file's clusters follow each other, their entries side by
+    // side in the FAT. While an entry names the cluster after its own, that
+    // cluster passes every check above without asking: it lies in the
+    // volume and in the image (below `last`), it is no bad cluster and no
+    // end, and only the bitmap can say it was met before. So those steps
+    // go a block of entries at a time, without the general step's calls:
+    // opening the largest database's files in a FAT32 volume of 512-byte
+    // clusters (450,000 steps) took 32 million instructions with the
+    // general step alone, 11 million so. A FAT12 entry is no whole byte:
+    // it takes the general step.
+    if (bits_ != 12) {
+      const size_t width = static_cast<size_t>(bits_) / 8;
+      const uint32_t last = std::min(clusterCount_, readable) + 1;
+      for (bool follows = true; follows && walked < most && cluster < last;) {
+        size_t held = 0;
+        const uint8_t* entry = fat.Entries(fatOffset_ + uint64_t{cluster} * width, width, &held);
+        if (entry == nullptr) break;
+        const uint64_t steps = std::min<uint64_t>({held, most - walked, last - cluster});
+        uint64_t step = 0;
+        for (; step < steps; ++step, entry += width) {
+          const uint32_t next = width == 2 ? Le16(entry) : Le32(entry) & 0x0FFFFFFF;
+          if (next != cluster + 1 || seen[next]) {
+            follows = false;
+            break;
+          }
+          cluster = next;
+          seen[cluster] = true;
+        }
+        run.Count += static_cast<uint32_t>(step);
+        walked += step;
+      }
+    }
     if (base::Status next = NextCluster(fat, cluster, &cluster); !next.IsOk()) return next;
   }
   return base::Status::Ok();

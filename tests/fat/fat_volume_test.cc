@@ -414,5 +414,104 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
   }
 }
 
+// A FAT32 volume's geometry, read from its boot sector.
+struct Fat32 {
+  explicit Fat32(const std::string& b)
+      : SectorBytes(Le16(b, 11)),
+        ClusterBytes(SectorBytes * static_cast<uint8_t>(b[13])),
+        FatOffset(Le16(b, 14) * SectorBytes),
+        DataOffset(FatOffset + static_cast<uint8_t>(b[16]) * (Le16(b, 36) | Le16(b, 38) << 16) * SectorBytes) {}
+  // Sets the first FAT's entry for `cluster`.
+  void SetEntry(std::string& b, uint32_t cluster, uint32_t value) const {
+    for (int i = 0; i < 4; ++i) b[FatOffset + cluster * 4 + i] = static_cast<char>(value >> (8 * i));
+  }
+  uint32_t SectorBytes;
+  uint32_t ClusterBytes;
+  size_t FatOffset;
+  size_t DataOffset;
+};
+
+// The same damage in a FAT32 chain, whose clusters that follow each other
+// are walked a block of the FAT at a time: found wherever it lies in the
+// run, in the same words.
+TEST_F(FatVolumeTest, DamageInAFat32ChainIsFoundInsideARunToo) {
+  testing_support::MakeFat32Image(image_, db_);
+  const std::string made = ReadFile(image_);
+  const Fat32 geometry(made);
+  const std::string expected = ReadFile(db_ + "/stockdat.dta");
+  {
+    // As made: the root directory in cluster 2, stockdat.dta in one run
+    // from cluster 3, 512 bytes each, longer than 200 clusters.
+    ASSERT_EQ(geometry.ClusterBytes, 512u);
+    ASSERT_GT(expected.size(), 200u * 512);
+    MemoryImage image(made);
+    Volume volume;
+    ASSERT_EQ(Words(volume.Open(image, 0)), "");
+    FileMap file;
+    ASSERT_EQ(Words(volume.Find("stockdat.dta", &file)), "");
+    ASSERT_EQ(file.Extents.size(), 1u);
+    ASSERT_EQ(file.Extents[0].ImageOffset, geometry.DataOffset + geometry.ClusterBytes);
+  }
+  const uint32_t lastCluster = 2 + static_cast<uint32_t>((expected.size() + 511) / 512);
+  struct Damage {
+    const char* Name;
+    std::function<void(std::string&, const Fat32&)> Do;
+    int FindGives;
+    const char* FindSays;
+    size_t Covered;  // the bytes its chain covers, when found
+  };
+  const Damage damages[] = {
+      // Back to a cluster met before, out of a run.
+      {"LoopsBack", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 50); }, EIO,
+       "stockdat.dta: its chain of clusters loops", 0},
+      // 3..50, 60..(near the end), then 55: 55..59 follow each other into
+      // 60, met before, with fewer clusters to go than 60.. would give: a
+      // walk that did not see it would end as the size says, without a word.
+      {"RunsIntoAClusterMetBefore",
+       [&](std::string& b, const Fat32& f) {
+         f.SetEntry(b, 50, 60);
+         f.SetEntry(b, lastCluster - 3, 55);
+       },
+       EIO, "stockdat.dta: its chain of clusters loops", 0},
+      {"LeavesTheVolume", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0x0FFFFFF0); }, EIO,
+       "leaves the volume (cluster 268435440)", 0},
+      {"ReachesABadCluster", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0x0FFFFFF7); }, EIO,
+       "reaches a bad cluster", 0},
+      {"EndsEarly", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0x0FFFFFFF); }, 0, nullptr, 98 * 512},
+      // Clusters 2 to 102 begin inside the image: the file's first 100.
+      {"ImageCutShort", [](std::string& b, const Fat32& f) { b.resize(f.DataOffset + 100 * 512 + 7); }, 0, nullptr,
+       100 * 512},
+      // The top four bits of an entry are no part of the cluster number.
+      {"TopBitsSet", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0xF0000000 | 101); }, 0, nullptr,
+       0},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.Name);
+    std::string bytes = made;
+    d.Do(bytes, geometry);
+    MemoryImage image(bytes);
+    Volume volume;
+    ASSERT_EQ(Words(volume.Open(image, 0)), "");
+    FileMap file;
+    const base::Status found = volume.Find("stockdat.dta", &file);
+    const std::string error = Words(found);
+    EXPECT_EQ(FindError(found), d.FindGives) << error;
+    if (d.FindSays != nullptr) {
+      EXPECT_NE(error.find(d.FindSays), std::string::npos) << error;
+    }
+    if (d.FindGives != 0) continue;
+    if (d.Covered != 0) {
+      EXPECT_EQ(file.Covered, d.Covered);
+    }
+    const std::string whole = ReadWhole(image, file);
+    EXPECT_TRUE(whole == expected.substr(0, whole.size()));
+    if (std::string(d.Name) == "TopBitsSet") {
+      EXPECT_EQ(whole.size(), expected.size());
+    } else {
+      EXPECT_LT(whole.size(), expected.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fat

@@ -272,9 +272,11 @@ uint64_t Volume::ClusterOffset(uint32_t cluster) const {
 
 // A block of the image around the FAT entry last asked for. A file's
 // entries mostly lie side by side, so one read of the image serves a
-// thousand steps of its chain: a read per step cost more than the rest of
-// opening a file of 512-byte clusters (450,000 of them for the largest
-// database), and more than the whole listing's extent lookups.
+// thousand steps of its chain. With a read of the image per step (and a
+// vector entry per cluster), opening the largest database's files in a
+// FAT32 volume of 512-byte clusters, 450,000 of them, took 105 million
+// instructions: a third of what the whole listing of it takes from a
+// directory.
 class Volume::FatWindow {
  public:
   explicit FatWindow(ImageReader& image) : image_(image), imageBytes_(image.Size()) {}
@@ -379,7 +381,7 @@ base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, s
     // go a block of entries at a time, without the general step's calls:
     // opening the largest database's files in a FAT32 volume of 512-byte
     // clusters (450,000 steps) took 32 million instructions with the
-    // general step alone, 11 million so. A FAT12 entry is no whole byte:
+    // general step alone, 12 million so. A FAT12 entry is no whole byte:
     // it takes the general step.
     if (bits_ != 12) {
       const size_t width = static_cast<size_t>(bits_) / 8;

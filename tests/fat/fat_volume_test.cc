@@ -481,7 +481,7 @@ TEST_F(FatVolumeTest, DamageInAFat32ChainIsFoundInsideARunToo) {
       // Clusters 2 to 102 begin inside the image: the file's first 100.
       {"ImageCutShort", [](std::string& b, const Fat32& f) { b.resize(f.DataOffset + 100 * 512 + 7); }, 0, nullptr,
        100 * 512},
-      // The top four bits of an entry are no part of the cluster number.
+      // The top four bits of an entry are kept for other uses: they name no cluster.
       {"TopBitsSet", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0xF0000000 | 101); }, 0, nullptr,
        0},
   };

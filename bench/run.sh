@@ -117,30 +117,72 @@ for db in largest small; do
   printf '%-9s %-22s %8s\n' "$db" "(quendix C)" "$q"
 done
 
-# The largest database in a FAT32 disk image, read straight from the image
-# (no copy), against the same database in its directory, in the same run.
+# The largest database in FAT disk images, read straight from the image (no
+# copy), against the same database in its directory, in the same run: FAT32
+# with the 4 KiB clusters mkfs.fat chooses for 300 MiB, FAT32 with 512-byte
+# clusters (a chain of 450,000 clusters for the data file alone) and FAT16
+# (8 KiB clusters). Each image is made once, the files copied in right after
+# it is formatted, so each file lies in one piece, as on a disk just copied.
 # mkfs.fat lives in /usr/sbin, which a user's PATH may leave out.
 if [ -x /usr/sbin/mkfs.fat ] && command -v mcopy >/dev/null; then
-  image="$data/largest-fat32.img"
-  if [ ! -f "$data/.image-done" ]; then
+  make_image() {  # name, mkfs.fat options
+    local image="$data/largest-$1.img"; shift
+    [ -f "$image.done" ] && return
     rm -f "$image"
-    /usr/sbin/mkfs.fat -C -F 32 "$image" 307200 >/dev/null
+    /usr/sbin/mkfs.fat -C "$@" "$image" 307200 >/dev/null
     for f in stockdat.dta codex.idx descx.idx typex.idx; do
       MTOOLS_SKIP_CHECK=1 mcopy -i "$image" "$data/largest/$f" "::$(echo "$f" | tr a-z A-Z)"
     done
-    touch "$data/.image-done"
-  fi
-  printf '\nquendix C on the largest database, median seconds\n\n'
-  printf '%-20s %8s %6s  %s\n' place time ratio counters
-  for place in "directory|$data/largest" "FAT32 image|$image"; do
-    IFS='|' read -r name drive <<<"$place"
+    touch "$image.done"
+  }
+  make_image fat32 -F 32
+  make_image fat32-512 -F 32 -s 1 -S 512
+  make_image fat16 -F 16
+  places=(
+    "directory|$data/largest"
+    "FAT32, 4 KiB clusters|$data/largest-fat32.img"
+    "FAT32, 512 B clusters|$data/largest-fat32-512.img"
+    "FAT16, 8 KiB clusters|$data/largest-fat16.img"
+  )
+  # Every file's pages put into the page cache the same way, by a read: a
+  # file just written (by stockgen, by mcopy) is cached in smaller pieces
+  # than one read back, and its mapping then takes several times the page
+  # faults (3,700 against 450 for the directory's files, measured), which
+  # would compare how the files were made rather than how they are read.
+  # Only these files' pages are dropped, and only when written back.
+  for f in "$data"/largest/*.dta "$data"/largest/*.idx "$data"/largest-*.img; do
+    sync "$f"
+    dd if="$f" iflag=nocache count=0 status=none
+    cat "$f" >/dev/null
+  done
+  # The places take turns, a run of each per round after one round of
+  # warm-up, so that the machine's load falls on all of them alike.
+  for i in "${!places[@]}"; do : >"$work/place-$i.times"; done
+  for ((round = 0; round <= runs; round++)); do
+    for i in "${!places[@]}"; do
+      IFS='|' read -r name drive <<<"${places[$i]}"
+      hyperfine --runs 1 --export-csv "$work/i.csv" \
+        "env STOCK_DRIVE_C=$drive STOCK_SPEAKER=off STOCK_LPT1=$work/out.prn $bin/quendix C < $work/key-C" >/dev/null 2>&1
+      # wall, and processor (user + system): on a machine others use too,
+      # the processor time is the steadier of the two.
+      [ "$round" -eq 0 ] || awk -F, 'NR == 1 {for (i = 1; i <= NF; i++) c[$i] = i}
+        NR == 2 {print $c["median"], $c["user"] + $c["system"]}' "$work/i.csv" >>"$work/place-$i.times"
+    done
+  done
+  middle() {  # the median of column $1 of file $2
+    sort -n -k"$1" "$2" | awk -v k="$1" '{v[NR] = $k} END {printf "%.3f", v[int((NR + 1) / 2)]}'
+  }
+  printf '\nquendix C on the largest database, the places taking turns, median seconds; load average %s\n\n' \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '%-22s %8s %6s %8s %6s  %s\n' place wall ratio cpu ratio counters
+  for i in "${!places[@]}"; do
+    IFS='|' read -r name drive <<<"${places[$i]}"
     env_run="STOCK_DRIVE_C=$drive STOCK_SPEAKER=off STOCK_LPT1=$work/out.prn"
     counters=$(env $env_run STOCK_COUNTERS=1 "$bin/quendix" C <"$work/key-C" 2>&1 >/dev/null | sed 's/^counters: //')
-    hyperfine --runs "$runs" --warmup 1 --export-csv "$work/i.csv" \
-      "env $env_run $bin/quendix C < $work/key-C" >/dev/null 2>&1
-    t=$(median "$work/i.csv")
-    [ "$name" = directory ] && d="$t"
-    printf '%-20s %8s %6.2f  %s\n' "$name" "$t" "$(awk -v a="$t" -v b="$d" 'BEGIN {print a / b}')" "$counters"
+    w=$(middle 1 "$work/place-$i.times"); c=$(middle 2 "$work/place-$i.times")
+    [ "$i" -eq 0 ] && { dw="$w"; dc="$c"; }
+    printf '%-22s %8s %6.2f %8s %6.2f  %s\n' "$name" "$w" "$(awk -v a="$w" -v b="$dw" 'BEGIN {print a / b}')" \
+      "$c" "$(awk -v a="$c" -v b="$dc" 'BEGIN {print a / b}')" "$counters"
   done
 fi
 

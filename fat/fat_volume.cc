@@ -109,26 +109,35 @@ bool BytesImageReader::Read(uint64_t offset, void* bytes, size_t n) {
 }
 
 size_t FileMap::Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const {
-  auto* out = static_cast<uint8_t*>(bytes);
-  size_t done = 0;
-  // The extent that holds `offset`: the last that starts at or before it.
-  auto it = std::upper_bound(Extents.begin(), Extents.end(), offset,
-                             [](uint64_t o, const Extent& e) { return o < e.FileOffset; });
-  if (it == Extents.begin()) return 0;
-  --it;
-  while (done < n && it != Extents.end()) {
-    const uint64_t at = offset + done;
-    if (at < it->FileOffset || at >= it->FileOffset + it->Length) break;
-    const uint64_t within = at - it->FileOffset;
-    size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, it->Length - within));
-    // An image cut short holds the file up to its own end.
-    const uint64_t from = it->ImageOffset + within;
-    if (from >= image.Size()) break;
-    take = static_cast<size_t>(std::min<uint64_t>(take, image.Size() - from));
-    if (take == 0 || !image.Read(from, out + done, take)) break;
-    done += take;
-    if (within + take == it->Length) ++it;
+  const auto holds = [&](size_t at) {
+    return at < Extents.size() && offset >= Extents[at].FileOffset && offset - Extents[at].FileOffset < Extents[at].Length;
+  };
+  size_t at = Last;
+  if (!holds(at) && !holds(++at)) {
+    // The last extent that starts at or before `offset`.
+    const auto after = std::upper_bound(Extents.begin(), Extents.end(), offset,
+                                        [](uint64_t o, const Extent& e) { return o < e.FileOffset; });
+    if (after == Extents.begin()) return 0;
+    at = static_cast<size_t>(after - Extents.begin()) - 1;
   }
+  auto* out = static_cast<uint8_t*>(bytes);
+  const uint64_t imageBytes = image.Size();
+  size_t done = 0;
+  for (; done < n && at < Extents.size(); ++at) {
+    const Extent& extent = Extents[at];
+    const uint64_t from = offset + done;
+    if (from < extent.FileOffset || from >= extent.FileOffset + extent.Length) break;
+    const uint64_t within = from - extent.FileOffset;
+    size_t take = static_cast<size_t>(std::min<uint64_t>(n - done, extent.Length - within));
+    // An image cut short holds the file up to its own end.
+    const uint64_t source = extent.ImageOffset + within;
+    if (source >= imageBytes) break;
+    take = static_cast<size_t>(std::min<uint64_t>(take, imageBytes - source));
+    if (take == 0 || !image.Read(source, out + done, take)) break;
+    done += take;
+    if (within + take < extent.Length) break;  // done, or the image ends inside this extent
+  }
+  Last = at;
   return done;
 }
 
@@ -261,27 +270,69 @@ uint64_t Volume::ClusterOffset(uint32_t cluster) const {
   return dataOffset_ + uint64_t{cluster - 2} * sectorsPerCluster_ * bytesPerSector_;
 }
 
-base::Status Volume::NextCluster(uint32_t cluster, uint32_t* next) {
-  uint8_t bytes[4] = {};
-  if (bits_ == 12) {
-    if (!image_->Read(fatOffset_ + cluster + cluster / 2, bytes, 2)) {
-      return base::Status::Damaged("its FAT lies past the end of the image");
+// A block of the image around the FAT entry last asked for. A file's
+// entries mostly lie side by side, so one read of the image serves a
+// thousand steps of its chain. With a read of the image per step (and a
+// vector entry per cluster), opening the largest database's files in a
+// FAT32 volume of 512-byte clusters, 450,000 of them, took 105 million
+// instructions: a third of what the whole listing of it takes from a
+// directory.
+class Volume::FatWindow {
+ public:
+  explicit FatWindow(ImageReader& image) : image_(image), imageBytes_(image.Size()) {}
+
+  // The n bytes (at most 4) at `offset` of the image; nullptr when the
+  // image ends before their end.
+  const uint8_t* At(uint64_t offset, size_t n) {
+    if (offset >= start_ && offset - start_ <= held_ && n <= held_ - (offset - start_)) {
+      return bytes_ + (offset - start_);
     }
+    if (offset > imageBytes_ || n > imageBytes_ - offset) return nullptr;
+    // A FAT12 entry may straddle a block's end: the block then starts at it.
+    uint64_t start = offset - offset % kBlockBytes;
+    if (offset + n > start + kBlockBytes) start = offset;
+    const size_t held = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, imageBytes_ - start));
+    held_ = 0;
+    if (!image_.Read(start, bytes_, held)) return nullptr;
+    start_ = start;
+    held_ = held;
+    return bytes_ + (offset - start);
+  }
+
+  // The entry of `width` bytes at `offset`, as At gives it, and in *count
+  // how many whole entries from it on the block holds (at least 1).
+  const uint8_t* Entries(uint64_t offset, size_t width, size_t* count) {
+    const uint8_t* entry = At(offset, width);
+    *count = entry == nullptr ? 0 : (held_ - (offset - start_)) / width;
+    return entry;
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = 4096;
+  ImageReader& image_;
+  const uint64_t imageBytes_;
+  uint64_t start_ = 0;
+  size_t held_ = 0;
+  uint8_t bytes_[kBlockBytes];
+};
+
+base::Status Volume::NextCluster(FatWindow& fat, uint32_t cluster, uint32_t* next) {
+  if (bits_ == 12) {
+    const uint8_t* bytes = fat.At(fatOffset_ + cluster + cluster / 2, 2);
+    if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
     const uint32_t pair = Le16(bytes);
     *next = (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF;
     if (*next >= 0xFF8) *next = 0x0FFFFFFF;
     else if (*next == 0xFF7) *next = 0x0FFFFFF7;
   } else if (bits_ == 16) {
-    if (!image_->Read(fatOffset_ + uint64_t{cluster} * 2, bytes, 2)) {
-      return base::Status::Damaged("its FAT lies past the end of the image");
-    }
+    const uint8_t* bytes = fat.At(fatOffset_ + uint64_t{cluster} * 2, 2);
+    if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
     *next = Le16(bytes);
     if (*next >= 0xFFF8) *next = 0x0FFFFFFF;
     else if (*next == 0xFFF7) *next = 0x0FFFFFF7;
   } else {
-    if (!image_->Read(fatOffset_ + uint64_t{cluster} * 4, bytes, 4)) {
-      return base::Status::Damaged("its FAT lies past the end of the image");
-    }
+    const uint8_t* bytes = fat.At(fatOffset_ + uint64_t{cluster} * 4, 4);
+    if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
     *next = Le32(bytes) & 0x0FFFFFFF;
     if (*next >= 0x0FFFFFF8) *next = 0x0FFFFFFF;
   }
@@ -300,11 +351,13 @@ uint32_t Volume::ReadableClusters() const {
 }
 
 base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
-                           std::vector<uint32_t>* clusters) {
-  clusters->clear();
+                           std::vector<ClusterRun>* runs) {
+  runs->clear();
   const uint32_t readable = ReadableClusters();
   std::vector<bool> seen(uint64_t{readable} + 2);
-  for (uint32_t cluster = first; cluster != 0x0FFFFFFF && clusters->size() < most;) {
+  FatWindow fat(*image_);
+  uint64_t walked = 0;
+  for (uint32_t cluster = first; cluster != 0x0FFFFFFF && walked < most;) {
     const bool inVolume = cluster >= 2 && cluster <= clusterCount_ + 1;
     if (inVolume && cluster > readable + 1) {
       if (stopAtImageEnd) return base::Status::Ok();
@@ -316,8 +369,43 @@ base::Status Volume::Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, s
                                                          : " leaves the volume (cluster " + std::to_string(cluster) + ")"));
     }
     seen[cluster] = true;
-    clusters->push_back(cluster);
-    if (base::Status next = NextCluster(cluster, &cluster); !next.IsOk()) return next;
+    if (runs->empty() || runs->back().First + runs->back().Count != cluster) runs->push_back({cluster, 0});
+    ClusterRun& run = runs->back();
+    ++run.Count;
+    ++walked;
+    // Most of a file's clusters follow each other, their entries side by
+    // side in the FAT. While an entry names the cluster after its own, that
+    // cluster passes every check above without asking: it lies in the
+    // volume and in the image (below `last`), it is no bad cluster and no
+    // end, and only the bitmap can say it was met before. So those steps
+    // go a block of entries at a time, without the general step's calls:
+    // opening the largest database's files in a FAT32 volume of 512-byte
+    // clusters (450,000 steps) took 32 million instructions with the
+    // general step alone, 12 million so. A FAT12 entry is no whole byte:
+    // it takes the general step.
+    if (bits_ != 12) {
+      const size_t width = static_cast<size_t>(bits_) / 8;
+      const uint32_t last = std::min(clusterCount_, readable) + 1;
+      for (bool follows = true; follows && walked < most && cluster < last;) {
+        size_t held = 0;
+        const uint8_t* entry = fat.Entries(fatOffset_ + uint64_t{cluster} * width, width, &held);
+        if (entry == nullptr) break;
+        const uint64_t steps = std::min<uint64_t>({held, most - walked, last - cluster});
+        uint64_t step = 0;
+        for (; step < steps; ++step, entry += width) {
+          const uint32_t next = width == 2 ? Le16(entry) : Le32(entry) & 0x0FFFFFFF;
+          if (next != cluster + 1 || seen[next]) {
+            follows = false;
+            break;
+          }
+          cluster = next;
+          seen[cluster] = true;
+        }
+        run.Count += static_cast<uint32_t>(step);
+        walked += step;
+      }
+    }
+    if (base::Status next = NextCluster(fat, cluster, &cluster); !next.IsOk()) return next;
   }
   return base::Status::Ok();
 }
@@ -330,19 +418,24 @@ base::Status Volume::ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::v
     }
     return base::Status::Ok();
   }
-  std::vector<uint32_t> clusters;
-  if (base::Status chain = Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &clusters); !chain.IsOk()) {
+  std::vector<ClusterRun> runs;
+  if (base::Status chain = Chain(firstCluster, UINT64_MAX, false, "a chain of clusters", &runs); !chain.IsOk()) {
     return chain;
   }
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
-  if (clusters.size() * clusterBytes > kMostDirectoryBytes) {
+  uint64_t clusters = 0;
+  for (const ClusterRun& run : runs) clusters += run.Count;
+  if (clusters * clusterBytes > kMostDirectoryBytes) {
     return base::Status::Damaged("a directory is longer than a directory can be");
   }
-  entries->resize(clusters.size() * clusterBytes);
-  for (size_t i = 0; i < clusters.size(); ++i) {
-    if (!image_->Read(ClusterOffset(clusters[i]), entries->data() + i * clusterBytes, clusterBytes)) {
+  entries->resize(clusters * clusterBytes);
+  uint64_t at = 0;
+  for (const ClusterRun& run : runs) {
+    const uint64_t bytes = run.Count * clusterBytes;
+    if (!image_->Read(ClusterOffset(run.First), entries->data() + at, bytes)) {
       return base::Status::Damaged("a directory lies past the end of the image");
     }
+    at += bytes;
   }
   return base::Status::Ok();
 }
@@ -433,20 +526,18 @@ base::Status Volume::Find(std::string_view name, FileMap* file) {
   // the file's, damaged or not. Past the image's end the file cannot be
   // read: it reads short from there, as a file cut short.
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
-  std::vector<uint32_t> clusters;
+  std::vector<ClusterRun> runs;
   if (base::Status chain = Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
-                                 std::string(name) + ": its chain of clusters", &clusters);
+                                 std::string(name) + ": its chain of clusters", &runs);
       !chain.IsOk()) {
     return chain;
   }
-  for (size_t i = 0; i < clusters.size(); ++i) {
-    const uint64_t offset = ClusterOffset(clusters[i]);
-    const uint64_t length = std::min(clusterBytes, file->Size - i * clusterBytes);
-    if (!file->Extents.empty() && file->Extents.back().ImageOffset + file->Extents.back().Length == offset) {
-      file->Extents.back().Length += length;
-    } else {
-      file->Extents.push_back({i * clusterBytes, offset, length});
-    }
+  // A run is one extent: its clusters lie together, and the chain holds no
+  // more of them than the size needs, so only the last may end short.
+  file->Extents.reserve(runs.size());
+  for (const ClusterRun& run : runs) {
+    const uint64_t length = std::min(run.Count * clusterBytes, file->Size - file->Covered);
+    file->Extents.push_back({file->Covered, ClusterOffset(run.First), length});
     file->Covered += length;
   }
   return base::Status::Ok();

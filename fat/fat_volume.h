@@ -77,6 +77,12 @@ struct FileMap {
   // Copies up to n bytes at `offset` of the file; how many were copied
   // (short past Covered or where the image ends).
   size_t Read(ImageReader& image, uint64_t offset, void* bytes, size_t n) const;
+
+  // The extent the last read ended in: a report reads records mostly in
+  // file order, so the next read begins there or in the extent after it far
+  // more often than anywhere else, and a fragmented file's extents are then
+  // not searched for every record.
+  mutable size_t Last = 0;
 };
 
 // How an image is named: IMAGE, IMAGE@N (partition N), IMAGE::DIR or
@@ -149,14 +155,22 @@ class Volume {
   int Bits() const { return bits_; }
 
  private:
-  // The clusters of the chain starting at `first`, in order, at most `most`
-  // of them. A chain that reaches past the image's end ends there when
-  // `stopAtImageEnd` (a file then reads short), else that is an error.
-  // Damaged, in words beginning with `whose`, when it leaves the volume,
-  // loops or meets a bad cluster.
+  // Clusters that follow each other in the volume, and so in the image.
+  struct ClusterRun {
+    uint32_t First;
+    uint32_t Count;
+  };
+  // The FAT as a chain walk reads it (fat_volume.cc).
+  class FatWindow;
+
+  // The chain starting at `first`, in order, as runs of clusters that
+  // follow each other, at most `most` clusters in all. A chain that reaches
+  // past the image's end ends there when `stopAtImageEnd` (a file then
+  // reads short), else that is an error. Damaged, in words beginning with
+  // `whose`, when it leaves the volume, loops or meets a bad cluster.
   base::Status Chain(uint32_t first, uint64_t most, bool stopAtImageEnd, std::string_view whose,
-                     std::vector<uint32_t>* clusters);
-  base::Status NextCluster(uint32_t cluster, uint32_t* next);
+                     std::vector<ClusterRun>* runs);
+  base::Status NextCluster(FatWindow& fat, uint32_t cluster, uint32_t* next);
   // The raw 32-byte entries of the selected directory.
   base::Status DirectoryEntries(std::vector<uint8_t>* entries);
   base::Status ReadDirectory(uint32_t firstCluster, bool fixedRoot, std::vector<uint8_t>* entries);

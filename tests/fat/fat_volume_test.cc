@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -109,6 +110,59 @@ TEST_F(FatVolumeTest, EachKindOfImageHoldsTheDatabaseAsOnDisk) {
   ASSERT_EQ(Words(volume.Open(fat32, 0)), "");
   EXPECT_EQ(volume.Bits(), 32);
   EXPECT_NO_FATAL_FAILURE(ExpectTheDatabase(ReadFile(image_), 0, ""));
+}
+
+// A file in pieces reads as on disk however it is read: whole, and in
+// pieces of several lengths (a stock record's 1,246 bytes among them) from
+// the first to the last, from the last to the first and in a jumping
+// order, so that a read starts in the piece the last one ended in, in the
+// next, in one before it and in one far from it; and a byte either side of
+// every seam between two pieces.
+TEST_F(FatVolumeTest, AFileInPiecesReadsAsOnDiskInEveryOrder) {
+  testing_support::MakeFragmentedImage(image_, db_);
+  MemoryImage image(ReadFile(image_));
+  Volume volume;
+  ASSERT_EQ(Words(volume.Open(image, 0)), "");
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    const std::string expected = ReadFile(db_ + "/" + name);
+    FileMap file;
+    ASSERT_EQ(Words(volume.Find(name, &file)), "");
+    ASSERT_EQ(file.Covered, expected.size());
+    // Pieces of 1 to 3 clusters of 512 bytes: a record crosses one or two.
+    EXPECT_GT(file.Extents.size(), expected.size() / 1536);
+    EXPECT_TRUE(ReadWhole(image, file) == expected);
+    for (const size_t length : {size_t{1}, size_t{511}, size_t{1246}, size_t{4096}}) {
+      SCOPED_TRACE(length);
+      const size_t count = (expected.size() + length - 1) / length;
+      std::vector<size_t> order(count);
+      for (size_t i = 0; i < count; ++i) order[i] = i;
+      std::vector<size_t> backward(order.rbegin(), order.rend());
+      std::vector<size_t> jumping(count);
+      for (size_t i = 0; i < count; ++i) jumping[i] = (i * 7919) % count;
+      for (const std::vector<size_t>* pieces : {&order, &backward, &jumping}) {
+        std::string bytes(length, '\0');
+        size_t wrong = 0;
+        for (const size_t piece : *pieces) {
+          const size_t offset = piece * length;
+          const size_t want = std::min(length, expected.size() - offset);
+          const size_t got = file.Read(image, offset, bytes.data(), length);
+          if (got != want || bytes.compare(0, want, expected, offset, want) != 0) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+      }
+    }
+    for (const Extent& extent : file.Extents) {
+      if (extent.FileOffset == 0) continue;
+      char seam[2] = {};
+      ASSERT_EQ(file.Read(image, extent.FileOffset - 1, seam, 2), 2u);
+      EXPECT_EQ(std::string(seam, 2), expected.substr(extent.FileOffset - 1, 2));
+    }
+    // Past the end: what there is.
+    char tail[100];
+    EXPECT_EQ(file.Read(image, expected.size() - 10, tail, sizeof tail), 10u);
+    EXPECT_EQ(file.Read(image, expected.size(), tail, sizeof tail), 0u);
+  }
 }
 
 // The room a writer has, as mtools counts it, and the directories below one
@@ -357,6 +411,105 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
     const std::string whole = ReadWhole(image, file);
     EXPECT_LT(whole.size(), file.Size);
     EXPECT_TRUE(whole == ReadFile(db_ + "/stockdat.dta").substr(0, whole.size()));
+  }
+}
+
+// A FAT32 volume's geometry, read from its boot sector.
+struct Fat32 {
+  explicit Fat32(const std::string& b)
+      : SectorBytes(Le16(b, 11)),
+        ClusterBytes(SectorBytes * static_cast<uint8_t>(b[13])),
+        FatOffset(Le16(b, 14) * SectorBytes),
+        DataOffset(FatOffset + static_cast<uint8_t>(b[16]) * (Le16(b, 36) | Le16(b, 38) << 16) * SectorBytes) {}
+  // Sets the first FAT's entry for `cluster`.
+  void SetEntry(std::string& b, uint32_t cluster, uint32_t value) const {
+    for (int i = 0; i < 4; ++i) b[FatOffset + cluster * 4 + i] = static_cast<char>(value >> (8 * i));
+  }
+  uint32_t SectorBytes;
+  uint32_t ClusterBytes;
+  size_t FatOffset;
+  size_t DataOffset;
+};
+
+// The same damage in a FAT32 chain, whose clusters that follow each other
+// are walked a block of the FAT at a time: found wherever it lies in the
+// run, in the same words.
+TEST_F(FatVolumeTest, DamageInAFat32ChainIsFoundInsideARunToo) {
+  testing_support::MakeFat32Image(image_, db_);
+  const std::string made = ReadFile(image_);
+  const Fat32 geometry(made);
+  const std::string expected = ReadFile(db_ + "/stockdat.dta");
+  {
+    // As made: the root directory in cluster 2, stockdat.dta in one run
+    // from cluster 3, 512 bytes each, longer than 200 clusters.
+    ASSERT_EQ(geometry.ClusterBytes, 512u);
+    ASSERT_GT(expected.size(), 200u * 512);
+    MemoryImage image(made);
+    Volume volume;
+    ASSERT_EQ(Words(volume.Open(image, 0)), "");
+    FileMap file;
+    ASSERT_EQ(Words(volume.Find("stockdat.dta", &file)), "");
+    ASSERT_EQ(file.Extents.size(), 1u);
+    ASSERT_EQ(file.Extents[0].ImageOffset, geometry.DataOffset + geometry.ClusterBytes);
+  }
+  const uint32_t lastCluster = 2 + static_cast<uint32_t>((expected.size() + 511) / 512);
+  struct Damage {
+    const char* Name;
+    std::function<void(std::string&, const Fat32&)> Do;
+    int FindGives;
+    const char* FindSays;
+    size_t Covered;  // the bytes its chain covers, when found
+  };
+  const Damage damages[] = {
+      // Back to a cluster met before, out of a run.
+      {"LoopsBack", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 50); }, EIO,
+       "stockdat.dta: its chain of clusters loops", 0},
+      // 3..50, 60..(near the end), then 55: 55..59 follow each other into
+      // 60, met before, with fewer clusters to go than 60.. would give: a
+      // walk that did not see it would end as the size says, without a word.
+      {"RunsIntoAClusterMetBefore",
+       [&](std::string& b, const Fat32& f) {
+         f.SetEntry(b, 50, 60);
+         f.SetEntry(b, lastCluster - 3, 55);
+       },
+       EIO, "stockdat.dta: its chain of clusters loops", 0},
+      {"LeavesTheVolume", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0x0FFFFFF0); }, EIO,
+       "leaves the volume (cluster 268435440)", 0},
+      {"ReachesABadCluster", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0x0FFFFFF7); }, EIO,
+       "reaches a bad cluster", 0},
+      {"EndsEarly", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0x0FFFFFFF); }, 0, nullptr, 98 * 512},
+      // Clusters 2 to 102 begin inside the image: the file's first 100.
+      {"ImageCutShort", [](std::string& b, const Fat32& f) { b.resize(f.DataOffset + 100 * 512 + 7); }, 0, nullptr,
+       100 * 512},
+      // The top four bits of an entry are kept for other uses: they name no cluster.
+      {"TopBitsSet", [](std::string& b, const Fat32& f) { f.SetEntry(b, 100, 0xF0000000 | 101); }, 0, nullptr,
+       0},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.Name);
+    std::string bytes = made;
+    d.Do(bytes, geometry);
+    MemoryImage image(bytes);
+    Volume volume;
+    ASSERT_EQ(Words(volume.Open(image, 0)), "");
+    FileMap file;
+    const base::Status found = volume.Find("stockdat.dta", &file);
+    const std::string error = Words(found);
+    EXPECT_EQ(FindError(found), d.FindGives) << error;
+    if (d.FindSays != nullptr) {
+      EXPECT_NE(error.find(d.FindSays), std::string::npos) << error;
+    }
+    if (d.FindGives != 0) continue;
+    if (d.Covered != 0) {
+      EXPECT_EQ(file.Covered, d.Covered);
+    }
+    const std::string whole = ReadWhole(image, file);
+    EXPECT_TRUE(whole == expected.substr(0, whole.size()));
+    if (std::string(d.Name) == "TopBitsSet") {
+      EXPECT_EQ(whole.size(), expected.size());
+    } else {
+      EXPECT_LT(whole.size(), expected.size());
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Drives that are disk images: a FAT12 floppy, a partitioned FAT16 hard
 // disk with the database in a directory, a FAT32 volume with long names, a
-// logical drive of an extended partition. Both
+// logical drive of an extended partition, a floppy whose files lie in
+// pieces (most records crossing from one to the next). Both
 // programs print from an image byte for byte what they print from the same
 // database in a directory; a damaged image ends in a message or the store's
 // code, never a crash or a hang; and no run changes the image, its bytes or
@@ -39,6 +40,7 @@ constexpr ImageCase kImages[] = {
     {"PartitionChosenBackslashes", Kind::kPartitioned, "@1::\\STOCK\\"},
     {"Fat32LongNames", Kind::kFat32, ""},
     {"LogicalDriveE", Kind::kLogicalDrive, "@6::STOCK"},
+    {"FloppyInPieces", Kind::kFragmented, ""},
 };
 
 class DiskImageTest : public FaultTest {

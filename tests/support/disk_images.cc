@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace testing_support {
 namespace {
@@ -15,6 +17,7 @@ constexpr char kMkfs[] = "/usr/sbin/mkfs.fat";
 constexpr char kSfdisk[] = "/usr/sbin/sfdisk";
 constexpr char kMcopy[] = "/usr/bin/mcopy";
 constexpr char kMmd[] = "/usr/bin/mmd";
+constexpr char kMdel[] = "/usr/bin/mdel";
 
 void Run(const std::string& program, std::vector<std::string> args, const std::string& input = "") {
   RunOptions options;
@@ -42,7 +45,7 @@ void CopyIn(const std::string& image, const std::string& database, const std::st
 }  // namespace
 
 bool DiskImageToolsAvailable(std::string* whyNot) {
-  for (const char* tool : {kMkfs, kSfdisk, kMcopy, kMmd}) {
+  for (const char* tool : {kMkfs, kSfdisk, kMcopy, kMmd, kMdel}) {
     if (::access(tool, X_OK) != 0) {
       *whyNot = std::string(tool) + " is not installed (tools/setup.sh installs dosfstools, fdisk and mtools)";
       return false;
@@ -92,6 +95,32 @@ void MakeExtendedImage(const std::string& image, const std::string& database, co
   CopyIn(image + "@@" + std::to_string(kLogicalDriveOffsets[1]), database, directory, true);
 }
 
+void MakeFragmentedImage(const std::string& image, const std::string& database) {
+  ::unlink(image.c_str());
+  Run(kMkfs, {"-C", "-F", "12", image, "1440"});
+  // File i fills i % 3 + 1 clusters of 512 bytes; the even ones go again,
+  // leaving 450 holes of 1, 3, 2, 1, 3, 2 ... clusters (900 in all): more
+  // than the databases the tests make need, so every file lies in pieces.
+  constexpr int kFillers = 900;
+  const std::string fill = image + ".fill";
+  std::filesystem::remove_all(fill);
+  std::filesystem::create_directory(fill);
+  std::vector<std::string> copy = {"-i", image};
+  std::vector<std::string> remove = {"-i", image};
+  for (int i = 0; i < kFillers; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".BIN";
+    WriteFile(fill + "/" + name, std::string(static_cast<size_t>(i % 3 + 1) * 512, 'f'));
+    copy.push_back(fill + "/" + name);
+    if (i % 2 == 0) remove.push_back("::FILL/" + name);
+  }
+  copy.push_back("::FILL");
+  Run(kMmd, {"-i", image, "::FILL"});
+  Run(kMcopy, copy);
+  Run(kMdel, remove);
+  std::filesystem::remove_all(fill);
+  CopyIn(image, database, "", true);
+}
+
 void MakeImage(ImageKind kind, const std::string& image, const std::string& database) {
   switch (kind) {
     case ImageKind::kFloppy:
@@ -102,6 +131,8 @@ void MakeImage(ImageKind kind, const std::string& image, const std::string& data
       return MakeFat32Image(image, database);
     case ImageKind::kLogicalDrive:
       return MakeExtendedImage(image, database, "STOCK");
+    case ImageKind::kFragmented:
+      return MakeFragmentedImage(image, database);
   }
 }
 

@@ -23,10 +23,16 @@ void MakePartitionedImage(const std::string& image, const std::string& database,
 // lower case: long-name entries stand before each short one.
 void MakeFat32Image(const std::string& image, const std::string& database);
 
+// A 1.44 MiB FAT12 floppy like MakeFloppyImage's, its four stock files in
+// the root in many pieces: the holes mtools fills first, 1 to 3 clusters
+// each, left by deleting every other of a directory of small files copied
+// in before them. Most records then cross from one piece to the next.
+void MakeFragmentedImage(const std::string& image, const std::string& database);
+
 // The kinds of image the tests read and write, each made by its function
 // below, the database in STOCK where the kind has a directory (partitioned
 // and logical drive), else in the root.
-enum class ImageKind { kFloppy, kPartitioned, kFat32, kLogicalDrive };
+enum class ImageKind { kFloppy, kPartitioned, kFat32, kLogicalDrive, kFragmented };
 void MakeImage(ImageKind kind, const std::string& image, const std::string& database);
 
 // The byte offset at which partition 1 of MakePartitionedImage starts.

@@ -36,6 +36,21 @@ make_db() {  # name, stockgen options
 make_db largest --full -n 185192
 make_db small -n 1000
 
+# Every file's pages put into the page cache the same way, by a read: a
+# file just written (by stockgen, by mcopy) is cached in smaller pieces
+# than one read back, and its mapping then takes several times the page
+# faults (3,700 against 450 for the directory's files, measured), which
+# would compare how the files were made rather than how they are read.
+# Only these files' pages are dropped, and only when written back.
+recache() {
+  for f in "$@"; do
+    sync "$f"
+    dd if="$f" iflag=nocache count=0 status=none
+    cat "$f" >/dev/null
+  done
+}
+recache "$data"/largest/*.dta "$data"/largest/*.idx "$data"/small/*.dta "$data"/small/*.idx
+
 bin="$PWD/build/bin"
 printf 'T' >"$work/key-T"; printf 'C' >"$work/key-C"; printf 'D' >"$work/key-D"; printf '\n' >"$work/key-100"
 
@@ -144,17 +159,9 @@ if [ -x /usr/sbin/mkfs.fat ] && command -v mcopy >/dev/null; then
     "FAT32, 512 B clusters|$data/largest-fat32-512.img"
     "FAT16, 8 KiB clusters|$data/largest-fat16.img"
   )
-  # Every file's pages put into the page cache the same way, by a read: a
-  # file just written (by stockgen, by mcopy) is cached in smaller pieces
-  # than one read back, and its mapping then takes several times the page
-  # faults (3,700 against 450 for the directory's files, measured), which
-  # would compare how the files were made rather than how they are read.
-  # Only these files' pages are dropped, and only when written back.
-  for f in "$data"/largest/*.dta "$data"/largest/*.idx "$data"/largest-*.img; do
-    sync "$f"
-    dd if="$f" iflag=nocache count=0 status=none
-    cat "$f" >/dev/null
-  done
+  # The images' pages cached as the directory's are (recache, above), and
+  # the directory's again after everything run since.
+  recache "$data"/largest/*.dta "$data"/largest/*.idx "$data"/largest-*.img
   # The places take turns, a run of each per round after one round of
   # warm-up, so that the machine's load falls on all of them alike.
   for i in "${!places[@]}"; do : >"$work/place-$i.times"; done

@@ -13,29 +13,15 @@
 
 #include "format/index_page.h"
 #include "format/little_endian.h"
+#include "tests/tools/stockdb/tree_keys.h"
 
 namespace stockdb {
 namespace {
 
 constexpr int kTypeKeyLength = 8;  // typex.idx: the index the check is made for below
 
-struct Keys {
-  std::vector<std::string> Text;
-  std::vector<format::TreeEntry> Entries;
-};
-
-// `count` keys in order, with runs of equal keys as a type index has them,
-// naming records 1..count.
-Keys MakeKeys(int count) {
-  Keys keys;
-  for (int i = 0; i < count; ++i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "K%06d", i / 3);
-    keys.Text.emplace_back(text);
-  }
-  for (int i = 0; i < count; ++i) keys.Entries.push_back({keys.Text[static_cast<size_t>(i)], i + 1});
-  return keys;
-}
+using tree_keys::Keys;
+using tree_keys::MakeKeys;
 
 // The writer's pages, each changed by `change` (page number, bytes) before
 // the check sees it.

@@ -13,6 +13,7 @@
 
 #include "format/header_record.h"
 #include "tests/tools/index_reader.h"
+#include "tests/tools/stockdb/tree_keys.h"
 
 namespace format {
 namespace {
@@ -42,23 +43,8 @@ class MemorySink : public PageSink {
   std::vector<uint8_t> bytes_;
 };
 
-struct Keys {
-  std::vector<std::string> Text;
-  std::vector<TreeEntry> Entries;
-};
-
-// `count` keys in order, with runs of equal keys as a type index has them.
-Keys MakeKeys(int count) {
-  Keys keys;
-  keys.Text.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "K%06d", i / 3);
-    keys.Text.emplace_back(text);
-  }
-  for (int i = 0; i < count; ++i) keys.Entries.push_back({keys.Text[static_cast<size_t>(i)], i + 1});
-  return keys;
-}
+using tree_keys::Keys;
+using tree_keys::MakeKeys;
 
 class TreeSizeTest : public testing::TestWithParam<int> {};
 

@@ -57,10 +57,12 @@ void PutBytes(std::string_view text) {
   }
 }
 
-// Text right-aligned in width columns, put as one piece where it is short:
-// the progress fields of a report, written for every item.
+// A field up to this wide is built whole and put as one piece: the
+// progress fields of a report, written for every item.
+constexpr int kShortField = 32;
+
+// Text right-aligned in width columns.
 void PutRight(std::string_view text, int width) {
-  constexpr int kShortField = 32;
   const int pad = width - static_cast<int>(text.size());
   if (pad > 0 && width <= kShortField) {
     char field[kShortField];
@@ -125,11 +127,10 @@ void WriteInt(long value, int width) {
   if (OutputDropped()) return;
   // The digits written straight into a blank field, the sign before them:
   // a report's progress writes three numbers an item.
-  constexpr int kField = 32;
-  if (width > kField) {
+  if (width > kShortField) {
     PutRight(text::DecimalText(value).View(), width);
   } else {
-    char field[kField];
+    char field[kShortField];
     std::memset(field, ' ', sizeof field);
     char* const end = field + sizeof field;
     const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);

@@ -36,6 +36,24 @@ int FindError(const base::Status& found) {
   return found.KindOf() == base::Status::Kind::kSystem ? found.Errno() : EIO;
 }
 
+// Finds stockdat.dta as a damage case expects: its error number (FindGives),
+// words in its message (FindSays) and, when found, the bytes its chain
+// covers (Covered, 0 for any). True when it was found, to be read.
+template <typename Case>
+bool FindsAsTheCaseSays(Volume& volume, const Case& d, FileMap* file) {
+  const base::Status found = volume.Find("stockdat.dta", file);
+  const std::string error = Words(found);
+  EXPECT_EQ(FindError(found), d.FindGives) << error;
+  if (d.FindSays != nullptr) {
+    EXPECT_NE(error.find(d.FindSays), std::string::npos) << error;
+  }
+  if (d.FindGives != 0) return false;
+  if (d.Covered != 0) {
+    EXPECT_EQ(file->Covered, d.Covered);
+  }
+  return true;
+}
+
 // An image's bytes held by the test.
 struct HeldBytes {
   std::string Bytes;
@@ -397,16 +415,7 @@ TEST_F(FatVolumeTest, DamageEndsInAMessageOrAShortReadNeverACrash) {
     }
     ASSERT_TRUE(opened) << error;
     FileMap file;
-    const base::Status found = volume.Find("stockdat.dta", &file);
-    error = Words(found);
-    EXPECT_EQ(FindError(found), d.FindGives);
-    if (d.FindSays != nullptr) {
-      EXPECT_NE(error.find(d.FindSays), std::string::npos) << error;
-    }
-    if (d.FindGives != 0) continue;
-    if (d.Covered != 0) {
-      EXPECT_EQ(file.Covered, d.Covered);
-    }
+    if (!FindsAsTheCaseSays(volume, d, &file)) continue;
     // Reads stop where the chain or the image ends; they never reach past it.
     const std::string whole = ReadWhole(image, file);
     EXPECT_LT(whole.size(), file.Size);
@@ -493,16 +502,7 @@ TEST_F(FatVolumeTest, DamageInAFat32ChainIsFoundInsideARunToo) {
     Volume volume;
     ASSERT_EQ(Words(volume.Open(image, 0)), "");
     FileMap file;
-    const base::Status found = volume.Find("stockdat.dta", &file);
-    const std::string error = Words(found);
-    EXPECT_EQ(FindError(found), d.FindGives) << error;
-    if (d.FindSays != nullptr) {
-      EXPECT_NE(error.find(d.FindSays), std::string::npos) << error;
-    }
-    if (d.FindGives != 0) continue;
-    if (d.Covered != 0) {
-      EXPECT_EQ(file.Covered, d.Covered);
-    }
+    if (!FindsAsTheCaseSays(volume, d, &file)) continue;
     const std::string whole = ReadWhole(image, file);
     EXPECT_TRUE(whole == expected.substr(0, whole.size()));
     if (std::string(d.Name) == "TopBitsSet") {

@@ -8,6 +8,7 @@
 #include "format/header_record.h"
 #include "format/little_endian.h"
 #include "format/stock_layout.h"
+#include "tools/stockdb/writing/file_steps.h"
 
 namespace stockdb {
 namespace {
@@ -126,15 +127,11 @@ NewDataFile::Result NewDataFile::Fill(Bucket& bucket, int64_t first, int64_t cou
   uint8_t* piece = window + static_cast<size_t>(count) * kRecordLength;
   if (bucket.Bytes != nullptr) Decode(bucket.Bytes.get() + kPieceHead, bucket.Used - kPieceHead, first, window);
   for (uint64_t at = bucket.LastPiece; at != 0;) {
-    size_t done = 0;
     // A piece is read whole: its head says how much of the read is its own.
     const uint64_t offset = at - 1;
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kBucketBytes, waitingSize_ - offset));
-    for (size_t got = 0; got < wanted; got += done) {
-      if (Status read = waiting_->ReadAt(offset + got, piece + got, wanted - got, &done); !read.IsOk()) {
-        return {Step::kReadWaiting, std::move(read)};
-      }
-      if (done == 0) return {Step::kReadWaiting, Status::System(EIO, "read", waiting_->Path())};
+    if (Status read = ReadAll(*waiting_, piece, wanted, offset); !read.IsOk()) {
+      return {Step::kReadWaiting, std::move(read)};
     }
     uint32_t length = 0;
     std::memcpy(&at, piece, 8);

@@ -8,6 +8,7 @@
 #include "platform/screen_model.h"
 #include "platform/speaker.h"
 #include "platform/terminal_renderer.h"
+#include "platform/waiting_fields.h"
 #include "text/decimal_text.h"
 
 namespace platform {
@@ -22,13 +23,19 @@ constexpr int kBellHz = 800;
 
 ScreenModel Model;
 TerminalRenderer Renderer;
+// Fields written but not yet in the model: every call that looks at the
+// model or changes it otherwise settles them first.
+WaitingFields Waiting;
 bool Drawing = false;  // stdout is a terminal, between InitConsole and ShutDownConsole
 bool Changed = false;
 Clock::time_point LastDrawn;
 constexpr int kChangesPerClockRead = 32;
 int ChangesSinceClockRead = 0;
 
+void Settle();
+
 void Draw(Clock::time_point now) {
+  Settle();
   Renderer.Present(Model, CurrentEnv());
   Changed = false;
   LastDrawn = now;
@@ -75,11 +82,51 @@ void PutRight(std::string_view text, int width) {
   PutBytes(text);
 }
 
+// A number right-aligned in width columns, its digits written straight
+// into a blank field, the sign before them.
+void PutInt(long value, int width) {
+  if (width > kShortField) {
+    PutRight(text::DecimalText(value).View(), width);
+    return;
+  }
+  char field[kShortField];
+  std::memset(field, ' ', sizeof field);
+  char* const end = field + sizeof field;
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* begin = text::DigitsBefore(end, magnitude);
+  if (value < 0) *--begin = '-';
+  if (end - begin < width) begin = end - width;
+  PutBytes({begin, static_cast<size_t>(end - begin)});
+}
+
 bool OutputDropped() { return PendingIoError() != 0; }
+
+// The waiting fields into the model, as their writes would have put them.
+// They were written while output was not dropped, so they go in even if it
+// is now.
+void PutWaiting(const WaitingFields::Field& field) {
+  Model.MoveCursor(field.Column, field.Row);
+  if (field.IsNumber) {
+    PutInt(field.Value, field.Width);
+  } else {
+    PutRight(field.TextView(), field.Width);
+  }
+}
+
+void Settle() {
+  if (!Waiting.Any()) return;
+  Waiting.Release(PutWaiting, [](int column, int row) { Model.MoveCursor(column, row); });
+}
+
+bool WholeScreenWindow() {
+  return Model.WindowLeft() == 0 && Model.WindowTop() == 0 && Model.WindowRight() == kScreenColumns - 1 &&
+         Model.WindowBottom() == kScreenRows - 1;
+}
 
 }  // namespace
 
 void InitConsole() {
+  Waiting.Clear();
   Model.Reset();
   Renderer.Restart();
   Drawing = CurrentEnv()->OutputIsTerminal();
@@ -89,33 +136,58 @@ void InitConsole() {
 }
 
 void ClrScr() {
+  Settle();
   if (OutputDropped()) return;
   Model.ClearWindow();
   Touched();
 }
 
 void ClrEol() {
+  Settle();
   if (OutputDropped()) return;
   Model.ClearToEndOfLine();
   Touched();
 }
 
 void GotoXY(int column, int row) {
+  Settle();
   if (Model.MoveCursor(column, row)) Touched();
 }
 
-int WhereX() { return Model.CursorX() - Model.WindowLeft() + 1; }
-int WhereY() { return Model.CursorY() - Model.WindowTop() + 1; }
+int WhereX() {
+  Settle();
+  return Model.CursorX() - Model.WindowLeft() + 1;
+}
+
+int WhereY() {
+  Settle();
+  return Model.CursorY() - Model.WindowTop() + 1;
+}
 
 void Window(int left, int top, int right, int bottom) {
+  Settle();
   if (Model.SetWindow(left, top, right, bottom)) Touched();
 }
 
-void TextColour(int colour) { Model.SetTextColour(colour); }
-void TextBackground(int colour) { Model.SetBackground(colour); }
-void LowVideo() { Model.ClearBright(); }
+// A field waiting takes the colours of its write: they change only after it
+// is in the model.
+void TextColour(int colour) {
+  Settle();
+  Model.SetTextColour(colour);
+}
+
+void TextBackground(int colour) {
+  Settle();
+  Model.SetBackground(colour);
+}
+
+void LowVideo() {
+  Settle();
+  Model.ClearBright();
+}
 
 void Write(std::string_view text) {
+  Settle();
   if (OutputDropped()) return;
   PutBytes(text);
   Touched();
@@ -124,35 +196,43 @@ void Write(std::string_view text) {
 void Write(char ch) { Write(std::string_view(&ch, 1)); }
 
 void WriteInt(long value, int width) {
+  Settle();
   if (OutputDropped()) return;
-  // The digits written straight into a blank field, the sign before them:
-  // a report's progress writes three numbers an item.
-  if (width > kShortField) {
-    PutRight(text::DecimalText(value).View(), width);
-  } else {
-    char field[kShortField];
-    std::memset(field, ' ', sizeof field);
-    char* const end = field + sizeof field;
-    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    char* begin = text::DigitsBefore(end, magnitude);
-    if (value < 0) *--begin = '-';
-    if (end - begin < width) begin = end - width;
-    PutBytes({begin, static_cast<size_t>(end - begin)});
-  }
+  PutInt(value, width);
   Touched();
 }
 
 void WriteRight(std::string_view text, int width) {
+  Settle();
   if (OutputDropped()) return;
   PutRight(text, width);
   Touched();
 }
 
 void WriteLn(std::string_view text) {
+  Settle();
   if (OutputDropped()) return;
   PutBytes(text);
   PutBytes("\r\n");
   Touched();
+}
+
+void WriteField(int column, int row, long value, int width) {
+  if (!OutputDropped() && WholeScreenWindow() && Waiting.Hold(column, row, value, width)) {
+    Touched();
+    return;
+  }
+  GotoXY(column, row);
+  WriteInt(value, width);
+}
+
+void WriteField(int column, int row, std::string_view text, int width) {
+  if (!OutputDropped() && WholeScreenWindow() && Waiting.Hold(column, row, text, width)) {
+    Touched();
+    return;
+  }
+  GotoXY(column, row);
+  WriteRight(text, width);
 }
 
 void PresentScreen() {
@@ -165,10 +245,12 @@ void ShutDownConsole() {
     Renderer.Finish(Model, CurrentEnv());
     Drawing = false;
   }
+  Settle();
   CurrentEnv()->SetRawInput(false);
 }
 
 Cell CellAt(int column, int row) {
+  Settle();
   if (column < 1 || row < 1 || column > kScreenColumns || row > kScreenRows) return Cell{};
   return Model.At(column - 1, row - 1);
 }

@@ -61,6 +61,21 @@ void WriteRight(std::string_view text, int width);
 // Write(text) then CR LF.
 void WriteLn(std::string_view text = {});
 
+// --- Fields written again and again: a report's progress, for every item.
+// WriteField(column, row, value, width) is GotoXY(column, row) then
+// WriteInt(value, width), and the text form GotoXY then WriteRight: every
+// cell, the cursor and the terminal end as those calls leave them. While
+// nothing looks at the screen, though, the write may wait: a field that
+// covers the same cells as the write still waiting on its row replaces it.
+// Whatever looks (a picture on the terminal at the frame rate, a wait, the
+// dump at the end, reading a cell or the cursor) and every other call here
+// first puts the waiting fields into the model. A write that could reach
+// cells other than its row's own (one that wraps, a text that moves the
+// cursor, a window other than the whole screen, output being dropped) is
+// made at once. So a report pays for the screen when someone can see it.
+void WriteField(int column, int row, long value, int width);
+void WriteField(int column, int row, std::string_view text, int width);
+
 // Brings the terminal up to date now: nothing when stdout is no terminal or
 // nothing changed since the last picture. Called before every wait.
 void PresentScreen();

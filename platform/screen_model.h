@@ -45,6 +45,8 @@ class ScreenModel {
   int CursorY() const { return y_; }
   int WindowLeft() const { return left_; }
   int WindowTop() const { return top_; }
+  int WindowRight() const { return right_; }
+  int WindowBottom() const { return bottom_; }
 
  private:
   void LineFeed();

@@ -2,7 +2,9 @@
 // the cells, read back as text.
 #include "platform/console.h"
 
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -252,6 +254,133 @@ TEST_F(ConsoleTest, PendingIoErrorDropsTextButNotMoves) {
   TakeIoError();
   Write('y');
   EXPECT_EQ(CellAt(7, 3), (Cell{'y', 0x0C}));
+}
+
+
+// A field written again and again may wait outside the model (WriteField),
+// but whatever can be seen afterwards is what GotoXY and the write leave:
+// each sequence is run both ways and every cell, colour and the cursor
+// compared, at the end and, in a second run, after every step.
+struct Step {
+  enum Kind { kNumber, kText, kWrite, kColour, kWindow, kRaise, kTake } Kind;
+  int Column = 0, Row = 0;
+  long Value = 0;
+  std::string Text;
+  int Width = 0;
+};
+
+Step Number(int column, int row, long value, int width) { return {Step::kNumber, column, row, value, "", width}; }
+Step Text(int column, int row, std::string text, int width) {
+  return {Step::kText, column, row, 0, std::move(text), width};
+}
+
+Step Plain(std::string text) { return {Step::kWrite, 0, 0, 0, std::move(text), 0}; }
+Step Colour(int colour) { return {Step::kColour, 0, 0, colour, "", 0}; }
+Step OpenWindow(int left, int top, int width) { return {Step::kWindow, left, top, 0, "", width}; }
+Step Raise() { return {Step::kRaise, 0, 0, 0, "", 0}; }
+Step TakeError() { return {Step::kTake, 0, 0, 0, "", 0}; }
+
+void Take(const Step& step, bool viaField) {
+  switch (step.Kind) {
+    case Step::kNumber:
+      if (viaField) {
+        WriteField(step.Column, step.Row, step.Value, step.Width);
+      } else {
+        GotoXY(step.Column, step.Row);
+        WriteInt(step.Value, step.Width);
+      }
+      return;
+    case Step::kText:
+      if (viaField) {
+        WriteField(step.Column, step.Row, step.Text, step.Width);
+      } else {
+        GotoXY(step.Column, step.Row);
+        WriteRight(step.Text, step.Width);
+      }
+      return;
+    case Step::kWrite:
+      Write(step.Text);
+      return;
+    case Step::kColour:
+      TextColour(static_cast<int>(step.Value));
+      return;
+    case Step::kWindow:
+      Window(step.Column, step.Row, step.Column + step.Width, step.Row + 3);
+      return;
+    case Step::kRaise:
+      RaiseIoError(EIO);
+      return;
+    case Step::kTake:
+      TakeIoError();
+      return;
+  }
+}
+
+// Every cell with its colour, then the cursor.
+std::vector<int> Seen() {
+  std::vector<int> seen;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell cell = CellAt(column, row);
+      seen.push_back(cell.Ch << 8 | cell.Attr);
+    }
+  }
+  seen.push_back(WhereX());
+  seen.push_back(WhereY());
+  return seen;
+}
+
+TEST_F(ConsoleTest, AFieldLeavesWhatItsWriteLeaves) {
+  std::vector<Step> progress;
+  for (long item = 99990; item <= 100010; ++item) {
+    progress.push_back(Number(42, 6, item % 7, 5));
+    progress.push_back(Text(42, 8, item < 100000 ? "nails" : "screws", 8));
+    progress.push_back(Number(42, 9, item, 5));
+    progress.push_back(Number(1, 24, item % 7, 5));
+  }
+  const struct {
+    const char* Name;
+    std::vector<Step> Steps;
+  } cases[] = {
+      {"a report's progress, a count outgrowing its width", progress},
+      {"a longer number, then a shorter one over it",
+       {Number(42, 6, 123456, 5), Number(42, 6, 7, 5), Number(42, 6, -32768, 5), Number(42, 6, 12, 5)}},
+      {"a text longer than its width, then a short one", {Text(42, 8, "ABCDEFGHIJ", 8), Text(42, 8, "AB", 8)}},
+      {"texts that move the cursor or ring",
+       {Text(42, 8, "ab\rcd", 8), Text(42, 8, "x\ny", 8), Text(42, 8, "b\bc", 8), Text(42, 8, "r\ag", 8)}},
+      {"fields up to and into the last column",
+       {Number(75, 3, 1, 5), Number(76, 3, 2, 5), Text(70, 4, "0123456789", 4), Number(76, 25, 5, 5),
+        Number(80, 1, 9, 1)}},
+      {"fields outside the screen", {Number(0, 5, 1, 3), Number(5, 0, 2, 3), Number(5, 26, 3, 3), Number(90, 1, 4, 3)}},
+      {"two fields on one row over each other",
+       {Number(40, 7, 1, 5), Number(42, 7, 22, 5), Number(40, 7, 333, 3), Text(41, 7, "zz", 1)}},
+      {"a colour between the writes",
+       {Number(42, 6, 1, 5), Colour(12), Number(42, 7, 2, 5), Number(42, 7, 3, 5)}},
+      {"a window opened over waiting fields (the error box)",
+       {Number(42, 6, 1, 5), Number(42, 9, 2, 5), OpenWindow(30, 5, 30), Plain("box\r\nline"), Number(2, 2, 77, 5)}},
+      {"output dropped: the cursor moves, the text does not land",
+       {Number(42, 6, 1, 5), Number(42, 7, 2, 5), Raise(), Number(42, 6, 3, 5), Text(42, 8, "lost", 8),
+        TakeError(), Number(42, 7, 4, 5)}},
+      {"a plain write after the fields", {Number(42, 6, 1, 5), Number(1, 24, 1, 5), Plain("here")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (bool everyStep : {false, true}) {
+      std::vector<std::vector<int>> expected, actual;
+      for (bool viaField : {false, true}) {
+        TakeIoError();
+        InitConsole();
+        std::vector<std::vector<int>>& seen = viaField ? actual : expected;
+        for (const Step& step : c.Steps) {
+          Take(step, viaField);
+          if (everyStep) seen.push_back(Seen());
+        }
+        seen.push_back(Seen());
+      }
+      EXPECT_EQ(actual, expected) << (everyStep ? "looked at after every step" : "looked at the end");
+    }
+  }
+  TakeIoError();
 }
 
 }  // namespace

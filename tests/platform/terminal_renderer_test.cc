@@ -200,8 +200,9 @@ TEST_F(TerminalRendererTest, TheScreenIsUpToDateBeforeAKeyIsAwaited) {
 // Whatever the program waits for, a change it made just before is on the
 // terminal first: a listing that writes its "printing" line and then beeps
 // once an item must not leave the line to the frame rate, nor to the end of
-// the run. The change comes after a picture, so that it is pending: one
-// change alone is never worth a look at the clock.
+// the run, and a field waiting outside the model is drawn as well. The
+// change comes after a picture, so that it is pending: one change alone is
+// never worth a look at the clock.
 TEST_F(TerminalRendererTest, EveryWaitFindsTheChangeBeforeItOnTheTerminal) {
   using Events = std::vector<std::string>;
   const struct {
@@ -224,23 +225,29 @@ TEST_F(TerminalRendererTest, EveryWaitFindsTheChangeBeforeItOnTheTerminal) {
   };
   constexpr const char* kChange = "Printing.... in processs .... wait...";
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    env_.InputTerminal = true;
-    Drawn();
-    InitConsole();
-    if (c.Printer) OpenPrinter();
-    WriteLn("Banner");
-    PresentScreen();
-    env_.Events.clear();
+    for (bool field : {false, true}) {
+      SCOPED_TRACE(c.Name + std::string(field ? ", a field waiting" : ""));
+      env_.InputTerminal = true;
+      Drawn();
+      InitConsole();
+      if (c.Printer) OpenPrinter();
+      WriteLn("Banner");
+      PresentScreen();
+      env_.Events.clear();
 
-    Write(kChange);
-    c.Wait();
+      if (field) {
+        WriteField(1, 2, kChange, 0);
+      } else {
+        Write(kChange);
+      }
+      c.Wait();
 
-    EXPECT_EQ(env_.Events, c.Expected);
-    VirtualTerminal terminal;
-    terminal.Feed(env_.Terminal);
-    EXPECT_EQ(terminal.RowText(2), kChange);
-    ClosePrinter();
+      EXPECT_EQ(env_.Events, c.Expected);
+      VirtualTerminal terminal;
+      terminal.Feed(env_.Terminal);
+      EXPECT_EQ(terminal.RowText(2), kChange);
+      ClosePrinter();
+    }
   }
 }
 

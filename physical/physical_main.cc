@@ -59,14 +59,30 @@ void ShowScreen() {
   }
 }
 
-// Written for every item: the console keeps the fields until someone can
-// see the screen, so a report printed to a file pays next to nothing here.
+// The page and the group shown last: they change seldom, and the progress
+// writes them again only when they do. That leaves every cell and the
+// cursor as writing them for every item would (what follows them on the
+// screen is written after them either way). The console holds the fields
+// until someone can see the screen, so a report printed to a file pays
+// next to nothing here.
+bool ProgressShown = false;
+int16_t PageShown = 0;
+store::CountedString<255> GroupShown;
+
 void ShowItemProgress() {
   platform::WriteField(kValueColumn, 6, LineCount, 5);
-  platform::WriteField(kValueColumn, 7, ReportPage, 5);
-  platform::WriteField(kValueColumn, 8, stock::CurrentStock.Type(), 8);
+  if (!ProgressShown || ReportPage != PageShown) {
+    platform::WriteField(kValueColumn, 7, ReportPage, 5);
+    PageShown = ReportPage;
+  }
+  const std::string_view group = stock::CurrentStock.Type();
+  if (!ProgressShown || group != GroupShown.View()) {
+    platform::WriteField(kValueColumn, 8, group, 8);
+    GroupShown.Assign(group);
+  }
   platform::WriteField(kValueColumn, 9, ItemsPrinted, 5);
   platform::WriteField(1, 24, LineCount, 5);
+  ProgressShown = true;
 }
 
 void PrintReportBody() {

@@ -11,18 +11,11 @@ constexpr long kPowersOf10[] = {1,         10,         100,         1000,       
                                 10000000000000000, 100000000000000000, 1000000000000000000};
 constexpr int kMaxTabledWidth = static_cast<int>(sizeof kPowersOf10 / sizeof kPowersOf10[0]) - 1;
 
-// How many cells a number right-aligned in width takes: the width, unless
-// its digits and sign need more. A progress count fits its width, or has
-// outgrown it by a digit, which a comparison or two tells.
-int NumberExtent(long value, int width) {
-  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const int sign = value < 0 ? 1 : 0;
-  int digits = width - sign < 1 ? 1 : width - sign;
-  if (digits > kMaxTabledWidth) digits = kMaxTabledWidth;
-  while (digits < kMaxTabledWidth && magnitude >= static_cast<uint64_t>(kPowersOf10[digits])) ++digits;
-  if (digits == kMaxTabledWidth && magnitude >= static_cast<uint64_t>(kPowersOf10[kMaxTabledWidth])) ++digits;
-  const int length = sign + digits;
-  return length > width ? length : width;
+// How many digits a magnitude has.
+int DigitCount(uint64_t magnitude) {
+  int digits = 1;
+  while (digits <= kMaxTabledWidth && magnitude >= static_cast<uint64_t>(kPowersOf10[digits])) ++digits;
+  return digits;
 }
 
 // CR, LF, BS and the bell: the bytes that move the cursor or ring.
@@ -42,17 +35,36 @@ WaitingFields::Field* WaitingFields::Slot(int column, int row, int extent) {
   } else if (field.Column != column || field.Extent != extent) {
     return nullptr;
   }
-  cursorColumn_ = column + extent;
-  cursorRow_ = row;
+  lastRow_ = row - 1;
   return &field;
 }
 
-bool WaitingFields::Hold(int column, int row, long value, int width) {
-  Field* field = Slot(column, row, NumberExtent(value, width));
+bool WaitingFields::HoldNumber(int column, int row, long value, int width) {
+  // The number's text: its digits and sign, right-aligned in width cells.
+  const bool negative = value < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const int digits = DigitCount(magnitude);
+  const int length = (negative ? 1 : 0) + digits;
+  const int extent = length > width ? length : width;
+  Field* field = Slot(column, row, extent);
   if (field == nullptr) return false;
   field->IsNumber = true;
   field->Value = value;
   field->Width = width;
+  // The other numbers of its sign that take as many cells: those of as
+  // many digits when it is wider than the field, else all that fit. The
+  // next write of such a number only replaces the value.
+  const int fewest = length > width ? digits : 1;
+  const int most = length > width ? digits : (negative ? width - 1 : width);
+  if (most < 1 || most > kMaxTabledWidth) {
+    field->Low = field->High = value;
+  } else if (negative) {
+    field->Low = -(kPowersOf10[most] - 1);
+    field->High = fewest == 1 ? -1 : -kPowersOf10[fewest - 1];
+  } else {
+    field->Low = fewest == 1 ? 0 : kPowersOf10[fewest - 1];
+    field->High = kPowersOf10[most] - 1;
+  }
   return true;
 }
 
@@ -72,7 +84,10 @@ bool WaitingFields::Hold(int column, int row, std::string_view text, int width) 
 }
 
 void WaitingFields::Clear() {
-  for (int i = 0; i < count_; ++i) rows_[waiting_[i]].Column = 0;
+  for (int i = 0; i < count_; ++i) {
+    rows_[waiting_[i]].Column = 0;
+    rows_[waiting_[i]].IsNumber = false;
+  }
   count_ = 0;
 }
 

@@ -27,12 +27,13 @@ class WaitingFields {
   // A field's cells: from its column, the larger of its width and its
   // text's length.
   struct Field {
-    int Column = 0;  // 0 when nothing waits on the row
+    int Column = 0;         // 0 when nothing waits on the row
+    bool IsNumber = false;  // false too when nothing waits
     int Row = 0;
     int Width = 0;
     int Extent = 0;
-    bool IsNumber = false;
     long Value = 0;
+    long Low = 0, High = 0;  // the numbers of the same sign and extent
     uint8_t Length = 0;
     char Text[kScreenColumns];
     std::string_view TextView() const { return {Text, Length}; }
@@ -42,29 +43,46 @@ class WaitingFields {
   // nothing held, when it may not wait: it reaches beyond its row's own
   // cells, or another field waits on the row over other cells. The caller
   // then puts the waiting fields into the model and writes this one itself.
-  bool Hold(int column, int row, long value, int width);
+  bool Hold(int column, int row, long value, int width) {
+    // Most calls: the same field again, with a number of the same extent.
+    if (row >= 1 && row <= kScreenRows) {
+      Field& field = rows_[row - 1];
+      if (field.Column == column && field.IsNumber && field.Width == width && value >= field.Low &&
+          value <= field.High) {
+        field.Value = value;
+        lastRow_ = row - 1;
+        return true;
+      }
+    }
+    return HoldNumber(column, row, value, width);
+  }
   bool Hold(int column, int row, std::string_view text, int width);
 
   bool Any() const { return count_ > 0; }
 
   // Hands each waiting field to put(field), then the cursor's place after
-  // the last one to moveCursor(column, row), and forgets them all.
+  // the one written last to moveCursor(column, row), and forgets them all.
   template <typename Put, typename MoveCursor>
   void Release(Put put, MoveCursor moveCursor) {
     if (count_ == 0) return;
+    const Field& last = rows_[lastRow_];
+    const int cursorColumn = last.Column + last.Extent;
+    const int cursorRow = last.Row;
     for (int i = 0; i < count_; ++i) {
       Field& field = rows_[waiting_[i]];
       put(static_cast<const Field&>(field));
       field.Column = 0;
+      field.IsNumber = false;
     }
     count_ = 0;
-    moveCursor(cursorColumn_, cursorRow_);
+    moveCursor(cursorColumn, cursorRow);
   }
 
   // Forgets every waiting field (the console starting afresh).
   void Clear();
 
  private:
+  bool HoldNumber(int column, int row, long value, int width);
   // The row's slot for a field of this place and extent; nullptr when it
   // may not wait.
   Field* Slot(int column, int row, int extent);
@@ -72,8 +90,7 @@ class WaitingFields {
   Field rows_[kScreenRows];
   int waiting_[kScreenRows];  // the rows holding a field, in no order
   int count_ = 0;
-  int cursorColumn_ = 1;
-  int cursorRow_ = 1;
+  int lastRow_ = 0;  // the cursor ends after the field written last
 };
 
 }  // namespace platform

@@ -37,12 +37,23 @@ constexpr std::string_view kAdjustmentTotalLabel = "Total Adjustment Quantity:";
 constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-void PrintRule(char c, int first, int second) {
-  for (int i = 0; i < first + second; ++i) platform::PrinterWrite(c);
+// The rules, 124 columns each (104 hyphens and 20, 106 equals signs and
+// 18), written whole: two stand in every page header and group footer.
+constexpr size_t kRuleWidth = 124;
+constexpr std::string_view kHyphens =
+    "--------------------------------------------------------------------------------------------------------------"
+    "--------------";
+constexpr std::string_view kEquals =
+    "=============================================================================================================="
+    "==============";
+static_assert(kHyphens.size() == kRuleWidth && kEquals.size() == kRuleWidth);
+
+void PrintRule(std::string_view rule) {
+  platform::PrinterWrite(rule);
   platform::PrinterWrite(kLineEnd);
 }
 
-void PrintHyphenRule() { PrintRule('-', 104, 20); }
+void PrintHyphenRule() { PrintRule(kHyphens); }
 
 // The six totals after their label, each behind its gap, so that they fall
 // in the grid's value columns.
@@ -112,7 +123,7 @@ void PrintGroupFooter(std::string_view group) {
 void PrintGrandTotal() {
   platform::PrinterWrite(kGrandTotalLabel);
   PrintTotals(GrandTotals);
-  PrintRule('=', 106, 18);
+  PrintRule(kEquals);
   platform::PrinterWrite(kAdjustmentTotalLabel);
   PrintQuantityField(0, TotalAdjustQty);
   platform::PrinterWrite(kLineEnd);

@@ -109,6 +109,7 @@ int OpenFileStep(RecordFile& file, bool createNew) {
   platform::Env* env = platform::CurrentEnv();
   const int error = createNew ? env->CreateNew(file.Name, &file.Handle) : env->OpenExisting(file.Name, &file.Handle);
   file.IsOpen = error == 0;
+  file.Mapped = file.IsOpen ? env->MappedView(file.Handle) : platform::FileView{};
   return error;
 }
 
@@ -236,6 +237,13 @@ void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {
 void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
   if (recordNumber > 0) CountRead(file);
   TransferRecord(file, recordNumber, kReadShort, [&](int64_t offset, size_t* done) {
+    if (platform::CopyFromView(file.Mapped, static_cast<uint64_t>(offset), buffer, file.RecordLength)) {
+      *done = file.RecordLength;
+      return;
+    }
+    // Past the view's end (a file grown since it opened, or too short for
+    // the record), or once the file shrank under it: the Env reads the file
+    // as it now is, and a short read is code 100 as ever.
     platform::CurrentEnv()->ReadAt(file.Handle, offset, buffer, file.RecordLength, done);
   });
 }
@@ -270,6 +278,7 @@ void CloseRecordFile(RecordFile& file) {
   platform::FlushPrinter();
   SaveHeader(file);
   int error = platform::TakeIoError();
+  file.Mapped = {};
   int closed = file.IsOpen ? platform::CurrentEnv()->Close(file.Handle) : EBADF;
   file.IsOpen = false;
   if (error == 0) error = closed;

@@ -36,11 +36,9 @@ int FilesCounted = 0;
 const RecordFile* LastFile = nullptr;
 int LastSlot = -1;
 
-void CountRead(const RecordFile& file) {
-  if (&file == LastFile && LastSlot >= 0) {
-    ++ReadsByFile[LastSlot].Reads;
-    return;
-  }
+// The look-up, kept out of the read it counts: that read then saves no
+// registers for a path it almost never takes.
+[[gnu::noinline]] void CountReadOfAnotherFile(const RecordFile& file) {
   LastFile = &file;
   LastSlot = -1;
   for (int i = 0; i < FilesCounted; ++i) {
@@ -55,6 +53,14 @@ void CountRead(const RecordFile& file) {
   FileReads& f = ReadsByFile[FilesCounted++];
   std::memcpy(f.Name, file.Name, sizeof f.Name);
   f.Reads = 1;
+}
+
+void CountRead(const RecordFile& file) {
+  if (&file == LastFile && LastSlot >= 0) {
+    ++ReadsByFile[LastSlot].Reads;
+    return;
+  }
+  CountReadOfAnotherFile(file);
 }
 
 using internal::SetStoreIoCode;
@@ -115,9 +121,12 @@ int OpenFileStep(RecordFile& file, bool createNew) {
 
 // A record read or write: refused for a negative record number (it must not
 // wrap round to a record) or while an I/O error is pending; short of L bytes,
-// it fails with shortCode.
+// it fails with shortCode. Inlined into each of the two: a call of its own
+// per record, and the registers it saved, were a third of a read's cost
+// besides the copy.
 template <typename Transfer>
-void TransferRecord(RecordFile& file, int32_t recordNumber, StoreCode shortCode, Transfer transfer) {
+[[gnu::always_inline]] inline void TransferRecord(RecordFile& file, int32_t recordNumber, StoreCode shortCode,
+                                                  Transfer transfer) {
   const int error = recordNumber < 0 ? static_cast<int>(shortCode) : PositionStep(file);
   SetStoreIoCode(internal::StoreCodeOf(error));
   CheckStoreIo(file, recordNumber);

@@ -1,5 +1,6 @@
 #include "platform/disk_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +10,12 @@ bool DiskImage::EnvReader::Read(uint64_t offset, void* bytes, size_t n) {
   if (offset > Bytes || n > Bytes - offset) return false;
   size_t done = 0;
   return Machine->ReadAt(Handle, static_cast<int64_t>(offset), bytes, n, &done) == 0 && done == n;
+}
+
+FileView DiskImage::View() {
+  FileView view = reader_.Machine->MappedView(reader_.Handle);
+  view.Size = std::min(view.Size, reader_.Bytes);
+  return view;
 }
 
 DiskImage::~DiskImage() {

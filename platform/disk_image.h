@@ -52,6 +52,10 @@ class DiskImage {
   // The volume, at the selected directory, and the reader of its bytes.
   fat::Volume& Volume() { return volume_; }
   fat::ImageReader& Reader() { return reader_; }
+  // The image file's bytes as the Env it was opened through has them mapped
+  // (Env::MappedView), valid while this image lives; empty where it has
+  // none. No more of it than the reader reads.
+  FileView View();
 
  private:
   // The image's bytes through the Env: a read from the machine's mapping

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "platform/file_view.h"
 
 namespace platform {
 
@@ -61,6 +62,16 @@ class Env {
   virtual int FileSize(int handle, int64_t* size) = 0;
   // Reads up to n bytes at offset; *done is how many arrived (0 at the end).
   virtual int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) = 0;
+  // The open file's bytes as the machine has them mapped, from its first
+  // byte, for a reader that copies many records out of the file: valid
+  // until the file is closed, and what ReadAt would read for any range
+  // inside it. A copy from it (CopyFromView) that fails, outside the view or
+  // once the file shrank under it, is read with ReadAt instead, which then
+  // reads the file as it now is. An empty view where there is none (a file
+  // that could not be mapped, a fake's files, a system that reads files with
+  // their own reads): every read goes to ReadAt. A wrapper that keeps files
+  // of its own answers for their handles itself.
+  virtual FileView MappedView(int handle) { return {}; }
   // Writes n bytes at offset; *done is how many were written.
   virtual int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) = 0;
   virtual int Close(int handle) = 0;
@@ -147,6 +158,7 @@ class EnvWrapper : public Env {
   int ReadAt(int h, int64_t o, void* b, size_t n, size_t* d) override {
     return target_->ReadAt(h, o, b, n, d);
   }
+  FileView MappedView(int h) override { return target_->MappedView(h); }
   int WriteAt(int h, int64_t o, const void* b, size_t n, size_t* d) override {
     return target_->WriteAt(h, o, b, n, d);
   }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 
 namespace platform {
 namespace {
@@ -13,6 +12,7 @@ namespace {
 struct Guarded {
   const uint8_t* Base = nullptr;
   size_t Size = 0;
+  volatile sig_atomic_t Lost = 0;  // the flag of the mapping's views
 };
 
 // Read by the SIGBUS handler, so plain data only.
@@ -24,12 +24,13 @@ uintptr_t PageSize = 0;  // taken before the handler is installed: sysconf is no
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
   const auto* address = static_cast<const uint8_t*>(info->si_addr);
-  for (const Guarded& mapping : Mappings) {
+  for (Guarded& mapping : Mappings) {
     if (mapping.Base == nullptr || address < mapping.Base || address >= mapping.Base + mapping.Size) continue;
     // A page of ours that the file no longer backs: a zero page in its
-    // place lets the interrupted copy finish; the copier sees the count move.
+    // place lets the interrupted copy finish; the copier finds the view lost.
     void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(address) & ~(PageSize - 1));
     if (::mmap(page, PageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) break;
+    mapping.Lost = 1;
     FaultCount = FaultCount + 1;
     return;
   }
@@ -60,16 +61,17 @@ bool InstallHandler() {
 
 }  // namespace
 
-bool GuardMapping(const uint8_t* base, size_t size) {
-  if (base == nullptr || size == 0 || !InstallHandler()) return false;
+FileView GuardMapping(const uint8_t* base, size_t size) {
+  if (base == nullptr || size == 0 || !InstallHandler()) return {};
   for (Guarded& mapping : Mappings) {
     if (mapping.Base != nullptr) continue;
     mapping.Size = size;
+    mapping.Lost = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     mapping.Base = base;
-    return true;
+    return FileView{base, size, &mapping.Lost};
   }
-  return false;
+  return {};
 }
 
 void UnguardMapping(const uint8_t* base) {
@@ -79,15 +81,6 @@ void UnguardMapping(const uint8_t* base) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     mapping.Size = 0;
   }
-}
-
-bool CopyGuarded(const uint8_t* base, size_t size, uint64_t offset, void* buf, size_t n) {
-  if (base == nullptr || offset > size || n > size - offset) return false;
-  const sig_atomic_t faultsBefore = FaultCount;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(buf, base + offset, n);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  return FaultCount == faultsBefore;
 }
 
 int MappingFaults() { return FaultCount; }

@@ -16,8 +16,8 @@
 // given. Nothing here prints; the caller composes what the user reads.
 //
 // Records are not read a call each: the programs copy them out of a
-// mapping (Mapping::CopyOut), the tools walk one (Mapping::Bytes) or read
-// whole blocks.
+// mapping's guarded view (Mapping::GuardedView, file_view.h), the tools
+// walk one (Mapping::Bytes) or read whole blocks.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "platform/file_view.h"
 
 namespace platform {
 
@@ -64,12 +65,12 @@ class Mapping {
   // another program shrinks meanwhile ends the process (SIGBUS) when a
   // vanished page is touched.
   virtual std::span<const uint8_t> Bytes() const = 0;
-  // Copies n bytes at offset into buf, guarded against exactly that: false
-  // when the range is not inside the mapping, or the file shrank under it
-  // while copying (buf is then garbage). After a false from a shrink the
-  // mapping no longer tells the file's bytes: the caller drops it and reads
-  // the file as it now is.
-  virtual bool CopyOut(uint64_t offset, void* buf, size_t n) = 0;
+  // The same bytes guarded against exactly that, to copy out of with
+  // CopyFromView (file_view.h), valid while the mapping lives: once the
+  // file shrinks under it the view is lost, every copy from it fails, and
+  // the caller reads the file as it now is. An empty view where they cannot
+  // be guarded (every guarded place taken); the caller then reads too.
+  virtual FileView GuardedView() = 0;
 };
 
 // One open file. Destroying it closes it, and a failure of that close is

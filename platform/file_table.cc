@@ -35,14 +35,16 @@ void FileTable::Keep(std::unique_ptr<File> file, int* handle) {
   if (slot == open_.size()) open_.emplace_back();
   Open& entry = open_[slot];
   entry.Handle = std::move(file);
-  entry.View.reset();
+  entry.Mapped.reset();
+  entry.View = {};
   // A file that cannot be mapped (empty, a device, a system that refuses),
-  // or whose mapping would keep other programs from shortening it, is read
-  // with its own reads.
-  if (MappingOff() || !Files()->MappingLeavesFileFree() || !entry.Handle->Map(&entry.View).IsOk() ||
-      entry.View->Bytes().empty()) {
-    entry.View.reset();
+  // whose mapping would keep other programs from shortening it, or that
+  // finds no guarded place left, is read with its own reads.
+  if (!MappingOff() && Files()->MappingLeavesFileFree() && entry.Handle->Map(&entry.Mapped).IsOk() &&
+      !entry.Mapped->Bytes().empty()) {
+    entry.View = entry.Mapped->GuardedView();
   }
+  if (entry.View.Bytes == nullptr) entry.Mapped.reset();
   *handle = static_cast<int>(slot);
 }
 
@@ -117,15 +119,11 @@ int FileTable::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* d
   Open* entry = Find(handle);
   if (entry == nullptr) return EBADF;
   if (offset < 0) return EINVAL;
-  if (entry->View != nullptr) {
-    if (entry->View->CopyOut(static_cast<uint64_t>(offset), buf, n)) {
-      *done = n;
-      return 0;
-    }
-    // Past the mapping's end the file's own reads see what it gained since;
-    // a file that shrank under it is read as it now is from here on.
-    const uint64_t mapped = entry->View->Bytes().size();
-    if (static_cast<uint64_t>(offset) + n <= mapped) entry->View.reset();
+  // Past the view's end the file's own reads see what it gained since; a
+  // file that shrank under it is read as it now is from then on.
+  if (CopyFromView(entry->View, static_cast<uint64_t>(offset), buf, n)) {
+    *done = n;
+    return 0;
   }
   auto* bytes = static_cast<char*>(buf);
   while (*done < n) {
@@ -136,6 +134,11 @@ int FileTable::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* d
     *done += got;
   }
   return 0;
+}
+
+FileView FileTable::MappedView(int handle) {
+  const Open* entry = Find(handle);
+  return entry != nullptr ? entry->View : FileView{};
 }
 
 int FileTable::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {
@@ -153,7 +156,8 @@ int FileTable::WriteAt(int handle, int64_t offset, const void* buf, size_t n, si
 int FileTable::Close(int handle) {
   Open* entry = Find(handle);
   if (entry == nullptr) return EBADF;
-  entry->View.reset();
+  entry->View = {};
+  entry->Mapped.reset();
   const base::Status closed = entry->Handle->Close();
   entry->Handle.reset();
   return ErrorOf(closed);

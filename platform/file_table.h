@@ -2,8 +2,9 @@
 //
 // An Env hands out small numbers for open files; this is what stands behind
 // them on a machine with files: a table of FileSystem files, each read from
-// a guarded mapping where one could be made (Mapping::CopyOut) and with
-// the file's own reads otherwise. It holds what every machine's Env does
+// a guarded mapping where one could be made (Mapping::GuardedView, also
+// handed out as the Env's MappedView) and with the file's own reads
+// otherwise. It holds what every machine's Env does
 // alike: stock file names resolved as under DOS (dos_name.h), a file the
 // user may only read opened for reading, a disk image refused when it is no
 // regular file. A port writes a FileSystem; the Env's files come with it.
@@ -26,20 +27,24 @@ namespace platform {
 class FileTable {
  public:
   // As Env::OpenExisting, CreateNew, CreateOrReplace, OpenForReading,
-  // FileSize, ReadAt, WriteAt and Close say.
+  // FileSize, ReadAt, MappedView, WriteAt and Close say.
   int OpenExisting(const char* path, int* handle);
   int CreateNew(const char* path, int* handle);
   int CreateOrReplace(const char* path, int* handle);
   int OpenForReading(const char* path, int* handle);
   int FileSize(int handle, int64_t* size);
   int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done);
+  FileView MappedView(int handle);
   int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done);
   int Close(int handle);
 
  private:
   struct Open {
     std::unique_ptr<File> Handle;  // null: a free slot
-    std::unique_ptr<Mapping> View;
+    // Kept until the close, even once lost, so that a view handed out
+    // never points at bytes no longer mapped.
+    std::unique_ptr<Mapping> Mapped;
+    FileView View;  // Mapped's guarded view; empty without one
   };
   // Takes a free slot for `file`, mapped for reading unless the settings
   // say otherwise; *handle is its number.
@@ -60,6 +65,7 @@ class FileTableEnv : public Env {
   int OpenForReading(const char* p, int* h) override { return files_.OpenForReading(p, h); }
   int FileSize(int h, int64_t* s) override { return files_.FileSize(h, s); }
   int ReadAt(int h, int64_t o, void* b, size_t n, size_t* d) override { return files_.ReadAt(h, o, b, n, d); }
+  FileView MappedView(int h) override { return files_.MappedView(h); }
   int WriteAt(int h, int64_t o, const void* b, size_t n, size_t* d) override {
     return files_.WriteAt(h, o, b, n, d);
   }

@@ -1,5 +1,6 @@
 #include "platform/image_env.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -58,6 +59,19 @@ int ImageEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* do
   if (file == nullptr) return Target()->ReadAt(handle, offset, buf, n, done);
   *done = offset < 0 ? 0 : file->Map.Read(file->Image->Reader(), static_cast<uint64_t>(offset), buf, n);
   return 0;
+}
+
+FileView ImageEnv::MappedView(int handle) {
+  const ImageFile* file = FileOf(handle);
+  if (file == nullptr) return Target()->MappedView(handle);
+  if (file->Map.Extents.size() != 1) return {};
+  const fat::Extent& run = file->Map.Extents.front();
+  FileView view = file->Image->View();
+  // An image cut short holds the file up to its own end, as its reads do.
+  if (view.Bytes == nullptr || run.FileOffset != 0 || run.ImageOffset >= view.Size) return {};
+  view.Bytes += run.ImageOffset;
+  view.Size = std::min(run.Length, view.Size - run.ImageOffset);
+  return view;
 }
 
 int ImageEnv::WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) {

@@ -39,6 +39,9 @@ class ImageEnv : public EnvWrapper {
   int CreateNew(const char* path, int* handle) override;
   int FileSize(int handle, int64_t* size) override;
   int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) override;
+  // A file in an image has a view when its bytes lie in one run of the
+  // image (a file in pieces has none): that run of the image's own view.
+  FileView MappedView(int handle) override;
   int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) override;
   int Close(int handle) override;
 

@@ -41,11 +41,14 @@ class PosixMapping : public Mapping {
   }
   std::span<const uint8_t> Bytes() const override { return {Base(), size_}; }
 
-  bool CopyOut(uint64_t offset, void* buf, size_t n) override {
-    // Guarded from the first copy on: a walk over Bytes() alone, as the
-    // tools make, takes none of the few places.
-    if (!guarded_) guarded_ = GuardMapping(Base(), size_);
-    return guarded_ && CopyGuarded(Base(), size_, offset, buf, n);
+  FileView GuardedView() override {
+    // Guarded once asked for: a walk over Bytes() alone, as the tools make,
+    // takes none of the few places.
+    if (!guarded_) {
+      view_ = GuardMapping(Base(), size_);
+      guarded_ = view_.Bytes != nullptr;
+    }
+    return view_;
   }
 
  private:
@@ -54,6 +57,7 @@ class PosixMapping : public Mapping {
   void* address_;
   size_t size_;
   bool guarded_ = false;
+  FileView view_;
 };
 
 class PosixFile : public File {

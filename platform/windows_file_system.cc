@@ -31,6 +31,9 @@ Status Failed(const char* step, const std::string& path, DWORD error = GetLastEr
   return Status::System(ErrnoOfWindowsError(error), step, path);
 }
 
+// The Lost flag of every view of a Windows mapping.
+constexpr std::sig_atomic_t kNeverLost = 0;
+
 class WindowsMapping : public Mapping {
  public:
   WindowsMapping(HANDLE section, const uint8_t* view, size_t size) : section_(section), view_(view), size_(size) {}
@@ -40,12 +43,12 @@ class WindowsMapping : public Mapping {
   }
   std::span<const uint8_t> Bytes() const override { return {view_, size_}; }
 
-  bool CopyOut(uint64_t offset, void* buf, size_t n) override {
+  FileView GuardedView() override {
     // Windows refuses to cut a file short while a view of it is mapped
-    // (ERROR_USER_MAPPED_FILE), so the pages cannot vanish under a copy.
-    if (view_ == nullptr || offset > size_ || n > size_ - offset) return false;
-    std::memcpy(buf, view_ + offset, n);
-    return true;
+    // (ERROR_USER_MAPPED_FILE), so the pages cannot vanish under a copy:
+    // the view is never lost.
+    if (view_ == nullptr) return {};
+    return FileView{view_, size_, &kNeverLost};
   }
 
  private:

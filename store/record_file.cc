@@ -36,11 +36,9 @@ int FilesCounted = 0;
 const RecordFile* LastFile = nullptr;
 int LastSlot = -1;
 
-void CountRead(const RecordFile& file) {
-  if (&file == LastFile && LastSlot >= 0) {
-    ++ReadsByFile[LastSlot].Reads;
-    return;
-  }
+// The look-up, kept out of the read it counts: that read then saves no
+// registers for a path it almost never takes.
+[[gnu::noinline]] void CountReadOfAnotherFile(const RecordFile& file) {
   LastFile = &file;
   LastSlot = -1;
   for (int i = 0; i < FilesCounted; ++i) {
@@ -55,6 +53,14 @@ void CountRead(const RecordFile& file) {
   FileReads& f = ReadsByFile[FilesCounted++];
   std::memcpy(f.Name, file.Name, sizeof f.Name);
   f.Reads = 1;
+}
+
+void CountRead(const RecordFile& file) {
+  if (&file == LastFile && LastSlot >= 0) {
+    ++ReadsByFile[LastSlot].Reads;
+    return;
+  }
+  CountReadOfAnotherFile(file);
 }
 
 using internal::SetStoreIoCode;
@@ -109,14 +115,18 @@ int OpenFileStep(RecordFile& file, bool createNew) {
   platform::Env* env = platform::CurrentEnv();
   const int error = createNew ? env->CreateNew(file.Name, &file.Handle) : env->OpenExisting(file.Name, &file.Handle);
   file.IsOpen = error == 0;
+  file.Mapped = file.IsOpen ? env->MappedView(file.Handle) : platform::FileView{};
   return error;
 }
 
 // A record read or write: refused for a negative record number (it must not
 // wrap round to a record) or while an I/O error is pending; short of L bytes,
-// it fails with shortCode.
+// it fails with shortCode. Inlined into each of the two: a call of its own
+// per record, and the registers it saved, were a third of a read's cost
+// besides the copy.
 template <typename Transfer>
-void TransferRecord(RecordFile& file, int32_t recordNumber, StoreCode shortCode, Transfer transfer) {
+[[gnu::always_inline]] inline void TransferRecord(RecordFile& file, int32_t recordNumber, StoreCode shortCode,
+                                                  Transfer transfer) {
   const int error = recordNumber < 0 ? static_cast<int>(shortCode) : PositionStep(file);
   SetStoreIoCode(internal::StoreCodeOf(error));
   CheckStoreIo(file, recordNumber);
@@ -236,6 +246,13 @@ void CheckStoreIo(const RecordFile& file, int32_t recordNumber) {
 void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
   if (recordNumber > 0) CountRead(file);
   TransferRecord(file, recordNumber, kReadShort, [&](int64_t offset, size_t* done) {
+    if (platform::CopyFromView(file.Mapped, static_cast<uint64_t>(offset), buffer, file.RecordLength)) {
+      *done = file.RecordLength;
+      return;
+    }
+    // Past the view's end (a file grown since it opened, or too short for
+    // the record), or once the file shrank under it: the Env reads the file
+    // as it now is, and a short read is code 100 as ever.
     platform::CurrentEnv()->ReadAt(file.Handle, offset, buffer, file.RecordLength, done);
   });
 }
@@ -270,6 +287,7 @@ void CloseRecordFile(RecordFile& file) {
   platform::FlushPrinter();
   SaveHeader(file);
   int error = platform::TakeIoError();
+  file.Mapped = {};
   int closed = file.IsOpen ? platform::CurrentEnv()->Close(file.Handle) : EBADF;
   file.IsOpen = false;
   if (error == 0) error = closed;

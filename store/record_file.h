@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "format/header_record.h"
+#include "platform/file_view.h"
 
 namespace store {
 
@@ -40,6 +41,10 @@ struct RecordFile {
   int Handle;
   bool IsOpen;
   char Name[kMaxFileNameLength + 1];
+  // The file's bytes as the machine has them mapped (Env::MappedView), taken
+  // when it opens, until it closes: records are copied straight out of it,
+  // and read through the Env where it has none or cannot serve the record.
+  platform::FileView Mapped;
   // Header fields, as on disk.
   int32_t FreeHead;
   int32_t FreeCount;

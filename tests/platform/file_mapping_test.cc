@@ -1,11 +1,13 @@
-// Reads of the real machine served from a read-only mapping: the same bytes
-// as pread, and a file that shrinks under the mapping reads short (the
-// store's code 100) instead of ending the process by SIGBUS.
+// Reads of the real machine served from a read-only mapping, by ReadAt or
+// out of the Env's view: the same bytes as pread, and a file that shrinks
+// under the mapping reads short (the store's code 100) instead of ending
+// the process by SIGBUS.
 #include "platform/file_mapping.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,17 +97,51 @@ TEST_P(FileMappingTest, AFileThatShrinksReadsShortAndNeverFaults) {
   EXPECT_EQ(Read(kRecords - 1), std::string(kRecord, '\0'));
 }
 
+// The store copies records straight out of the Env's view. When one of
+// those copies meets the shrink, the zero pages the guard put in are no
+// record: the file's own reads take over, for that record and for one
+// whose pages were already replaced.
+TEST_P(FileMappingTest, AShrinkMetThroughTheViewIsReadAsTheFileNowIs) {
+  const FileView view = env_->MappedView(handle_);
+  if (!GetParam()) {
+    EXPECT_EQ(view.Bytes, nullptr);
+    return;
+  }
+  ASSERT_NE(view.Bytes, nullptr);
+  ASSERT_EQ(view.Size, uint64_t{kRecords} * kRecord);
+  const std::string all = Records(kRecords);
+  std::string record(kRecord, '\0');
+  ASSERT_TRUE(CopyFromView(view, 30 * kRecord, record.data(), kRecord));
+  EXPECT_EQ(record, all.substr(30 * kRecord, kRecord));
+
+  ASSERT_EQ(::truncate(path_.c_str(), 2 * kRecord + 100), 0);
+  EXPECT_FALSE(CopyFromView(view, 30 * kRecord, record.data(), kRecord));
+  EXPECT_EQ(Read(30), "");
+  EXPECT_FALSE(CopyFromView(view, 30 * kRecord, record.data(), kRecord)) << "no copy from a lost view";
+  EXPECT_FALSE(CopyFromView(view, kRecord, record.data(), kRecord));
+  EXPECT_EQ(Read(1), all.substr(kRecord, kRecord));
+  EXPECT_EQ(env_->MappedView(handle_).Bytes, view.Bytes) << "kept mapped until the close";
+
+  ASSERT_EQ(::truncate(path_.c_str(), int64_t{kRecords} * kRecord), 0);
+  EXPECT_EQ(Read(30), std::string(kRecord, '\0'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, FileMappingTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& mapped) { return mapped.param ? "Mapped" : "Pread"; });
 
 TEST(FileMapping, OnlyWhatIsGuardedIsCopied) {
-  EXPECT_FALSE(GuardMapping(nullptr, 4096));
+  EXPECT_EQ(GuardMapping(nullptr, 4096).Bytes, nullptr);
   const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   uint8_t out[8] = {};
-  EXPECT_TRUE(CopyGuarded(bytes, sizeof bytes, 4, out, 4));
+  volatile std::sig_atomic_t lost = 0;
+  const FileView view{bytes, sizeof bytes, &lost};
+  EXPECT_TRUE(CopyFromView(view, 4, out, 4));
   EXPECT_EQ(out[0], 5);
-  EXPECT_FALSE(CopyGuarded(bytes, sizeof bytes, 6, out, 4));  // past the end
-  EXPECT_FALSE(CopyGuarded(bytes, sizeof bytes, ~uint64_t{0}, out, 1));
+  EXPECT_FALSE(CopyFromView(view, 6, out, 4));  // past the end
+  EXPECT_FALSE(CopyFromView(view, ~uint64_t{0}, out, 1));
+  EXPECT_FALSE(CopyFromView(FileView{}, 0, out, 0));
+  lost = 1;
+  EXPECT_FALSE(CopyFromView(view, 0, out, 4));
 
   // A pipe has no bytes to map.
   int pipeEnds[2];

@@ -177,13 +177,14 @@ TEST_F(FileSystemTest, AMappingSeesTheFileAndItsLaterWrites) {
   ASSERT_TRUE(file->Map(&mapping).IsOk());
   ASSERT_EQ(mapping->Bytes().size(), records.size());
 
+  const FileView view = mapping->GuardedView();
   char bytes[4] = {};
-  ASSERT_TRUE(mapping->CopyOut(9996, bytes, 4));
+  ASSERT_TRUE(CopyFromView(view, 9996, bytes, 4));
   EXPECT_EQ(std::string(bytes, 4), "rrrr");
-  EXPECT_FALSE(mapping->CopyOut(9997, bytes, 4));  // past the end: the caller reads
+  EXPECT_FALSE(CopyFromView(view, 9997, bytes, 4));  // past the end: the caller reads
 
   ASSERT_TRUE(file->WriteAt(5000, "WXYZ", 4).IsOk());
-  ASSERT_TRUE(mapping->CopyOut(5000, bytes, 4));
+  ASSERT_TRUE(CopyFromView(view, 5000, bytes, 4));
   EXPECT_EQ(std::string(bytes, 4), "WXYZ");
   mapping.reset();
   ASSERT_TRUE(file->Close().IsOk());

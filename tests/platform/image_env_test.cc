@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/disk_image.h"
 #include "platform/env.h"
+#include "platform/file_view.h"
 #include "platform/image_env.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/memory_env.h"
@@ -154,6 +156,48 @@ TEST_P(ImageDriveTest, TheImageIsWhereTheFilesAreLookedForAndNothingIsMadeInIt) 
   EXPECT_EQ(done, 0u);
   EXPECT_EQ(ReadEight(env, handle, 2996), "NNNN") << "short at the end";
   EXPECT_EQ(env->Close(handle), 0);
+}
+
+// A file that lies in one run of clusters is viewed in the image's own
+// mapping, where the machine maps the image: the bytes its reads give. One
+// in pieces has no view, nor has any file of an image held in memory.
+TEST_P(ImageDriveTest, AFileInOneRunIsViewedInTheImagesMapping) {
+  const std::string database = scratch_.File("db-view");
+  std::filesystem::create_directory(database);
+  std::string data(3000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 % 251);
+  for (const char* name : kStockFiles) WriteFile(database + "/" + name, std::string(3000, 'i'));
+  WriteFile(database + "/stockdat.dta", data);
+  const std::string whole = scratch_.File("whole.img");
+  const std::string pieces = scratch_.File("pieces.img");
+  testing_support::MakeFloppyImage(whole, database);
+  testing_support::MakeFragmentedImage(pieces, database);
+  if (GetParam() == Machine::kMemory) {
+    for (const std::string& image : {whole, pieces}) memory_.Files[image] = testing_support::ReadFileBytes(image);
+  }
+  Env* env = Machine();
+  for (const std::string& image : {whole, pieces}) {
+    SCOPED_TRACE(image);
+    ASSERT_EQ(env->SelectDirectory(image.c_str()).ToString(), "OK");
+    int handle = -1;
+    ASSERT_EQ(env->OpenExisting("stockdat.dta", &handle), 0);
+    std::string read(data.size(), '\0');
+    size_t done = 0;
+    ASSERT_EQ(env->ReadAt(handle, 0, read.data(), read.size(), &done), 0);
+    EXPECT_EQ(read, data);
+    const FileView view = env->MappedView(handle);
+    if (GetParam() == Machine::kMemory || image == pieces) {
+      EXPECT_EQ(view.Bytes, nullptr);
+    } else {
+      ASSERT_NE(view.Bytes, nullptr);
+      EXPECT_EQ(view.Size, data.size());
+      std::string copied(data.size(), '\0');
+      ASSERT_TRUE(CopyFromView(view, 0, copied.data(), copied.size()));
+      EXPECT_EQ(copied, data);
+      EXPECT_FALSE(CopyFromView(view, 2999, copied.data(), 2)) << "no byte past the file's end";
+    }
+    EXPECT_EQ(env->Close(handle), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ImageDriveTest, ::testing::Values(Machine::kReal, Machine::kMemory),

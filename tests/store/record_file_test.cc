@@ -227,6 +227,79 @@ TEST_F(RecordFileTest, ASizeThatCannotBeToldEndsTheOpen) {
   platform::SetEnv(previous);
 }
 
+// A machine that maps nothing, as a fake's files or Windows: every record
+// is read through ReadAt.
+class UnmappedEnv : public platform::EnvWrapper {
+ public:
+  using EnvWrapper::EnvWrapper;
+  platform::FileView MappedView(int) override { return {}; }
+};
+
+// Record r of RecordsOf: every byte tells the record and its place in it.
+std::string RecordOf(int r) {
+  std::string record(1246, '\0');
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(r * 7 + i % 251);
+  return record;
+}
+
+std::string RecordsOf(int count) {
+  std::string bytes = Header(1246);
+  for (int r = 1; r <= count; ++r) bytes += RecordOf(r);
+  return bytes;
+}
+
+TEST_F(RecordFileTest, RecordsReadAlikeOutOfTheMachinesViewAndThroughReadAt) {
+  UnmappedEnv unmapped(platform::CurrentEnv());
+  for (const bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "out of the view" : "through ReadAt");
+    platform::Env* previous = mapped ? nullptr : platform::SetEnv(&unmapped);
+    WriteFile("stockdat.dta", RecordsOf(5) + std::string(700, 'p'));
+    OpenRecordFile(file_, "stockdat.dta", 1246);
+    ASSERT_TRUE(StoreOk());
+    EXPECT_EQ(file_.Mapped.Bytes != nullptr, mapped);
+    char buffer[1246];
+    for (int r = 1; r <= 5; ++r) {
+      ReadRecordAt(file_, r, buffer);
+      EXPECT_EQ(std::string(buffer, sizeof buffer), RecordOf(r)) << r;
+    }
+    // The partial record at the end, and one past it, are no records.
+    EXPECT_FATAL(ReadRecordAt(file_, 6, buffer), kReadShort, "stockdat.dta", 6);
+    EXPECT_FATAL(ReadRecordAt(file_, 7, buffer), kReadShort, "stockdat.dta", 7);
+    // Written since the open: inside the mapping, and past its end.
+    const std::string written(1246, 'w');
+    for (int r : {2, 8}) {
+      WriteRecordAt(file_, r, written.data());
+      ReadRecordAt(file_, r, buffer);
+      EXPECT_EQ(std::string(buffer, sizeof buffer), written) << r;
+    }
+    CloseRecordFile(file_);
+    EXPECT_EQ(file_.Mapped.Bytes, nullptr);
+    if (!mapped) platform::SetEnv(previous);
+  }
+}
+
+// Another program cuts the data file short while a report reads it out of
+// the view: the records past the new end are code 100 each time they are
+// asked for, never the zero pages put where the file's were, and those
+// before it still read as they are.
+TEST_F(RecordFileTest, AFileCutShortUnderTheViewReadsAsItNowIs) {
+  WriteFile("stockdat.dta", RecordsOf(40));
+  OpenRecordFile(file_, "stockdat.dta", 1246);
+  ASSERT_TRUE(StoreOk());
+  ASSERT_NE(file_.Mapped.Bytes, nullptr);
+  char buffer[1246];
+  ReadRecordAt(file_, 30, buffer);
+  ASSERT_EQ(std::string(buffer, sizeof buffer), RecordOf(30));
+
+  ASSERT_EQ(truncate("stockdat.dta", 3 * 1246 + 100), 0);
+  EXPECT_FATAL(ReadRecordAt(file_, 30, buffer), kReadShort, "stockdat.dta", 30);
+  EXPECT_FATAL(ReadRecordAt(file_, 30, buffer), kReadShort, "stockdat.dta", 30);
+  EXPECT_FATAL(ReadRecordAt(file_, 3, buffer), kReadShort, "stockdat.dta", 3);
+  ReadRecordAt(file_, 2, buffer);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), RecordOf(2));
+  CloseRecordFile(file_);
+}
+
 TEST_F(RecordFileTest, UsedRecordCountWrapsIn32Bits) {
   WriteFile("data.dta", Header(14, -1, INT32_MIN));
   OpenRecordFile(file_, "data.dta", 14);

@@ -29,6 +29,8 @@ class MemoryEnv : public ScriptedEnv {
   int OpenForReading(const char* path, int* handle) override { return Open(path, Mode::kExisting, handle); }
   int FileSize(int handle, int64_t* size) override;
   int ReadAt(int handle, int64_t offset, void* buffer, size_t n, size_t* done) override;
+  // Its files are vectors that a write may move: read, never mapped.
+  platform::FileView MappedView(int) override { return {}; }
   int WriteAt(int handle, int64_t offset, const void* buffer, size_t n, size_t* done) override;
   int Close(int handle) override;
   base::Status SelectDrive(char) override { return base::Status::Invalid("no such drive"); }

@@ -1,0 +1,46 @@
+// A read-only view of an open file's bytes, mapped, and the one way to copy
+// out of it.
+//
+// A file another program may cut short while it is mapped loses the pages
+// past its new end; the machine's mapping guard (file_mapping.h) catches
+// the touch of a vanished page and raises the view's Lost flag, which stays
+// raised: from then on the view no longer tells the file's bytes (some of
+// them read as zeros) and every copy out of it fails, so that its holder
+// reads the file as it now is. CopyFromView therefore looks at the flag
+// before the copy and after it.
+//
+// A view is plain data, copied freely, and stays valid while the file it
+// came from stays open. An empty view (Bytes nullptr) is no view: every
+// copy fails.
+#pragma once
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+
+struct FileView {
+  const uint8_t* Bytes = nullptr;
+  uint64_t Size = 0;
+  // Raised by the machine, never lowered, once the file shrank under the
+  // view; set in every view that is not empty.
+  const volatile std::sig_atomic_t* Lost = nullptr;
+};
+
+// Copies n bytes at offset out of the view into buf. False when the view
+// is empty, the range is not inside it, or the view is lost (before the
+// copy or during it: buf is then garbage); the caller then reads the file.
+inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_t n) {
+  if (view.Bytes == nullptr || offset > view.Size || n > view.Size - offset || *view.Lost != 0) return false;
+  // The fences keep the compiler from moving the copy out from between the
+  // two looks at the flag, which only a signal handler raises.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(buf, view.Bytes + offset, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return *view.Lost == 0;
+}
+
+}  // namespace platform

@@ -91,8 +91,12 @@ void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   }
 }
 
-void ReadFoundStock() {
-  if (store::StoreOk()) store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
+// The item the walk found, and the one after it brought near: the report
+// works on this one long enough for the next to arrive from memory.
+void ReadFoundStock(const store::KeyIndex& index) {
+  if (!store::StoreOk()) return;
+  store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
+  store::PrefetchRecord(StockData, index.UpcomingRecord);
 }
 
 }  // namespace
@@ -116,17 +120,17 @@ void OpenStockIndexes() {
 
 void ReadNextByCode() {
   store::NextKeyEntry(CodeIndex, CurrentRecordNumber, CodeKey);
-  ReadFoundStock();
+  ReadFoundStock(CodeIndex);
 }
 
 void ReadNextByDescription() {
   store::NextKeyEntry(DescriptionIndex, CurrentRecordNumber, DescriptionKey);
-  ReadFoundStock();
+  ReadFoundStock(DescriptionIndex);
 }
 
 void ReadNextByType() {
   store::NextKeyEntry(TypeIndex, CurrentRecordNumber, TypeKey);
-  ReadFoundStock();
+  ReadFoundStock(TypeIndex);
 }
 
 void CloseStockFiles() {

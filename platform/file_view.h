@@ -30,6 +30,18 @@ struct FileView {
   const volatile std::sig_atomic_t* Lost = nullptr;
 };
 
+// The copy itself. On x86-64 the string move: a record comes from memory
+// the processor has not seen yet, and there the string move took a third
+// less time than the C library's vector copy (measured on the largest
+// database, both reports), which the floor of the benchmark also uses.
+inline void CopyViewBytes(void* to, const uint8_t* from, size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");
+#else
+  std::memcpy(to, from, n);
+#endif
+}
+
 // Copies n bytes at offset out of the view into buf. False when the view
 // is empty, the range is not inside it, or the view is lost (before the
 // copy or during it: buf is then garbage); the caller then reads the file.
@@ -38,7 +50,7 @@ inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_
   // The fences keep the compiler from moving the copy out from between the
   // two looks at the flag, which only a signal handler raises.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(buf, view.Bytes + offset, n);
+  CopyViewBytes(buf, view.Bytes + offset, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   return *view.Lost == 0;
 }

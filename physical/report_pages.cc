@@ -46,7 +46,7 @@ void PrintHyphenRule() { PrintRule('-', 104, 20); }
 
 // The six totals after their label, each behind its gap, so that they fall
 // in the grid's value columns.
-void PrintTotals(const QuantityTotals& t) {
+void PrintTotals(const QuantityColumns& t) {
   const struct {
     int Gap;
     double Value;

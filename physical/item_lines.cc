@@ -147,7 +147,7 @@ void PrintItemLines() {
   at = Put(at, "\r\r\n");
 
   if (HasAdjustMovement(item)) {
-    const double adjustment = item.NetAdjustQty().Value();
+    const double adjustment = item.NetAdjustQty();
     at = PutText<layout::kCodeCapacity>(at, item.Code());
     at = Put(at, kAdjustmentLabel);
     at = PutQuantity(at, adjustment);

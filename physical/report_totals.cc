@@ -31,11 +31,11 @@ void ClearGrandTotals() {
 void AccumulateItem() {
   const stock::StockRecord& item = stock::CurrentStock;
   QuantityColumns& quantities = ItemQuantities;
-  quantities.Begin = item.BeginQty().Value();
-  quantities.NetRecvd = item.NetRecvdQty().Value();
-  quantities.NetDist = item.NetDistQty().Value();
-  quantities.RetDist = item.RetDistQty().Value();
-  quantities.RetRecv = item.RetRecvQty().Value();
+  quantities.Begin = item.BeginQty();
+  quantities.NetRecvd = item.NetRecvdQty();
+  quantities.NetDist = item.NetDistQty();
+  quantities.RetDist = item.RetDistQty();
+  quantities.RetRecv = item.RetRecvQty();
   AddMovements(GroupTotals, quantities);
   AddMovements(GrandTotals, quantities);
 
@@ -48,9 +48,8 @@ void AccumulateItem() {
   double grandOnHand = GrandTotals.OnHand;
 #pragma GCC unroll 10
   for (int i = 1; i <= stock::kOnHandPartCount; ++i) {
-    const stock::Real48 part = item.OnHandPart(i);
-    if (part.IsZeroOfEitherSign()) continue;
-    const double value = part.Value();
+    if (item.OnHandPartIsZero(i)) continue;
+    const double value = item.OnHandPart(i);
     onHand += value;
     groupOnHand += value;
     grandOnHand += value;

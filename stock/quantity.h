@@ -20,8 +20,6 @@ struct Real48 {
   // Zero as the reports test it: exponent byte 0 and sign bit clear. A
   // negative zero is not zero here.
   bool IsZero() const { return Bytes[0] == 0 && (Bytes[5] & 0x80) == 0; }
-  // Exponent byte 0: a zero, of either sign, whatever the other bytes hold.
-  bool IsZeroOfEitherSign() const { return Bytes[0] == 0; }
 };
 
 }  // namespace stock

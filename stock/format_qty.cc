@@ -31,22 +31,12 @@ constexpr std::array<U128, 29> PowersOf(uint64_t base) {
 }
 constexpr std::array<U128, 29> kPowersOf5 = PowersOf(5);
 constexpr std::array<U128, 29> kPowersOf10 = PowersOf(10);
-// The same up to 10^19, in 64 bits: one comparison where a whole number is
-// measured.
+// The same up to 10^19, in 64 bits.
 constexpr std::array<uint64_t, 20> kPowersOf10In64 = [] {
   std::array<uint64_t, 20> powers{};
   for (size_t i = 0; i < powers.size(); ++i) powers[i] = static_cast<uint64_t>(kPowersOf10[i]);
   return powers;
 }();
-
-// Below this nothing survives either rounding.
-constexpr double kLeastPrinted = 0.004;
-
-// A field this wide is filled with one fixed-size store of blanks; the
-// reports' fields are 10 and 13 wide. The caller's room (kQtyTextMax at
-// least) holds it.
-constexpr size_t kShortField = 16;
-static_assert(kShortField <= kQtyTextMax);
 
 // The number of decimal digits of n, none for 0: about log10 of its top
 // bit (log10 2 ~ 1233 / 4096), put right by one comparison.
@@ -103,34 +93,6 @@ uint64_t Significant(double magnitude, int* q) {
   return static_cast<uint64_t>(significant);
 }
 
-// A magnitude from 0.004 to below 10^9 rounded to 11 significant digits and
-// then to the hundredth, in hundredths. There the 11 digits reach the
-// hundredths or further, so the first rounding can only carry into them: with
-// magnitude * 100 = whole + fraction, the result is whole + 1 when the
-// fraction, rounded to the digits the 11 keep after the hundredths, is a half
-// or more, else whole. One product and one comparison; no scaling to 11
-// digits and no division.
-uint64_t SmallHundredths(double magnitude) {
-  // magnitude * 100 = mantissa * 25 * 2^-point exactly, with a point of 21
-  // (below 10^9 < 2^30) to 58 (above 0.004 > 2^-8) places: the product, below
-  // 2^58, holds the whole part and every bit of the fraction.
-  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
-  const int point = 1075 - static_cast<int>(bits >> 52) - 2;
-  const uint64_t scaled = ((bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52) * 25;
-  const uint64_t whole = scaled >> point;
-  const uint64_t fraction = scaled << (64 - point);  // in 2^-64ths
-
-  // The whole part holds the first of the 11 digits (none of them below
-  // 0.01, where the first is the thousandth); the fraction keeps the rest.
-  // Rounded half up to `kept` digits it is a half or more when
-  // fraction * 10^kept >= (10^kept - 1) / 2, for kept 0 when fraction >= 1/2:
-  // in 2^-63ths, (10^kept - 1) or 1.
-  const int kept = kSignificantDigits - DigitCount(whole);
-  const uint64_t scale = kPowersOf10In64[static_cast<size_t>(kept)];
-  const uint64_t half = kept == 0 ? 1 : scale - 1;
-  return whole + ((U128{fraction} * scale) >> 63 >= half ? 1 : 0);
-}
-
 // A magnitude from 10^9 to below 10^16 rounded to 11 significant digits and
 // then to the hundredth, in hundredths.
 uint64_t Hundredths(double magnitude) {
@@ -162,8 +124,39 @@ char* LargeHundredthsDigits(double magnitude, char* end) {
   return text::DigitsBefore(end, significant);
 }
 
-// Any value in any width.
-[[gnu::noinline]] size_t FormatAnyQtyTo(double value, int width, char* out) {
+}  // namespace
+
+namespace internal {
+
+// A magnitude from 0.004 to below 10^9 rounded to 11 significant digits and
+// then to the hundredth, in hundredths. There the 11 digits reach the
+// hundredths or further, so the first rounding can only carry into them: with
+// magnitude * 100 = whole + fraction, the result is whole + 1 when the
+// fraction, rounded to the digits the 11 keep after the hundredths, is a half
+// or more, else whole. One product and one comparison; no scaling to 11
+// digits and no division.
+uint64_t SmallHundredths(double magnitude) {
+  // magnitude * 100 = mantissa * 25 * 2^-point exactly, with a point of 21
+  // (below 10^9 < 2^30) to 58 (above 0.004 > 2^-8) places: the product, below
+  // 2^58, holds the whole part and every bit of the fraction.
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int point = 1075 - static_cast<int>(bits >> 52) - 2;
+  const uint64_t scaled = ((bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52) * 25;
+  const uint64_t whole = scaled >> point;
+  const uint64_t fraction = scaled << (64 - point);  // in 2^-64ths
+
+  // The whole part holds the first of the 11 digits (none of them below
+  // 0.01, where the first is the thousandth); the fraction keeps the rest.
+  // Rounded half up to `kept` digits it is a half or more when
+  // fraction * 10^kept >= (10^kept - 1) / 2, for kept 0 when fraction >= 1/2:
+  // in 2^-63ths, (10^kept - 1) or 1.
+  const int kept = kSignificantDigits - DigitCount(whole);
+  const uint64_t scale = kPowersOf10In64[static_cast<size_t>(kept)];
+  const uint64_t half = kept == 0 ? 1 : scale - 1;
+  return whole + ((U128{fraction} * scale) >> 63 >= half ? 1 : 0);
+}
+
+size_t FormatAnyQtyTo(double value, int width, char* out) {
   const double magnitude = std::fabs(value);
   // The digits end at end; the slack after it lets the copy below take a
   // fixed number of bytes.
@@ -172,8 +165,7 @@ char* LargeHundredthsDigits(double magnitude, char* end) {
   char* begin;
   if (magnitude < 1e9 && static_cast<double>(static_cast<uint32_t>(magnitude)) == magnitude) {
     // A whole number below 10^9 keeps every digit and gets two zero
-    // decimals from both roundings: most stock quantities, spared the
-    // exact scaling.
+    // decimals from both roundings.
     end[-2] = end[-1] = '0';
     begin = text::DigitsBefore(end - 2, static_cast<uint32_t>(magnitude));
   } else {
@@ -214,37 +206,7 @@ char* LargeHundredthsDigits(double magnitude, char* end) {
   return pad + length;
 }
 
-}  // namespace
-
-size_t FormatQtyTo(double value, int width, char* out) {
-  const double magnitude = std::fabs(value);
-  const bool negative = std::signbit(value);
-  // Below 10^9, with an integer part that leaves room in a short field for
-  // the sign: the reports' quantities but for the odd one. The point and the
-  // decimals go at the field's end, the digits before them, over blanks.
-  if (magnitude < 1e9 && width <= static_cast<int>(kShortField)) {
-    const auto units = static_cast<uint32_t>(magnitude);
-    uint64_t whole = units;
-    uint64_t cents = 0;
-    if (units != magnitude) {
-      const uint64_t hundredths = magnitude < kLeastPrinted ? 0 : SmallHundredths(magnitude);
-      whole = hundredths / 100;
-      cents = hundredths % 100;
-    }
-    const int room = width - 3 - (negative ? 1 : 0);  // for the integer digits
-    if (room > 0 && whole < kPowersOf10In64[static_cast<size_t>(room)]) {
-      std::memset(out, ' ', kShortField);
-      char* const end = out + width;
-      end[-3] = '.';
-      end[-2] = text::kDigitPairs[2 * cents];
-      end[-1] = text::kDigitPairs[2 * cents + 1];
-      char* const begin = text::DigitsBefore(end - 3, whole);
-      if (negative) begin[-1] = '-';
-      return static_cast<size_t>(width);
-    }
-  }
-  return FormatAnyQtyTo(value, width, out);
-}
+}  // namespace internal
 
 QtyText FormatQty(double value, int width) {
   QtyText text;

@@ -1,5 +1,7 @@
 #include "physical/report_pages.h"
 
+#include <cstring>
+
 #include "physical/report_totals.h"
 #include "platform/env.h"
 #include "platform/printer.h"
@@ -37,9 +39,13 @@ constexpr std::string_view kAdjustmentTotalLabel = "Total Adjustment Quantity:";
 constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Into the buffer in one piece: a page prints three rules.
 void PrintRule(char c, int first, int second) {
-  for (int i = 0; i < first + second; ++i) platform::PrinterWrite(c);
-  platform::PrinterWrite(kLineEnd);
+  const auto length = static_cast<size_t>(first + second);
+  platform::PrinterLine line(length + kLineEnd.size());
+  std::memset(line.Room(length), c, length);
+  line.Advance(length);
+  line.Write(kLineEnd);
 }
 
 void PrintHyphenRule() { PrintRule('-', 104, 20); }

@@ -113,8 +113,11 @@ size_t PrinterDeviceWrites() { return DeviceWrites; }
 
 PrinterLine::PrinterLine(size_t capacity) {
   if (capacity > kPrinterLineMax) Overflow();
-  if (!Failed && PendingIoError() == 0 && capacity > kBufferSize - Buffered) FlushPrinter();
   kept_ = !Failed && PendingIoError() == 0;
+  if (kept_ && capacity > kBufferSize - Buffered) {
+    FlushPrinter();
+    kept_ = !Failed && PendingIoError() == 0;
+  }
   start_ = at_ = kept_ ? Buffer + Buffered : DroppedLine;
   end_ = start_ + capacity;
 }

@@ -22,6 +22,9 @@ using Real48Bytes = std::array<uint8_t, 6>;
 // The number held. Exponent 0 gives zero, -0.0 when the sign bit is set.
 // Inline: a report decodes some twenty quantities an item.
 inline double DecodeReal48(const uint8_t* bytes) {
+  // Exponent 0 is a zero, whatever the other bytes hold: only its sign is
+  // read. Half of the quantities a report reads are such zeros.
+  if (bytes[0] == 0) return (bytes[5] & 0x80) != 0 ? -0.0 : 0.0;
   // The six bytes as one little-endian word: bits 0-7 the exponent, 8-46 the
   // mantissa, 47 the sign.
   uint32_t low;
@@ -33,13 +36,13 @@ inline double DecodeReal48(const uint8_t* bytes) {
     high = __builtin_bswap16(high);
   }
   const uint64_t word = low | uint64_t{high} << 32;
-  const uint64_t sign = word >> 47 << 63;
-  const uint64_t exponent = word & 0xFF;
   // The same implied leading 1 as a double: the 39 mantissa bits go to the
   // top of the double's 52 (bit 8 to bit 13) and the exponent is rebased
   // (bias 129 to 1023).
-  const uint64_t magnitude = (exponent + 1023 - 129) << 52 | (word << 5 & ((uint64_t{1} << 52) - (uint64_t{1} << 13)));
-  return std::bit_cast<double>(sign | (exponent == 0 ? 0 : magnitude));
+  const uint64_t sign = word >> 47 << 63;
+  const uint64_t exponent = (word & 0xFF) + 1023 - 129;
+  const uint64_t mantissa = word << 5 & ((uint64_t{1} << 52) - (uint64_t{1} << 13));
+  return std::bit_cast<double>(sign | exponent << 52 | mantissa);
 }
 
 // The Real48 nearest to `value`, ties to an even mantissa. Zero of either

@@ -66,22 +66,22 @@ char* Put(char* at, std::string_view bytes) {
   return at + bytes.size();
 }
 
-// A text whose kPiece bytes from its start may be read, as it is.
-template <size_t kPiece>
+// A text whose Piece bytes from its start may be read, as it is.
+template <size_t Piece>
 char* PutText(char* at, std::string_view text) {
-  if (text.size() > kPiece) return Put(at, text);
-  std::memcpy(at, text.data(), kPiece);
+  if (text.size() > Piece) return Put(at, text);
+  std::memcpy(at, text.data(), Piece);
   return at + text.size();
 }
 
-// A text whose kWidth bytes from its start may be read, left-aligned in
-// kWidth columns (a longer one whole).
-template <size_t kWidth>
+// A text whose Width bytes from its start may be read, left-aligned in
+// Width columns (a longer one whole).
+template <size_t Width>
 char* PutLeft(char* at, std::string_view text) {
-  if (text.size() > kWidth) return Put(at, text);
-  std::memcpy(at, text.data(), kWidth);
-  std::memset(at + text.size(), ' ', kWidth);
-  return at + kWidth;
+  if (text.size() > Width) return Put(at, text);
+  std::memcpy(at, text.data(), Width);
+  std::memset(at + text.size(), ' ', Width);
+  return at + Width;
 }
 
 char* PutQuantity(char* at, double value) { return at + stock::FormatQtyTo(value, kQuantityWidth, at); }

@@ -39,7 +39,10 @@ constexpr bool AsWideAsAValue(const QuantityBlock& block) {
 }
 static_assert(AsWideAsAValue(kBegin) && AsWideAsAValue(kNetRecvd) && AsWideAsAValue(kNetDist) &&
               AsWideAsAValue(kRetDist) && AsWideAsAValue(kRetRecv) && AsWideAsAValue(kOnHand));
+// The room counts a block at its widest: the longest gap and the longest text.
 constexpr int kGapMax = 4;
+static_assert(kBegin.Gap <= kGapMax && kNetRecvd.Gap <= kGapMax && kNetDist.Gap <= kGapMax &&
+              kRetDist.Gap <= kGapMax && kRetRecv.Gap <= kGapMax && kOnHand.Gap <= kGapMax);
 
 // The most a counted text can hold: its length byte says up to 255.
 constexpr size_t kTextMax = 255;

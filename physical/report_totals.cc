@@ -46,6 +46,7 @@ void AccumulateItem() {
   double onHand = 0;
   double groupOnHand = GroupTotals.OnHand;
   double grandOnHand = GrandTotals.OnHand;
+  // Unrolled: a zero part then costs the test of its byte and nothing else.
 #pragma GCC unroll 10
   for (int i = 1; i <= stock::kOnHandPartCount; ++i) {
     if (item.OnHandPartIsZero(i)) continue;

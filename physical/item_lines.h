@@ -11,7 +11,8 @@ namespace physical {
 // True when one of the 30 movement codes is exactly "Tko" or "Tki".
 bool HasAdjustMovement(const stock::StockRecord& item);
 
-// Prints CurrentStock's lines, with ItemOnHand in the "Net Onhand" block.
+// Prints CurrentStock's lines, with the ItemQuantities AccumulateItem decoded
+// from it in the quantity blocks.
 void PrintItemLines();
 
 }  // namespace physical

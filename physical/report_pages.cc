@@ -1,5 +1,7 @@
 #include "physical/report_pages.h"
 
+#include <cstring>
+
 #include "physical/report_totals.h"
 #include "platform/env.h"
 #include "platform/printer.h"
@@ -57,7 +59,7 @@ void PrintHyphenRule() { PrintRule(kHyphens); }
 
 // The six totals after their label, each behind its gap, so that they fall
 // in the grid's value columns.
-void PrintTotals(const QuantityTotals& t) {
+void PrintTotals(const QuantityColumns& t) {
   const struct {
     int Gap;
     double Value;

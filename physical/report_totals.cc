@@ -4,19 +4,14 @@
 
 namespace physical {
 
-QuantityTotals GroupTotals;
-QuantityTotals GrandTotals;
+QuantityColumns GroupTotals;
+QuantityColumns GrandTotals;
 double TotalAdjustQty = 0;
-double ItemOnHand = 0;
+QuantityColumns ItemQuantities;
 
 namespace {
 
-// One item's five movement quantities, decoded once for both sums.
-struct Movements {
-  double Begin, NetDist, NetRecvd, RetRecv, RetDist;
-};
-
-void AddMovements(QuantityTotals& totals, const Movements& item) {
+void AddMovements(QuantityColumns& totals, const QuantityColumns& item) {
   totals.Begin += item.Begin;
   totals.NetDist += item.NetDist;
   totals.NetRecvd += item.NetRecvd;
@@ -26,26 +21,43 @@ void AddMovements(QuantityTotals& totals, const Movements& item) {
 
 }  // namespace
 
-void ClearGroupTotals() { GroupTotals = QuantityTotals{}; }
+void ClearGroupTotals() { GroupTotals = QuantityColumns{}; }
 
 void ClearGrandTotals() {
-  GrandTotals = QuantityTotals{};
+  GrandTotals = QuantityColumns{};
   TotalAdjustQty = 0;
 }
 
 void AccumulateItem() {
   const stock::StockRecord& item = stock::CurrentStock;
-  const Movements movements{item.BeginQty().Value(), item.NetDistQty().Value(), item.NetRecvdQty().Value(),
-                            item.RetRecvQty().Value(), item.RetDistQty().Value()};
-  AddMovements(GroupTotals, movements);
-  AddMovements(GrandTotals, movements);
-  ItemOnHand = 0;
+  QuantityColumns& quantities = ItemQuantities;
+  quantities.Begin = item.BeginQty();
+  quantities.NetRecvd = item.NetRecvdQty();
+  quantities.NetDist = item.NetDistQty();
+  quantities.RetDist = item.RetDistQty();
+  quantities.RetRecv = item.RetRecvQty();
+  AddMovements(GroupTotals, quantities);
+  AddMovements(GrandTotals, quantities);
+
+  // A zero of either sign added to a sum that started from +0 leaves it as
+  // it was, bit for bit (x + -0 is x; +0 + +0 is +0, and no such sum is ever
+  // -0), so only the parts that hold a number are decoded and added: most
+  // items keep their stock in the first part alone.
+  double onHand = 0;
+  double groupOnHand = GroupTotals.OnHand;
+  double grandOnHand = GrandTotals.OnHand;
+  // Unrolled: a zero part then costs the test of its byte and nothing else.
+#pragma GCC unroll 10
   for (int i = 1; i <= stock::kOnHandPartCount; ++i) {
-    const double part = item.OnHandPart(i).Value();
-    ItemOnHand += part;
-    GroupTotals.OnHand += part;
-    GrandTotals.OnHand += part;
+    if (item.OnHandPartIsZero(i)) continue;
+    const double value = item.OnHandPart(i);
+    onHand += value;
+    groupOnHand += value;
+    grandOnHand += value;
   }
+  quantities.OnHand = onHand;
+  GroupTotals.OnHand = groupOnHand;
+  GrandTotals.OnHand = grandOnHand;
 }
 
 }  // namespace physical

@@ -111,10 +111,22 @@ void ClosePrinter() {
 
 size_t PrinterDeviceWrites() { return DeviceWrites; }
 
+namespace {
+
+// Whether output is still kept once the buffer has been delivered to make
+// room for a line; apart, so that opening a line that fits costs no more
+// than its checks.
+[[gnu::noinline]] bool KeptAfterFlush() {
+  FlushPrinter();
+  return !Failed && PendingIoError() == 0;
+}
+
+}  // namespace
+
 PrinterLine::PrinterLine(size_t capacity) {
   if (capacity > kPrinterLineMax) Overflow();
-  if (!Failed && PendingIoError() == 0 && capacity > kBufferSize - Buffered) FlushPrinter();
   kept_ = !Failed && PendingIoError() == 0;
+  if (kept_ && capacity > kBufferSize - Buffered) kept_ = KeptAfterFlush();
   start_ = at_ = kept_ ? Buffer + Buffered : DroppedLine;
   end_ = start_ + capacity;
 }

@@ -31,6 +31,19 @@ constexpr std::array<U128, 29> PowersOf(uint64_t base) {
 }
 constexpr std::array<U128, 29> kPowersOf5 = PowersOf(5);
 constexpr std::array<U128, 29> kPowersOf10 = PowersOf(10);
+// The same up to 10^19, in 64 bits.
+constexpr std::array<uint64_t, 20> kPowersOf10In64 = [] {
+  std::array<uint64_t, 20> powers{};
+  for (size_t i = 0; i < powers.size(); ++i) powers[i] = static_cast<uint64_t>(kPowersOf10[i]);
+  return powers;
+}();
+
+// The number of decimal digits of n, none for 0: about log10 of its top
+// bit (log10 2 ~ 1233 / 4096), put right by one comparison.
+int DigitCount(uint64_t n) {
+  const int guess = (std::bit_width(n) * 1233) >> 12;
+  return guess + (n >= kPowersOf10In64[static_cast<size_t>(guess)] ? 1 : 0);
+}
 
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded
 // half up. Exact: for q <= 0 a product and a shift, for q > 0 a division.
@@ -80,12 +93,9 @@ uint64_t Significant(double magnitude, int* q) {
   return static_cast<uint64_t>(significant);
 }
 
-// A magnitude below 10^16 rounded to 11 significant digits and then to the
-// hundredth, in hundredths. (FormatQtyTo takes whole numbers below 10^9
-// itself.)
+// A magnitude from 10^9 to below 10^16 rounded to 11 significant digits and
+// then to the hundredth, in hundredths.
 uint64_t Hundredths(double magnitude) {
-  // Below 0.004 nothing survives either rounding.
-  if (!(magnitude >= 0.004)) return 0;
   int q = 0;
   const uint64_t significant = Significant(magnitude, &q);
   if (q >= -2) return significant * static_cast<uint64_t>(kPowersOf10[static_cast<size_t>(q + 2)]);
@@ -116,7 +126,37 @@ char* LargeHundredthsDigits(double magnitude, char* end) {
 
 }  // namespace
 
-size_t FormatQtyTo(double value, int width, char* out) {
+namespace internal {
+
+// A magnitude from 0.004 to below 10^9 rounded to 11 significant digits and
+// then to the hundredth, in hundredths. There the 11 digits reach the
+// hundredths or further, so the first rounding can only carry into them: with
+// magnitude * 100 = whole + fraction, the result is whole + 1 when the
+// fraction, rounded to the digits the 11 keep after the hundredths, is a half
+// or more, else whole. One product and one comparison; no scaling to 11
+// digits and no division.
+uint64_t SmallHundredths(double magnitude) {
+  // magnitude * 100 = mantissa * 25 * 2^-point exactly, with a point of 21
+  // (below 10^9 < 2^30) to 58 (above 0.004 > 2^-8) places: the product, below
+  // 2^58, holds the whole part and every bit of the fraction.
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int point = 1075 - static_cast<int>(bits >> 52) - 2;
+  const uint64_t scaled = ((bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52) * 25;
+  const uint64_t whole = scaled >> point;
+  const uint64_t fraction = scaled << (64 - point);  // in 2^-64ths
+
+  // The whole part holds the first of the 11 digits (none of them below
+  // 0.01, where the first is the thousandth); the fraction keeps the rest.
+  // Rounded half up to `kept` digits it is a half or more when
+  // fraction * 10^kept >= (10^kept - 1) / 2, for kept 0 when fraction >= 1/2:
+  // in 2^-63ths, (10^kept - 1) or 1.
+  const int kept = kSignificantDigits - DigitCount(whole);
+  const uint64_t scale = kPowersOf10In64[static_cast<size_t>(kept)];
+  const uint64_t half = kept == 0 ? 1 : scale - 1;
+  return whole + ((U128{fraction} * scale) >> 63 >= half ? 1 : 0);
+}
+
+size_t FormatAnyQtyTo(double value, int width, char* out) {
   const double magnitude = std::fabs(value);
   // The digits end at end; the slack after it lets the copy below take a
   // fixed number of bytes.
@@ -125,12 +165,15 @@ size_t FormatQtyTo(double value, int width, char* out) {
   char* begin;
   if (magnitude < 1e9 && static_cast<double>(static_cast<uint32_t>(magnitude)) == magnitude) {
     // A whole number below 10^9 keeps every digit and gets two zero
-    // decimals from both roundings: most stock quantities, spared the
-    // exact scaling.
+    // decimals from both roundings.
     end[-2] = end[-1] = '0';
     begin = text::DigitsBefore(end - 2, static_cast<uint32_t>(magnitude));
   } else {
-    begin = magnitude < 1e16 ? text::DigitsBefore(end, Hundredths(magnitude)) : LargeHundredthsDigits(magnitude, end);
+    if (magnitude < 1e9) {
+      begin = text::DigitsBefore(end, magnitude < kLeastPrinted ? 0 : SmallHundredths(magnitude));
+    } else {
+      begin = magnitude < 1e16 ? text::DigitsBefore(end, Hundredths(magnitude)) : LargeHundredthsDigits(magnitude, end);
+    }
     // At least one integer digit.
     while (end - begin < 3) *--begin = '0';
   }
@@ -162,6 +205,8 @@ size_t FormatQtyTo(double value, int width, char* out) {
   at[2] = end[-1];
   return pad + length;
 }
+
+}  // namespace internal
 
 QtyText FormatQty(double value, int width) {
   QtyText text;

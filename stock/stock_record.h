@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "format/stock_layout.h"
@@ -29,21 +28,21 @@ struct StockRecord {
   std::string_view Unit() const { return Text(layout::kUnitOffset); }
   std::string_view MovementCode(int i) const { return Text(layout::MovementCodeOffset(i)); }  // i = 1..30
 
-  Real48 OnHandPart(int i) const { return Quantity(layout::OnHandPartOffset(i)); }  // i = 1..10
-  Real48 RetRecvQty() const { return Quantity(layout::kRetRecvQtyOffset); }
-  Real48 NetRecvdQty() const { return Quantity(layout::kNetRecvdQtyOffset); }
-  Real48 NetDistQty() const { return Quantity(layout::kNetDistQtyOffset); }
-  Real48 RetDistQty() const { return Quantity(layout::kRetDistQtyOffset); }
-  Real48 NetAdjustQty() const { return Quantity(layout::kNetAdjustQtyOffset); }
-  Real48 BeginQty() const { return Quantity(layout::kBeginQtyOffset); }
+  // The quantities, decoded (exactly: quantity.h).
+  double OnHandPart(int i) const { return Quantity(layout::OnHandPartOffset(i)); }  // i = 1..10
+  double RetRecvQty() const { return Quantity(layout::kRetRecvQtyOffset); }
+  double NetRecvdQty() const { return Quantity(layout::kNetRecvdQtyOffset); }
+  double NetDistQty() const { return Quantity(layout::kNetDistQtyOffset); }
+  double RetDistQty() const { return Quantity(layout::kRetDistQtyOffset); }
+  double NetAdjustQty() const { return Quantity(layout::kNetAdjustQtyOffset); }
+  double BeginQty() const { return Quantity(layout::kBeginQtyOffset); }
+  // Whether on-hand part i is a zero of either sign (its exponent byte 0),
+  // told without decoding it: such a part adds nothing to a sum.
+  bool OnHandPartIsZero(int i) const { return Bytes[layout::OnHandPartOffset(i)] == 0; }
 
  private:
   std::string_view Text(size_t offset) const { return layout::CountedText(Bytes, offset); }
-  Real48 Quantity(size_t offset) const {
-    Real48 q;
-    std::memcpy(q.Bytes, Bytes + offset, sizeof q.Bytes);
-    return q;
-  }
+  double Quantity(size_t offset) const { return DecodeReal48(Bytes + offset); }
 };
 
 // The record held in 1246 bytes.

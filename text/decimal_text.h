@@ -5,6 +5,7 @@
 #include <charconv>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace text {
@@ -15,21 +16,20 @@ inline constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the decimal digits of n (at most 20) so that they end just before
-// end, two at a time: a division by the constant 100 is a multiplication.
-// Returns where they begin. For the printed quantities and the screen's
-// progress fields, written for every item.
-inline char* DigitsBefore(char* end, uint64_t n) {
+// end, two at a time: a division by the constant 100 is a multiplication, in
+// the width of n's own type. Returns where they begin. For the printed
+// quantities and the screen's progress fields, written for every item.
+template <std::unsigned_integral T>
+inline char* DigitsBefore(char* end, T n) {
   while (n >= 100) {
+    const T rest = n / 100;
     end -= 2;
-    const char* pair = kDigitPairs + 2 * (n % 100);
-    end[0] = pair[0];
-    end[1] = pair[1];
-    n /= 100;
+    std::memcpy(end, kDigitPairs + 2 * (n - 100 * rest), 2);
+    n = rest;
   }
   if (n >= 10) {
     end -= 2;
-    end[0] = kDigitPairs[2 * n];
-    end[1] = kDigitPairs[2 * n + 1];
+    std::memcpy(end, kDigitPairs + 2 * n, 2);
   } else {
     *--end = static_cast<char>('0' + n);
   }

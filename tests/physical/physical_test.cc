@@ -6,6 +6,7 @@
 // dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <ostream>
@@ -455,6 +456,52 @@ TEST_F(PhysicalTest, NegativeTotalsPrintWithTheirSign) {
                              "          1.00         0.00    -1200.00         0.00         0.00"
                              "        -10.00\r\n" + kEqualsRule + "\r\n"),
             std::string::npos)
+      << Visible(run.Printer);
+}
+
+// On-hand parts that are zeros of either sign, whatever their other bytes,
+// add nothing: an item's on-hand sum and the totals start from +0 and stay
+// there, so the item shows the zero mark and the totals 0.00, never -0.00.
+TEST_F(PhysicalTest, OnHandPartsThatAreZerosOfEitherSignAddNothing) {
+  const Real48 negativeZero = fixture::kReal48NegativeZero;
+  const Real48 negativeZeroWithMantissa = fixture::Real48FromFields(0, 0x7FFFFFFFFF, true);
+  const Real48 zeroWithMantissa = fixture::Real48FromFields(0, 0x7FFFFFFFFF, false);
+  const std::vector<StockItem> items = {
+      {.Code = "N1", .Description = "Negative zeros", .Type = "ZEROS", .Unit = "EA",
+       .OnHand = {negativeZero, negativeZeroWithMantissa, zeroWithMantissa, negativeZero}},
+      {.Code = "N2", .Description = "Cancelled among zeros", .Type = "ZEROS", .Unit = "EA",
+       .OnHand = {negativeZero, Qty(2.5), negativeZeroWithMantissa, Real48{}, Qty(-2.5), negativeZero}},
+      {.Code = "N3", .Description = "Last part only", .Type = "ZEROS", .Unit = "EA",
+       .OnHand = {negativeZero, Real48{}, Real48{}, Real48{}, Real48{}, Real48{}, Real48{}, Real48{},
+                  negativeZeroWithMantissa, Qty(-0.75)}},
+  };
+  WriteStockDatabase(drive_, items);
+
+  const ReportRun run = Run("\n");
+
+  EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
+  // (The first item line follows the line spacing code, the others a line end.)
+  auto line = [&run](const std::string& start) {
+    size_t at = run.Printer.find("\n" + start);
+    if (at == std::string::npos && (at = run.Printer.find("\x1b" "A\x08" + start)) != std::string::npos) at += 2;
+    if (at == std::string::npos) return std::string("(missing)");
+    return run.Printer.substr(at + 1, run.Printer.find('\n', at + 1) - at);
+  };
+  auto zeroMovements = [](std::vector<std::pair<int, std::string>> texts) {
+    for (int column : {48, 60, 70, 84, 96}) texts.emplace_back(column, "--");
+    std::sort(texts.begin(), texts.end());
+    return Visible(Placed(texts));
+  };
+  EXPECT_EQ(Visible(line("N1 ")), zeroMovements({{1, "N1"}, {11, "Negative zeros"}, {112, "--"}, {120, "EA\r\r\n"}}));
+  EXPECT_EQ(Visible(line("N2 ")),
+            zeroMovements({{1, "N2"}, {11, "Cancelled among zeros"}, {112, "--"}, {120, "EA\r\r\n"}}));
+  EXPECT_EQ(Visible(line("N3 ")),
+            zeroMovements({{1, "N3"}, {11, "Last part only"}, {112, "-0.75"}, {120, "EA\r\r\n"}}));
+  const std::string zeroTotals = "          0.00         0.00        0.00         0.00         0.00         -0.75\r\n";
+  EXPECT_NE(run.Printer.find("\r\nGroup:              ZEROS   " + std::string(9, ' ') + zeroTotals),
+            std::string::npos)
+      << Visible(run.Printer);
+  EXPECT_NE(run.Printer.find("\r\nGrand Totl:" + std::string(26, ' ') + zeroTotals), std::string::npos)
       << Visible(run.Printer);
 }
 

@@ -148,6 +148,19 @@ std::string RoundedByHand(double value) {
 TEST(FormatQtyTest, AgreesWithTheRuleWorkedByHand) {
   std::mt19937_64 random(1988);
   std::vector<double> values;
+  // Where the eleven digits carry into a twelfth, where the first digit
+  // moves to another place, and the edges 0.004 and 10^9: a few neighbours
+  // either side of each.
+  for (double power = 1e-3; power <= 1e10; power *= 10) {
+    for (double at : {power, power * (1 - 5e-12), power * 0.4, power * 0.5, power * (0.5 - 5e-12)}) {
+      double below = at, above = at;
+      for (int i = 0; i < 4; ++i) {
+        values.insert(values.end(), {below, above});
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1e300);
+      }
+    }
+  }
   for (int i = 0; i < 10000; ++i) {
     const auto n = static_cast<int64_t>(random() % 2'000'000'000'000);
     const double cents = static_cast<double>(n % 100'000'000'000) / 100.0;
@@ -162,9 +175,16 @@ TEST(FormatQtyTest, AgreesWithTheRuleWorkedByHand) {
   int mismatches = 0;
   for (double v : values) {
     for (double value : {v, -v}) {
-      const std::string expected = RoundedByHand(value);
-      const std::string got(FormatQty(value, 0).View());
-      if (got != expected && ++mismatches <= 5) ADD_FAILURE() << "value " << value << ": " << got << ", not " << expected;
+      const std::string text = RoundedByHand(value);
+      // Unpadded, and in the reports' widths and the widest short field.
+      for (int width : {0, 10, 13, 16}) {
+        const size_t fill = text.size() < static_cast<size_t>(width) ? static_cast<size_t>(width) - text.size() : 0;
+        const std::string expected = std::string(fill, ' ') + text;
+        const std::string got(FormatQty(value, width).View());
+        if (got != expected && ++mismatches <= 5) {
+          ADD_FAILURE() << "value " << value << " width " << width << ": " << got << ", not " << expected;
+        }
+      }
     }
   }
   EXPECT_EQ(mismatches, 0);

@@ -27,6 +27,11 @@ TEST(DecimalTextTest, DigitsBeforeWritesEveryLength) {
     EXPECT_EQ(std::string_view(begin, static_cast<size_t>(end - begin)), std::to_string(value));
     EXPECT_EQ(std::string_view(end, 8), "########") << value;
     EXPECT_EQ(std::string(DecimalText(value).View()), std::to_string(value));
+    // The same digits from a 32-bit number, whose division is a 32-bit one.
+    if (value <= std::numeric_limits<uint32_t>::max()) {
+      const char* begin32 = DigitsBefore(end, static_cast<uint32_t>(value));
+      EXPECT_EQ(std::string_view(begin32, static_cast<size_t>(end - begin32)), std::to_string(value));
+    }
   }
   EXPECT_EQ(DecimalText(std::numeric_limits<int64_t>::min()).View(), "-9223372036854775808");
 }

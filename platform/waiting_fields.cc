@@ -1,20 +1,44 @@
 #include "platform/waiting_fields.h"
 
 #include <cstring>
+#include <limits>
 
 namespace platform {
 namespace {
 
-constexpr long kPowersOf10[] = {1,         10,         100,         1000,         10000,         100000,
-                                1000000,   10000000,   100000000,   1000000000,   10000000000,   100000000000,
-                                1000000000000, 10000000000000, 100000000000000, 1000000000000000,
-                                10000000000000000, 100000000000000000, 1000000000000000000};
+constexpr uint64_t kPowersOf10[] = {1,
+                                    10,
+                                    100,
+                                    1000,
+                                    10000,
+                                    100000,
+                                    1000000,
+                                    10000000,
+                                    100000000,
+                                    1000000000,
+                                    10000000000,
+                                    100000000000,
+                                    1000000000000,
+                                    10000000000000,
+                                    100000000000000,
+                                    1000000000000000,
+                                    10000000000000000,
+                                    100000000000000000,
+                                    1000000000000000000};
 constexpr int kMaxTabledWidth = static_cast<int>(sizeof kPowersOf10 / sizeof kPowersOf10[0]) - 1;
+
+// A bound of a range of numbers, where long (32 bits on some machines)
+// reaches it; the range ends at long's own end otherwise.
+long Bound(int64_t bound) {
+  if (bound > std::numeric_limits<long>::max()) return std::numeric_limits<long>::max();
+  if (bound < std::numeric_limits<long>::min()) return std::numeric_limits<long>::min();
+  return static_cast<long>(bound);
+}
 
 // How many digits a magnitude has.
 int DigitCount(uint64_t magnitude) {
   int digits = 1;
-  while (digits <= kMaxTabledWidth && magnitude >= static_cast<uint64_t>(kPowersOf10[digits])) ++digits;
+  while (digits <= kMaxTabledWidth && magnitude >= kPowersOf10[digits]) ++digits;
   return digits;
 }
 
@@ -59,11 +83,11 @@ bool WaitingFields::HoldNumber(int column, int row, long value, int width) {
   if (most < 1 || most > kMaxTabledWidth) {
     field->Low = field->High = value;
   } else if (negative) {
-    field->Low = -(kPowersOf10[most] - 1);
-    field->High = fewest == 1 ? -1 : -kPowersOf10[fewest - 1];
+    field->Low = Bound(-static_cast<int64_t>(kPowersOf10[most] - 1));
+    field->High = fewest == 1 ? -1 : Bound(-static_cast<int64_t>(kPowersOf10[fewest - 1]));
   } else {
-    field->Low = fewest == 1 ? 0 : kPowersOf10[fewest - 1];
-    field->High = kPowersOf10[most] - 1;
+    field->Low = fewest == 1 ? 0 : Bound(static_cast<int64_t>(kPowersOf10[fewest - 1]));
+    field->High = Bound(static_cast<int64_t>(kPowersOf10[most] - 1));
   }
   return true;
 }

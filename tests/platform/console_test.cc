@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,7 +350,7 @@ TEST_F(ConsoleTest, AFieldLeavesWhatItsWriteLeaves) {
        {Number(42, 6, -5, 5), Number(42, 6, -9999, 5), Number(42, 6, -10000, 5), Number(42, 6, -99999, 5),
         Number(42, 6, 3, 5), Number(42, 6, 99999, 5), Number(42, 6, -100000, 5), Number(42, 6, 0, 5),
         Number(10, 3, -1, 1), Number(10, 3, 7, 1), Number(10, 3, -3, 1), Number(10, 3, 12, 0), Number(10, 3, 5, 0),
-        Number(20, 4, -9223372036854775807L - 1, 5), Number(20, 4, 9223372036854775807L, 5),
+        Number(20, 4, std::numeric_limits<long>::min(), 5), Number(20, 4, std::numeric_limits<long>::max(), 5),
         Number(20, 4, 1, 5), Number(30, 5, 99999, 5), Number(30, 5, 100000, 5), Number(30, 5, 1, 5),
         Number(30, 7, -9999, 5), Number(30, 7, -10000, 5), Number(30, 7, -1, 5)}},
       {"a text longer than its width, then a short one", {Text(42, 8, "ABCDEFGHIJ", 8), Text(42, 8, "AB", 8)}},

@@ -55,16 +55,4 @@ inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_
   return *view.Lost == 0;
 }
 
-// Asks the processor to bring n bytes at offset of the view into its cache,
-// where they lie inside it: a copy of them soon after then need not wait
-// for memory. Touches nothing (a prefetch never faults, not even on a page
-// the file lost) and may do nothing.
-inline void PrefetchFromView(const FileView& view, uint64_t offset, size_t n) {
-  if (view.Bytes == nullptr || offset > view.Size || n > view.Size - offset) return;
-  constexpr size_t kCacheLine = 64;
-  const uint8_t* const first = view.Bytes + offset;
-  for (size_t at = 0; at < n; at += kCacheLine) __builtin_prefetch(first + at);
-  __builtin_prefetch(first + n - 1);
-}
-
 }  // namespace platform

@@ -91,12 +91,8 @@ void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   }
 }
 
-// The item the walk found, and the one after it brought near: the report
-// works on this one long enough for the next to arrive from memory.
-void ReadFoundStock(const store::KeyIndex& index) {
-  if (!store::StoreOk()) return;
-  store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
-  store::PrefetchRecord(StockData, index.UpcomingRecord);
+void ReadFoundStock() {
+  if (store::StoreOk()) store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
 }
 
 }  // namespace
@@ -120,17 +116,17 @@ void OpenStockIndexes() {
 
 void ReadNextByCode() {
   store::NextKeyEntry(CodeIndex, CurrentRecordNumber, CodeKey);
-  ReadFoundStock(CodeIndex);
+  ReadFoundStock();
 }
 
 void ReadNextByDescription() {
   store::NextKeyEntry(DescriptionIndex, CurrentRecordNumber, DescriptionKey);
-  ReadFoundStock(DescriptionIndex);
+  ReadFoundStock();
 }
 
 void ReadNextByType() {
   store::NextKeyEntry(TypeIndex, CurrentRecordNumber, TypeKey);
-  ReadFoundStock(TypeIndex);
+  ReadFoundStock();
 }
 
 void CloseStockFiles() {

@@ -46,10 +46,6 @@ struct KeyIndex : RecordFile {
   int32_t TreeRoot;     // 0 = empty index
   int32_t CursorDepth;  // valid steps in CursorPath; 0 = before the first key
   CursorStep CursorPath[MaxTreeDepth];
-  // The record number of the entry after the one the walk returned last,
-  // where that stands on the same page; 0 where it does not, or is not
-  // known. A hint for reading ahead (PrefetchRecord), never for the walk.
-  int32_t UpcomingRecord;
 };
 
 // Creates a new, empty index file (header record only). Only a file that does

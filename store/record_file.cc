@@ -257,11 +257,6 @@ void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
   });
 }
 
-void PrefetchRecord(const RecordFile& file, int32_t recordNumber) {
-  if (recordNumber <= 0) return;
-  platform::PrefetchFromView(file.Mapped, static_cast<uint64_t>(recordNumber) * file.RecordLength, file.RecordLength);
-}
-
 void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer) {
   TransferRecord(file, recordNumber, kWriteShort, [&](int64_t offset, size_t* done) {
     platform::CurrentEnv()->WriteAt(file.Handle, offset, buffer, file.RecordLength, done);

@@ -82,11 +82,6 @@ void CloseRecordFile(RecordFile& file);
 // Reads record n into buffer (L bytes). A negative n, or a record that cannot
 // be read whole, ends the program with code 100.
 void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer);
-// Asks the machine to bring record n near, where the file is mapped, so
-// that a ReadRecordAt of it soon after finds it at hand: a walk names its
-// next record before it is needed. Reads nothing, changes no status,
-// counts no read; does nothing for a record outside the file.
-void PrefetchRecord(const RecordFile& file, int32_t recordNumber);
 // Writes record n from buffer (L bytes); may extend the file. Code 101 when it
 // cannot be written whole.
 void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer);

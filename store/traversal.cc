@@ -9,17 +9,13 @@
 
 namespace store {
 
-void ResetKeyCursor(KeyIndex& index) {
-  index.CursorDepth = 0;
-  index.UpcomingRecord = 0;
-}
+void ResetKeyCursor(KeyIndex& index) { index.CursorDepth = 0; }
 
 namespace internal {
 
 void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, uint8_t* length, char* text, int capacity) {
   int depth = index.CursorDepth;
   CursorStep* path = index.CursorPath;  // level d is path[d - 1]
-  int32_t upcoming = 0;
 
   // Where to go on from: the root, or the subtree after the entry returned last.
   int32_t next;
@@ -52,23 +48,17 @@ void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, uint8_t* length, char*
       page = &FetchIndexPage(index, path[depth - 1].PageNumber);
     }
     if (path[depth - 1].ItemIndex < page->ItemCount) {
-      const int at = ++path[depth - 1].ItemIndex;
-      const PageItem& item = page->Item(at);
+      const PageItem& item = page->Item(++path[depth - 1].ItemIndex);
       recordNumber = item.RecordNumber;
       const int n = std::min<int>(item.Key.Length, capacity);
       std::memcpy(text, item.Key.Text, static_cast<size_t>(n));
       *length = static_cast<uint8_t>(n);
-      // Without a subtree after this item the next entry is the next item,
-      // whose record the caller may have brought near while it works on
-      // this one.
-      upcoming = item.ChildPage == 0 && at < page->ItemCount ? page->Item(at + 1).RecordNumber : 0;
     } else {
       depth = 0;  // the root page is exhausted
     }
   }
 
   index.CursorDepth = depth;
-  index.UpcomingRecord = upcoming;
   SetStoreOk(depth != 0);
 }
 

@@ -25,8 +25,6 @@ void ResetKeyCursor(KeyIndex& index);
 // key receive its record number and key (the key cut to the capacity of the
 // caller's variable). At the end, or on an empty index: StoreOk false, both
 // outputs unchanged, and the cursor reset, so the next call starts again.
-// Either way index.UpcomingRecord tells the record of the entry after it
-// where the same page holds it, else 0.
 template <int N>
 void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, CountedString<N>& key);
 

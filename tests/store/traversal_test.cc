@@ -160,9 +160,7 @@ struct TreeCase {
 class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface<TreeCase> {};
 
 // Every entry comes back once, in tree order, and every page is read from
-// its file exactly once per walk. The record the walk names as upcoming
-// (for reading ahead) is the one the next step returns, and it names one
-// for most steps.
+// its file exactly once per walk.
 TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
   const TreeCase& c = GetParam();
   std::vector<fixture::Entry> entries;
@@ -184,24 +182,14 @@ TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
     int32_t record = 0;
     CountedString<9> key;
     int n = 0;
-    int upcoming = 0;
-    int named = 0;
     for (;; ++n) {
       NextKeyEntry(index_, record, key);
       if (!StoreOk()) break;
       ASSERT_LT(n, c.Entries);
       ASSERT_EQ(record, entries[n].RecordNumber);
       ASSERT_EQ(key.View(), entries[n].Key);
-      if (upcoming != 0) {
-        ASSERT_EQ(record, upcoming) << "entry " << n;
-      }
-      upcoming = index_.UpcomingRecord;
-      named += upcoming != 0 ? 1 : 0;
     }
     EXPECT_EQ(n, c.Entries);
-    EXPECT_EQ(index_.UpcomingRecord, 0);
-    // Only the last item of a page, and one before a subtree, lack it.
-    EXPECT_GE(named, c.Entries - 2 * shape.PageCount);
     if (round == 0) {
       EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount));
     }

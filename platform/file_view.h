@@ -31,9 +31,10 @@ struct FileView {
 };
 
 // The copy itself. On x86-64 the string move: a record comes from memory
-// the processor has not seen yet, and there the string move took a third
-// less time than the C library's vector copy (measured on the largest
-// database, both reports), which the floor of the benchmark also uses.
+// the processor has not seen yet, and there the string move took about a
+// sixth less time than the C library's vector copy (the physical report of
+// the largest database, 185,192 records: 23 ms against 28), as the floor
+// of the benchmark, whose copy the compiler makes a string move, showed.
 inline void CopyViewBytes(void* to, const uint8_t* from, size_t n) {
 #if defined(__x86_64__) && defined(__GNUC__)
   asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");

@@ -56,4 +56,18 @@ inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_
   return *view.Lost == 0;
 }
 
+// Asks the processor to bring n bytes at offset of the view into its
+// cache, where they lie inside it and the view is not lost. The first byte
+// is read, which maps its page in (a prefetch alone passes over a page not
+// mapped in yet); the rest is prefetched, which never faults. The read may
+// meet a page the file lost, which loses the view as a copy would.
+inline void PrefetchFromView(const FileView& view, uint64_t offset, size_t n) {
+  if (view.Bytes == nullptr || n == 0 || offset > view.Size || n > view.Size - offset || *view.Lost != 0) return;
+  const uint8_t* const first = view.Bytes + offset;
+  static_cast<void>(*static_cast<const volatile uint8_t*>(first));
+  constexpr size_t kCacheLine = 64;
+  for (size_t at = kCacheLine; at < n; at += kCacheLine) __builtin_prefetch(first + at);
+  __builtin_prefetch(first + n - 1);
+}
+
 }  // namespace platform

@@ -91,8 +91,15 @@ void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   }
 }
 
-void ReadFoundStock() {
-  if (store::StoreOk()) store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
+// The item the walk found. Where it is the first of a leaf, the records of
+// the leaf's other items are asked for first, all together: the walk
+// reads them next, in an order that jumps about the data file, and one at
+// a time each would wait for memory while the report waits for it.
+void ReadFoundStock(const store::KeyIndex& index) {
+  if (!store::StoreOk()) return;
+  int32_t ahead[store::PageItemCapacity];
+  store::PrefetchRecords(StockData, ahead, store::RecordsAheadOnLeaf(index, ahead, store::PageItemCapacity));
+  store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
 }
 
 }  // namespace
@@ -116,17 +123,17 @@ void OpenStockIndexes() {
 
 void ReadNextByCode() {
   store::NextKeyEntry(CodeIndex, CurrentRecordNumber, CodeKey);
-  ReadFoundStock();
+  ReadFoundStock(CodeIndex);
 }
 
 void ReadNextByDescription() {
   store::NextKeyEntry(DescriptionIndex, CurrentRecordNumber, DescriptionKey);
-  ReadFoundStock();
+  ReadFoundStock(DescriptionIndex);
 }
 
 void ReadNextByType() {
   store::NextKeyEntry(TypeIndex, CurrentRecordNumber, TypeKey);
-  ReadFoundStock();
+  ReadFoundStock(TypeIndex);
 }
 
 void CloseStockFiles() {

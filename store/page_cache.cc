@@ -119,6 +119,11 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
   return PageCache->Buffers[found - 1].Page;
 }
 
+const IndexPage* CachedIndexPage(const KeyIndex& index, int32_t pageNumber) {
+  const int found = CachedBuffer(index, pageNumber);
+  return found == 0 ? nullptr : &PageCache->Buffers[found - 1].Page;
+}
+
 void ReleaseIndexPages(KeyIndex& index) {
   for (PageBuffer& b : PageCache->Buffers) {
     if (b.Owner == &index) b.Owner = nullptr;

@@ -56,6 +56,10 @@ bool SetUpPageCache();
 // file. The reference stays valid until the next fetch.
 const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber);
 
+// The page if the cache holds it, nullptr otherwise: reads nothing and
+// leaves the recency order as it is.
+const IndexPage* CachedIndexPage(const KeyIndex& index, int32_t pageNumber);
+
 // Frees the index's buffers (they keep their bytes and recency place but
 // never match again) and sets RootPage := TreeRoot.
 void ReleaseIndexPages(KeyIndex& index);

@@ -11,6 +11,17 @@ namespace store {
 
 void ResetKeyCursor(KeyIndex& index) { index.CursorDepth = 0; }
 
+int RecordsAheadOnLeaf(const KeyIndex& index, int32_t* records, int max) {
+  if (index.CursorDepth < 1 || index.CursorDepth > MaxTreeDepth) return 0;
+  const CursorStep& step = index.CursorPath[index.CursorDepth - 1];
+  if (step.ItemIndex != 1) return 0;
+  const IndexPage* page = CachedIndexPage(index, step.PageNumber);
+  if (page == nullptr || page->FirstChild != 0) return 0;
+  int n = 0;
+  for (int i = 2; i <= page->ItemCount && n < max; ++i) records[n++] = page->Item(i).RecordNumber;
+  return n;
+}
+
 namespace internal {
 
 void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, uint8_t* length, char* text, int capacity) {

@@ -28,6 +28,15 @@ void ResetKeyCursor(KeyIndex& index);
 template <int N>
 void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, CountedString<N>& key);
 
+// Where the entry the walk returned last is the first of a leaf, the
+// records of the leaf's other entries, which the walk returns next, in that
+// order: up to max of them into records, and how many. 0 anywhere else.
+// Once a leaf, so that the caller can have them all brought near at once
+// (a report then waits for memory once a leaf rather than once an item).
+// Reads no page and changes nothing: the leaf is the page the walk used
+// last, and one the cache no longer holds gives 0.
+int RecordsAheadOnLeaf(const KeyIndex& index, int32_t* records, int max);
+
 namespace internal {
 // The step itself; the key goes to text (capacity bytes) and *length.
 void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, uint8_t* length, char* text, int capacity);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "platform/io_error.h"
@@ -297,6 +299,38 @@ TEST_F(RecordFileTest, AFileCutShortUnderTheViewReadsAsItNowIs) {
   EXPECT_FATAL(ReadRecordAt(file_, 3, buffer), kReadShort, "stockdat.dta", 3);
   ReadRecordAt(file_, 2, buffer);
   EXPECT_EQ(std::string(buffer, sizeof buffer), RecordOf(2));
+  CloseRecordFile(file_);
+}
+
+// Asking for records ahead reads nothing a caller can see: no status, no
+// count, and records outside the file are passed over. Once the file is cut
+// short, a record asked for past its new end loses the view, and the reads
+// still tell the file as it now is.
+TEST_F(RecordFileTest, RecordsAskedForAheadChangeNothingAReadSees) {
+  WriteFile("stockdat.dta", RecordsOf(40));
+  OpenRecordFile(file_, "stockdat.dta", 1246);
+  ASSERT_TRUE(StoreOk());
+  ASSERT_NE(file_.Mapped.Bytes, nullptr);
+  auto reads = [] {
+    static uint64_t total;
+    total = 0;
+    internal::VisitRecordReads([](const char*, uint64_t n) { total += n; });
+    return total;
+  };
+  const uint64_t before = reads();
+  const int32_t ahead[] = {30, 2, -5, 0, 40, 41, 1000000, INT32_MAX};
+  PrefetchRecords(file_, ahead, static_cast<int>(std::size(ahead)));
+  EXPECT_TRUE(StoreOk());
+  EXPECT_EQ(StoreIoCode(), 0);
+  EXPECT_EQ(reads(), before);
+
+  ASSERT_EQ(truncate("stockdat.dta", 3 * 1246 + 100), 0);
+  PrefetchRecords(file_, ahead, 1);
+  EXPECT_NE(*file_.Mapped.Lost, 0);
+  char buffer[1246];
+  ReadRecordAt(file_, 2, buffer);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), RecordOf(2));
+  EXPECT_FATAL(ReadRecordAt(file_, 30, buffer), kReadShort, "stockdat.dta", 30);
   CloseRecordFile(file_);
 }
 

@@ -41,10 +41,15 @@ void Draw(Clock::time_point now) {
   LastDrawn = now;
 }
 
+void CountChange();
+
 // After every change of the model. With no terminal watching this is a
-// single test.
-void Touched() {
-  if (!Drawing) return;
+// single test, made where the change is.
+inline void Touched() {
+  if (Drawing) CountChange();
+}
+
+void CountChange() {
   Changed = true;
   // The clock costs more than the change itself: a report that moves the
   // cursor and writes four fields per item looks at it every so many
@@ -118,9 +123,13 @@ void Settle() {
   Waiting.Release(PutWaiting, [](int column, int row) { Model.MoveCursor(column, row); });
 }
 
-bool WholeScreenWindow() {
-  return Model.WindowLeft() == 0 && Model.WindowTop() == 0 && Model.WindowRight() == kScreenColumns - 1 &&
-         Model.WindowBottom() == kScreenRows - 1;
+// Whether the output window is the whole screen, where fields may wait:
+// told again whenever the window changes.
+bool WholeScreen = true;
+
+void NoteWindow() {
+  WholeScreen = Model.WindowLeft() == 0 && Model.WindowTop() == 0 && Model.WindowRight() == kScreenColumns - 1 &&
+                Model.WindowBottom() == kScreenRows - 1;
 }
 
 }  // namespace
@@ -128,6 +137,7 @@ bool WholeScreenWindow() {
 void InitConsole() {
   Waiting.Clear();
   Model.Reset();
+  NoteWindow();
   Renderer.Restart();
   Drawing = CurrentEnv()->OutputIsTerminal();
   Changed = true;
@@ -167,6 +177,7 @@ int WhereY() {
 void Window(int left, int top, int right, int bottom) {
   Settle();
   if (Model.SetWindow(left, top, right, bottom)) Touched();
+  NoteWindow();
 }
 
 // A field waiting takes the colours of its write: they change only after it
@@ -218,7 +229,7 @@ void WriteLn(std::string_view text) {
 }
 
 void WriteField(int column, int row, long value, int width) {
-  if (!OutputDropped() && WholeScreenWindow() && Waiting.Hold(column, row, value, width)) {
+  if (WholeScreen && !OutputDropped() && Waiting.Hold(column, row, value, width)) {
     Touched();
     return;
   }
@@ -227,7 +238,7 @@ void WriteField(int column, int row, long value, int width) {
 }
 
 void WriteField(int column, int row, std::string_view text, int width) {
-  if (!OutputDropped() && WholeScreenWindow() && Waiting.Hold(column, row, text, width)) {
+  if (WholeScreen && !OutputDropped() && Waiting.Hold(column, row, text, width)) {
     Touched();
     return;
   }

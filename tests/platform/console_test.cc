@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -281,23 +282,26 @@ Step OpenWindow(int left, int top, int width) { return {Step::kWindow, left, top
 Step Raise() { return {Step::kRaise, 0, 0, 0, "", 0}; }
 Step TakeError() { return {Step::kTake, 0, 0, 0, "", 0}; }
 
+// A field's step: through WriteField, or as the cursor move and the write
+// it stands for.
+template <typename Value, typename Write>
+void TakeField(const Step& step, Value value, bool viaField, Write write) {
+  if (viaField) {
+    WriteField(step.Column, step.Row, value, step.Width);
+    return;
+  }
+  GotoXY(step.Column, step.Row);
+  write(value, step.Width);
+}
+
 void Take(const Step& step, bool viaField) {
   switch (step.Kind) {
     case Step::kNumber:
-      if (viaField) {
-        WriteField(step.Column, step.Row, step.Value, step.Width);
-      } else {
-        GotoXY(step.Column, step.Row);
-        WriteInt(step.Value, step.Width);
-      }
+      TakeField(step, step.Value, viaField, [](long value, int width) { WriteInt(value, width); });
       return;
     case Step::kText:
-      if (viaField) {
-        WriteField(step.Column, step.Row, step.Text, step.Width);
-      } else {
-        GotoXY(step.Column, step.Row);
-        WriteRight(step.Text, step.Width);
-      }
+      TakeField(step, std::string_view(step.Text), viaField,
+                [](std::string_view text, int width) { WriteRight(text, width); });
       return;
     case Step::kWrite:
       Write(step.Text);

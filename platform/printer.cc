@@ -13,10 +13,15 @@
 namespace platform {
 namespace {
 
-// Large enough that a whole report page is one write.
+// Large enough that a whole report page is one write. The device gets
+// whole blocks of this size until the last: a file takes whole pages at
+// the least cost (a report written in blocks cut short to make room for a
+// line cost the kernel a tenth more, measured). A line may run on past
+// the block into the room kept for it there, and what runs on waits for
+// the next block.
 constexpr size_t kBufferSize = 64 * 1024;
 
-char Buffer[kBufferSize];
+char Buffer[kBufferSize + kPrinterLineMax];
 size_t Buffered = 0;
 char DroppedLine[kPrinterLineMax];  // where a line goes while output is dropped
 bool DeviceOpen = false;
@@ -50,18 +55,45 @@ void OpenPrinter() {
   }
 }
 
+namespace {
+
+// Delivers the full block at the buffer's start and keeps what ran on past
+// it. Output is lost after a failure, so nothing is kept then.
+void DeliverBlock() {
+  Deliver(Buffer, kBufferSize);
+  const size_t runOn = Failed ? 0 : Buffered - kBufferSize;
+  std::memmove(Buffer, Buffer + kBufferSize, runOn);
+  Buffered = runOn;
+}
+
+}  // namespace
+
 void PrinterWrite(std::string_view bytes) {
   if (Failed || PendingIoError() != 0) return;
-  if (bytes.size() > kBufferSize - Buffered) {
-    FlushPrinter();
-    if (Failed) return;
-    if (bytes.size() >= kBufferSize) {
-      Deliver(bytes.data(), bytes.size());
-      return;
+  const char* data = bytes.data();
+  size_t n = bytes.size();
+  if (n > kBufferSize - Buffered) {
+    // The buffer filled to a whole block and delivered, unless it is empty;
+    // then whole blocks of what is left straight to the device.
+    if (Buffered != 0) {
+      const size_t take = kBufferSize - Buffered;
+      std::memcpy(Buffer + Buffered, data, take);
+      Buffered = kBufferSize;
+      data += take;
+      n -= take;
+      DeliverBlock();
+      if (Failed) return;
+    }
+    const size_t whole = n / kBufferSize * kBufferSize;
+    if (whole != 0) {
+      Deliver(data, whole);
+      if (Failed) return;
+      data += whole;
+      n -= whole;
     }
   }
-  std::memcpy(Buffer + Buffered, bytes.data(), bytes.size());
-  Buffered += bytes.size();
+  std::memcpy(Buffer + Buffered, data, n);
+  Buffered += n;
 }
 
 void PrinterWrite(char byte) {
@@ -111,28 +143,19 @@ void ClosePrinter() {
 
 size_t PrinterDeviceWrites() { return DeviceWrites; }
 
-namespace {
-
-// Whether output is still kept once the buffer has been delivered to make
-// room for a line; apart, so that opening a line that fits costs no more
-// than its checks.
-[[gnu::noinline]] bool KeptAfterFlush() {
-  FlushPrinter();
-  return !Failed && PendingIoError() == 0;
-}
-
-}  // namespace
-
+// The buffer never holds more than a block between calls, so the room kept
+// past it always takes a line: a line opens without a check of the device.
 PrinterLine::PrinterLine(size_t capacity) {
   if (capacity > kPrinterLineMax) Overflow();
   kept_ = !Failed && PendingIoError() == 0;
-  if (kept_ && capacity > kBufferSize - Buffered) kept_ = KeptAfterFlush();
   start_ = at_ = kept_ ? Buffer + Buffered : DroppedLine;
   end_ = start_ + capacity;
 }
 
 PrinterLine::~PrinterLine() {
-  if (kept_) Buffered += static_cast<size_t>(at_ - start_);
+  if (!kept_) return;
+  Buffered += static_cast<size_t>(at_ - start_);
+  if (Buffered > kBufferSize) DeliverBlock();
 }
 
 void PrinterLine::Overflow() {

@@ -38,9 +38,10 @@ size_t PrinterDeviceWrites();
 // A line formatted straight into the buffer: the reports print one or two
 // per item, a dozen fields each, and this way a field costs a copy into
 // place rather than a call that checks the device and the buffer. Room for
-// `capacity` bytes (at most kPrinterLineMax) is made when the line opens,
-// delivering what is buffered if need be; the line goes in when it is
-// closed (destroyed), as PrinterWrite would have put it. While output is
+// `capacity` bytes (at most kPrinterLineMax) is always there when the line
+// opens; the line goes in when it is closed (destroyed), as PrinterWrite
+// would have put it, and a full block then goes to the device. The device
+// gets the output in blocks of 64 KiB, the last one shorter. While output is
 // dropped the line is formatted aside and lost. Nothing else may be printed
 // while a line is open. Writing past the capacity is a fault in the caller
 // and ends the process rather than the buffer.

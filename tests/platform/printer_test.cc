@@ -71,6 +71,40 @@ TEST_F(PrinterTest, AFullBufferGoesOutAndBytesKeepTheirOrder) {
   }
 }
 
+// Lines, pieces and bytes mixed, of every length up to the longest line:
+// the device gets whole blocks of 64 KiB until the last, and every byte in
+// order.
+TEST_F(PrinterTest, TheDeviceGetsWholeBlocksAndEveryByteInOrder) {
+  OpenPrinter();
+  env_.PrinterWriteSizes.clear();
+  std::string expected;
+  for (size_t i = 0; expected.size() < 5 * kBuffer; ++i) {
+    const size_t length = (i * 7919) % (kPrinterLineMax + 1);
+    const std::string text(length, static_cast<char>('A' + i % 26));
+    switch (i % 3) {
+      case 0: {
+        PrinterLine line(kPrinterLineMax);
+        line.Write(text);
+        break;
+      }
+      case 1:
+        PrinterWrite(text);
+        break;
+      default:
+        for (char c : text) PrinterWrite(c);
+    }
+    expected += text;
+  }
+  PrinterWrite(std::string(3 * kBuffer + 17, 'z'));
+  expected += std::string(3 * kBuffer + 17, 'z');
+  ClosePrinter();
+  EXPECT_EQ(env_.Printed, expected);
+  ASSERT_FALSE(env_.PrinterWriteSizes.empty());
+  for (size_t i = 0; i + 1 < env_.PrinterWriteSizes.size(); ++i) {
+    EXPECT_EQ(env_.PrinterWriteSizes[i] % kBuffer, 0u) << "write " << i;
+  }
+}
+
 TEST_F(PrinterTest, FailedOpenRaisesTheErrorAndDropsOutput) {
   env_.PrinterOpenError = EACCES;
   OpenPrinter();

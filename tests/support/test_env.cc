@@ -46,6 +46,7 @@ int ScriptedEnv::OpenPrinterDevice() {
 
 int ScriptedEnv::WritePrinterDevice(const void* bytes, size_t n) {
   Events.push_back("printer write");
+  PrinterWriteSizes.push_back(n);
   if (PrinterWriteError != 0) return PrinterWriteError;
   Printed.append(static_cast<const char*>(bytes), n);
   return 0;

@@ -59,6 +59,7 @@ class ScriptedEnv : public platform::EnvWrapper {
   int PrinterWriteError = 0;
   bool PrinterFile = false;  // a plain file, which never holds a write up
   std::string Printed;
+  std::vector<size_t> PrinterWriteSizes;  // each device write's length
 
   // The speaker sounds by default, as on a terminal, so that a test sees
   // every tone (and never waits for one); a test of the speaker's own rule

@@ -176,8 +176,11 @@ class PosixFile : public File {
     // since are seen.
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return Failed("map", path_);
-    // Read ahead: the reader walks all of it.
+    // Read ahead: the reader walks all of it. And the kernel may map what
+    // it caches in large pieces whole, which takes fewer faults (measured:
+    // a millisecond or two of the largest database's report).
     ::madvise(p, size, MADV_WILLNEED);
+    ::madvise(p, size, MADV_HUGEPAGE);
     *mapping = std::make_unique<PosixMapping>(p, size);
     return Status::Ok();
   }

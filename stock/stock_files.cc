@@ -91,14 +91,15 @@ void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   }
 }
 
-// The item the walk found. Where it is the first of a leaf, the records of
-// the leaf's other items are asked for first, all together: the walk
-// reads them next, in an order that jumps about the data file, and one at
-// a time each would wait for memory while the report waits for it.
+// The item the walk found. Twice a leaf the records the walk reads soon are
+// asked for first, all together (those of the leaf's other items at its
+// first, those of the next leaf at its middle): the walk reads them in an
+// order that jumps about the data file, and one at a time each would wait
+// for memory while the report waits for it.
 void ReadFoundStock(const store::KeyIndex& index) {
   if (!store::StoreOk()) return;
-  int32_t ahead[store::PageItemCapacity];
-  store::PrefetchRecords(StockData, ahead, store::RecordsAheadOnLeaf(index, ahead, store::PageItemCapacity));
+  int32_t ahead[store::kRecordsAheadMax];
+  store::PrefetchRecords(StockData, ahead, store::RecordsAhead(index, ahead, store::kRecordsAheadMax));
   store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
 }
 

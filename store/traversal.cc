@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/index_page.h"
+#include "platform/file_view.h"
 #include "store/page_cache.h"
 #include "store/status.h"
 #include "store/store_codes.h"
@@ -11,14 +13,48 @@ namespace store {
 
 void ResetKeyCursor(KeyIndex& index) { index.CursorDepth = 0; }
 
-int RecordsAheadOnLeaf(const KeyIndex& index, int32_t* records, int max) {
-  if (index.CursorDepth < 1 || index.CursorDepth > MaxTreeDepth) return 0;
-  const CursorStep& step = index.CursorPath[index.CursorDepth - 1];
-  if (step.ItemIndex != 1) return 0;
-  const IndexPage* page = CachedIndexPage(index, step.PageNumber);
-  if (page == nullptr || page->FirstChild != 0) return 0;
+namespace {
+
+// The records of the leaf that page `pageNumber` of the index is, as the
+// file's mapping holds it, after those already in records[0..n); the new
+// count. Nothing where the file has no mapping, or the page is no leaf.
+int LeafRecordsInFile(const KeyIndex& index, int32_t pageNumber, int32_t* records, int n, int max) {
+  uint8_t raw[format::kMaxIndexRecordLength];
+  const size_t length = index.RecordLength;
+  if (pageNumber <= 0 || length > sizeof raw ||
+      !platform::CopyFromView(index.Mapped, static_cast<uint64_t>(pageNumber) * length, raw, length)) {
+    return n;
+  }
+  const format::PageRecord page(raw, index.KeyLength);
+  if (page.FirstChild() != 0) return n;
+  const int count = std::min<int>(page.ItemCount(), PageItemCapacity);
+  for (int i = 1; i <= count && n < max; ++i) records[n++] = page.RecordNumber(i);
+  return n;
+}
+
+}  // namespace
+
+int RecordsAhead(const KeyIndex& index, int32_t* records, int max) {
+  const int depth = index.CursorDepth;
+  if (depth < 1 || depth > MaxTreeDepth) return 0;
+  const CursorStep& step = index.CursorPath[depth - 1];
+  const IndexPage* leaf = CachedIndexPage(index, step.PageNumber);
+  if (leaf == nullptr || leaf->FirstChild != 0 || step.ItemIndex < 1) return 0;
   int n = 0;
-  for (int i = 2; i <= page->ItemCount && n < max; ++i) records[n++] = page->Item(i).RecordNumber;
+  if (step.ItemIndex == 1) {
+    for (int i = 2; i <= leaf->ItemCount && n < max; ++i) records[n++] = leaf->Item(i).RecordNumber;
+  }
+  // The leaf's middle is far enough from its end for the next one's records
+  // to arrive before the walk does.
+  if (step.ItemIndex == (leaf->ItemCount + 1) / 2 && depth >= 2) {
+    const CursorStep& up = index.CursorPath[depth - 2];
+    const IndexPage* parent = CachedIndexPage(index, up.PageNumber);
+    if (parent != nullptr && up.ItemIndex < parent->ItemCount) {
+      const PageItem& next = parent->Item(up.ItemIndex + 1);
+      if (n < max) records[n++] = next.RecordNumber;
+      n = LeafRecordsInFile(index, next.ChildPage, records, n, max);
+    }
+  }
   return n;
 }
 

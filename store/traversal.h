@@ -28,14 +28,19 @@ void ResetKeyCursor(KeyIndex& index);
 template <int N>
 void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, CountedString<N>& key);
 
-// Where the entry the walk returned last is the first of a leaf, the
-// records of the leaf's other entries, which the walk returns next, in that
-// order: up to max of them into records, and how many. 0 anywhere else.
-// Once a leaf, so that the caller can have them all brought near at once
-// (a report then waits for memory once a leaf rather than once an item).
-// Reads no page and changes nothing: the leaf is the page the walk used
-// last, and one the cache no longer holds gives 0.
-int RecordsAheadOnLeaf(const KeyIndex& index, int32_t* records, int max);
+// The records the walk returns soon, named ahead so that the caller can
+// have them brought near together (a report then waits for memory once in
+// a while rather than once an item). At the first entry of a leaf: the
+// records of the leaf's other entries, in walk order. At the entry in the
+// leaf's middle: the record of the entry after the leaf on the page above
+// and, where that entry's subtree starts with a leaf, the records of that
+// leaf's entries as the index file holds them, read from the file's
+// mapping (none where it has no mapping). Up to max of them into records,
+// and how many; 0 at every other entry. Reads no page through the cache or
+// the machine and changes nothing: a hint, which a damaged page may make
+// wrong, never used by the walk.
+constexpr int kRecordsAheadMax = PageItemCapacity + 1;
+int RecordsAhead(const KeyIndex& index, int32_t* records, int max);
 
 namespace internal {
 // The step itself; the key goes to text (capacity bytes) and *length.

@@ -1,5 +1,7 @@
 #include "store/traversal.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,9 +162,9 @@ struct TreeCase {
 class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface<TreeCase> {};
 
 // Every entry comes back once, in tree order, and every page is read from
-// its file exactly once per walk. At the first entry of each leaf the walk
-// names the records of the leaf's other entries, which are the ones it
-// returns next; for most entries it so names the record before they come.
+// its file exactly once per walk. The records the walk names ahead are
+// ones it returns soon after, within the next two leaves, and it names
+// most records before they come.
 TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
   const TreeCase& c = GetParam();
   std::vector<fixture::Entry> entries;
@@ -184,35 +186,34 @@ TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
     int32_t record = 0;
     CountedString<9> key;
     int n = 0;
-    std::vector<int32_t> named;  // the records named ahead, still to come
-    size_t next = 0;
-    int namedInAll = 0;
+    std::vector<std::vector<int32_t>> named;  // at each entry, the records named ahead
     for (;; ++n) {
       NextKeyEntry(index_, record, key);
       if (!StoreOk()) break;
       ASSERT_LT(n, c.Entries);
       ASSERT_EQ(record, entries[n].RecordNumber);
       ASSERT_EQ(key.View(), entries[n].Key);
-      if (next < named.size()) {
-        ASSERT_EQ(record, named[next++]) << "entry " << n;
-      }
-      int32_t ahead[PageItemCapacity];
-      const int count = RecordsAheadOnLeaf(index_, ahead, PageItemCapacity);
-      if (count > 0) {
-        ASSERT_EQ(next, named.size()) << "entry " << n << " names records while others are still to come";
-        named.assign(ahead, ahead + count);
-        next = 0;
-        namedInAll += count;
-      }
+      int32_t ahead[kRecordsAheadMax];
+      const int count = RecordsAhead(index_, ahead, kRecordsAheadMax);
+      named.emplace_back(ahead, ahead + count);
     }
     EXPECT_EQ(n, c.Entries);
-    EXPECT_EQ(next, named.size());
-    EXPECT_EQ(RecordsAheadOnLeaf(index_, nullptr, 0), 0);
+    EXPECT_EQ(RecordsAhead(index_, nullptr, 0), 0);
+    std::set<int32_t> namedAtAll;
+    for (int at = 0; at < n; ++at) {
+      for (int32_t r : named[static_cast<size_t>(at)]) {
+        const int last = std::min(n, at + 1 + 2 * (PageItemCapacity + 1));
+        bool comes = false;
+        for (int m = at + 1; m < last && !comes; ++m) comes = entries[static_cast<size_t>(m)].RecordNumber == r;
+        ASSERT_TRUE(comes) << "record " << r << " named at entry " << at;
+        namedAtAll.insert(r);
+      }
+    }
     if (round == 0 && c.Balanced) {
       // Only each leaf's first entry and the entries of inner pages are
       // not named before they come, which in a balanced tree is about one
       // entry a page.
-      EXPECT_GE(namedInAll, c.Entries - 2 * shape.PageCount) << "named ahead";
+      EXPECT_GE(static_cast<int>(namedAtAll.size()), c.Entries - 2 * shape.PageCount) << "named ahead";
     }
     if (round == 0) {
       EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount));

@@ -120,6 +120,9 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
 }
 
 const IndexPage* CachedIndexPage(const KeyIndex& index, int32_t pageNumber) {
+  // Most often the page a walk fetched last, asked for once an item.
+  const PageBuffer& latest = PageCache->Buffers[PageCache->RecencyList[PageCacheSize - 1] - 1];
+  if (latest.Owner == &index && latest.PageNumber == pageNumber) return &latest.Page;
   const int found = CachedBuffer(index, pageNumber);
   return found == 0 ? nullptr : &PageCache->Buffers[found - 1].Page;
 }

@@ -123,21 +123,11 @@ void Settle() {
   Waiting.Release(PutWaiting, [](int column, int row) { Model.MoveCursor(column, row); });
 }
 
-// Whether the output window is the whole screen, where fields may wait:
-// told again whenever the window changes.
-bool WholeScreen = true;
-
-void NoteWindow() {
-  WholeScreen = Model.WindowLeft() == 0 && Model.WindowTop() == 0 && Model.WindowRight() == kScreenColumns - 1 &&
-                Model.WindowBottom() == kScreenRows - 1;
-}
-
 }  // namespace
 
 void InitConsole() {
   Waiting.Clear();
   Model.Reset();
-  NoteWindow();
   Renderer.Restart();
   Drawing = CurrentEnv()->OutputIsTerminal();
   Changed = true;
@@ -177,7 +167,6 @@ int WhereY() {
 void Window(int left, int top, int right, int bottom) {
   Settle();
   if (Model.SetWindow(left, top, right, bottom)) Touched();
-  NoteWindow();
 }
 
 // A field waiting takes the colours of its write: they change only after it
@@ -229,7 +218,7 @@ void WriteLn(std::string_view text) {
 }
 
 void WriteField(int column, int row, long value, int width) {
-  if (WholeScreen && !OutputDropped() && Waiting.Hold(column, row, value, width)) {
+  if (Model.WindowIsWholeScreen() && !OutputDropped() && Waiting.Hold(column, row, value, width)) {
     Touched();
     return;
   }
@@ -238,7 +227,7 @@ void WriteField(int column, int row, long value, int width) {
 }
 
 void WriteField(int column, int row, std::string_view text, int width) {
-  if (WholeScreen && !OutputDropped() && Waiting.Hold(column, row, text, width)) {
+  if (Model.WindowIsWholeScreen() && !OutputDropped() && Waiting.Hold(column, row, text, width)) {
     Touched();
     return;
   }

@@ -43,11 +43,16 @@ inline void CopyViewBytes(void* to, const uint8_t* from, size_t n) {
 #endif
 }
 
+// Whether n bytes at offset lie inside the view, and it is not lost.
+inline bool ViewServes(const FileView& view, uint64_t offset, size_t n) {
+  return view.Bytes != nullptr && offset <= view.Size && n <= view.Size - offset && *view.Lost == 0;
+}
+
 // Copies n bytes at offset out of the view into buf. False when the view
 // is empty, the range is not inside it, or the view is lost (before the
 // copy or during it: buf is then garbage); the caller then reads the file.
 inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_t n) {
-  if (view.Bytes == nullptr || offset > view.Size || n > view.Size - offset || *view.Lost != 0) return false;
+  if (!ViewServes(view, offset, n)) return false;
   // The fences keep the compiler from moving the copy out from between the
   // two looks at the flag, which only a signal handler raises.
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -62,7 +67,7 @@ inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_
 // mapped in yet); the rest is prefetched, which never faults. The read may
 // meet a page the file lost, which loses the view as a copy would.
 inline void PrefetchFromView(const FileView& view, uint64_t offset, size_t n) {
-  if (view.Bytes == nullptr || n == 0 || offset > view.Size || n > view.Size - offset || *view.Lost != 0) return;
+  if (n == 0 || !ViewServes(view, offset, n)) return;
   const uint8_t* const first = view.Bytes + offset;
   static_cast<void>(*static_cast<const volatile uint8_t*>(first));
   constexpr size_t kCacheLine = 64;

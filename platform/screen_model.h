@@ -45,8 +45,9 @@ class ScreenModel {
   int CursorY() const { return y_; }
   int WindowLeft() const { return left_; }
   int WindowTop() const { return top_; }
-  int WindowRight() const { return right_; }
-  int WindowBottom() const { return bottom_; }
+  bool WindowIsWholeScreen() const {
+    return left_ == 0 && top_ == 0 && right_ == kScreenColumns - 1 && bottom_ == kScreenRows - 1;
+  }
 
  private:
   void LineFeed();

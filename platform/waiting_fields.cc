@@ -3,29 +3,14 @@
 #include <cstring>
 #include <limits>
 
+#include "text/decimal_text.h"
+
 namespace platform {
 namespace {
 
-constexpr uint64_t kPowersOf10[] = {1,
-                                    10,
-                                    100,
-                                    1000,
-                                    10000,
-                                    100000,
-                                    1000000,
-                                    10000000,
-                                    100000000,
-                                    1000000000,
-                                    10000000000,
-                                    100000000000,
-                                    1000000000000,
-                                    10000000000000,
-                                    100000000000000,
-                                    1000000000000000,
-                                    10000000000000000,
-                                    100000000000000000,
-                                    1000000000000000000};
-constexpr int kMaxTabledWidth = static_cast<int>(sizeof kPowersOf10 / sizeof kPowersOf10[0]) - 1;
+using text::kPowersOf10;
+// The widths whose ranges of numbers a 64-bit signed bound holds.
+constexpr int kMaxTabledWidth = 18;
 
 // A bound of a range of numbers, where long (32 bits on some machines)
 // reaches it; the range ends at long's own end otherwise.
@@ -33,13 +18,6 @@ long Bound(int64_t bound) {
   if (bound > std::numeric_limits<long>::max()) return std::numeric_limits<long>::max();
   if (bound < std::numeric_limits<long>::min()) return std::numeric_limits<long>::min();
   return static_cast<long>(bound);
-}
-
-// How many digits a magnitude has.
-int DigitCount(uint64_t magnitude) {
-  int digits = 1;
-  while (digits <= kMaxTabledWidth && magnitude >= kPowersOf10[digits]) ++digits;
-  return digits;
 }
 
 // CR, LF, BS and the bell: the bytes that move the cursor or ring.
@@ -67,7 +45,7 @@ bool WaitingFields::HoldNumber(int column, int row, long value, int width) {
   // The number's text: its digits and sign, right-aligned in width cells.
   const bool negative = value < 0;
   const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const int digits = DigitCount(magnitude);
+  const int digits = magnitude == 0 ? 1 : text::DigitCount(magnitude);
   const int length = (negative ? 1 : 0) + digits;
   const int extent = length > width ? length : width;
   Field* field = Slot(column, row, extent);

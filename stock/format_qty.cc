@@ -31,20 +31,6 @@ constexpr std::array<U128, 29> PowersOf(uint64_t base) {
 }
 constexpr std::array<U128, 29> kPowersOf5 = PowersOf(5);
 constexpr std::array<U128, 29> kPowersOf10 = PowersOf(10);
-// The same up to 10^19, in 64 bits.
-constexpr std::array<uint64_t, 20> kPowersOf10In64 = [] {
-  std::array<uint64_t, 20> powers{};
-  for (size_t i = 0; i < powers.size(); ++i) powers[i] = static_cast<uint64_t>(kPowersOf10[i]);
-  return powers;
-}();
-
-// The number of decimal digits of n, none for 0: about log10 of its top
-// bit (log10 2 ~ 1233 / 4096), put right by one comparison.
-int DigitCount(uint64_t n) {
-  const int guess = (std::bit_width(n) * 1233) >> 12;
-  return guess + (n >= kPowersOf10In64[static_cast<size_t>(guess)] ? 1 : 0);
-}
-
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded
 // half up. Exact: for q <= 0 a product and a shift, for q > 0 a division.
 void Scale(uint64_t mantissa, int e2, int q, U128* whole, U128* rounded) {
@@ -150,8 +136,8 @@ uint64_t SmallHundredths(double magnitude) {
   // Rounded half up to `kept` digits it is a half or more when
   // fraction * 10^kept >= (10^kept - 1) / 2, for kept 0 when fraction >= 1/2:
   // in 2^-63ths, (10^kept - 1) or 1.
-  const int kept = kSignificantDigits - DigitCount(whole);
-  const uint64_t scale = kPowersOf10In64[static_cast<size_t>(kept)];
+  const int kept = kSignificantDigits - text::DigitCount(whole);
+  const uint64_t scale = text::kPowersOf10[static_cast<size_t>(kept)];
   const uint64_t half = kept == 0 ? 1 : scale - 1;
   return whole + ((U128{fraction} * scale) >> 63 >= half ? 1 : 0);
 }

@@ -7,7 +7,6 @@
 // is right-aligned in `width` columns; a longer one is given whole.
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,16 +52,6 @@ constexpr size_t kShortField = 16;
 static_assert(kShortField <= kQtyTextMax);
 // Below this nothing survives either rounding.
 constexpr double kLeastPrinted = 0.004;
-// 10^n: the whole numbers that n digits hold are below it.
-constexpr std::array<uint64_t, kShortField> kDigitsHold = [] {
-  std::array<uint64_t, kShortField> powers{};
-  uint64_t p = 1;
-  for (uint64_t& power : powers) {
-    power = p;
-    p *= 10;
-  }
-  return powers;
-}();
 }  // namespace internal
 
 inline size_t FormatQtyTo(double value, int width, char* out) {
@@ -81,7 +70,7 @@ inline size_t FormatQtyTo(double value, int width, char* out) {
     }
     const bool negative = std::signbit(value);
     const int room = width - 3 - (negative ? 1 : 0);  // for the integer digits
-    if (room > 0 && whole < internal::kDigitsHold[static_cast<size_t>(room)]) {
+    if (room > 0 && whole < text::kPowersOf10[static_cast<size_t>(room)]) {
       // The point and the decimals at the field's end, the digits and the
       // sign before them, over blanks.
       std::memset(out, ' ', kShortField);

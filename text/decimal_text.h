@@ -2,6 +2,8 @@
 // screen, the printer, the error file and the exports show goes through here.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -9,6 +11,25 @@
 #include <string_view>
 
 namespace text {
+
+// 10^0 .. 10^19, every power of ten 64 bits hold: 10^n is the least number
+// of n + 1 digits.
+inline constexpr std::array<uint64_t, 20> kPowersOf10 = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t p = 1;
+  for (uint64_t& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+// How many decimal digits n has, none for 0: about log10 of its top bit
+// (log10 2 ~ 1233 / 4096), put right by one comparison.
+constexpr int DigitCount(uint64_t n) {
+  const int guess = (std::bit_width(n) * 1233) >> 12;
+  return guess + (n >= kPowersOf10[static_cast<size_t>(guess)] ? 1 : 0);
+}
 
 inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

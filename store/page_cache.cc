@@ -63,18 +63,34 @@ void MarkBufferRecent(int bufferNumber) {
   list[PageCacheSize - 1] = static_cast<uint16_t>(bufferNumber);
 }
 
+// Converts one page record of key length K (raw) into page. The key is
+// copied at a length the compiler knows: a copy of a length known only at
+// run time is a string move, whose start-up costs more than the eight or
+// nine bytes it moves, 56 times a page.
+template <int K>
+void UnpackItems(IndexPage& page, const format::PageRecord& raw, int keyLength) {
+  const size_t length = K != 0 ? static_cast<size_t>(K) : static_cast<size_t>(keyLength);
+  for (int i = 1; i <= PageItemCapacity; ++i) {
+    PageItem& item = page.Items[i - 1];
+    item.RecordNumber = raw.RecordNumber(i);
+    item.ChildPage = raw.ChildPage(i);
+    item.Key.Length = raw.KeyLengthByte(i);
+    std::memcpy(item.Key.Text, raw.KeyBytes(i), length);
+  }
+}
+
 // Converts one page record of key length k (raw, L bytes) into buffer's page.
 void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
   IndexPage& page = buffer.Page;
   const format::PageRecord raw(record, keyLength);
   page.ItemCount = raw.ItemCount();
   page.FirstChild = raw.FirstChild();
-  for (int i = 1; i <= PageItemCapacity; ++i) {
-    PageItem& item = page.Items[i - 1];
-    item.RecordNumber = raw.RecordNumber(i);
-    item.ChildPage = raw.ChildPage(i);
-    item.Key.Length = raw.KeyLengthByte(i);
-    std::memcpy(item.Key.Text, raw.KeyBytes(i), static_cast<size_t>(keyLength));
+  // The key lengths of the three indexes (type, code, description).
+  switch (keyLength) {
+    case 8: return UnpackItems<8>(page, raw, keyLength);
+    case 9: return UnpackItems<9>(page, raw, keyLength);
+    case 30: return UnpackItems<30>(page, raw, keyLength);
+    default: return UnpackItems<0>(page, raw, keyLength);
   }
 }
 

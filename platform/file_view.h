@@ -62,16 +62,15 @@ inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_
 }
 
 // Asks the processor to bring n bytes at offset of the view into its
-// cache, where they lie inside it and the view is not lost. The first byte
-// is read, which maps its page in (a prefetch alone passes over a page not
-// mapped in yet); the rest is prefetched, which never faults. The read may
-// meet a page the file lost, which loses the view as a copy would.
+// cache, where they lie inside it and the view is not lost. Nothing is read:
+// a prefetch never faults, so a page the file has lost is found by the copy
+// that follows, as without it. A page not mapped in yet may be passed over;
+// the copy then maps it.
 inline void PrefetchFromView(const FileView& view, uint64_t offset, size_t n) {
   if (n == 0 || !ViewServes(view, offset, n)) return;
   const uint8_t* const first = view.Bytes + offset;
-  static_cast<void>(*static_cast<const volatile uint8_t*>(first));
   constexpr size_t kCacheLine = 64;
-  for (size_t at = kCacheLine; at < n; at += kCacheLine) __builtin_prefetch(first + at);
+  for (size_t at = 0; at < n; at += kCacheLine) __builtin_prefetch(first + at);
   __builtin_prefetch(first + n - 1);
 }
 

@@ -91,15 +91,19 @@ void OpenIndex(store::KeyIndex& index, const char* name, uint8_t keyLength) {
   }
 }
 
-// The item the walk found. Twice a leaf the records the walk reads soon are
-// asked for first, all together (those of the leaf's other items at its
-// first, those of the next leaf at its middle): the walk reads them in an
-// order that jumps about the data file, and one at a time each would wait
-// for memory while the report waits for it.
-void ReadFoundStock(const store::KeyIndex& index) {
+// The item the walk found. The record a few items on is asked for first:
+// the walk reads records in an order that jumps about the data file, and
+// each asked for on its own as it comes would wait for memory while the
+// report waits for it. A few items on is time enough for it to arrive, and
+// near enough that what arrives is still in the cache when its turn comes
+// (on the largest database, 3 to 8 items ahead take the same time, 16
+// items take longer).
+constexpr int kRecordsAhead = 6;
+static_assert(kRecordsAhead <= store::kMaxRecordDistance);
+
+void ReadFoundStock(store::KeyIndex& index) {
   if (!store::StoreOk()) return;
-  int32_t ahead[store::kRecordsAheadMax];
-  store::PrefetchRecords(StockData, ahead, store::RecordsAhead(index, ahead, store::kRecordsAheadMax));
+  store::PrefetchRecord(StockData, store::RecordAhead(index, kRecordsAhead));
   store::ReadRecordAt(StockData, CurrentRecordNumber, CurrentStock.Bytes);
 }
 

@@ -38,6 +38,18 @@ struct CursorStep {
   int32_t ItemIndex;  // 0 = before item 1
 };
 
+// What the walk named ahead past the leaf the cursor is in (traversal.h
+// RecordAhead): the entry after the leaf on the page above, then the
+// records of the leaf below that entry, as the file's mapping held them
+// when the cursor first asked from Leaf. Leaf 0: nothing read.
+struct LeafAhead {
+  int32_t Leaf;
+  int32_t EntryPage;  // where the entry after the leaf is: page and item
+  int32_t EntryItem;
+  int32_t Count;      // records in Records
+  int32_t Records[PageItemCapacity + 1];
+};
+
 // The handle of an open index. It must stay at one place in memory from open
 // to close: the page cache knows its pages by the handle's address.
 struct KeyIndex : RecordFile {
@@ -46,6 +58,7 @@ struct KeyIndex : RecordFile {
   int32_t TreeRoot;     // 0 = empty index
   int32_t CursorDepth;  // valid steps in CursorPath; 0 = before the first key
   CursorStep CursorPath[MaxTreeDepth];
+  LeafAhead Ahead;
 };
 
 // Creates a new, empty index file (header record only). Only a file that does

@@ -257,11 +257,9 @@ void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer) {
   });
 }
 
-void PrefetchRecords(const RecordFile& file, const int32_t* records, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (records[i] <= 0) continue;
-    platform::PrefetchFromView(file.Mapped, static_cast<uint64_t>(records[i]) * file.RecordLength, file.RecordLength);
-  }
+void PrefetchRecord(const RecordFile& file, int32_t recordNumber) {
+  if (recordNumber <= 0) return;
+  platform::PrefetchFromView(file.Mapped, static_cast<uint64_t>(recordNumber) * file.RecordLength, file.RecordLength);
 }
 
 void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer) {

@@ -82,14 +82,11 @@ void CloseRecordFile(RecordFile& file);
 // Reads record n into buffer (L bytes). A negative n, or a record that cannot
 // be read whole, ends the program with code 100.
 void ReadRecordAt(RecordFile& file, int32_t recordNumber, void* buffer);
-// Asks the machine to bring those records near where the file is mapped,
-// so that ReadRecordAt of them soon after finds them at hand: many asked
-// for together arrive in the time of a few. Reads nothing through the Env,
-// changes no status and counts no read; records outside the file are
-// passed over. It touches each record's first byte, so that its page is
-// mapped in: a file cut short under the mapping then loses its view here
-// rather than at the read, which reads it as it now is either way.
-void PrefetchRecords(const RecordFile& file, const int32_t* records, int count);
+// Asks the machine to bring that record near where the file is mapped, so
+// that ReadRecordAt of it soon after finds it at hand. Reads nothing, changes
+// no status and counts no read; a record outside the file is passed over,
+// and a file cut short under the mapping is found by the read as ever.
+void PrefetchRecord(const RecordFile& file, int32_t recordNumber);
 // Writes record n from buffer (L bytes); may extend the file. Code 101 when it
 // cannot be written whole.
 void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer);

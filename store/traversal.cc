@@ -11,7 +11,10 @@
 
 namespace store {
 
-void ResetKeyCursor(KeyIndex& index) { index.CursorDepth = 0; }
+void ResetKeyCursor(KeyIndex& index) {
+  index.CursorDepth = 0;
+  index.Ahead.Leaf = 0;
+}
 
 namespace {
 
@@ -32,30 +35,41 @@ int LeafRecordsInFile(const KeyIndex& index, int32_t pageNumber, int32_t* record
   return n;
 }
 
+// Reads into index.Ahead what follows `leaf`, whose entry on the page above
+// is `up`: that page's next entry and the records of the leaf below it.
+void ReadLeafAhead(KeyIndex& index, int32_t leaf, const CursorStep& up) {
+  LeafAhead& ahead = index.Ahead;
+  ahead.Leaf = leaf;
+  ahead.EntryPage = 0;
+  ahead.Count = 0;
+  const IndexPage* parent = CachedIndexPage(index, up.PageNumber);
+  if (parent == nullptr || up.ItemIndex < 0 || up.ItemIndex >= parent->ItemCount) return;
+  const PageItem& next = parent->Item(up.ItemIndex + 1);
+  ahead.EntryPage = up.PageNumber;
+  ahead.EntryItem = up.ItemIndex + 1;
+  ahead.Records[0] = next.RecordNumber;
+  ahead.Count = LeafRecordsInFile(index, next.ChildPage, ahead.Records, 1, PageItemCapacity + 1);
+}
+
 }  // namespace
 
-int RecordsAhead(const KeyIndex& index, int32_t* records, int max) {
+int32_t RecordAhead(KeyIndex& index, int distance) {
   const int depth = index.CursorDepth;
-  if (depth < 1 || depth > MaxTreeDepth) return 0;
+  if (depth < 1 || depth > MaxTreeDepth || distance < 1 || distance > kMaxRecordDistance) return 0;
   const CursorStep& step = index.CursorPath[depth - 1];
+  const LeafAhead& ahead = index.Ahead;
+  // The entry between two leaves: what follows it was read at the leaf before.
+  if (ahead.Leaf != 0 && ahead.EntryPage == step.PageNumber && ahead.EntryItem == step.ItemIndex) {
+    return distance < ahead.Count ? ahead.Records[distance] : 0;
+  }
   const IndexPage* leaf = CachedIndexPage(index, step.PageNumber);
   if (leaf == nullptr || leaf->FirstChild != 0 || step.ItemIndex < 1) return 0;
-  int n = 0;
-  if (step.ItemIndex == 1) {
-    for (int i = 2; i <= leaf->ItemCount && n < max; ++i) records[n++] = leaf->Item(i).RecordNumber;
-  }
-  // The leaf's middle is far enough from its end for the next one's records
-  // to arrive before the walk does.
-  if (step.ItemIndex == (leaf->ItemCount + 1) / 2 && depth >= 2) {
-    const CursorStep& up = index.CursorPath[depth - 2];
-    const IndexPage* parent = CachedIndexPage(index, up.PageNumber);
-    if (parent != nullptr && up.ItemIndex < parent->ItemCount) {
-      const PageItem& next = parent->Item(up.ItemIndex + 1);
-      if (n < max) records[n++] = next.RecordNumber;
-      n = LeafRecordsInFile(index, next.ChildPage, records, n, max);
-    }
-  }
-  return n;
+  const int target = step.ItemIndex + distance;
+  if (target <= leaf->ItemCount) return leaf->Item(target).RecordNumber;
+  if (depth < 2) return 0;
+  if (ahead.Leaf != step.PageNumber) ReadLeafAhead(index, step.PageNumber, index.CursorPath[depth - 2]);
+  const int k = target - leaf->ItemCount - 1;
+  return k < ahead.Count ? ahead.Records[k] : 0;
 }
 
 namespace internal {

@@ -18,7 +18,8 @@
 
 namespace store {
 
-// Puts the cursor before the first entry. Reads nothing; StoreOk unchanged.
+// Puts the cursor before the first entry, forgetting what was named ahead.
+// Reads nothing; StoreOk unchanged.
 void ResetKeyCursor(KeyIndex& index);
 
 // Moves to the next entry. When there is one: StoreOk true, recordNumber and
@@ -28,19 +29,20 @@ void ResetKeyCursor(KeyIndex& index);
 template <int N>
 void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, CountedString<N>& key);
 
-// The records the walk returns soon, named ahead so that the caller can
-// have them brought near together (a report then waits for memory once in
-// a while rather than once an item). At the first entry of a leaf: the
-// records of the leaf's other entries, in walk order. At the entry in the
-// leaf's middle: the record of the entry after the leaf on the page above
-// and, where that entry's subtree starts with a leaf, the records of that
-// leaf's entries as the index file holds them, read from the file's
-// mapping (none where it has no mapping). Up to max of them into records,
-// and how many; 0 at every other entry. Reads no page through the cache or
-// the machine and changes nothing: a hint, which a damaged page may make
-// wrong, never used by the walk.
-constexpr int kRecordsAheadMax = PageItemCapacity + 1;
-int RecordsAhead(const KeyIndex& index, int32_t* records, int max);
+// The record of the entry `distance` entries after the one the cursor is
+// at, named ahead so that the caller can have it brought near before the
+// walk gets there: the walk reads records in an order that jumps about the
+// data file, and a report that asks for each a few items early finds it at
+// hand instead of waiting for memory once an item. Told from the pages at
+// hand: the cursor's leaf; past its end, the entry after it on the page
+// above and the leaf below that entry, read from the index file's mapping
+// once a leaf (kept in index.Ahead). 0 where those do not tell it: inner
+// entries other than the one after a leaf, the climb past a finished page,
+// an index with no mapping, the end. 1 <= distance <= kMaxRecordDistance.
+// Reads no page through the cache or the machine and changes nothing the
+// walk uses: a hint, which a damaged page may make wrong.
+constexpr int kMaxRecordDistance = PageItemCapacity;
+int32_t RecordAhead(KeyIndex& index, int distance);
 
 namespace internal {
 // The step itself; the key goes to text (capacity bytes) and *length.

@@ -302,10 +302,10 @@ TEST_F(RecordFileTest, AFileCutShortUnderTheViewReadsAsItNowIs) {
   CloseRecordFile(file_);
 }
 
-// Asking for records ahead reads nothing a caller can see: no status, no
+// Asking for a record ahead reads nothing a caller can see: no status, no
 // count, and records outside the file are passed over. Once the file is cut
-// short, a record asked for past its new end loses the view, and the reads
-// still tell the file as it now is.
+// short, asking for a record past its new end faults nowhere and leaves the
+// view alone; the reads still tell the file as it now is.
 TEST_F(RecordFileTest, RecordsAskedForAheadChangeNothingAReadSees) {
   WriteFile("stockdat.dta", RecordsOf(40));
   OpenRecordFile(file_, "stockdat.dta", 1246);
@@ -318,15 +318,14 @@ TEST_F(RecordFileTest, RecordsAskedForAheadChangeNothingAReadSees) {
     return total;
   };
   const uint64_t before = reads();
-  const int32_t ahead[] = {30, 2, -5, 0, 40, 41, 1000000, INT32_MAX};
-  PrefetchRecords(file_, ahead, static_cast<int>(std::size(ahead)));
+  for (int32_t ahead : {30, 2, -5, 0, 40, 41, 1000000, INT32_MAX}) PrefetchRecord(file_, ahead);
   EXPECT_TRUE(StoreOk());
   EXPECT_EQ(StoreIoCode(), 0);
   EXPECT_EQ(reads(), before);
 
   ASSERT_EQ(truncate("stockdat.dta", 3 * 1246 + 100), 0);
-  PrefetchRecords(file_, ahead, 1);
-  EXPECT_NE(*file_.Mapped.Lost, 0);
+  PrefetchRecord(file_, 30);
+  EXPECT_EQ(*file_.Mapped.Lost, 0);
   char buffer[1246];
   ReadRecordAt(file_, 2, buffer);
   EXPECT_EQ(std::string(buffer, sizeof buffer), RecordOf(2));

@@ -162,9 +162,10 @@ struct TreeCase {
 class BuiltTreeWalk : public TraversalTest, public ::testing::WithParamInterface<TreeCase> {};
 
 // Every entry comes back once, in tree order, and every page is read from
-// its file exactly once per walk. The records the walk names ahead are
-// ones it returns soon after, within the next two leaves, and it names
-// most records before they come.
+// its file exactly once per walk. A record named ahead at a distance is the
+// one the walk returns that many entries later; and in a balanced tree it is
+// named everywhere but near the climb past a finished page: at most
+// distance + 1 entries for each inner page.
 TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
   const TreeCase& c = GetParam();
   std::vector<fixture::Entry> entries;
@@ -186,34 +187,39 @@ TEST_P(BuiltTreeWalk, YieldsEveryEntryInOrderReadingEachPageOnce) {
     int32_t record = 0;
     CountedString<9> key;
     int n = 0;
-    std::vector<std::vector<int32_t>> named;  // at each entry, the records named ahead
+    constexpr int kDistances[] = {1, 6, 28, kMaxRecordDistance};
+    int unnamed[std::size(kDistances)] = {};
+    std::set<int32_t> innerPages;
     for (;; ++n) {
       NextKeyEntry(index_, record, key);
       if (!StoreOk()) break;
       ASSERT_LT(n, c.Entries);
       ASSERT_EQ(record, entries[n].RecordNumber);
       ASSERT_EQ(key.View(), entries[n].Key);
-      int32_t ahead[kRecordsAheadMax];
-      const int count = RecordsAhead(index_, ahead, kRecordsAheadMax);
-      named.emplace_back(ahead, ahead + count);
-    }
-    EXPECT_EQ(n, c.Entries);
-    EXPECT_EQ(RecordsAhead(index_, nullptr, 0), 0);
-    std::set<int32_t> namedAtAll;
-    for (int at = 0; at < n; ++at) {
-      for (int32_t r : named[static_cast<size_t>(at)]) {
-        const int last = std::min(n, at + 1 + 2 * (PageItemCapacity + 1));
-        bool comes = false;
-        for (int m = at + 1; m < last && !comes; ++m) comes = entries[static_cast<size_t>(m)].RecordNumber == r;
-        ASSERT_TRUE(comes) << "record " << r << " named at entry " << at;
-        namedAtAll.insert(r);
+      const int32_t page = index_.CursorPath[index_.CursorDepth - 1].PageNumber;
+      if (CachedIndexPage(index_, page)->FirstChild != 0) innerPages.insert(page);
+      for (size_t d = 0; d < std::size(kDistances); ++d) {
+        const int distance = kDistances[d];
+        const int32_t named = RecordAhead(index_, distance);
+        const bool comes = n + distance < c.Entries;
+        if (named != 0) {
+          ASSERT_TRUE(comes) << "named at entry " << n << ", " << distance << " ahead, past the end";
+          ASSERT_EQ(named, entries[static_cast<size_t>(n + distance)].RecordNumber)
+              << "named at entry " << n << ", " << distance << " ahead";
+        } else if (comes) {
+          ++unnamed[d];
+        }
       }
     }
+    EXPECT_EQ(n, c.Entries);
+    EXPECT_EQ(RecordAhead(index_, 1), 0);
     if (round == 0 && c.Balanced) {
-      // Only each leaf's first entry and the entries of inner pages are
-      // not named before they come, which in a balanced tree is about one
-      // entry a page.
-      EXPECT_GE(static_cast<int>(namedAtAll.size()), c.Entries - 2 * shape.PageCount) << "named ahead";
+      for (size_t d = 0; d < std::size(kDistances); ++d) {
+        // Farther than the next leaf holds, the walk cannot tell.
+        if (kDistances[d] > shape.FewestItems) continue;
+        EXPECT_LE(unnamed[d], (kDistances[d] + 1) * static_cast<int>(innerPages.size()))
+            << kDistances[d] << " ahead";
+      }
     }
     if (round == 0) {
       EXPECT_EQ(IndexPageReads() - before, static_cast<uint64_t>(shape.PageCount));

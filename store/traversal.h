@@ -38,7 +38,8 @@ void NextKeyEntry(KeyIndex& index, int32_t& recordNumber, CountedString<N>& key)
 // above and the leaf below that entry, read from the index file's mapping
 // once a leaf (kept in index.Ahead). 0 where those do not tell it: inner
 // entries other than the one after a leaf, the climb past a finished page,
-// an index with no mapping, the end. 1 <= distance <= kMaxRecordDistance.
+// the next leaf of an index file with no mapping, the end.
+// 1 <= distance <= kMaxRecordDistance.
 // Reads no page through the cache or the machine and changes nothing the
 // walk uses: a hint, which a damaged page may make wrong.
 constexpr int kMaxRecordDistance = PageItemCapacity;

@@ -31,6 +31,7 @@ constexpr std::array<U128, 29> PowersOf(uint64_t base) {
 }
 constexpr std::array<U128, 29> kPowersOf5 = PowersOf(5);
 constexpr std::array<U128, 29> kPowersOf10 = PowersOf(10);
+
 // x / 10^q for x = mantissa * 2^e2: its whole part, and its value rounded
 // half up. Exact: for q <= 0 a product and a shift, for q > 0 a division.
 void Scale(uint64_t mantissa, int e2, int q, U128* whole, U128* rounded) {

@@ -94,6 +94,14 @@ void UnpackIndexPage(PageBuffer& buffer, const uint8_t* record, int keyLength) {
   }
 }
 
+// The page, when the most recently used buffer holds it. A walk asks again
+// and again for the page it asked for last, once for each item of a leaf
+// (and its read-ahead once more): that buffer is the most recent one already.
+const IndexPage* LatestPage(const KeyIndex& index, int32_t pageNumber) {
+  const PageBuffer& latest = PageCache->Buffers[PageCache->RecencyList[PageCacheSize - 1] - 1];
+  return latest.Owner == &index && latest.PageNumber == pageNumber ? &latest.Page : nullptr;
+}
+
 }  // namespace
 
 bool SetUpPageCache() {
@@ -109,10 +117,7 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
   // round to another page, so it is refused before it is used.
   if (pageNumber < 1 || pageNumber > kMaxPageNumber) Damaged(index, pageNumber, kPageNumberOutOfRange);
 
-  // A walk asks again and again for the page it asked for last, once for
-  // each item of a leaf: that buffer is the most recent one already.
-  const PageBuffer& latest = PageCache->Buffers[PageCache->RecencyList[PageCacheSize - 1] - 1];
-  if (latest.Owner == &index && latest.PageNumber == pageNumber) return latest.Page;
+  if (const IndexPage* latest = LatestPage(index, pageNumber)) return *latest;
 
   int found = CachedBuffer(index, pageNumber);
 
@@ -136,9 +141,7 @@ const IndexPage& FetchIndexPage(KeyIndex& index, int32_t pageNumber) {
 }
 
 const IndexPage* CachedIndexPage(const KeyIndex& index, int32_t pageNumber) {
-  // Most often the page a walk fetched last, asked for once an item.
-  const PageBuffer& latest = PageCache->Buffers[PageCache->RecencyList[PageCacheSize - 1] - 1];
-  if (latest.Owner == &index && latest.PageNumber == pageNumber) return &latest.Page;
+  if (const IndexPage* latest = LatestPage(index, pageNumber)) return latest;
   const int found = CachedBuffer(index, pageNumber);
   return found == 0 ? nullptr : &PageCache->Buffers[found - 1].Page;
 }

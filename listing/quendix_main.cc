@@ -68,7 +68,6 @@ void ShowBanner() {
 }
 
 void Run() {
-  stock::SelectDataDrive(kUsage);
   LinesOnPage = 0;
   ListingPage = 1;
   stock::OpenStockData();
@@ -123,5 +122,5 @@ std::string Help() {
 }  // namespace listing
 
 int main(int argc, char** argv) {
-  return stock::RunReportProgram(argc, argv, "quendix", listing::Help, listing::Run);
+  return stock::RunReportProgram(argc, argv, "quendix", listing::Help, listing::kUsage, listing::Run);
 }

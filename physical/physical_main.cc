@@ -116,7 +116,6 @@ void PrintReportBody() {
 
 void Run() {
   platform::ClrScr();
-  stock::SelectDataDrive(kUsage);
   ShowScreen();
   LinesPerPage = 100;
   ReadNumberField(kValueColumn, 5, 4, LinesPerPage);
@@ -166,5 +165,5 @@ std::string Help() {
 }  // namespace physical
 
 int main(int argc, char** argv) {
-  return stock::RunReportProgram(argc, argv, "physical", physical::Help, physical::Run);
+  return stock::RunReportProgram(argc, argv, "physical", physical::Help, physical::kUsage, physical::Run);
 }

@@ -29,7 +29,7 @@ class WindowsEnv : public FileTableEnv {
   // (the RAW datatype); any other value is a file or a device ("LPT1",
   // "PRN", "\\server\printer"); unset (or empty), LPT1.PRN in the current
   // directory.
-  int OpenPrinterDevice() override;
+  int OpenPrinterDevice(const std::string& directory) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return printerIsFile_; }
@@ -57,7 +57,7 @@ class WindowsEnv : public FileTableEnv {
   [[noreturn]] void Exit(int code) override;
 
  private:
-  int OpenPrinterPipe(const char* command);
+  int OpenPrinterPipe(const char* command, const std::string& directory);
   int OpenSpooledPrinter(const char* name);
 
   bool inputIsConsole_;

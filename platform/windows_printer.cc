@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/path.h"
 #include "platform/windows_env.h"
 #include "platform/windows_error.h"
 #include "platform/windows_text.h"
@@ -17,22 +18,26 @@ int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
 
 }  // namespace
 
-int WindowsEnv::OpenPrinterDevice() {
+int WindowsEnv::OpenPrinterDevice(const std::string& directory) {
   if (printerFile_ != INVALID_HANDLE_VALUE || spooler_ != nullptr) return 0;
   const char* device = Setting("STOCK_LPT1");
   const bool unset = device == nullptr || device[0] == '\0';
   if (unset) device = "LPT1.PRN";
-  if (device[0] == '|') return OpenPrinterPipe(device + 1);
+  if (device[0] == '|') return OpenPrinterPipe(device + 1, directory);
   if (std::strncmp(device, "printer:", 8) == 0) return OpenSpooledPrinter(device + 8);
-  // Unset, LPT1.PRN is a file, though to Windows the bare name is the port.
-  const std::wstring path = unset ? FileName(device) : WideText(device);
-  // A shared printer (\\server\printer) exists and is opened as a device
-  // is; a file there is created.
   // "LPT1", "PRN", "COM2:": devices that exist and are opened, never
-  // created or truncated.
-  std::wstring name = path;
+  // created or truncated, and named without a directory.
+  std::wstring name = WideText(device);
   if (!name.empty() && name.back() == L':') name.pop_back();
   const bool device_like = !unset && IsDeviceName(name);
+  // "C:x" is relative to drive C's own directory, not to the one given.
+  const bool relative = !IsAbsolutePath(device) && device[1] != ':';
+  const std::string named =
+      directory.empty() || device_like || !relative ? std::string(device) : JoinPath(directory, device);
+  // Unset, LPT1.PRN is a file, though to Windows the bare name is the port.
+  const std::wstring path = unset ? FileName(named) : WideText(named);
+  // A shared printer (\\server\printer) exists and is opened as a device
+  // is; a file there is created.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             device_like ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && !device_like && device[0] == '\\' && device[1] == '\\') {
@@ -54,7 +59,7 @@ int WindowsEnv::OpenPrinterDevice() {
   return 0;
 }
 
-int WindowsEnv::OpenPrinterPipe(const char* command) {
+int WindowsEnv::OpenPrinterPipe(const char* command, const std::string& directory) {
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -75,7 +80,9 @@ int WindowsEnv::OpenPrinterPipe(const char* command) {
   std::wstring line = L"\"" + WideText(shell != nullptr && shell[0] != '\0' ? shell : "cmd.exe") + L"\" /c " +
                       WideText(command);
   PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
+  const std::wstring where = WideText(directory);
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      where.empty() ? nullptr : where.c_str(), &start, &child);
   const int error = started ? 0 : LastErrno();
   CloseHandle(readEnd);
   if (!started) {

@@ -47,6 +47,13 @@ std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, st
                  name.data(), std::string(argument).c_str(), static_cast<int>(name.size()), name.data());
     return 2;
   }
+  // A second argument was meant for something, and would be ignored.
+  if (argc > 2) {
+    std::fprintf(stderr, "%.*s: extra argument %s: the usage is %.*s DRIVE|DIRECTORY; %.*s --help tells how to call it\n",
+                 static_cast<int>(name.size()), name.data(), argv[2], static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(name.size()), name.data());
+    return 2;
+  }
   return std::nullopt;
 }
 

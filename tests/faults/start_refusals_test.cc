@@ -161,6 +161,21 @@ TEST_P(OutputBesideTheDatabaseTest, IsWrittenAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Programs, OutputBesideTheDatabaseTest, testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<Program>& p) { return std::string(p.param.Name); });
 
+// The printer opens once the drive is selected, yet a relative printer file
+// and a printing command keep to the directory the program started in.
+TEST_P(OutputBesideTheDatabaseTest, APrinterNamedRelativelyStaysInTheStartingDirectory) {
+  WriteSmallDatabase(drive_, 3);
+  for (const char* printer : {"listing.prn", "|cat > piped.prn"}) {
+    SCOPED_TRACE(printer);
+    const FaultRun run = Run(GetParam(), printer);
+    EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
+  }
+  EXPECT_GT(fs::file_size(work_ + "/listing.prn"), 0u);
+  EXPECT_EQ(ReadFile(work_ + "/piped.prn"), ReadFile(work_ + "/listing.prn"));
+  EXPECT_FALSE(fs::exists(drive_ + "/listing.prn"));
+  EXPECT_FALSE(fs::exists(drive_ + "/piped.prn"));
+}
+
 // A database in a disk image: only the image itself can be hit by a path.
 class ImageOutputTest : public FaultTest, public testing::WithParamInterface<Program> {};
 

@@ -67,6 +67,9 @@ class WindowsEnv : public FileTableEnv {
   // The printer: a file or device, a pipe to a command, or a spooler job.
   HANDLE printerFile_ = INVALID_HANDLE_VALUE;
   HANDLE printerChild_ = nullptr;
+  // The printing command's end of its pipe, as the command holds it (not
+  // ours to close): for counting what it left unread.
+  HANDLE printerChildInput_ = nullptr;
   HANDLE spooler_ = nullptr;
   bool printerIsFile_ = false;
 

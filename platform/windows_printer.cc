@@ -92,6 +92,8 @@ int WindowsEnv::OpenPrinterPipe(const char* command, const std::string& director
   CloseHandle(child.hThread);
   printerFile_ = writeEnd;
   printerChild_ = child.hProcess;
+  // An inherited handle has the same value in the command.
+  printerChildInput_ = readEnd;
   return 0;
 }
 
@@ -143,6 +145,18 @@ int WindowsEnv::ClosePrinterDevice() {
     return error;
   }
   if (printerFile_ == INVALID_HANDLE_VALUE) return EBADF;
+  // A reader of our own on the pipe, taken from the command before our end
+  // closes: once the command has ended, what it left unread is still in
+  // the pipe for this reader to count. It must not exist while the report
+  // writes, or a command that ended early would hold every write up for
+  // good instead of failing it. A command that has ended already took its
+  // end with it, and nothing is counted.
+  HANDLE leftOver = nullptr;
+  if (printerChild_ != nullptr &&
+      !DuplicateHandle(printerChild_, printerChildInput_, GetCurrentProcess(), &leftOver, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    leftOver = nullptr;
+  }
   if (!CloseHandle(printerFile_)) error = LastErrno();
   printerFile_ = INVALID_HANDLE_VALUE;
   if (printerChild_ != nullptr) {
@@ -151,8 +165,17 @@ int WindowsEnv::ClosePrinterDevice() {
     GetExitCodeProcess(printerChild_, &status);
     CloseHandle(printerChild_);
     printerChild_ = nullptr;
+    printerChildInput_ = nullptr;
     if (error == 0 && status != 0) error = EIO;
+    // A command that ended without reading the printout dropped it as
+    // surely as one whose input broke under a write.
+    DWORD unread = 0;
+    if (error == 0 && leftOver != nullptr && PeekNamedPipe(leftOver, nullptr, 0, nullptr, &unread, nullptr) &&
+        unread > 0) {
+      error = EPIPE;
+    }
   }
+  if (leftOver != nullptr) CloseHandle(leftOver);
   return error;
 }
 

@@ -136,6 +136,23 @@ TEST_F(WindowsEnvTest, PrinterCommandThatFailsIsAFailedClose) {
   EXPECT_NE(env_.ClosePrinterDevice(), 0);
 }
 
+TEST_F(WindowsEnvTest, PrinterCommandThatEndsWithoutReadingIsABrokenPipe) {
+  // Still running at the close, the command never reads: what it leaves in
+  // the pipe is counted once it has ended.
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"|ping -n 2 127.0.0.1 >nul"));
+  ASSERT_EQ(env_.OpenPrinterDevice(""), 0);
+  ASSERT_EQ(env_.WritePrinterDevice("page\x0c", 5), 0);
+  EXPECT_EQ(env_.ClosePrinterDevice(), EPIPE);
+}
+
+TEST_F(WindowsEnvTest, RelativePrinterFileIsInTheDirectoryGiven) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"relative.prn"));
+  ASSERT_EQ(env_.OpenPrinterDevice(dir_.string()), 0);
+  ASSERT_EQ(env_.WritePrinterDevice("page\x0c", 5), 0);
+  ASSERT_EQ(env_.ClosePrinterDevice(), 0);
+  EXPECT_EQ(Read(dir_ / "relative.prn"), "page\x0c");
+}
+
 TEST_F(WindowsEnvTest, UnsetDriveIsThePcsOwnDrive) {
   const std::string before = env_.CurrentDirectory();
   // C: exists on every PC (and in every Wine prefix); Q: is nowhere here.

@@ -68,7 +68,6 @@ void ShowBanner() {
 }
 
 void Run() {
-  stock::SelectDataDrive(kUsage);
   LinesOnPage = 0;
   ListingPage = 1;
   stock::OpenStockData();
@@ -116,12 +115,13 @@ std::string Help() {
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
          "box and RECSTOR.ERR); 2 input ended before an index was chosen, an unknown\n"
-         "option, or a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing.\n";
+         "option or an argument too many, a DIRECTORY (a path, or IMAGE[@N]::DIR) that\n"
+         "names nothing, or a STOCK_LPT1 or STOCK_SCREEN_DUMP that is a stock file.\n";
 }
 
 }  // namespace
 }  // namespace listing
 
 int main(int argc, char** argv) {
-  return stock::RunReportProgram(argc, argv, "quendix", listing::Help, listing::Run);
+  return stock::RunReportProgram(argc, argv, "quendix", listing::Help, listing::kUsage, listing::Run);
 }

@@ -116,7 +116,6 @@ void PrintReportBody() {
 
 void Run() {
   platform::ClrScr();
-  stock::SelectDataDrive(kUsage);
   ShowScreen();
   LinesPerPage = 100;
   ReadNumberField(kValueColumn, 5, 4, LinesPerPage);
@@ -158,13 +157,14 @@ std::string Help() {
          std::string(stock::kFilesHelp) +
          "\n"
          "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
-         "box and RECSTOR.ERR); 2 an unknown option, or a DIRECTORY (a path, or\n"
-         "IMAGE[@N]::DIR) that names nothing.\n";
+         "box and RECSTOR.ERR); 2 an unknown option or an argument too many, a\n"
+         "DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1 or\n"
+         "STOCK_SCREEN_DUMP that is a stock file.\n";
 }
 
 }  // namespace
 }  // namespace physical
 
 int main(int argc, char** argv) {
-  return stock::RunReportProgram(argc, argv, "physical", physical::Help, physical::Run);
+  return stock::RunReportProgram(argc, argv, "physical", physical::Help, physical::kUsage, physical::Run);
 }

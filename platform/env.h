@@ -77,7 +77,10 @@ class Env {
   virtual int Close(int handle) = 0;
 
   // --- Printer device "LPT1" (STOCK_LPT1). Unbuffered: printer.h buffers.
-  virtual int OpenPrinterDevice() = 0;
+  // A relative file name (LPT1.PRN when unset) is taken in `directory`, and
+  // a printing command runs there ("" the current one): the directory the
+  // program started in, whichever drive it has made current since.
+  virtual int OpenPrinterDevice(const std::string& directory) = 0;
   // Writes all n bytes or fails with an error number.
   virtual int WritePrinterDevice(const void* bytes, size_t n) = 0;
   // Closes the device; for a pipe, waits for the command to end.
@@ -129,6 +132,10 @@ class Env {
   // Where the stock files are looked for: the current directory, or the
   // disk image (and the directory in it) a drive stands for.
   virtual std::string DataLocation() { return CurrentDirectory(); }
+  // The disk image file the stock files are read from, its path as it was
+  // selected (relative to the working directory, which selecting an image
+  // leaves as it was); "" when they are read from a directory.
+  virtual std::string DataImage() { return {}; }
   // The directories one level below the data location that hold a file
   // `name` (found as OpenExisting finds it), each as a user would name it
   // ("/home/ann/STOCK", "c.img::STOCK"): where a user who named the
@@ -163,7 +170,7 @@ class EnvWrapper : public Env {
     return target_->WriteAt(h, o, b, n, d);
   }
   int Close(int h) override { return target_->Close(h); }
-  int OpenPrinterDevice() override { return target_->OpenPrinterDevice(); }
+  int OpenPrinterDevice(const std::string& d) override { return target_->OpenPrinterDevice(d); }
   int WritePrinterDevice(const void* b, size_t n) override { return target_->WritePrinterDevice(b, n); }
   int ClosePrinterDevice() override { return target_->ClosePrinterDevice(); }
   bool PrinterIsFile() override { return target_->PrinterIsFile(); }
@@ -182,6 +189,7 @@ class EnvWrapper : public Env {
   base::Status SelectDirectory(const char* path) override { return target_->SelectDirectory(path); }
   std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
   std::string DataLocation() override { return target_->DataLocation(); }
+  std::string DataImage() override { return target_->DataImage(); }
   std::vector<std::string> LocationsBelowHolding(const char* name) override {
     return target_->LocationsBelowHolding(name);
   }

@@ -118,6 +118,10 @@ std::string ImageEnv::DataLocation() {
   return selected_ != nullptr ? selected_->Location() : Target()->DataLocation();
 }
 
+std::string ImageEnv::DataImage() {
+  return selected_ != nullptr ? std::string(fat::SplitImagePath(selected_->Location()).Image) : Target()->DataImage();
+}
+
 std::vector<std::string> ImageEnv::LocationsBelowHolding(const char* name) {
   if (selected_ == nullptr) return Target()->LocationsBelowHolding(name);
   std::vector<std::string> below;

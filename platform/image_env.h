@@ -48,6 +48,7 @@ class ImageEnv : public EnvWrapper {
   base::Status SelectDrive(char letter) override;
   base::Status SelectDirectory(const char* path) override;
   std::string DataLocation() override;
+  std::string DataImage() override;
   std::vector<std::string> LocationsBelowHolding(const char* name) override;
 
  private:

@@ -24,8 +24,8 @@ class PosixEnv : public FileTableEnv {
   PosixEnv();
 
   // STOCK_LPT1: "|command" pipes to /bin/sh -c command; any other value is a
-  // file or device; unset (or empty), LPT1.PRN in the current directory.
-  int OpenPrinterDevice() override;
+  // file or device; unset (or empty), LPT1.PRN in the directory given.
+  int OpenPrinterDevice(const std::string& directory) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return printerIsFile_; }
@@ -50,7 +50,7 @@ class PosixEnv : public FileTableEnv {
   [[noreturn]] void Exit(int code) override;
 
  private:
-  int OpenPrinterPipe(const char* command);
+  int OpenPrinterPipe(const char* command, const std::string& directory);
 
   bool inputIsTerminal_;
   bool outputIsTerminal_;

@@ -1,27 +1,31 @@
 // PosixEnv's printer device: a file, a device node, or a shell command's stdin.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
+#include "platform/path.h"
 #include "platform/posix_env.h"
 
 extern char** environ;
 
 namespace platform {
 
-int PosixEnv::OpenPrinterDevice() {
+int PosixEnv::OpenPrinterDevice(const std::string& directory) {
   if (printerFd_ >= 0) return 0;
   const char* device = Setting("STOCK_LPT1");
   if (device == nullptr || device[0] == '\0') device = "LPT1.PRN";
-  if (device[0] == '|') return OpenPrinterPipe(device + 1);
+  if (device[0] == '|') return OpenPrinterPipe(device + 1, directory);
+  const std::string path = directory.empty() || IsAbsolutePath(device) ? device : JoinPath(directory, device);
   int fd;
   do {
-    fd = ::open(device, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   printerFd_ = fd;
@@ -30,7 +34,7 @@ int PosixEnv::OpenPrinterDevice() {
   return 0;
 }
 
-int PosixEnv::OpenPrinterPipe(const char* command) {
+int PosixEnv::OpenPrinterPipe(const char* command, const std::string& directory) {
   // A command that stops reading must show up as EPIPE on the next write,
   // never kill the report.
   ::signal(SIGPIPE, SIG_IGN);
@@ -42,6 +46,7 @@ int PosixEnv::OpenPrinterPipe(const char* command) {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawnattr_init(&attributes);
   // An ignored SIGPIPE would be inherited; the command gets the usual one.
   sigset_t defaulted;
@@ -84,6 +89,16 @@ int PosixEnv::WritePrinterDevice(const void* bytes, size_t n) {
 
 int PosixEnv::ClosePrinterDevice() {
   if (printerFd_ < 0) return EBADF;
+  // A reader of our own on the pipe, taken before our end closes: once the
+  // command has ended, what it left unread is still in the pipe for this
+  // reader to count. It must not exist while the report writes, or a command
+  // that ended early would hold every write up for good instead of failing
+  // it with EPIPE. Without /proc nothing is counted.
+  int leftOver = -1;
+  if (printerChild_ > 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(printerFd_);
+    leftOver = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
   int error = 0;
   if (::close(printerFd_) != 0 && errno != EINTR) error = errno;
   printerFd_ = -1;
@@ -94,7 +109,12 @@ int PosixEnv::ClosePrinterDevice() {
     }
     printerChild_ = -1;
     if (error == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) error = EIO;
+    // A command that ended without reading the printout (|true) dropped it
+    // as surely as one whose input broke under a write.
+    int unread = 0;
+    if (error == 0 && leftOver >= 0 && ::ioctl(leftOver, FIONREAD, &unread) == 0 && unread > 0) error = EPIPE;
   }
+  if (leftOver >= 0) ::close(leftOver);
   return error;
 }
 

@@ -44,10 +44,10 @@ void Deliver(const char* bytes, size_t n) {
 
 }  // namespace
 
-void OpenPrinter() {
+void OpenPrinter(const std::string& directory) {
   Buffered = 0;
   Failed = false;
-  int error = CurrentEnv()->OpenPrinterDevice();
+  int error = CurrentEnv()->OpenPrinterDevice(directory);
   DeviceOpen = error == 0;
   if (error != 0) {
     RaiseIoError(error, IoDevice::kPrinter);

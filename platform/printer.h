@@ -11,12 +11,14 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
-// Opens the device named by STOCK_LPT1 (see Env::OpenPrinterDevice).
-void OpenPrinter();
+// Opens the device named by STOCK_LPT1, a relative name taken in
+// `directory` ("" the current one; see Env::OpenPrinterDevice).
+void OpenPrinter(const std::string& directory = {});
 void PrinterWrite(std::string_view bytes);
 void PrinterWrite(char byte);
 // count blanks (none when count is 0 or less).

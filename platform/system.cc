@@ -22,6 +22,7 @@ size_t HeldLength = 0;
 // whichever drive the program made current meanwhile.
 std::string StartDirectory;
 EndReport EndReportHook = nullptr;
+bool DumpLeftOut = false;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -44,6 +45,16 @@ std::string_view FirstArgument() {
 std::string_view WholeFirstArgument() { return FirstArgumentText; }
 
 void SetProgramName(std::string_view name) { Name = name; }
+
+const std::string& StartingDirectory() { return StartDirectory; }
+
+std::string ScreenDumpPath() {
+  const char* dump = CurrentEnv()->Setting("STOCK_SCREEN_DUMP");
+  if (dump == nullptr || dump[0] == '\0') return {};
+  return IsAbsolutePath(dump) || StartDirectory.empty() ? std::string(dump) : JoinPath(StartDirectory, dump);
+}
+
+void LeaveScreenUndumped() { DumpLeftOut = true; }
 
 base::Status SelectDrive(char letter) { return CurrentEnv()->SelectDrive(letter); }
 base::Status SelectDirectory(const char* path) { return CurrentEnv()->SelectDirectory(path); }
@@ -98,13 +109,7 @@ void EndProcess(int code) {
     env->WriteErrorOutput(HeldNotices, HeldLength);
     HeldLength = 0;
   }
-  if (const char* dump = env->Setting("STOCK_SCREEN_DUMP"); dump != nullptr && dump[0] != '\0') {
-    if (!IsAbsolutePath(dump) && !StartDirectory.empty()) {
-      DumpScreen(JoinPath(StartDirectory, dump).c_str());
-    } else {
-      DumpScreen(dump);
-    }
-  }
+  if (const std::string dump = ScreenDumpPath(); !dump.empty() && !DumpLeftOut) DumpScreen(dump.c_str());
   if (EndReportHook != nullptr) EndReportHook();
   env->Exit(code);
   std::abort();  // an Exit that returns breaks its contract

@@ -16,6 +16,16 @@ std::string_view FirstArgument();
 // when none.
 std::string_view WholeFirstArgument();
 
+// The working directory when SetCommandLine was called, before any drive
+// was selected; "" when it could not be told.
+const std::string& StartingDirectory();
+// The file STOCK_SCREEN_DUMP names, as the end writes it: a relative name
+// taken in the starting directory. "" when unset.
+std::string ScreenDumpPath();
+// Makes the end write no screen dump: for a dump path refused at start,
+// which must stay as it was.
+void LeaveScreenUndumped();
+
 // The program's name, as its lines on standard error begin ("quendix").
 void SetProgramName(std::string_view name);
 

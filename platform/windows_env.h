@@ -29,7 +29,7 @@ class WindowsEnv : public FileTableEnv {
   // (the RAW datatype); any other value is a file or a device ("LPT1",
   // "PRN", "\\server\printer"); unset (or empty), LPT1.PRN in the current
   // directory.
-  int OpenPrinterDevice() override;
+  int OpenPrinterDevice(const std::string& directory) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return printerIsFile_; }
@@ -57,7 +57,7 @@ class WindowsEnv : public FileTableEnv {
   [[noreturn]] void Exit(int code) override;
 
  private:
-  int OpenPrinterPipe(const char* command);
+  int OpenPrinterPipe(const char* command, const std::string& directory);
   int OpenSpooledPrinter(const char* name);
 
   bool inputIsConsole_;
@@ -67,6 +67,9 @@ class WindowsEnv : public FileTableEnv {
   // The printer: a file or device, a pipe to a command, or a spooler job.
   HANDLE printerFile_ = INVALID_HANDLE_VALUE;
   HANDLE printerChild_ = nullptr;
+  // The printing command's end of its pipe, as the command holds it (not
+  // ours to close): for counting what it left unread.
+  HANDLE printerChildInput_ = nullptr;
   HANDLE spooler_ = nullptr;
   bool printerIsFile_ = false;
 

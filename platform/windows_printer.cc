@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/path.h"
 #include "platform/windows_env.h"
 #include "platform/windows_error.h"
 #include "platform/windows_text.h"
@@ -17,22 +18,26 @@ int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
 
 }  // namespace
 
-int WindowsEnv::OpenPrinterDevice() {
+int WindowsEnv::OpenPrinterDevice(const std::string& directory) {
   if (printerFile_ != INVALID_HANDLE_VALUE || spooler_ != nullptr) return 0;
   const char* device = Setting("STOCK_LPT1");
   const bool unset = device == nullptr || device[0] == '\0';
   if (unset) device = "LPT1.PRN";
-  if (device[0] == '|') return OpenPrinterPipe(device + 1);
+  if (device[0] == '|') return OpenPrinterPipe(device + 1, directory);
   if (std::strncmp(device, "printer:", 8) == 0) return OpenSpooledPrinter(device + 8);
-  // Unset, LPT1.PRN is a file, though to Windows the bare name is the port.
-  const std::wstring path = unset ? FileName(device) : WideText(device);
-  // A shared printer (\\server\printer) exists and is opened as a device
-  // is; a file there is created.
   // "LPT1", "PRN", "COM2:": devices that exist and are opened, never
-  // created or truncated.
-  std::wstring name = path;
+  // created or truncated, and named without a directory.
+  std::wstring name = WideText(device);
   if (!name.empty() && name.back() == L':') name.pop_back();
   const bool device_like = !unset && IsDeviceName(name);
+  // "C:x" is relative to drive C's own directory, not to the one given.
+  const bool relative = !IsAbsolutePath(device) && device[1] != ':';
+  const std::string named =
+      directory.empty() || device_like || !relative ? std::string(device) : JoinPath(directory, device);
+  // Unset, LPT1.PRN is a file, though to Windows the bare name is the port.
+  const std::wstring path = unset ? FileName(named) : WideText(named);
+  // A shared printer (\\server\printer) exists and is opened as a device
+  // is; a file there is created.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             device_like ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && !device_like && device[0] == '\\' && device[1] == '\\') {
@@ -54,7 +59,7 @@ int WindowsEnv::OpenPrinterDevice() {
   return 0;
 }
 
-int WindowsEnv::OpenPrinterPipe(const char* command) {
+int WindowsEnv::OpenPrinterPipe(const char* command, const std::string& directory) {
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -75,7 +80,9 @@ int WindowsEnv::OpenPrinterPipe(const char* command) {
   std::wstring line = L"\"" + WideText(shell != nullptr && shell[0] != '\0' ? shell : "cmd.exe") + L"\" /c " +
                       WideText(command);
   PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
+  const std::wstring where = WideText(directory);
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      where.empty() ? nullptr : where.c_str(), &start, &child);
   const int error = started ? 0 : LastErrno();
   CloseHandle(readEnd);
   if (!started) {
@@ -85,6 +92,8 @@ int WindowsEnv::OpenPrinterPipe(const char* command) {
   CloseHandle(child.hThread);
   printerFile_ = writeEnd;
   printerChild_ = child.hProcess;
+  // An inherited handle has the same value in the command.
+  printerChildInput_ = readEnd;
   return 0;
 }
 
@@ -136,6 +145,18 @@ int WindowsEnv::ClosePrinterDevice() {
     return error;
   }
   if (printerFile_ == INVALID_HANDLE_VALUE) return EBADF;
+  // A reader of our own on the pipe, taken from the command before our end
+  // closes: once the command has ended, what it left unread is still in
+  // the pipe for this reader to count. It must not exist while the report
+  // writes, or a command that ended early would hold every write up for
+  // good instead of failing it. A command that has ended already took its
+  // end with it, and nothing is counted.
+  HANDLE leftOver = nullptr;
+  if (printerChild_ != nullptr &&
+      !DuplicateHandle(printerChild_, printerChildInput_, GetCurrentProcess(), &leftOver, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    leftOver = nullptr;
+  }
   if (!CloseHandle(printerFile_)) error = LastErrno();
   printerFile_ = INVALID_HANDLE_VALUE;
   if (printerChild_ != nullptr) {
@@ -144,8 +165,17 @@ int WindowsEnv::ClosePrinterDevice() {
     GetExitCodeProcess(printerChild_, &status);
     CloseHandle(printerChild_);
     printerChild_ = nullptr;
+    printerChildInput_ = nullptr;
     if (error == 0 && status != 0) error = EIO;
+    // A command that ended without reading the printout dropped it as
+    // surely as one whose input broke under a write.
+    DWORD unread = 0;
+    if (error == 0 && leftOver != nullptr && PeekNamedPipe(leftOver, nullptr, 0, nullptr, &unread, nullptr) &&
+        unread > 0) {
+      error = EPIPE;
+    }
   }
+  if (leftOver != nullptr) CloseHandle(leftOver);
   return error;
 }
 

@@ -15,8 +15,9 @@ const std::string_view kCommonHelp =
     "                     the directory each drive letter stands for; selecting the\n"
     "                     letter makes it the working directory (unset: no such drive);\n"
     "                     or a DOS disk image, read only: IMAGE[@PARTITION][::DIR]\n"
-    "  STOCK_LPT1         the printer: a file or device (truncated), or |COMMAND to pipe\n"
-    "                     the printed bytes to; unset: LPT1.PRN in the working directory\n"
+    "  STOCK_LPT1         the printer: a file or device (truncated; never a stock file),\n"
+    "                     or |COMMAND to pipe the printed bytes to; unset: LPT1.PRN in\n"
+    "                     the working directory\n"
     "  STOCK_SPEAKER      off: no tones and no waits; on: tones and waits everywhere;\n"
     "                     unset: only when standard output is a terminal\n"
     "  STOCK_SCREEN_DUMP  a file that receives the 80x25 screen as text at the end\n"
@@ -45,6 +46,13 @@ std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, st
   if (argument.substr(0, 2) == "--") {
     std::fprintf(stderr, "%.*s: unknown option %s; %.*s --help tells how to call it\n", static_cast<int>(name.size()),
                  name.data(), std::string(argument).c_str(), static_cast<int>(name.size()), name.data());
+    return 2;
+  }
+  // A second argument was meant for something, and would be ignored.
+  if (argc > 2) {
+    std::fprintf(stderr, "%.*s: extra argument %s: the usage is %.*s DRIVE|DIRECTORY; %.*s --help tells how to call it\n",
+                 static_cast<int>(name.size()), name.data(), argv[2], static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(name.size()), name.data());
     return 2;
   }
   return std::nullopt;

@@ -3,7 +3,8 @@
 // The programs' one argument is a drive letter; an argument that starts with
 // "--" is no drive a user meant, so it is taken as an option and answered
 // before the console, the store or the printer is set up: asking for help
-// creates and opens nothing (no stock file, no LPT1.PRN).
+// creates and opens nothing (no stock file, no LPT1.PRN). So is an argument
+// after the first, which the programs would otherwise pass over.
 #pragma once
 
 #include <optional>
@@ -14,8 +15,9 @@ namespace stock {
 
 // For argv[1] "--help" (or "-h"): `help` on standard output, exit code 0;
 // "--version": "NAME VERSION", 0; any other "--" argument: a line naming it
-// and how to get help on standard error, 2. Nothing for a drive letter or no
-// argument at all: the program goes on.
+// and how to get help on standard error, 2; a second argument: a line naming
+// it and the usage, 2. Nothing for a drive letter alone or no argument at
+// all: the program goes on.
 // `help` is called only when the help is asked for.
 std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, std::string (*help)());
 

@@ -3,19 +3,29 @@
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "platform/system.h"
+#include "stock/drive_argument.h"
+#include "stock/output_check.h"
 #include "stock/program_options.h"
 #include "stock/stock_files.h"
 #include "store/start_store.h"
 
 namespace stock {
 
-int RunReportProgram(int argc, char** argv, std::string_view name, std::string (*help)(), void (*report)()) {
+int RunReportProgram(int argc, char** argv, std::string_view name, std::string (*help)(), const UsageLines& usage,
+                     void (*report)()) {
   if (const auto answered = AnswerOption(argc, argv, name, help)) return *answered;
   platform::SetCommandLine(argc, argv);
   platform::SetProgramName(name);
   platform::InitConsole();
+  RefuseBlankPrintingCommand();
   store::StartStore();
-  platform::OpenPrinter();
+  // The drive first: the printer's open truncates its file, which must not
+  // be one of the stock files the run reads, and only the selected drive
+  // tells where they are. The printer's file and command keep to the
+  // directory the program started in.
+  SelectDataDrive(usage);
+  RefuseOutputsOverStockFiles();
+  platform::OpenPrinter(platform::StartingDirectory());
   report();
   platform::ClosePrinter();
   CloseStockFiles();

@@ -1,18 +1,24 @@
-// The frame both report programs run in: an option is answered before
-// anything is set up; otherwise the console, the store and the printer are
-// started, the report runs, and the run ends with the printer closed before
-// the stock files, so that a printing command's failure, known only once it
-// has ended, is reported by the files' close.
+// The frame both report programs run in: an option (or an argument too
+// many) is answered before anything is set up; otherwise the console and the
+// store are started, the data drive selected (or the usage screen shown),
+// the printer and dump settings checked against the stock files
+// (output_check.h), the printer opened, the report runs, and the run ends
+// with the printer closed before the stock files, so that a printing
+// command's failure, known only once it has ended, is reported by the
+// files' close.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "stock/drive_argument.h"
+
 namespace stock {
 
-// Answers --help, --version or an unknown option (see AnswerOption), or runs
-// `report` and ends the process with exit code 0. `report` may end the
-// process itself.
-int RunReportProgram(int argc, char** argv, std::string_view name, std::string (*help)(), void (*report)());
+// Answers --help, --version or an unknown option (see AnswerOption), or
+// selects the data drive (SelectDataDrive, with `usage`), runs `report` and
+// ends the process with exit code 0. `report` may end the process itself.
+int RunReportProgram(int argc, char** argv, std::string_view name, std::string (*help)(), const UsageLines& usage,
+                     void (*report)());
 
 }  // namespace stock

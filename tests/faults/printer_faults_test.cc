@@ -1,5 +1,5 @@
 // A printer that fails: a full device, or a printing command that exits
-// without reading. The program does not notice where it writes; the error
+// without reading all of the printout. The program does not notice where it writes; the error
 // waits until the next step on a stock file, which takes it as its own, and
 // the program ends in the fatal report with that error number and the name
 // of the file of that step. No stock file changes: the close that pushes out
@@ -40,6 +40,12 @@ const PrinterCase kPrinterCases[] = {
     {"FullDeviceLargeReport", "/dev/full", Size::kLarge, ENOSPC},
     {"CommandThatExitsAtOnce", "|true", Size::kLarge, EPIPE},
     {"CommandThatClosesItsInput", "|exec 0<&-", Size::kLarge, EPIPE},
+    // A printout that fits in the pipe: the writes get through, and only
+    // the bytes still in the pipe once the command has ended tell that
+    // nothing was read.
+    {"CommandThatExitsAtOnceSmallReport", "|true", Size::kSmall, EPIPE},
+    {"CommandThatClosesItsInputSmallReport", "|exec 0<&-", Size::kSmall, EPIPE},
+    {"CommandThatReadsALineSmallReport", "|head -c 1 >/dev/null", Size::kSmall, EPIPE},
     // Reads everything and then fails, as a print spooler that cannot queue
     // the job would: known only when it ends, reported by the files' close.
     {"CommandThatFails", "|cat >/dev/null; exit 3", Size::kSmall, EIO},
@@ -83,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, testing::ValuesIn(ForEachPr
 
 // --- a printer that cannot be opened
 
-// The printer is opened at start, before anything else; its error waits for
-// the first step on a stock file, the open of stockdat.dta, which takes it as
+// The printer is opened at start, once the drive is selected; its error
+// waits for the first step on a stock file, the open of stockdat.dta, which takes it as
 // its own. That the data file is there and sound changes nothing: its open
 // reports the printer's error.
 struct UnopenedCase {

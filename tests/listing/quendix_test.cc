@@ -372,8 +372,9 @@ TEST_F(QuendixTest, WithoutArgumentShowsUsageAndTouchesNoStockFile) {
                                        "Meaning: Start the program and use data file from drive C",
                                        "Example: type in       QUENDIX B <return>",
                                        "Meaning: Start the program and use data file from drive B"}));
-  // The printer was opened (and so emptied) at start, and nothing printed.
-  EXPECT_EQ(Visible(run.Printer), "");
+  // The usage is shown before the printer is opened: its file is left as
+  // it was.
+  EXPECT_EQ(Visible(run.Printer), "left from before\\x0A");
   EXPECT_EQ(StockFilesIn(work_), std::vector<std::string>{});
   EXPECT_EQ(StockFilesIn(drive_), std::vector<std::string>{});
 }
@@ -403,7 +404,6 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, QuendixDriveTest,
     testing::Values(DriveCase{"UpperC", {"C"}, "drivec"}, DriveCase{"LowerC", {"c"}, "drivec"},
                     DriveCase{"UpperB", {"B"}, "driveb"}, DriveCase{"LowerB", {"b"}, "driveb"},
-                    DriveCase{"OnlyTheFirstArgumentCounts", {"c", "b"}, "drivec"},
                     DriveCase{"LetterWithColon", {"B:"}, "work"}, DriveCase{"CWithColon", {"C:"}, "work"},
                     DriveCase{"OtherLetter", {"d"}, "work"}, DriveCase{"LongerWord", {"cc"}, "work"},
                     // drive A stands for no directory here: it does not exist

@@ -39,7 +39,7 @@ void ScriptedEnv::WaitMilliseconds(int ms) {
   if (!Tones.empty()) Tones.back().WaitMs += ms;
 }
 
-int ScriptedEnv::OpenPrinterDevice() {
+int ScriptedEnv::OpenPrinterDevice(const std::string& /*directory*/) {
   Events.push_back("printer open");
   return PrinterOpenError;
 }

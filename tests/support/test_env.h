@@ -77,7 +77,7 @@ class ScriptedEnv : public platform::EnvWrapper {
   void ToneOn(int hz) override;
   void ToneOff() override;
   void WaitMilliseconds(int ms) override;
-  int OpenPrinterDevice() override;
+  int OpenPrinterDevice(const std::string& directory) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return PrinterFile; }

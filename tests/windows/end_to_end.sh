@@ -112,6 +112,12 @@ compare "physical, upper-case names" upper $'\n' physical C STOCK_DRIVE_C=db
 cp -r db readonly && chmod a-w readonly/*
 compare "quendix T, read-only copy" readonly T quendix C STOCK_DRIVE_C=db
 
+# A printer or screen dump that is a stock file, and a printing command
+# that is no command: refused at start with exit 2, nothing written.
+compare "quendix T, the printer a stock file in other case" db T quendix C STOCK_DRIVE_C=db STOCK_LPT1=db/CODEX.IDX
+compare "physical, the screen dump a stock file" db $'\n' physical C STOCK_DRIVE_C=db STOCK_SCREEN_DUMP=db/stockdat.dta
+compare "quendix T, a bar without a command" db T quendix C STOCK_DRIVE_C=db 'STOCK_LPT1=| '
+
 # A damaged type index: the fatal report, RECSTOR.ERR, exit 1.
 cp -r db damaged && chmod u+w damaged/*
 printf '\377%.0s' $(seq 40) | dd of=damaged/typex.idx bs=1 seek=1044 conv=notrunc status=none

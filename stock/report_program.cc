@@ -18,6 +18,7 @@ int RunReportProgram(int argc, char** argv, std::string_view name, std::string (
   platform::OpenPrinter();
   report();
   platform::ClosePrinter();
+  SayIfChangedMeanwhile();
   CloseStockFiles();
   platform::EndProcess(0);
 }

@@ -10,6 +10,7 @@
 #include "platform/speaker.h"
 #include "platform/system.h"
 #include "stock/drive_argument.h"
+#include "stock/interrupted_replacement.h"
 #include "stock/program_options.h"
 #include "stock/report_program.h"
 #include "stock/stock_files.h"
@@ -69,6 +70,7 @@ void ShowBanner() {
 
 void Run() {
   stock::SelectDataDrive(kUsage);
+  stock::EndIfReplacementInterrupted();
   LinesOnPage = 0;
   ListingPage = 1;
   stock::OpenStockData();

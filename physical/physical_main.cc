@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "stock/drive_argument.h"
+#include "stock/interrupted_replacement.h"
 #include "stock/program_options.h"
 #include "stock/report_program.h"
 #include "stock/stock_files.h"
@@ -117,6 +118,7 @@ void PrintReportBody() {
 void Run() {
   platform::ClrScr();
   stock::SelectDataDrive(kUsage);
+  stock::EndIfReplacementInterrupted();
   ShowScreen();
   LinesPerPage = 100;
   ReadNumberField(kValueColumn, 5, 4, LinesPerPage);

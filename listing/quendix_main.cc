@@ -116,9 +116,12 @@ std::string Help() {
              "\n") +
          std::string(stock::kCommonHelp) + "\n" + std::string(stock::kFilesHelp) +
          "\n"
-         "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
-         "box and RECSTOR.ERR); 2 input ended before an index was chosen, an unknown\n"
-         "option, or a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing.\n";
+         "Exit status: 0 done (a stock file another program wrote meanwhile is named on\n"
+         "standard error), and after the usage screen; 1 a store failure (the error box\n"
+         "and RECSTOR.ERR), or a database an interrupted stockdb run left half replaced\n"
+         "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 input\n"
+         "ended before an index was chosen, an unknown option, or a DIRECTORY (a path,\n"
+         "or IMAGE[@N]::DIR) that names nothing.\n";
 }
 
 }  // namespace

@@ -159,9 +159,11 @@ std::string Help() {
          "\n" +
          std::string(stock::kFilesHelp) +
          "\n"
-         "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
-         "box and RECSTOR.ERR); 2 an unknown option, or a DIRECTORY (a path, or\n"
-         "IMAGE[@N]::DIR) that names nothing.\n";
+         "Exit status: 0 done (a stock file another program wrote meanwhile is named on\n"
+         "standard error), and after the usage screen; 1 a store failure (the error box\n"
+         "and RECSTOR.ERR), or a database an interrupted stockdb run left half replaced\n"
+         "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 an\n"
+         "unknown option, or a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing.\n";
 }
 
 }  // namespace

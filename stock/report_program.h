@@ -2,7 +2,8 @@
 // anything is set up; otherwise the console, the store and the printer are
 // started, the report runs, and the run ends with the printer closed before
 // the stock files, so that a printing command's failure, known only once it
-// has ended, is reported by the files' close.
+// has ended, is reported by the files' close; between the two, a stock file
+// another program wrote while the report ran is named (SayIfChangedMeanwhile).
 #pragma once
 
 #include <string>

@@ -146,10 +146,8 @@ void SayIfChangedMeanwhile() {
   // changes the data file with every edit and an index with it when a key
   // changes, so further lines would only say again what the first says,
   // and what to do is the same.
-  for (const store::RecordFile* file : {static_cast<const store::RecordFile*>(&StockData),
-                                        static_cast<const store::RecordFile*>(&CodeIndex),
-                                        static_cast<const store::RecordFile*>(&DescriptionIndex),
-                                        static_cast<const store::RecordFile*>(&TypeIndex)}) {
+  const store::RecordFile* const files[] = {&StockData, &CodeIndex, &DescriptionIndex, &TypeIndex};
+  for (const store::RecordFile* file : files) {
     if (!store::ChangedSinceOpened(*file)) continue;
     platform::Notice(std::string(file->Name) +
                      " changed while the report ran; its figures may mix old and new: print it again when the other "

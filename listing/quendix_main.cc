@@ -10,6 +10,7 @@
 #include "platform/speaker.h"
 #include "platform/system.h"
 #include "stock/drive_argument.h"
+#include "stock/interrupted_replacement.h"
 #include "stock/program_options.h"
 #include "stock/report_program.h"
 #include "stock/stock_files.h"
@@ -113,10 +114,13 @@ std::string Help() {
              "\n") +
          std::string(stock::kCommonHelp) + "\n" + std::string(stock::kFilesHelp) +
          "\n"
-         "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
-         "box and RECSTOR.ERR); 2 input ended before an index was chosen, an unknown\n"
-         "option or an argument too many, a DIRECTORY (a path, or IMAGE[@N]::DIR) that\n"
-         "names nothing, or a STOCK_LPT1 or STOCK_SCREEN_DUMP that is a stock file.\n";
+         "Exit status: 0 done (a stock file another program wrote meanwhile is named on\n"
+         "standard error), and after the usage screen; 1 a store failure (the error box\n"
+         "and RECSTOR.ERR), or a database an interrupted stockdb run left half replaced\n"
+         "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 input\n"
+         "ended before an index was chosen, an unknown option or an argument too many,\n"
+         "a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1\n"
+         "or STOCK_SCREEN_DUMP that is a stock file.\n";
 }
 
 }  // namespace

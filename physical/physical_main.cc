@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "stock/drive_argument.h"
+#include "stock/interrupted_replacement.h"
 #include "stock/program_options.h"
 #include "stock/report_program.h"
 #include "stock/stock_files.h"
@@ -156,10 +157,13 @@ std::string Help() {
          "\n" +
          std::string(stock::kFilesHelp) +
          "\n"
-         "Exit status: 0 done, and after the usage screen; 1 a store failure (the error\n"
-         "box and RECSTOR.ERR); 2 an unknown option or an argument too many, a\n"
-         "DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1 or\n"
-         "STOCK_SCREEN_DUMP that is a stock file.\n";
+         "Exit status: 0 done (a stock file another program wrote meanwhile is named on\n"
+         "standard error), and after the usage screen; 1 a store failure (the error box\n"
+         "and RECSTOR.ERR), or a database an interrupted stockdb run left half replaced\n"
+         "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 an\n"
+         "unknown option or an argument too many, a DIRECTORY (a path, or\n"
+         "IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1 or STOCK_SCREEN_DUMP that\n"
+         "is a stock file.\n";
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ FileView DiskImage::View() {
   return view;
 }
 
+int DiskImage::Stamp(FileStamp* stamp) { return reader_.Machine->StampOfFile(reader_.Handle, stamp); }
+
 DiskImage::~DiskImage() {
   if (reader_.Handle >= 0) reader_.Machine->Close(reader_.Handle);
 }

@@ -56,6 +56,9 @@ class DiskImage {
   // (Env::MappedView), valid while this image lives; empty where it has
   // none. No more of it than the reader reads.
   FileView View();
+  // The image file's stamp now (Env::StampOfFile), through the Env it was
+  // opened through.
+  int Stamp(FileStamp* stamp);
 
  private:
   // The image's bytes through the Env: a read from the machine's mapping

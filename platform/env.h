@@ -11,6 +11,7 @@
 // pending I/O error (io_error.h); the modules above the Env do that.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,16 @@ struct DateTime {
   int Hour = 0;    // 0..23
   int Minute = 0;  // 0..59
   int Second = 0;  // 0..59
+};
+
+// What tells that another program wrote an open file: its size and when
+// its bytes last changed (nanoseconds since 1970, as finely as the machine
+// keeps it). Two equal stamps taken a while apart: nobody wrote the file
+// between them, as far as the machine can tell.
+struct FileStamp {
+  int64_t Size = 0;
+  int64_t Modified = 0;
+  bool operator==(const FileStamp&) const = default;
 };
 
 class Env {
@@ -60,6 +71,11 @@ class Env {
   virtual int OpenForReading(const char* path, int* handle) { return OpenExisting(path, handle); }
   // Size of the open file in bytes.
   virtual int FileSize(int handle, int64_t* size) = 0;
+  // The open file's stamp now, whatever name it has meanwhile: one look at
+  // the file, no read. ENOSYS where the machine cannot tell (a fake's files
+  // in memory). A file in a disk image has the image's stamp: a write into
+  // the image is the one change the machine sees.
+  virtual int StampOfFile(int handle, FileStamp* stamp) { return ENOSYS; }
   // Reads up to n bytes at offset; *done is how many arrived (0 at the end).
   virtual int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) = 0;
   // The open file's bytes as the machine has them mapped, from its first
@@ -162,6 +178,7 @@ class EnvWrapper : public Env {
   int CreateOrReplace(const char* p, int* h) override { return target_->CreateOrReplace(p, h); }
   int OpenForReading(const char* p, int* h) override { return target_->OpenForReading(p, h); }
   int FileSize(int h, int64_t* s) override { return target_->FileSize(h, s); }
+  int StampOfFile(int h, FileStamp* s) override { return target_->StampOfFile(h, s); }
   int ReadAt(int h, int64_t o, void* b, size_t n, size_t* d) override {
     return target_->ReadAt(h, o, b, n, d);
   }

@@ -51,6 +51,10 @@ struct FileFacts {
   uint32_t Group = 0;
   uint64_t Device = 0;
   uint64_t Inode = 0;
+  // When its bytes last changed, in nanoseconds since 1970 (UTC), as finely
+  // as the file system keeps it: with Size, what tells that another program
+  // wrote the file.
+  int64_t Modified = 0;
 };
 
 // A read-only view of a whole file, valid until it is destroyed. It shows
@@ -95,6 +99,10 @@ class File {
   virtual base::Status Append(const void* bytes, size_t n) = 0;
 
   virtual base::Status Size(uint64_t* size) = 0;
+  // What the open file is now, as Look tells it of a name, whatever name it
+  // has meanwhile: a reader that keeps a file open tells by its size and
+  // modification time whether another program wrote it under it.
+  virtual base::Status Look(FileFacts* facts) = 0;
   // Cuts or extends the file to `size` bytes.
   virtual base::Status SetSize(uint64_t size) = 0;
   // Allocates the blocks of [offset, offset + length) ahead of the writes

@@ -114,6 +114,15 @@ int FileTable::FileSize(int handle, int64_t* size) {
   return 0;
 }
 
+int FileTable::StampOfFile(int handle, FileStamp* stamp) {
+  Open* entry = Find(handle);
+  if (entry == nullptr) return EBADF;
+  FileFacts facts;
+  if (const base::Status looked = entry->Handle->Look(&facts); !looked.IsOk()) return ErrorOf(looked);
+  *stamp = {static_cast<int64_t>(facts.Size), facts.Modified};
+  return 0;
+}
+
 int FileTable::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
   *done = 0;
   Open* entry = Find(handle);

@@ -27,12 +27,13 @@ namespace platform {
 class FileTable {
  public:
   // As Env::OpenExisting, CreateNew, CreateOrReplace, OpenForReading,
-  // FileSize, ReadAt, MappedView, WriteAt and Close say.
+  // FileSize, StampOfFile, ReadAt, MappedView, WriteAt and Close say.
   int OpenExisting(const char* path, int* handle);
   int CreateNew(const char* path, int* handle);
   int CreateOrReplace(const char* path, int* handle);
   int OpenForReading(const char* path, int* handle);
   int FileSize(int handle, int64_t* size);
+  int StampOfFile(int handle, FileStamp* stamp);
   int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done);
   FileView MappedView(int handle);
   int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done);
@@ -64,6 +65,7 @@ class FileTableEnv : public Env {
   int CreateOrReplace(const char* p, int* h) override { return files_.CreateOrReplace(p, h); }
   int OpenForReading(const char* p, int* h) override { return files_.OpenForReading(p, h); }
   int FileSize(int h, int64_t* s) override { return files_.FileSize(h, s); }
+  int StampOfFile(int h, FileStamp* s) override { return files_.StampOfFile(h, s); }
   int ReadAt(int h, int64_t o, void* b, size_t n, size_t* d) override { return files_.ReadAt(h, o, b, n, d); }
   FileView MappedView(int h) override { return files_.MappedView(h); }
   int WriteAt(int h, int64_t o, const void* b, size_t n, size_t* d) override {

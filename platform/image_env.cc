@@ -54,6 +54,15 @@ int ImageEnv::FileSize(int handle, int64_t* size) {
   return 0;
 }
 
+int ImageEnv::StampOfFile(int handle, FileStamp* stamp) {
+  const ImageFile* file = FileOf(handle);
+  if (file == nullptr) return Target()->StampOfFile(handle, stamp);
+  // The directory entry would name the file, but DOS brings it up to date
+  // only when the writer closes the file, to two seconds, while the image's
+  // own time moves with every write into it.
+  return file->Image->Stamp(stamp);
+}
+
 int ImageEnv::ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) {
   const ImageFile* file = FileOf(handle);
   if (file == nullptr) return Target()->ReadAt(handle, offset, buf, n, done);

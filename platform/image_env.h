@@ -38,6 +38,8 @@ class ImageEnv : public EnvWrapper {
   int OpenExisting(const char* path, int* handle) override;
   int CreateNew(const char* path, int* handle) override;
   int FileSize(int handle, int64_t* size) override;
+  // A file in an image has the image's stamp (Env::StampOfFile).
+  int StampOfFile(int handle, FileStamp* stamp) override;
   int ReadAt(int handle, int64_t offset, void* buf, size_t n, size_t* done) override;
   // A file in an image has a view when its bytes lie in one run of the
   // image (a file in pieces has none): that run of the image's own view.

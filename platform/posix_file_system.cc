@@ -32,6 +32,25 @@ Status Failed(const char* step, const std::string& path, int error = errno) {
   return Status::System(error, step, path);
 }
 
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kFile;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISCHR(mode) || S_ISFIFO(mode)) return FileKind::kStream;
+  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
+  return FileKind::kOther;
+}
+
+void FactsOf(const struct stat& st, FileFacts* facts) {
+  facts->Kind = S_ISLNK(st.st_mode) ? FileKind::kOther : KindOf(st.st_mode);
+  facts->Size = static_cast<uint64_t>(st.st_size);
+  facts->Mode = st.st_mode & 07777;
+  facts->Owner = st.st_uid;
+  facts->Group = st.st_gid;
+  facts->Device = st.st_dev;
+  facts->Inode = st.st_ino;
+  facts->Modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 class PosixMapping : public Mapping {
  public:
   PosixMapping(void* address, size_t size) : address_(address), size_(size) {}
@@ -123,6 +142,14 @@ class PosixFile : public File {
     return Status::Ok();
   }
 
+  Status Look(FileFacts* facts) override {
+    *facts = {};
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Failed("stat", path_);
+    FactsOf(st, facts);
+    return Status::Ok();
+  }
+
   Status SetSize(uint64_t size) override {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Failed("truncate", path_);
     return Status::Ok();
@@ -190,14 +217,6 @@ class PosixFile : public File {
   std::string path_;
   bool owned_;
 };
-
-FileKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::kFile;
-  if (S_ISDIR(mode)) return FileKind::kDirectory;
-  if (S_ISCHR(mode) || S_ISFIFO(mode)) return FileKind::kStream;
-  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
-  return FileKind::kOther;
-}
 
 Status Opened(int fd, const char* step, const std::string& path, std::unique_ptr<File>* file) {
   if (fd < 0) return Failed(step, path);
@@ -305,13 +324,7 @@ class PosixFileSystem : public FileSystem {
       if (errno == ENOENT || errno == ENOTDIR) return Status::Ok();
       return Failed("stat", path);
     }
-    facts->Kind = S_ISLNK(st.st_mode) ? FileKind::kOther : KindOf(st.st_mode);
-    facts->Size = static_cast<uint64_t>(st.st_size);
-    facts->Mode = st.st_mode & 07777;
-    facts->Owner = st.st_uid;
-    facts->Group = st.st_gid;
-    facts->Device = st.st_dev;
-    facts->Inode = st.st_ino;
+    FactsOf(st, facts);
     return Status::Ok();
   }
 

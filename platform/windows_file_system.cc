@@ -31,6 +31,13 @@ Status Failed(const char* step, const std::string& path, DWORD error = GetLastEr
   return Status::System(ErrnoOfWindowsError(error), step, path);
 }
 
+// A file time (100 ns since 1601) as FileFacts::Modified has it.
+int64_t NanosecondsSince1970(const FILETIME& time) {
+  constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
+  const int64_t ticks = static_cast<int64_t>(uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+  return (ticks - kTicksFrom1601To1970) * 100;
+}
+
 // The Lost flag of every view of a Windows mapping.
 constexpr std::sig_atomic_t kNeverLost = 0;
 
@@ -131,6 +138,21 @@ class WindowsFile : public File {
     LARGE_INTEGER bytes{};
     if (!GetFileSizeEx(handle_, &bytes)) return Failed("stat", path_);
     *size = static_cast<uint64_t>(bytes.QuadPart);
+    return Status::Ok();
+  }
+
+  Status Look(FileFacts* facts) override {
+    *facts = {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle_, &info)) return Failed("stat", path_);
+    const bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts->Kind = directory ? FileKind::kDirectory : FileKind::kFile;
+    facts->Size = directory ? 0 : (uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
+    const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts->Mode = (directory ? 0777 : 0666) & (readOnly ? 0555 : 0777);
+    facts->Device = info.dwVolumeSerialNumber;
+    facts->Inode = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    facts->Modified = NanosecondsSince1970(info.ftLastWriteTime);
     return Status::Ok();
   }
 
@@ -311,6 +333,7 @@ class WindowsFileSystem : public FileSystem {
     facts->Size = directory ? 0 : (uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
     const bool readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     facts->Mode = (directory ? 0777 : 0666) & (readOnly ? 0555 : 0777);
+    facts->Modified = NanosecondsSince1970(data.ftLastWriteTime);
     // Identity: the volume and the file's index on it.
     const HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "stock/drive_argument.h"
+#include "stock/interrupted_replacement.h"
 #include "stock/output_check.h"
 #include "stock/program_options.h"
 #include "stock/stock_files.h"
@@ -25,9 +26,11 @@ int RunReportProgram(int argc, char** argv, std::string_view name, std::string (
   // directory the program started in.
   SelectDataDrive(usage);
   RefuseOutputsOverStockFiles();
+  EndIfReplacementInterrupted();
   platform::OpenPrinter(platform::StartingDirectory());
   report();
   platform::ClosePrinter();
+  SayIfChangedMeanwhile();
   CloseStockFiles();
   platform::EndProcess(0);
 }

@@ -2,10 +2,12 @@
 // many) is answered before anything is set up; otherwise the console and the
 // store are started, the data drive selected (or the usage screen shown),
 // the printer and dump settings checked against the stock files
-// (output_check.h), the printer opened, the report runs, and the run ends
-// with the printer closed before the stock files, so that a printing
-// command's failure, known only once it has ended, is reported by the
-// files' close.
+// (output_check.h), a database an interrupted stockdb run left half replaced
+// refused (interrupted_replacement.h), the printer opened, the report runs,
+// and the run ends with the printer closed before the stock files, so that a
+// printing command's failure, known only once it has ended, is reported by
+// the files' close; between the two, a stock file another program wrote
+// while the report ran is named (SayIfChangedMeanwhile).
 #pragma once
 
 #include <string>

@@ -141,6 +141,21 @@ void ReadNextByType() {
   ReadFoundStock(TypeIndex);
 }
 
+void SayIfChangedMeanwhile() {
+  // One line, whichever and however many changed: the maintaining program
+  // changes the data file with every edit and an index with it when a key
+  // changes, so further lines would only say again what the first says,
+  // and what to do is the same.
+  const store::RecordFile* const files[] = {&StockData, &CodeIndex, &DescriptionIndex, &TypeIndex};
+  for (const store::RecordFile* file : files) {
+    if (!store::ChangedSinceOpened(*file)) continue;
+    platform::Notice(std::string(file->Name) +
+                     " changed while the report ran; its figures may mix old and new: print it again when the other "
+                     "program is done");
+    return;
+  }
+}
+
 void CloseStockFiles() {
   store::CloseRecordFile(StockData);
   store::CloseKeyIndex(CodeIndex);

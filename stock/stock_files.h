@@ -51,4 +51,11 @@ void ReadNextByType();
 // code, description and type indexes.
 void CloseStockFiles();
 
+// At the end of a report, before the close: when another program wrote a
+// stock file while the report read it (the maintaining program in a DOS
+// emulator, say), its figures may mix the old and the new, and one line on
+// standard error says so and names the first of the four in the set's order
+// that changed. The exit code stays that of a normal end.
+void SayIfChangedMeanwhile();
+
 }  // namespace stock

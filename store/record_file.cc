@@ -119,6 +119,12 @@ int OpenFileStep(RecordFile& file, bool createNew) {
   return error;
 }
 
+// Taken once per file, before its first read: a change another program
+// makes later is told by one more look at the end, not by a check per record.
+void TakeStamp(RecordFile& file) {
+  file.HasStamp = platform::CurrentEnv()->StampOfFile(file.Handle, &file.StampAtOpen) == 0;
+}
+
 // A record read or write: refused for a negative record number (it must not
 // wrap round to a record) or while an I/O error is pending; short of L bytes,
 // it fails with shortCode. Inlined into each of the two: a call of its own
@@ -145,6 +151,7 @@ void InitHeader(RecordFile& file, uint16_t recordLength) {
   WriteRecordAt(file, 0, HeaderScratch);
   file.StoredHeader = FieldsOf(file);
   file.RecordCount = 1;
+  TakeStamp(file);  // after its own header: that write is no change of another program's
   SetStoreOk(true);
 }
 
@@ -194,6 +201,7 @@ bool OpenExistingFile(RecordFile& file, std::string_view name, uint16_t recordLe
   SetStoreIoCode(StoreCodeOf(error));
   SetStoreOk(error == 0);
   if (error != 0) return false;
+  TakeStamp(file);
 
   if (lengthFault != kStoreSuccess) SetStoreIoCode(lengthFault);
   CheckStoreIo(file, 0);
@@ -266,6 +274,12 @@ void WriteRecordAt(RecordFile& file, int32_t recordNumber, const void* buffer) {
   TransferRecord(file, recordNumber, kWriteShort, [&](int64_t offset, size_t* done) {
     platform::CurrentEnv()->WriteAt(file.Handle, offset, buffer, file.RecordLength, done);
   });
+}
+
+bool ChangedSinceOpened(const RecordFile& file) {
+  if (!file.IsOpen || !file.HasStamp) return false;
+  platform::FileStamp now;
+  return platform::CurrentEnv()->StampOfFile(file.Handle, &now) == 0 && !(now == file.StampAtOpen);
 }
 
 int32_t UsedRecordCount(const RecordFile& file) {

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "format/header_record.h"
+#include "platform/env.h"
 #include "platform/file_view.h"
 
 namespace store {
@@ -56,6 +57,11 @@ struct RecordFile {
   // The header fields as the file holds them: read at open, written at
   // create. The close compares the fields above with these.
   format::HeaderRecord StoredHeader;
+  // The file's stamp (Env::StampOfFile) once it was open, and for a new one
+  // once its header was written; HasStamp false where the machine could not
+  // tell it. What ChangedSinceOpened compares with.
+  platform::FileStamp StampAtOpen;
+  bool HasStamp;
 };
 
 // Opens an existing file of records of length L. StoreOk tells whether the
@@ -78,6 +84,12 @@ void CreateRecordFile(RecordFile& file, std::string_view name, uint16_t recordLe
 // output written so far is delivered first, so that a printer failure is
 // reported here rather than lost.
 void CloseRecordFile(RecordFile& file);
+
+// Whether the open file's size or modification time differs from what they
+// were when it was opened (one look at the file, no read): another program
+// wrote it meanwhile, since these programs write nothing between the open
+// and the close. False where the machine cannot tell.
+bool ChangedSinceOpened(const RecordFile& file);
 
 // Reads record n into buffer (L bytes). A negative n, or a record that cannot
 // be read whole, ends the program with code 100.

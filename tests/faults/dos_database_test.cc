@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "tests/faults/fault_run.h"
 #include "tests/faults/stock_database.h"
+#include "tests/support/disk_images.h"
 #include "tests/support/restricted_run.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_header_record.h"
@@ -30,6 +32,12 @@ std::vector<std::string> NamesIn(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The line a report ends with when another program wrote `file` while it ran.
+std::string ChangedLine(const std::string& file) {
+  return file + " changed while the report ran; its figures may mix old and new: print it again when the other "
+                "program is done\n";
 }
 
 class DosDatabaseTest : public FaultTest {
@@ -210,10 +218,66 @@ TEST_P(MaintainedMeanwhileTest, HeadersChangedWhileTheReportRunsSurviveItsEnd) {
   EXPECT_TRUE(ReadFile(codes) == newCodes) << "the code index's new root was undone";
   EXPECT_TRUE(ReadFile(drive_ + "/" + kDescriptions.Name) == before[2]);
   EXPECT_TRUE(ReadFile(drive_ + "/" + kTypes.Name) == before[3]);
+  // The report read records before and after the change: it says so once,
+  // after the printout, naming the first file of the four that changed.
+  EXPECT_EQ(run.Process.Stderr, std::string(GetParam().Name) + ": " + ChangedLine(kData.Name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, MaintainedMeanwhileTest, testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<Program>& p) { return std::string(p.param.Name); });
+
+// Which changes a report tells, and which file it names: another program's
+// write, of the same size (a record rewritten) or not, or only its time,
+// made once the report has read all it prints and before it closes the
+// files (the printing command makes it, and the report waits for that
+// command's end before it closes them).
+struct ChangeCase {
+  const char* Name;
+  bool Image;           // the database in a disk image, which then is what changes
+  const char* Changes;  // shell commands run in the drive's directory; %s: the image
+  const char* Named;    // the file the line names; "" for no line
+};
+
+constexpr ChangeCase kChangeCases[] = {
+    {"NothingChanged", false, "", ""},
+    {"DataRecordRewritten", false, "dd if=stockdat.dta of=stockdat.dta bs=1246 skip=2 seek=2 count=1 conv=notrunc",
+     "stockdat.dta"},
+    {"TypeIndexTouched", false, "touch -d '2030-01-01 00:00' typex.idx", "typex.idx"},
+    {"DescriptionIndexGrown", false, "printf x >>descx.idx", "descx.idx"},
+    {"CodeAndTypeIndexes", false, "touch -d '2030-01-01 00:00' typex.idx codex.idx", "codex.idx"},
+    {"ImageNothingChanged", true, "", ""},
+    {"ImageWritten", true, "dd if=%s of=%s bs=512 skip=40 seek=40 count=1 conv=notrunc", "stockdat.dta"},
+};
+
+class ChangedMeanwhileTest : public DosDatabaseTest, public testing::WithParamInterface<MatrixRun<ChangeCase>> {};
+
+TEST_P(ChangedMeanwhileTest, AChangeByAnotherProgramIsSaidAfterTheReport) {
+  const Program& program = GetParam().Report;
+  const ChangeCase& c = GetParam().Fault;
+  WriteSmallDatabase(drive_, 20);
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string changes = c.Changes;
+  if (c.Image) {
+    if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+    const std::string image = scratch_.File("disk.img");
+    testing_support::MakeFloppyImage(image, drive_);
+    for (size_t at; (at = changes.find("%s")) != std::string::npos;) changes.replace(at, 2, image);
+    env.emplace_back("STOCK_DRIVE_C", image);
+  }
+  const std::string expected = ReferencePrintout(program);
+  const std::string printed = scratch_.File("printed");
+  const std::string printer =
+      "|cat >" + printed + (changes.empty() ? "" : "; cd " + drive_ + " && { " + changes + "; } 2>/dev/null");
+
+  const FaultRun run = Run(program, printer, env);
+
+  EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
+  EXPECT_TRUE(ReadFile(printed) == expected) << "the printout differs from a run without the change";
+  EXPECT_EQ(run.Process.Stderr, *c.Named == '\0' ? "" : std::string(program.Name) + ": " + ChangedLine(c.Named));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedMeanwhileTest, testing::ValuesIn(ForEachProgram(std::span(kChangeCases))),
+                         MatrixRunName<ChangeCase>);
 
 }  // namespace
 }  // namespace faults

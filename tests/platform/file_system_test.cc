@@ -97,6 +97,35 @@ TEST_F(FileSystemTest, OpeningWhatIsNoFileSaysWhy) {
   EXPECT_EQ(facts.Size, 5u);
 }
 
+TEST_F(FileSystemTest, AnOpenFileIsLookedAtAsItIsNowWhoeverWroteIt) {
+  // A reader keeps the file open; another handle, as another program
+  // would, writes it: the reader's look sees the new size, and the same
+  // facts as a look at the name.
+  Make("stockdat.dta", "12345");
+  std::unique_ptr<File> reader;
+  ASSERT_TRUE(files_->OpenForReading(Path("stockdat.dta"), &reader).IsOk());
+  FileFacts before;
+  ASSERT_TRUE(reader->Look(&before).IsOk());
+  EXPECT_EQ(before.Kind, FileKind::kFile);
+  EXPECT_EQ(before.Size, 5u);
+  EXPECT_GT(before.Modified, int64_t{946684800} * 1000000000) << "a time since 2000, in nanoseconds";
+  FileFacts byName;
+  ASSERT_TRUE(files_->Look(Path("stockdat.dta"), &byName).IsOk());
+  EXPECT_EQ(byName.Modified, before.Modified);
+  EXPECT_EQ(byName.Inode, before.Inode);
+
+  std::unique_ptr<File> writer;
+  ASSERT_TRUE(files_->OpenForUpdate(Path("stockdat.dta"), &writer).IsOk());
+  ASSERT_TRUE(writer->WriteAt(5, "678", 3).IsOk());
+  ASSERT_TRUE(writer->Close().IsOk());
+  FileFacts after;
+  ASSERT_TRUE(reader->Look(&after).IsOk());
+  EXPECT_EQ(after.Size, 8u);
+  EXPECT_GE(after.Modified, before.Modified);
+  ASSERT_TRUE(files_->Look(Path("stockdat.dta"), &byName).IsOk());
+  EXPECT_EQ(byName.Modified, after.Modified);
+}
+
 TEST_F(FileSystemTest, AFileNamedLikeADeviceIsAFile) {
   // LPT1.PRN is the programs' printer file; Windows takes the bare name
   // for the port LPT1 in every directory. By its path and by its bare name

@@ -52,6 +52,30 @@ class RecordFileTest : public testing_support::StoreTest {
   RecordFile file_{};
 };
 
+TEST_F(RecordFileTest, AWriteByAnotherProgramIsAChangeSinceTheOpenReadsAndTheOwnCreateAreNot) {
+  OpenMarkedDataFile();
+  char record[100];
+  ReadRecordAt(file_, 3, record);
+  EXPECT_FALSE(ChangedSinceOpened(file_));
+  // Another program wrote it, its size unchanged: only the time tells.
+  const int other = ::open("data.dta", O_WRONLY);
+  ASSERT_GE(other, 0);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::futimens(other, times), 0);
+  ::close(other);
+  EXPECT_TRUE(ChangedSinceOpened(file_));
+  CloseRecordFile(file_);
+  EXPECT_FALSE(ChangedSinceOpened(file_)) << "a closed file tells nothing";
+
+  // A file this program creates: its header write is no change.
+  CreateRecordFile(file_, "new.dta", 100);
+  ASSERT_TRUE(StoreOk());
+  EXPECT_FALSE(ChangedSinceOpened(file_));
+  WriteFile("new.dta", Header(100) + std::string(100, 'n'));
+  EXPECT_TRUE(ChangedSinceOpened(file_)) << "grown by another program";
+  CloseRecordFile(file_);
+}
+
 TEST_F(RecordFileTest, NewDataFileIsOneHeaderRecord) {
   CreateRecordFile(file_, "stockdat.dta", 1246);
   ASSERT_TRUE(StoreOk());

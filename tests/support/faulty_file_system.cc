@@ -43,6 +43,10 @@ class FaultyFile : public platform::File {
     if (const int e = files_.Next(FileCall::kMetadata)) return Status::System(e, "stat", Path());
     return target_->Size(size);
   }
+  Status Look(platform::FileFacts* facts) override {
+    if (const int e = files_.Next(FileCall::kMetadata)) return Status::System(e, "stat", Path());
+    return target_->Look(facts);
+  }
   Status SetSize(uint64_t size) override {
     if (const int e = files_.Next(FileCall::kWrite)) return Status::System(e, "truncate", Path());
     return target_->SetSize(size);

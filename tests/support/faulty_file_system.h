@@ -20,7 +20,7 @@ enum class FileCall {
   kCreate,     // CreateNew, CreateOrReplace, CreateTemporary
   kRead,       // File::ReadAt, File::Read, File::Map
   kWrite,      // File::WriteAt, File::Append, SetSize, Preallocate
-  kMetadata,   // File::Size, SetMode, SetOwner
+  kMetadata,   // File::Size, File::Look, SetMode, SetOwner
   kFlush,      // File::Sync, File::Close, SyncDirectory
   kLook,       // Look, MayAccess, ListDirectory, WorkingDirectory
   kRename,     // Rename, KeepBackup

@@ -28,6 +28,8 @@ class MemoryEnv : public ScriptedEnv {
   int CreateOrReplace(const char* path, int* handle) override { return Open(path, Mode::kReplace, handle); }
   int OpenForReading(const char* path, int* handle) override { return Open(path, Mode::kExisting, handle); }
   int FileSize(int handle, int64_t* size) override;
+  // Its files change only as the program writes them: no stamps to compare.
+  int StampOfFile(int, platform::FileStamp*) override { return ENOSYS; }
   int ReadAt(int handle, int64_t offset, void* buffer, size_t n, size_t* done) override;
   // Its files are vectors that a write may move: read, never mapped.
   platform::FileView MappedView(int) override { return {}; }

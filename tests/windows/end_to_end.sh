@@ -124,6 +124,14 @@ printf '\377%.0s' $(seq 40) | dd of=damaged/typex.idx bs=1 seek=1044 conv=notrun
 compare "quendix T, damaged type index" damaged T quendix C STOCK_DRIVE_C=db
 compare "physical, damaged type index" damaged $'\n' physical C STOCK_DRIVE_C=db
 
+# Beside the journal of a stockdb run interrupted while it put new files in
+# place: nothing read or printed, the line naming stockdb check, exit 1.
+cp -r db journal && chmod u+w journal/*
+printf 'stockdb put-in-place journal 1\nreplace\t.stockdat.dta.x\tstockdat.dta\tstockdat.bak\told\nend\n' \
+  >journal/stockdb.jnl
+compare "quendix T, a stockdb journal beside the files" journal T quendix C STOCK_DRIVE_C=db
+compare "physical, a stockdb journal beside the files" journal $'\n' physical C STOCK_DRIVE_C=db
+
 # A FAT disk image as drive A.
 if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
   mkdir -p image

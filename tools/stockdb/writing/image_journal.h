@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "format/replacement_journal.h"
+
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/recovery.h"
@@ -17,7 +19,7 @@
 namespace stockdb {
 
 // The journal's name in an image: FAT keeps names in upper case.
-inline constexpr const char kImageJournalName[] = "STOCKDB.JNL";
+inline constexpr const char* kImageJournalName = format::kJournalName;
 
 // Copies the journal of `entries` into the image's directory; false with
 // mtools' words in *error.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "format/replacement_journal.h"
 #include "platform/file_system.h"
 #include "tools/stockdb/writing/file_steps.h"
 
@@ -13,7 +14,7 @@ namespace {
 using base::Status;
 
 constexpr std::string_view kFirstLine = "stockdb put-in-place journal 1";
-constexpr std::string_view kLastLine = "end";
+constexpr std::string_view kLastLine = format::kJournalLastLine;
 constexpr std::string_view kHadOld = "old";
 constexpr std::string_view kHadNone = "none";
 
@@ -46,10 +47,13 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 }  // namespace
 
 std::string JournalName(const std::string& likeName) {
+  std::string name(format::kJournalName);
   for (char c : likeName) {
-    if (c >= 'a' && c <= 'z') return "stockdb.jnl";
+    if (c < 'a' || c > 'z') continue;
+    for (char& n : name) n = n >= 'A' && n <= 'Z' ? static_cast<char>(n - 'A' + 'a') : n;
+    break;
   }
-  return "STOCKDB.JNL";
+  return name;
 }
 
 std::string NameInDirectory(const std::string& path) {
@@ -98,7 +102,7 @@ Status FindJournal(const std::string& directory, std::string* path) {
     return listed;
   }
   for (const std::string& name : names) {
-    if (SameIgnoringCase(name, "stockdb.jnl")) {
+    if (SameIgnoringCase(name, format::kJournalName)) {
       *path = InDirectory(directory, name);
       break;
     }
@@ -122,11 +126,10 @@ Status ParseJournal(std::string_view text, const std::string& path, bool* comple
                     std::vector<JournalEntry>* entries) {
   *complete = false;
   entries->clear();
-  const std::string ending = "\n" + std::string(kLastLine) + "\n";
-  if (text.size() < ending.size() || text.substr(text.size() - ending.size()) != ending) {
-    return Status::Ok();  // torn before it was flushed: nothing was touched
-  }
-  std::vector<std::string_view> lines = Split(text.substr(0, text.size() - ending.size()), '\n');
+  // The reports tell a whole journal by the same ending, and refuse to read
+  // the database beside one.
+  if (!format::JournalIsWhole(text)) return Status::Ok();  // torn before it was flushed: nothing was touched
+  std::vector<std::string_view> lines = Split(text.substr(0, text.size() - format::kJournalEnding.size()), '\n');
   if (lines.empty() || lines.front() != kFirstLine) return Status::Damaged("not a journal stockdb writes", path);
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string_view> fields = Split(lines[i], '\t');

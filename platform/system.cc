@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,7 +52,9 @@ std::string CurrentDirectory() { return CurrentEnv()->CurrentDirectory(); }
 
 namespace {
 
-void WriteNotice(std::string_view name, std::string_view line) {
+// `atOnce`: written now even at a terminal, for a line that comes after
+// EndProcess has put the screen away.
+void WriteNotice(std::string_view name, std::string_view line, bool atOnce = false) {
   char text[1024];
   size_t n = 0;
   const auto add = [&](std::string_view part) {
@@ -67,13 +70,30 @@ void WriteNotice(std::string_view name, std::string_view line) {
   add("\n");
   text[n - 1] = '\n';  // a line cut short still ends
   Env* env = CurrentEnv();
-  if (!env->OutputIsTerminal()) {
+  if (atOnce || !env->OutputIsTerminal()) {
     env->WriteErrorOutput(text, n);
     return;
   }
   if (n > sizeof HeldNotices - HeldLength) return;
   std::memcpy(HeldNotices + HeldLength, text, n);
   HeldLength += n;
+}
+
+// The dump is a testing aid: its failure is said, and the exit code stays
+// what the program's end made it.
+void DumpScreenAtEnd(const char* path, const char* shown) {
+  const int error = DumpScreen(path);
+  if (error == 0) return;
+  const bool full = error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+                    || error == EDQUOT
+#endif
+      ;
+  WriteNotice(Name,
+              std::string("screen dump ") + shown + " could not be written: " + std::strerror(error) +
+                  (full ? "; free some space or set STOCK_SCREEN_DUMP to another file"
+                        : "; set STOCK_SCREEN_DUMP to another file"),
+              true);
 }
 
 }  // namespace
@@ -100,9 +120,9 @@ void EndProcess(int code) {
   }
   if (const char* dump = env->Setting("STOCK_SCREEN_DUMP"); dump != nullptr && dump[0] != '\0') {
     if (!IsAbsolutePath(dump) && !StartDirectory.empty()) {
-      DumpScreen(JoinPath(StartDirectory, dump).c_str());
+      DumpScreenAtEnd(JoinPath(StartDirectory, dump).c_str(), dump);
     } else {
-      DumpScreen(dump);
+      DumpScreenAtEnd(dump, dump);
     }
   }
   if (EndReportHook != nullptr) EndReportHook();

@@ -1,11 +1,11 @@
 #include "platform/system.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/status.h"
 #include "platform/console.h"
 #include "platform/path.h"
 #include "platform/printer.h"
@@ -84,14 +84,9 @@ void WriteNotice(std::string_view name, std::string_view line, bool atOnce = fal
 void DumpScreenAtEnd(const char* path, const char* shown) {
   const int error = DumpScreen(path);
   if (error == 0) return;
-  const bool full = error == ENOSPC || error == EFBIG
-#ifdef EDQUOT
-                    || error == EDQUOT
-#endif
-      ;
   WriteNotice(Name,
               std::string("screen dump ") + shown + " could not be written: " + std::strerror(error) +
-                  (full ? "; free some space or set STOCK_SCREEN_DUMP to another file"
+                  (base::IsNoRoom(error) ? "; free some space or set STOCK_SCREEN_DUMP to another file"
                         : "; set STOCK_SCREEN_DUMP to another file"),
               true);
 }

@@ -1,6 +1,5 @@
 #include "tools/lptview/output_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -67,12 +66,8 @@ std::string CannotWrite(const base::Status& failure, std::string_view what, cons
   // What to do is for the machine's refusals; a fault of our own (cairo's)
   // has nothing the user could change.
   if (error == 0) return "cannot write " + path + ": " + reason;
-  const bool full = error == ENOSPC || error == EFBIG
-#ifdef EDQUOT
-                    || error == EDQUOT
-#endif
-      ;
-  return "cannot write " + path + ": " + reason + (full ? "; free some space or name another file" : "; name another file");
+  return "cannot write " + path + ": " + reason +
+         (base::IsNoRoom(error) ? "; free some space or name another file" : "; name another file");
 }
 
 }  // namespace lptview

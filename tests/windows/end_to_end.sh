@@ -118,6 +118,17 @@ printf '\377%.0s' $(seq 40) | dd of=damaged/typex.idx bs=1 seek=1044 conv=notrun
 compare "quendix T, damaged type index" damaged T quendix C STOCK_DRIVE_C=db
 compare "physical, damaged type index" damaged $'\n' physical C STOCK_DRIVE_C=db
 
+# A screen dump that cannot be written (its directory does not exist): said
+# on standard error in the same words, and the exit code the end's own.
+compare "quendix T, a screen dump into a missing directory" db T quendix C STOCK_DRIVE_C=db \
+  STOCK_SCREEN_DUMP=missing/screen
+grep -q "^quendix: screen dump missing/screen could not be written: No such file or directory; " \
+  run.windows/stderr || fail "the Windows run did not say that the dump failed"
+compare "physical, damaged type index, a screen dump into a missing directory" damaged $'\n' physical C \
+  STOCK_DRIVE_C=db STOCK_SCREEN_DUMP=missing/screen
+grep -q "^physical: screen dump missing/screen could not be written: " run.windows/stderr ||
+  fail "the Windows run did not say that the dump failed"
+
 # A FAT disk image as drive A.
 if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
   mkdir -p image

@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "lptview: cannot write the PDF to standard output: No space left on device\n"},
         BrokenCase{"PdfToClosedPipe", {"--pdf", "-"}, BrokenOutput::kClosedPipe,
                    "lptview: cannot write the PDF to standard output: Broken pipe\n"},
+        BrokenCase{"ShortPdfToClosedPipe", {"--pdf", "-"}, BrokenOutput::kClosedPipe,
+                   "lptview: cannot write the PDF to standard output: Broken pipe\n", true},
         BrokenCase{"TwentyFourPinPdfToClosedPipe", {"--pdf=-", "--pins=24", "--top-margin=1"},
                    BrokenOutput::kClosedPipe,
                    "lptview: cannot write the PDF to standard output: Broken pipe\n"},

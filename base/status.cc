@@ -1,5 +1,6 @@
 #include "base/status.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace base {
@@ -70,6 +71,14 @@ std::string Status::ToString() const {
     text += rep_->Detail;
   }
   return text;
+}
+
+bool IsNoRoom(int error) {
+  return error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+         || error == EDQUOT
+#endif
+      ;
 }
 
 }  // namespace base

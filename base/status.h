@@ -79,4 +79,9 @@ class Status {
   std::unique_ptr<Rep> rep_;  // null: success
 };
 
+// Whether the errno value `error` says there is no room for what was
+// written (a full disk, a quota, a file grown past what the file system
+// holds): the failure a user answers by freeing space or writing elsewhere.
+bool IsNoRoom(int error);
+
 }  // namespace base

@@ -89,7 +89,8 @@ Cell CellAt(int column, int row);     // screen coordinates
 std::string RowText(int row);
 // The 25 rows, each ending with LF.
 std::string ScreenText();
-// Writes ScreenText() to a file; false when it cannot be written.
-bool DumpScreen(const char* path);
+// Writes ScreenText() to a file, closed: 0, or the error number of the
+// step that failed.
+int DumpScreen(const char* path);
 
 }  // namespace platform

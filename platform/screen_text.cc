@@ -1,5 +1,6 @@
 // The screen model as UTF-8 text: what tests compare and what
 // STOCK_SCREEN_DUMP receives.
+#include <cerrno>
 #include <string>
 
 #include "platform/console.h"
@@ -24,15 +25,18 @@ std::string ScreenText() {
   return text;
 }
 
-bool DumpScreen(const char* path) {
+int DumpScreen(const char* path) {
   Env* env = CurrentEnv();
   const std::string text = ScreenText();
   int handle;
-  if (env->CreateOrReplace(path, &handle) != 0) return false;
+  if (const int created = env->CreateOrReplace(path, &handle); created != 0) return created;
   size_t done = 0;
-  int error = env->WriteAt(handle, 0, text.data(), text.size(), &done);
-  int closed = env->Close(handle);
-  return error == 0 && closed == 0;
+  const int written = env->WriteAt(handle, 0, text.data(), text.size(), &done);
+  // Closed whatever the write did; the close's error is the last word on it.
+  const int closed = env->Close(handle);
+  if (written != 0) return written;
+  if (done != text.size()) return ENOSPC;
+  return closed;
 }
 
 }  // namespace platform

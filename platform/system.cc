@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status.h"
 #include "platform/console.h"
 #include "platform/path.h"
 #include "platform/printer.h"
@@ -62,7 +63,9 @@ std::string CurrentDirectory() { return CurrentEnv()->CurrentDirectory(); }
 
 namespace {
 
-void WriteNotice(std::string_view name, std::string_view line) {
+// `atOnce`: written now even at a terminal, for a line that comes after
+// EndProcess has put the screen away.
+void WriteNotice(std::string_view name, std::string_view line, bool atOnce = false) {
   char text[1024];
   size_t n = 0;
   const auto add = [&](std::string_view part) {
@@ -78,13 +81,25 @@ void WriteNotice(std::string_view name, std::string_view line) {
   add("\n");
   text[n - 1] = '\n';  // a line cut short still ends
   Env* env = CurrentEnv();
-  if (!env->OutputIsTerminal()) {
+  if (atOnce || !env->OutputIsTerminal()) {
     env->WriteErrorOutput(text, n);
     return;
   }
   if (n > sizeof HeldNotices - HeldLength) return;
   std::memcpy(HeldNotices + HeldLength, text, n);
   HeldLength += n;
+}
+
+// The dump is a testing aid: its failure is said, and the exit code stays
+// what the program's end made it.
+void DumpScreenAtEnd(const char* path, const char* shown) {
+  const int error = DumpScreen(path);
+  if (error == 0) return;
+  WriteNotice(Name,
+              std::string("screen dump ") + shown + " could not be written: " + std::strerror(error) +
+                  (base::IsNoRoom(error) ? "; free some space or set STOCK_SCREEN_DUMP to another file"
+                        : "; set STOCK_SCREEN_DUMP to another file"),
+              true);
 }
 
 }  // namespace
@@ -109,7 +124,9 @@ void EndProcess(int code) {
     env->WriteErrorOutput(HeldNotices, HeldLength);
     HeldLength = 0;
   }
-  if (const std::string dump = ScreenDumpPath(); !dump.empty() && !DumpLeftOut) DumpScreen(dump.c_str());
+  if (const char* dump = env->Setting("STOCK_SCREEN_DUMP"); dump != nullptr && dump[0] != '\0' && !DumpLeftOut) {
+    DumpScreenAtEnd(ScreenDumpPath().c_str(), dump);
+  }
   if (EndReportHook != nullptr) EndReportHook();
   env->Exit(code);
   std::abort();  // an Exit that returns breaks its contract

@@ -90,6 +90,19 @@ same_text() {
 same_text listing.prn listing.prn
 same_text physical.prn --pins 24 physical.prn
 same_text physical.prn -
+# A PDF that cannot be written (its directory does not exist): the same
+# exit status and the same words on both sides (the Windows line ending in
+# CR LF, as the console's lines do).
+(cd "$compare" &&
+  { "$bin/lptview" --pdf missing/physical.pdf physical.prn 2>linux.err; echo "$?" >>linux.err; } &&
+  { "$wine" "$lptview" --pdf missing/physical.pdf physical.prn 2>&1 >/dev/null | tr -d '\r' >windows.err
+    echo "${PIPESTATUS[0]}" >>windows.err; } &&
+  grep -q "^lptview: cannot write missing/physical.pdf: No such file or directory; " linux.err &&
+  cmp -s linux.err windows.err) || {
+  echo "build-windows: lptview --pdf into a missing directory: the Windows failure differs from the Linux one" >&2
+  exit 1
+}
+echo "build-windows: lptview --pdf into a missing directory: the same failure as on Linux"
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || exit 0
 (cd "$compare" &&
   "$wine" "$lptview" --pdf physical.pdf physical.prn >/dev/null 2>&1 &&

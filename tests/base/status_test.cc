@@ -57,4 +57,13 @@ TEST(StatusTest, CopiesAreIndependent) {
   EXPECT_FALSE(second.IsOk());
 }
 
+TEST(StatusTest, NoRoomIsAFullDiskAQuotaOrAFileTooLarge) {
+  EXPECT_TRUE(base::IsNoRoom(ENOSPC));
+  EXPECT_TRUE(base::IsNoRoom(EFBIG));
+#ifdef EDQUOT
+  EXPECT_TRUE(base::IsNoRoom(EDQUOT));
+#endif
+  for (const int other : {0, ENOENT, EACCES, EIO, EROFS}) EXPECT_FALSE(base::IsNoRoom(other)) << other;
+}
+
 }  // namespace

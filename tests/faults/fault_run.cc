@@ -15,7 +15,14 @@ void FaultTest::SetUp() {
 
 FaultRun FaultTest::Run(const Program& program, const std::string& printer,
                         std::vector<std::pair<std::string, std::string>> env) {
-  ::unlink(screenFile_.c_str());
+  // Only a file a run left: the dump may be a device such as /dev/full,
+  // which must outlive the test (and the tests may run as root) and reads
+  // without end.
+  const auto isFile = [this] {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(screenFile_, ignored));
+  };
+  if (isFile()) ::unlink(screenFile_.c_str());
   testing_support::RunOptions options;
   options.Args = args_;
   options.Input = program.Keys;
@@ -26,7 +33,7 @@ FaultRun FaultTest::Run(const Program& program, const std::string& printer,
   FaultRun run;
   // The printer is not read back: it may be a device such as /dev/full.
   run.Process = testing_support::RunProgramUnder(runAs_, program.Path, options);
-  const std::string screen = testing_support::ReadFile(screenFile_);
+  const std::string screen = isFile() ? testing_support::ReadFile(screenFile_) : "";
   size_t start = 0;
   for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
     run.Screen.push_back(screen.substr(start, end - start));

@@ -232,9 +232,9 @@ TEST_F(ConsoleTest, ScreenTextIsTwentyFiveTrimmedLines) {
   EXPECT_EQ(ScreenText(), expected);
 
   ScratchDir dir;
-  ASSERT_TRUE(DumpScreen(dir.File("screen.txt").c_str()));
+  ASSERT_EQ(DumpScreen(dir.File("screen.txt").c_str()), 0);
   EXPECT_EQ(ReadFile(dir.File("screen.txt")), expected);
-  EXPECT_FALSE(DumpScreen(dir.File("missing/screen.txt").c_str()));
+  EXPECT_EQ(DumpScreen(dir.File("missing/screen.txt").c_str()), ENOENT);
 }
 
 TEST_F(ConsoleTest, PendingIoErrorDropsTextButNotMoves) {

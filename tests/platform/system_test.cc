@@ -80,6 +80,45 @@ TEST_F(EndProcessTest, EndingAgainAfterAnExitThatReturnedByThrowing) {
   EXPECT_EQ(env_.Printed, "x");
 }
 
+// The dump is a testing aid: one that cannot be written is said on
+// standard error, at a terminal too (after the screen is put away), and the
+// exit code stays the program's own.
+TEST_F(EndProcessTest, ADumpThatCannotBeWrittenIsSaidAndTheExitCodeStays) {
+  ScratchDir dir;
+  const struct {
+    std::string Dump;
+    bool Terminal;
+    int Code;
+    std::string Says;
+  } cases[] = {
+      {dir.File("missing/screen.txt"), false, 0,
+       "quendix: screen dump " + dir.File("missing/screen.txt") +
+           " could not be written: No such file or directory; set STOCK_SCREEN_DUMP to another file\n"},
+      {dir.File("missing/screen.txt"), true, 1,
+       "quendix: screen dump " + dir.File("missing/screen.txt") +
+           " could not be written: No such file or directory; set STOCK_SCREEN_DUMP to another file\n"},
+      {"/dev/full", true, 2,
+       "quendix: screen dump /dev/full could not be written: No space left on device; free some space or set "
+       "STOCK_SCREEN_DUMP to another file\n"},
+  };
+  SetProgramName("quendix");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Dump + (c.Terminal ? " at a terminal" : ""));
+    env_.Settings["STOCK_SCREEN_DUMP"] = c.Dump;
+    env_.OutputTerminal = c.Terminal;
+    env_.ErrorOutput.clear();
+    Notice("a line held for the end");
+    try {
+      EndProcess(c.Code);
+      ADD_FAILURE() << "EndProcess returned";
+    } catch (const ProcessEnded& exit) {
+      EXPECT_EQ(exit.Code, c.Code);
+    }
+    EXPECT_EQ(env_.ErrorOutput, "quendix: a line held for the end\n" + c.Says);
+  }
+  SetProgramName("");
+}
+
 TEST_F(EndProcessTest, NoDumpWithoutTheSetting) {
   ScratchDir dir;
   WorkingDirectoryGuard guard;

@@ -17,6 +17,33 @@ constexpr char kUnshare[] = "/usr/bin/unshare";
 constexpr char kMountScript[] =
     "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 125; shift; exec \"$@\"";
 
+// One page of tmpfs, filled to the last byte before the program starts.
+constexpr char kFullMountScript[] =
+    "mount -t tmpfs -o size=4k,mode=1777 tmpfs \"$1\" || exit 125; cat /dev/zero >\"$1/.filler\" 2>/dev/null;"
+    " [ -s \"$1/.filler\" ] || exit 125; shift; exec \"$@\"";
+
+// The words that run a program under `script` in a mount namespace of its
+// own, or nothing, with the reason, where this machine refuses it.
+std::optional<std::vector<std::string>> InMountNamespace(const char* script, const std::string& directory,
+                                                         const char* what, std::string* whyNot) {
+  if (::geteuid() != 0) {
+    *whyNot = std::string(what) + " needs the superuser";
+    return std::nullopt;
+  }
+  if (::access(kUnshare, X_OK) != 0) {
+    *whyNot = std::string(kUnshare) + " is not installed";
+    return std::nullopt;
+  }
+  std::vector<std::string> prefix{kUnshare, "--mount", "--", "/bin/sh", "-c", script, "sh", directory};
+  // A container may refuse new mount namespaces or mounts in them.
+  const RunResult probe = RunProgramUnder(prefix, "/bin/true", {});
+  if (!probe.Exited(0)) {
+    *whyNot = "this machine refuses " + std::string(what) + " in a mount namespace (" + probe.Describe() + ")";
+    return std::nullopt;
+  }
+  return prefix;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> AsUnprivilegedUser(std::string* whyNot) {
@@ -29,22 +56,11 @@ std::optional<std::vector<std::string>> AsUnprivilegedUser(std::string* whyNot) 
 }
 
 std::optional<std::vector<std::string>> WithReadOnlyMount(const std::string& directory, std::string* whyNot) {
-  if (::geteuid() != 0) {
-    *whyNot = "a read-only bind mount needs the superuser";
-    return std::nullopt;
-  }
-  if (::access(kUnshare, X_OK) != 0) {
-    *whyNot = std::string(kUnshare) + " is not installed";
-    return std::nullopt;
-  }
-  std::vector<std::string> prefix{kUnshare, "--mount", "--", "/bin/sh", "-c", kMountScript, "sh", directory};
-  // A container may refuse new mount namespaces or mounts in them.
-  const RunResult probe = RunProgramUnder(prefix, "/bin/true", {});
-  if (!probe.Exited(0)) {
-    *whyNot = "this machine refuses a read-only bind mount in a mount namespace (" + probe.Describe() + ")";
-    return std::nullopt;
-  }
-  return prefix;
+  return InMountNamespace(kMountScript, directory, "a read-only bind mount", whyNot);
+}
+
+std::optional<std::vector<std::string>> WithFullFileSystem(const std::string& directory, std::string* whyNot) {
+  return InMountNamespace(kFullMountScript, directory, "a full tmpfs mount", whyNot);
 }
 
 void OpenToEveryone(const std::string& root, const std::vector<std::string>& directories) {

@@ -25,6 +25,14 @@ std::optional<std::vector<std::string>> AsUnprivilegedUser(std::string* whyNot);
 // Needs the superuser and unshare(1); tried once here before it is offered.
 std::optional<std::vector<std::string>> WithReadOnlyMount(const std::string& directory, std::string* whyNot);
 
+// The program runs in a mount namespace of its own in which `directory` is
+// a file system with no room left (a tmpfs of one page, filled): a file is
+// created there, and every write into it fails with ENOSPC, as on a full
+// disk. Nothing outside the program's run sees the mount; the directory
+// reads as it was afterwards. Needs the superuser and unshare(1); tried once
+// here before it is offered.
+std::optional<std::vector<std::string>> WithFullFileSystem(const std::string& directory, std::string* whyNot);
+
 // Makes `directories` (and each directory above them up to `root`, which
 // must hold them) searchable by every user, and every file directly in
 // the directories readable and writable by every user; for a run as

@@ -131,6 +131,16 @@ printf 'stockdb put-in-place journal 1\nreplace\t.stockdat.dta.x\tstockdat.dta\t
   >journal/stockdb.jnl
 compare "quendix T, a stockdb journal beside the files" journal T quendix C STOCK_DRIVE_C=db
 compare "physical, a stockdb journal beside the files" journal $'\n' physical C STOCK_DRIVE_C=db
+# A screen dump that cannot be written (its directory does not exist): said
+# on standard error in the same words, and the exit code the end's own.
+compare "quendix T, a screen dump into a missing directory" db T quendix C STOCK_DRIVE_C=db \
+  STOCK_SCREEN_DUMP=missing/screen
+grep -q "^quendix: screen dump missing/screen could not be written: No such file or directory; " \
+  run.windows/stderr || fail "the Windows run did not say that the dump failed"
+compare "physical, damaged type index, a screen dump into a missing directory" damaged $'\n' physical C \
+  STOCK_DRIVE_C=db STOCK_SCREEN_DUMP=missing/screen
+grep -q "^physical: screen dump missing/screen could not be written: " run.windows/stderr ||
+  fail "the Windows run did not say that the dump failed"
 
 # A FAT disk image as drive A.
 if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         if constexpr (kWithCairo) lptview::WritePngs(document, options.Sheet, options.Output, options.Dpi);
         break;
       case lptview::OutputMode::kText:
-        if (!lptview::WriteOutput(lptview::RenderText(document), "-").IsOk()) {
-          std::fprintf(stderr, "lptview: cannot write the text to standard output\n");
+        if (const base::Status written = lptview::WriteOutput(lptview::RenderText(document), "-"); !written.IsOk()) {
+          std::fprintf(stderr, "lptview: %s\n", lptview::CannotWrite(written, "the text", "-").c_str());
           return 1;
         }
         break;

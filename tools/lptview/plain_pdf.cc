@@ -1,7 +1,6 @@
 #include "tools/lptview/plain_pdf.h"
 
 #include <charconv>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -170,13 +169,9 @@ std::string PlainPdf(const Document& document, const Paper& paper) {
 }
 
 void WritePlainPdf(const Document& document, const Paper& paper, const std::string& path) {
-  const base::Status written = WriteOutput(PlainPdf(document, paper), path);
-  if (written.IsOk()) return;
-  if (path == "-") {
-    throw std::runtime_error(std::string("cannot write the PDF to standard output: ") +
-                             std::strerror(written.Errno()));
+  if (const base::Status written = WriteOutput(PlainPdf(document, paper), path); !written.IsOk()) {
+    throw std::runtime_error(CannotWrite(written, "the PDF", path));
   }
-  throw std::runtime_error("cannot write " + path + ": " + std::strerror(written.Errno()));
 }
 
 }  // namespace lptview

@@ -354,7 +354,11 @@ int Export(const Arguments& a) {
     if (!named) return UsageError("--format takes csv, json or sqlite, not " + *format, a.Command);
     options.Format = *named;
   }
-  if (const auto output = Value(a, "--output")) options.Output = *output;
+  if (const auto output = Value(a, "--output")) {
+    // Empty would be standard output unasked: a script's unset variable.
+    if (output->empty()) return UsageError("--output needs a file name (- for standard output)", a.Command);
+    options.Output = *output;
+  }
   if (options.Output == "-") options.Output.clear();
   if (const std::string problem = stockdb::OptionsProblem(options); !problem.empty()) {
     return UsageError(problem, a.Command);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/named_case.h"
+#include "tests/support/restricted_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/lptview/preview_runs.h"
@@ -140,6 +141,9 @@ struct BrokenCase {
   std::vector<std::string> Args;
   BrokenOutput Output;
   std::string Message;  // the whole of standard error
+  // A few bytes of printout wait whole for the last flush; 200 lines go out
+  // on the way.
+  bool ShortPrintout = false;
 };
 
 class LptviewBrokenOutputTest : public testing::TestWithParam<BrokenCase> {};
@@ -148,8 +152,10 @@ class LptviewBrokenOutputTest : public testing::TestWithParam<BrokenCase> {};
 // never a death by SIGPIPE.
 TEST_P(LptviewBrokenOutputTest, FailsWithAMessage) {
   ScratchDir dir;
-  std::string stream;
-  for (int i = 0; i < 200; ++i) stream += "Line " + std::to_string(i) + "\r\n";
+  std::string stream = "AB\r\n";
+  if (!GetParam().ShortPrintout) {
+    for (int i = 0; i < 200; ++i) stream += "Line " + std::to_string(i) + "\r\n";
+  }
   WriteFile(dir.File("in.prn"), stream);
   std::vector<std::string> args = GetParam().Args;
   args.push_back(dir.File("in.prn"));
@@ -165,13 +171,77 @@ INSTANTIATE_TEST_SUITE_P(
                    "lptview: cannot write the PDF to standard output: No space left on device\n"},
         BrokenCase{"PdfToClosedPipe", {"--pdf", "-"}, BrokenOutput::kClosedPipe,
                    "lptview: cannot write the PDF to standard output: Broken pipe\n"},
+        BrokenCase{"ShortPdfToClosedPipe", {"--pdf", "-"}, BrokenOutput::kClosedPipe,
+                   "lptview: cannot write the PDF to standard output: Broken pipe\n", true},
         BrokenCase{"TwentyFourPinPdfToClosedPipe", {"--pdf=-", "--pins=24", "--top-margin=1"},
                    BrokenOutput::kClosedPipe,
                    "lptview: cannot write the PDF to standard output: Broken pipe\n"},
+        BrokenCase{"ShortPdfToFullDevice", {"--pdf", "-"}, BrokenOutput::kFullDevice,
+                   "lptview: cannot write the PDF to standard output: No space left on device\n", true},
         BrokenCase{"TextToFullDevice", {"--text"}, BrokenOutput::kFullDevice,
-                   "lptview: cannot write the text to standard output\n"},
+                   "lptview: cannot write the text to standard output: No space left on device\n"},
+        BrokenCase{"ShortTextToFullDevice", {"--text"}, BrokenOutput::kFullDevice,
+                   "lptview: cannot write the text to standard output: No space left on device\n", true},
         BrokenCase{"HelpToFullDevice", {"--help"}, BrokenOutput::kFullDevice, ""},
         BrokenCase{"VersionToFullDevice", {"--version"}, BrokenOutput::kFullDevice, ""}),
+    testing_support::CaseName());
+
+// Where a PDF or the PNG images go when there is no room for them.
+enum class FullPlace {
+  kDevice,      // /dev/full itself, or a link to it named as the image
+  kFileSystem,  // a file in a file system with no room left
+};
+
+struct FullDiskCase {
+  const char* Name;
+  const char* Mode;  // --pdf or --png
+  FullPlace Place;
+  int Sheets;  // one sheet of two letters: the whole PDF waits for the last flush
+};
+
+class LptviewFullDiskTest : public testing::TestWithParam<FullDiskCase> {};
+
+// A file that cannot be written whole is an error, however little of it
+// there is: exit 1 and a message naming the file, its reason and what to do.
+TEST_P(LptviewFullDiskTest, ExitsOneNamingTheFileAndWhatToDo) {
+  const FullDiskCase& c = GetParam();
+  ScratchDir dir;
+  std::string stream = "AB\r\n";
+  for (int sheet = 1; sheet < c.Sheets; ++sheet) stream += "\x0cSheet " + std::to_string(sheet) + "\r\n";
+  WriteFile(dir.File("in.prn"), stream);
+  const bool pdf = std::string(c.Mode) == "--pdf";
+  std::vector<std::string> runUnder;
+  std::string output, written;
+  if (c.Place == FullPlace::kDevice) {
+    output = pdf ? "/dev/full" : dir.File("page");
+    written = pdf ? output : output + "-1.png";
+    if (!pdf) std::filesystem::create_symlink("/dev/full", written);
+  } else {
+    std::filesystem::create_directory(dir.File("full"));
+    std::string whyNot;
+    const auto prefix = testing_support::WithFullFileSystem(dir.File("full"), &whyNot);
+    if (!prefix) GTEST_SKIP() << whyNot;
+    runUnder = *prefix;
+    output = dir.File(pdf ? "full/report.pdf" : "full/page");
+    written = pdf ? output : output + "-1.png";
+  }
+  RunOptions options;
+  options.Args = {c.Mode, output, dir.File("in.prn")};
+  const RunResult run = testing_support::RunProgramUnder(runUnder, lptview_test::kLptview, options);
+  EXPECT_TRUE(run.Exited(1)) << run.Describe();
+  EXPECT_EQ(run.Stderr,
+            "lptview: cannot write " + written + ": No space left on device; free some space or name another file\n");
+  EXPECT_EQ(run.Stdout, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, LptviewFullDiskTest,
+    testing::Values(FullDiskCase{"ShortPdfOntoFullDevice", "--pdf", FullPlace::kDevice, 1},
+                    FullDiskCase{"LongPdfOntoFullDevice", "--pdf", FullPlace::kDevice, 200},
+                    FullDiskCase{"ShortPngOntoFullDevice", "--png", FullPlace::kDevice, 1},
+                    FullDiskCase{"ShortPdfOntoFullDisk", "--pdf", FullPlace::kFileSystem, 1},
+                    FullDiskCase{"LongPdfOntoFullDisk", "--pdf", FullPlace::kFileSystem, 200},
+                    FullDiskCase{"ShortPngOntoFullDisk", "--png", FullPlace::kFileSystem, 1}),
     testing_support::CaseName());
 
 TEST(LptviewWarningTest, OneLinePerSkippedCodeWithItsCount) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/named_case.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
@@ -143,5 +146,46 @@ INSTANTIATE_TEST_SUITE_P(
         CellsCase{"SheetsAndMargin", std::string(70, '\n') + "on the second sheet\r\n\x0c" "third (x)\r\n"s,
                   9 * 108}),
     testing_support::CaseName());
+
+
+// The plain PDF's file (the Windows build's only PDF) is closed and checked
+// like the cairo one: a short printout onto a full device, a write or a
+// close that fails, each an error naming the file and what to do.
+TEST(PlainPdfOutputTest, AFileThatCannotBeWrittenWholeIsAnError) {
+  const struct {
+    const char* Name;
+    testing_support::FileCall Fails;  // on a file of the scratch directory; kOpen: onto /dev/full
+    int Error;
+    const char* Says;
+  } cases[] = {
+      {"full device", testing_support::FileCall::kOpen, 0,
+       "No space left on device; free some space or name another file"},
+      {"write", testing_support::FileCall::kWrite, ENOSPC,
+       "No space left on device; free some space or name another file"},
+      {"close", testing_support::FileCall::kFlush, EIO, "Input/output error; name another file"},
+  };
+  const lptview::Document document = Interpret("AB\r\n", FanfoldPaper());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const bool device = c.Fails == testing_support::FileCall::kOpen;
+    const std::string path = device ? "/dev/full" : dir.File("report.pdf");
+    testing_support::FaultyFileSystem files;
+    if (!device) {
+      files.Only(c.Fails);
+      files.FailAt(1, c.Error, true);
+    }
+    const testing_support::FaultyFileSystem::Installed installed(files);
+    try {
+      lptview::WritePlainPdf(document, FanfoldPaper(), path);
+      ADD_FAILURE() << "written whole";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write " + path + ": " + c.Says);
+    }
+    if (!device) {
+      EXPECT_EQ(files.Failed(), 1);
+    }
+  }
+}
 
 }  // namespace

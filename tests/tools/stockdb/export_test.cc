@@ -28,6 +28,7 @@
 
 #include "format/real48.h"
 #include "tests/support/programs.h"
+#include "tests/support/restricted_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/fixture/index_tree.h"
@@ -933,6 +934,42 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
   if (madeNull) expected.push_back("null");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected) << "a temporary file was left behind";
+}
+
+// A full disk is met at the last flush of a small export as at a write of a
+// large one: exit 1, the file and what to do on standard error, and nothing
+// left behind, neither the output nor its temporary file. The file system
+// is a full tmpfs in a mount namespace of the export's own, listed there
+// after the export.
+TEST(ExportProgram, OntoAFullFileSystemFailsAndLeavesNothing) {
+  testing_support::ScratchDir scratch;
+  const std::string db = scratch.File("db");
+  std::vector<StockItem> items(GeneratedItems().begin(), GeneratedItems().begin() + 3);
+  stockgen::WriteStockFiles(db, items, stockgen::IndexBuild::kInserted);
+  const std::string full = scratch.File("full");
+  std::filesystem::create_directory(full);
+  std::string whyNot;
+  const auto prefix = testing_support::WithFullFileSystem(full, &whyNot);
+  if (!prefix) GTEST_SKIP() << whyNot;
+  const struct {
+    const char* Format;
+    const char* File;
+    std::string Says;
+  } cases[] = {
+      {"csv", "out.csv", "cannot write " + full + "/out.csv (No space left on device); free space or choose another --output"},
+      {"json", "out.jsonl", "cannot write " + full + "/out.jsonl (No space left on device); free space or choose another --output"},
+      {"sqlite", "out.db", full + "/out.db: SQLite failed: database or disk is full; check the disk and the directory, then try again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Format);
+    testing_support::RunOptions options;
+    options.Args = {"-c", "\"$@\"; status=$?; ls -A \"$0\"; exit $status", full, testing_support::programs::kStockdb,
+                    "export", db, "--format", c.Format, "--output", full + "/" + c.File};
+    const testing_support::RunResult run = testing_support::RunProgramUnder(*prefix, "/bin/sh", options);
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(run.Stderr, "stockdb export: " + c.Says + "\n");
+    EXPECT_EQ(run.Stdout, ".filler\n") << "left in the full directory";
+  }
 }
 
 }  // namespace

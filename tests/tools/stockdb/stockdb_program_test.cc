@@ -66,6 +66,10 @@ TEST_F(StockdbProgramTest, WrongCommandLinesExitTwoWithTheReason) {
       {{"export", "db", "--order=price"}, "--order takes code, description, type or record"},
       {{"export", "db", "--format", "xml"}, "--format takes csv, json or sqlite"},
       {{"export", "db", "--format", "sqlite"}, "name it with --output"},
+      {{"export", "db", "--output", ""}, "--output needs a file name (- for standard output)"},
+      {{"export", "db", "-o", ""}, "--output needs a file name"},
+      {{"export", "db", "--output="}, "--output needs a file name"},
+      {{"export", "db", "--output", "out.csv", "-o", ""}, "--output needs a file name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Says);

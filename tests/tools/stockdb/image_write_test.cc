@@ -371,6 +371,11 @@ TEST_F(ImageWriteTest, AToolThatHangsIsStoppedAtItsLimitWithItsGroupAndSaidSo) {
     // database back, and it reads as before.
     const RunResult check = Stockdb({"check", image_});
     EXPECT_EQ(check.Stderr.find("turned back by its journal") != std::string::npos, hang.JournalIn) << check.Stderr;
+    // And check says what is wrong with the image.
+    EXPECT_TRUE(check.Exited(1)) << check.Describe();
+    EXPECT_NE(check.Stderr.find("FAT 1: error: begins with 00, not the boot sector's media byte F8"),
+              std::string::npos)
+        << check.Stderr;
     EXPECT_EQ(Exported(image_), before);
   }
 }

@@ -33,19 +33,12 @@ std::string& StopLine() {
   return line;
 }
 
-// The image of a tool's "-i IMAGE[@@OFFSET]", and what checks its FAT.
-std::string FsckHint(const std::vector<std::string>& arguments) {
-  std::string image;
+// The image of a tool's "-i IMAGE[@@OFFSET]".
+std::string ImageOf(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i + 1 < arguments.size(); ++i) {
-    if (arguments[i] == "-i") image = arguments[i + 1];
+    if (arguments[i] == "-i") return arguments[i + 1];
   }
-  const size_t at = image.rfind("@@");
-  if (at == std::string::npos) return CommandLine("fsck.fat", {"-n", image}) + " checks it (and changes nothing)";
-  // fsck.fat takes no offset: the volume in a partition needs a device.
-  const std::string offset = image.substr(at + 2);
-  image.erase(at);
-  return "fsck.fat -n checks the volume at byte " + offset + " of " + image + " (and changes nothing), given a " +
-         "device for it (" + CommandLine("losetup", {"-f", "--show", "-o", offset, image}) + ")";
+  return "";
 }
 
 }  // namespace
@@ -63,6 +56,15 @@ std::chrono::milliseconds TimeLimit(uint64_t bytes) {
   constexpr uint64_t kMiB = uint64_t{1} << 20;
   return std::chrono::milliseconds(kBaseMilliseconds +
                                    static_cast<int64_t>((bytes * kMillisecondsPerMiB + kMiB - 1) / kMiB));
+}
+
+std::string FsckCommand(const std::string& imageArgument) {
+  const size_t at = imageArgument.rfind("@@");
+  if (at == std::string::npos) return CommandLine("fsck.fat", {"-n", imageArgument});
+  // fsck.fat takes no offset: the volume in a partition needs a device.
+  const std::string offset = imageArgument.substr(at + 2);
+  return "fsck.fat -n DEVICE (DEVICE: what " +
+         CommandLine("losetup", {"-f", "--show", "-o", offset, imageArgument.substr(0, at)}) + " gives)";
 }
 
 bool Stopped() { return !StopLine().empty(); }
@@ -93,7 +95,7 @@ bool Run(const char* tool, const std::vector<std::string>& arguments, uint64_t b
     const int64_t seconds = (limit.count() + 999) / 1000;
     StopLine() = "mtools did not finish: " + CommandLine(tool, arguments) + " ran past its limit of " +
                  std::to_string(seconds) + " seconds and was stopped; the image may be damaged: " +
-                 FsckHint(arguments);
+                 FsckCommand(ImageOf(arguments)) + " checks it (and changes nothing)";
     *error = StopLine();
     return false;
   }

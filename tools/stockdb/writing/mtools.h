@@ -51,6 +51,12 @@ bool Run(const char* tool, const std::vector<std::string>& arguments, uint64_t b
 bool Stopped();
 const std::string& StoppedLine();
 
+// The command that checks the FAT of the volume `imageArgument` names (as
+// ImageArgument gives it) and changes nothing: "fsck.fat -n c.img", or for
+// a partition, which fsck.fat cannot be given an offset into, the same on
+// a device that losetup makes of it.
+std::string FsckCommand(const std::string& imageArgument);
+
 // The command as a user types it into a shell, each argument quoted where
 // the shell would take it otherwise: for the hints in messages.
 std::string CommandLine(const char* tool, const std::vector<std::string>& arguments);

@@ -19,6 +19,7 @@ inline constexpr size_t kReservedSectors = 14;    // 16-bit
 inline constexpr size_t kFatCount = 16;           // 8-bit
 inline constexpr size_t kRootEntries = 17;        // 16-bit; 0 on FAT32
 inline constexpr size_t kTotalSectors16 = 19;     // 16-bit; 0: see kTotalSectors32
+inline constexpr size_t kMediaDescriptor = 21;      // 8-bit: F0 a floppy, F8 a hard disk; each FAT begins with it
 inline constexpr size_t kFatSectors16 = 22;       // 16-bit; 0 on FAT32: see kFatSectors32
 inline constexpr size_t kTotalSectors32 = 32;     // 32-bit
 inline constexpr size_t kFatSectors32 = 36;       // 32-bit, FAT32 only

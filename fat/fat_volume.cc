@@ -243,6 +243,9 @@ base::Status Volume::Open(ImageReader& image, int partition) {
   clusterCount_ = static_cast<uint32_t>((totalSectors - firstData) / sectorsPerCluster_);
   bits_ = clusterCount_ < 4085 ? 12 : clusterCount_ < 65525 ? 16 : 32;
   fatOffset_ = base_ + uint64_t{reserved} * bytesPerSector_;
+  fatCount_ = fats;
+  fatBytes_ = uint64_t{fatSectors} * bytesPerSector_;
+  media_ = sector[kMediaDescriptor];
   rootOffset_ = fatOffset_ + uint64_t{fats} * fatSectors * bytesPerSector_;
   dataOffset_ = base_ + firstData * bytesPerSector_;
   // The FAT must hold an entry for every cluster.
@@ -540,6 +543,179 @@ base::Status Volume::Find(std::string_view name, FileMap* file) {
     file->Extents.push_back({file->Covered, ClusterOffset(run.First), length});
     file->Covered += length;
   }
+  return base::Status::Ok();
+}
+
+base::Status Volume::Entry(std::string_view name, ChainStart* start) {
+  std::vector<uint8_t> entries;
+  if (base::Status read = DirectoryEntries(&entries); !read.IsOk()) return read;
+  const uint8_t* entry = FindEntry(entries, name);
+  if (entry == nullptr) return base::Status::System(ENOENT);
+  if ((entry[kAttributes] & kAttributeDirectory) != 0) return base::Status::System(EISDIR);
+  start->FirstCluster = FirstCluster(entry);
+  start->Size = Le32(entry + kFileSize);
+  return base::Status::Ok();
+}
+
+namespace {
+
+// The value of entry `index` of a FAT whose bytes from entry `first` on
+// (even for FAT12, whose entries go in pairs of three bytes) are at `bytes`.
+uint32_t EntryValue(const uint8_t* bytes, int bits, uint64_t first, uint64_t index) {
+  const uint64_t i = index - first;
+  if (bits == 12) {
+    const uint32_t pair = Le16(bytes + i + i / 2);
+    return (i & 1) != 0 ? pair >> 4 : pair & 0xFFF;
+  }
+  return bits == 16 ? Le16(bytes + i * 2) : Le32(bytes + i * 4) & 0x0FFFFFFF;
+}
+
+}  // namespace
+
+base::Status Volume::CompareFatCopies(std::vector<FatFault>* faults) {
+  // A block at a time of each copy: a whole FAT32 FAT may be tens of MiB.
+  // A block holds whole entries of every width (FAT12's in pairs).
+  constexpr uint64_t kBlockBytes = 48 * 1024;
+  static_assert(kBlockBytes % 3 == 0 && kBlockBytes % 4 == 0);
+  const uint64_t entries = uint64_t{clusterCount_} + 2;
+  const uint64_t bytes = bits_ == 12 ? (entries * 3 + 1) / 2 : entries * static_cast<uint64_t>(bits_ / 8);
+  const uint64_t perBlock = bits_ == 12 ? kBlockBytes * 2 / 3 : kBlockBytes * 8 / static_cast<uint64_t>(bits_);
+  std::vector<uint8_t> first(kBlockBytes + 1);
+  std::vector<uint8_t> other(kBlockBytes + 1);
+  const auto copyAt = [&](uint32_t copy) { return fatOffset_ + uint64_t{copy} * fatBytes_; };
+  for (uint32_t copy = 0; copy < fatCount_; ++copy) {
+    uint8_t media = 0;
+    if (!image_->Read(copyAt(copy), &media, 1)) {
+      return base::Status::Damaged("its FAT " + std::to_string(copy + 1) + " lies past the end of the image");
+    }
+    if (media != media_) {
+      faults->push_back({.What = FatFault::Kind::kMediaByte, .Copy = static_cast<int>(copy + 1), .Found = media,
+                         .Meant = media_});
+    }
+  }
+  for (uint32_t copy = 1; copy < fatCount_; ++copy) {
+    FatFault differ{.What = FatFault::Kind::kCopiesDiffer, .Copy = static_cast<int>(copy + 1)};
+    for (uint64_t at = 0, entry = 0; at < bytes; at += kBlockBytes, entry += perBlock) {
+      const size_t n = static_cast<size_t>(std::min(kBlockBytes, bytes - at));
+      if (!image_->Read(copyAt(0) + at, first.data(), n) || !image_->Read(copyAt(copy) + at, other.data(), n)) {
+        return base::Status::Damaged("its FAT " + std::to_string(copy + 1) + " lies past the end of the image");
+      }
+      if (std::memcmp(first.data(), other.data(), n) == 0) continue;
+      // A FAT12 entry pair's last half-byte may lie past n: the byte after is 0 in both.
+      first[n] = other[n] = 0;
+      const uint64_t last = std::min(entries, entry + perBlock);
+      for (uint64_t e = entry; e < last; ++e) {
+        const uint32_t mine = EntryValue(first.data(), bits_, entry, e);
+        const uint32_t theirs = EntryValue(other.data(), bits_, entry, e);
+        if (mine == theirs) continue;
+        if (differ.Count++ == 0) {
+          differ.Cluster = static_cast<uint32_t>(e);
+          differ.Found = theirs;
+          differ.Meant = mine;
+        }
+      }
+    }
+    if (differ.Count > 0) faults->push_back(differ);
+  }
+  return base::Status::Ok();
+}
+
+base::Status Volume::CheckChains(std::span<const ChainStart> files, std::vector<FatFault>* faults) {
+  const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
+  const uint32_t lastCluster = clusterCount_ + 1;
+  // The values above the clusters' own: the last eight end a chain, the one
+  // before marks a bad cluster, the seven before that are reserved.
+  const uint32_t top = bits_ == 32 ? 0x0FFFFFFF : (uint32_t{1} << bits_) - 1;
+  std::vector<bool> seen(uint64_t{lastCluster} + 1);
+  struct Run {
+    uint32_t First;
+    uint32_t Count;
+    size_t File;
+  };
+  std::vector<Run> runs;
+  FatWindow fat(*image_);
+  for (size_t file = 0; file < files.size(); ++file) {
+    const uint64_t needed = (files[file].Size + clusterBytes - 1) / clusterBytes;
+    FatFault fault{.What = FatFault::Kind::kEndsShort, .File = file, .Needed = needed};
+    std::fill(seen.begin(), seen.end(), false);
+    uint32_t cluster = files[file].FirstCluster;
+    uint64_t count = 0;
+    bool faulty = false;
+    if (cluster != 0 && (cluster < 2 || cluster > lastCluster)) {
+      faults->push_back({.What = FatFault::Kind::kLeavesVolume, .File = file, .Found = cluster});
+      continue;
+    }
+    while (cluster != 0) {
+      seen[cluster] = true;
+      ++count;
+      if (runs.empty() || runs.back().File != file || runs.back().First + runs.back().Count != cluster) {
+        runs.push_back({cluster, 0, file});
+      }
+      ++runs.back().Count;
+      uint32_t value = 0;
+      if (bits_ == 12) {
+        const uint8_t* bytes = fat.At(fatOffset_ + cluster + cluster / 2, 2);
+        if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
+        value = (cluster & 1) != 0 ? Le16(bytes) >> 4 : Le16(bytes) & 0xFFF;
+      } else {
+        const size_t width = static_cast<size_t>(bits_) / 8;
+        const uint8_t* bytes = fat.At(fatOffset_ + uint64_t{cluster} * width, width);
+        if (bytes == nullptr) return base::Status::Damaged("its FAT lies past the end of the image");
+        value = width == 2 ? Le16(bytes) : Le32(bytes) & 0x0FFFFFFF;
+      }
+      fault.Cluster = cluster;
+      fault.Found = value;
+      if (value >= top - 7) break;
+      faulty = true;
+      if (value == top - 8) {
+        fault.What = FatFault::Kind::kBadCluster;
+      } else if (value == 0) {
+        fault.What = FatFault::Kind::kFreeCluster;
+      } else if (value >= 2 && value <= lastCluster) {
+        if (!seen[value]) {
+          faulty = false;
+          cluster = value;
+          continue;
+        }
+        fault.What = FatFault::Kind::kLoops;
+      } else if (value == 1 || value >= top - 15) {
+        fault.What = FatFault::Kind::kReservedCluster;
+      } else {
+        fault.What = FatFault::Kind::kLeavesVolume;
+      }
+      break;
+    }
+    fault.Count = count;
+    if (faulty) {
+      faults->push_back(fault);
+    } else if (count != needed) {
+      fault.What = count < needed ? FatFault::Kind::kEndsShort : FatFault::Kind::kRunsPast;
+      faults->push_back(fault);
+    }
+  }
+  // Two files' runs that overlap share those clusters: one fault for each
+  // two files, at the first cluster they share.
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.First < b.First; });
+  std::vector<FatFault> shared;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const uint64_t end = uint64_t{runs[i].First} + runs[i].Count;
+    for (size_t j = i + 1; j < runs.size() && runs[j].First < end; ++j) {
+      if (runs[j].File == runs[i].File) continue;
+      const size_t later = std::max(runs[i].File, runs[j].File);
+      const size_t earlier = std::min(runs[i].File, runs[j].File);
+      const uint32_t from = runs[j].First;
+      const uint64_t overlap = std::min(end, uint64_t{runs[j].First} + runs[j].Count) - from;
+      auto it = std::find_if(shared.begin(), shared.end(),
+                             [&](const FatFault& f) { return f.File == later && f.Other == earlier; });
+      if (it == shared.end()) {
+        shared.push_back({.What = FatFault::Kind::kShared, .File = later, .Other = earlier, .Cluster = from});
+        it = shared.end() - 1;
+      }
+      it->Count += overlap;
+      it->Cluster = std::min(it->Cluster, from);
+    }
+  }
+  faults->insert(faults->end(), shared.begin(), shared.end());
   return base::Status::Ok();
 }
 

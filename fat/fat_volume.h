@@ -119,6 +119,41 @@ ImagePath SplitImagePath(std::string_view path);
 // inside "c.img::STOCK" (or "c.img::STOCK/").
 std::string JoinImagePath(std::string_view place, std::string_view name);
 
+// What a check of the FAT finds, as fsck.fat would: in the FAT itself (its
+// copies), or in the chain of clusters of one of the files it was given.
+struct FatFault {
+  enum class Kind {
+    kMediaByte,        // a copy's first byte is not the boot sector's media byte
+    kCopiesDiffer,     // a copy differs from the first
+    kLeavesVolume,     // the chain names a cluster the volume does not have
+    kLoops,            // the chain comes back to a cluster it has met
+    kFreeCluster,      // the chain holds a cluster the FAT marks free
+    kBadCluster,       // the chain holds a cluster the FAT marks bad
+    kReservedCluster,  // the chain holds a cluster whose entry is a reserved value
+    kEndsShort,        // the chain ends before the file's size
+    kRunsPast,         // the chain goes on past what the file's size needs
+    kShared,           // the chain shares clusters with another file's
+  };
+  Kind What;
+  int Copy = 0;          // the FAT faults: which copy, 1 the first
+  size_t File = 0;       // the chain faults: the file, by its place among those given
+  size_t Other = 0;      // kShared: the file (given before File) whose clusters it shares
+  uint32_t Cluster = 0;  // the first entry that differs; the cluster whose entry is at fault
+                         // (0: the directory entry's first cluster); the first one shared
+  uint32_t Found = 0;    // the byte or entry found: the media byte, the copy's entry, the
+                         // next cluster named, the reserved value
+  uint32_t Meant = 0;    // what it should be: the boot sector's media byte, FAT 1's entry
+  uint64_t Count = 0;    // entries differing; clusters in the chain; clusters shared
+  uint64_t Needed = 0;   // kEndsShort, kRunsPast: the clusters the file's size needs
+};
+
+// A file as its directory entry gives it: where its chain starts and its
+// size.
+struct ChainStart {
+  uint32_t FirstCluster = 0;
+  uint64_t Size = 0;
+};
+
 class Volume {
  public:
   // Opens the FAT volume of `image`: at its start, or in partition
@@ -140,6 +175,24 @@ class Volume {
   // left out), in the order the directory lists them. Damaged for a
   // damaged directory.
   base::Status ChildDirectories(std::vector<std::string>* names);
+
+  // The directory entry of the file `name` (8.3, any case) of the selected
+  // directory, whatever its chain: what CheckChains follows. Errors as
+  // Find's.
+  base::Status Entry(std::string_view name, ChainStart* start);
+
+  // Every copy of the FAT, entry by entry for every cluster, against the
+  // first, and each copy's first byte against the boot sector's media byte;
+  // the faults appended to *faults, one for each copy at fault in each way.
+  // Damaged when a copy lies past the image's end.
+  base::Status CompareFatCopies(std::vector<FatFault>* faults);
+
+  // The chain of each of `files` in FAT 1, all of it, not only as much as
+  // its size needs; each fault appended to *faults, the first in a chain
+  // ending its walk (fsck.fat cuts a chain there), and one fault for each
+  // two files that share clusters. Damaged when FAT 1 lies past the image's
+  // end.
+  base::Status CheckChains(std::span<const ChainStart> files, std::vector<FatFault>* faults);
 
   // The clusters no file or directory uses, and the bytes each holds: what
   // a writer of the volume has room for. Damaged when the FAT lies past
@@ -186,6 +239,9 @@ class Volume {
   uint32_t bytesPerSector_ = 0;
   uint32_t sectorsPerCluster_ = 0;
   uint64_t fatOffset_ = 0;
+  uint32_t fatCount_ = 0;
+  uint64_t fatBytes_ = 0;  // of each copy
+  uint8_t media_ = 0;      // the boot sector's media byte
   uint64_t rootOffset_ = 0;  // FAT12/16: the fixed root directory
   uint32_t rootEntries_ = 0;
   uint32_t rootCluster_ = 0;  // FAT32

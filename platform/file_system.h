@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -132,6 +133,8 @@ struct ProgramEnd {
   bool Exited = false;  // by exit(); otherwise by a signal
   int ExitCode = 0;
   int Signal = 0;
+  // Still running when its time was up, and so killed (Signal SIGKILL).
+  bool TimedOut = false;
   std::string ErrorOutput;
 };
 
@@ -222,10 +225,18 @@ class FileSystem {
   // Runs `program` (found on PATH) with `arguments` as they are (no shell),
   // standard input and output the null device, standard error captured,
   // with the process's settings and `settings` ("NAME=value") over them;
-  // waits for it to end. Fails only when it cannot be started (ENOENT: not
-  // installed); how it ended is *end's.
+  // waits for it to end, for `limit` at most. Fails only when it cannot be
+  // started (ENOENT: not installed); how it ended is *end's.
+  //
+  // The program runs in a process group of its own, so that what it starts
+  // ends with it: once `limit` has passed the whole group is killed
+  // (end->TimedOut), and so it is when this process is ended meanwhile by a
+  // signal it can catch (SIGINT, SIGTERM, SIGHUP), before that signal ends
+  // this process as it would have. A program that hangs, as mtools does on
+  // some damaged FATs, then holds up neither the caller nor the machine.
   virtual base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                  const std::vector<std::string>& settings, ProgramEnd* end) = 0;
+                                  const std::vector<std::string>& settings, std::chrono::milliseconds limit,
+                                  ProgramEnd* end) = 0;
 };
 
 // Forwards every call to another FileSystem; a fake overrides what it needs.
@@ -279,8 +290,9 @@ class FileSystemWrapper : public FileSystem {
   bool RunsPrograms() override { return target_->RunsPrograms(); }
   bool MappingLeavesFileFree() override { return target_->MappingLeavesFileFree(); }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& settings, ProgramEnd* end) override {
-    return target_->RunProgram(program, arguments, settings, end);
+                          const std::vector<std::string>& settings, std::chrono::milliseconds limit,
+                          ProgramEnd* end) override {
+    return target_->RunProgram(program, arguments, settings, limit, end);
   }
 
  private:

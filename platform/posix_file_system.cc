@@ -4,17 +4,24 @@
 // file system lacks it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -262,6 +269,70 @@ Status CopyFile(const std::string& from, const std::string& to) {
   return status;
 }
 
+// The group of the child program running now (0: none), for the handler of
+// the signals that end this process: a child in a group of its own is not
+// ended by them with this process, so the handler ends it first.
+volatile sig_atomic_t RunningGroup = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction PreviousEndingActions[std::size(kEndingSignals)];
+
+void EndRunningGroup(int signal) {
+  if (const pid_t group = RunningGroup; group > 0) ::kill(-group, SIGKILL);
+  // Then the signal does what it did before: ends the process, or runs the
+  // handler that was there (the terminal put back, say).
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] == signal) ::sigaction(signal, &PreviousEndingActions[i], nullptr);
+  }
+  ::raise(signal);
+}
+
+// While a child program runs: the ending signals held off until its group
+// is known, then caught to end that group; afterwards as they were. A
+// signal the process ignores (started under nohup) stays ignored.
+class ChildGroupGuard {
+ public:
+  ChildGroupGuard() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &mask_);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], nullptr, &PreviousEndingActions[i]);
+      if (PreviousEndingActions[i].sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = EndRunningGroup;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(kEndingSignals[i], &action, nullptr);
+    }
+  }
+  ~ChildGroupGuard() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    RunningGroup = 0;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], &PreviousEndingActions[i], nullptr);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  }
+  ChildGroupGuard(const ChildGroupGuard&) = delete;
+  ChildGroupGuard& operator=(const ChildGroupGuard&) = delete;
+
+  // The mask the child starts with: this process's own before the guard.
+  const sigset_t& ChildMask() const { return mask_; }
+
+  // The child's group from now on (0: none any more); a signal held off
+  // since the guard began arrives now, and ends it.
+  void Running(pid_t group) {
+    RunningGroup = group;
+    if (group != 0) ::pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  }
+
+ private:
+  sigset_t mask_;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   Status OpenForReading(const std::string& path, std::unique_ptr<File>* file) override {
@@ -426,7 +497,8 @@ class PosixFileSystem : public FileSystem {
   bool RunsPrograms() override { return true; }
 
   Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& settings, ProgramEnd* end) override {
+                    const std::vector<std::string>& settings, std::chrono::milliseconds limit,
+                    ProgramEnd* end) override {
     *end = {};
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -448,6 +520,7 @@ class PosixFileSystem : public FileSystem {
     for (std::string& s : environment) envp.push_back(s.data());
     envp.push_back(nullptr);
 
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return Failed("start", program);
     posix_spawn_file_actions_t actions;
@@ -455,25 +528,70 @@ class PosixFileSystem : public FileSystem {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    // A group of its own: a terminal's Ctrl-C reaches this process alone,
+    // which ends the child's whole group itself (ChildGroupGuard).
+    ChildGroupGuard guard;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &guard.ChildMask());
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {
       ::close(pipeFds[0]);
       return Failed("start", program, spawned);
     }
+    guard.Running(pid);
+
+    // Told of the child's end by a descriptor where the kernel has them
+    // (Linux 5.3 on); else the end is looked for every 10 ms.
+#ifdef SYS_pidfd_open
+    const int endFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    const int endFd = -1;
+#endif
     char buffer[512];
+    const auto take = [&](int fd) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0 && end->ErrorOutput.size() < 4096) end->ErrorOutput.append(buffer, static_cast<size_t>(n));
+      return n > 0 || (n < 0 && errno == EINTR);
+    };
+    bool errorOpen = true;
     for (;;) {
-      const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      if (end->ErrorOutput.size() < 4096) end->ErrorOutput.append(buffer, static_cast<size_t>(n));
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        end->TimedOut = true;
+        break;
+      }
+      pollfd waits[2];
+      nfds_t count = 0;
+      if (errorOpen) waits[count++] = {pipeFds[0], POLLIN, 0};
+      if (endFd >= 0) waits[count++] = {endFd, POLLIN, 0};
+      int wait = static_cast<int>(std::min<int64_t>(left.count(), 60'000));
+      if (endFd < 0) wait = std::min(wait, 10);
+      if (::poll(waits, count, wait) > 0 && errorOpen && waits[0].revents != 0) errorOpen = take(pipeFds[0]);
+    }
+    // The leader, ended or hung, still holds its number, so the group is
+    // still its own: whatever of it runs on goes now.
+    ::kill(-pid, SIGKILL);
+    // What is left in the pipe; a process that left the group and holds the
+    // pipe open keeps nothing waiting for long.
+    while (errorOpen) {
+      pollfd wait = {pipeFds[0], POLLIN, 0};
+      errorOpen = ::poll(&wait, 1, 100) > 0 && take(pipeFds[0]);
     }
     ::close(pipeFds[0]);
+    if (endFd >= 0) ::close(endFd);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    guard.Running(0);
     end->Exited = WIFEXITED(status);
     end->ExitCode = end->Exited ? WEXITSTATUS(status) : 0;
     end->Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

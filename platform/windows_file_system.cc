@@ -465,7 +465,8 @@ class WindowsFileSystem : public FileSystem {
   bool MappingLeavesFileFree() override { return false; }
 
   Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& settings, ProgramEnd* end) override {
+                    const std::vector<std::string>& settings, std::chrono::milliseconds limit,
+                    ProgramEnd* end) override {
     *end = {};
     return Status::System(ENOENT, "start", program);
   }

@@ -513,5 +513,180 @@ TEST_F(FatVolumeTest, DamageInAFat32ChainIsFoundInsideARunToo) {
   }
 }
 
+// A check's faults in words a table can hold: the kind, then what the kind
+// sets, one fault after another.
+std::string Described(const std::vector<FatFault>& faults) {
+  std::string text;
+  for (const FatFault& f : faults) {
+    const auto field = [&](const char* name, uint64_t value) { text += " " + std::string(name) + "=" + std::to_string(value); };
+    switch (f.What) {
+      case FatFault::Kind::kMediaByte: text += "media"; field("copy", f.Copy); field("found", f.Found); field("meant", f.Meant); break;
+      case FatFault::Kind::kCopiesDiffer:
+        text += "copies"; field("copy", f.Copy); field("entries", f.Count); field("cluster", f.Cluster);
+        field("found", f.Found); field("meant", f.Meant);
+        break;
+      case FatFault::Kind::kLeavesVolume: text += "outside"; field("file", f.File); field("cluster", f.Cluster); field("found", f.Found); break;
+      case FatFault::Kind::kLoops: text += "loop"; field("file", f.File); field("cluster", f.Cluster); field("found", f.Found); break;
+      case FatFault::Kind::kFreeCluster: text += "free"; field("file", f.File); field("cluster", f.Cluster); break;
+      case FatFault::Kind::kBadCluster: text += "bad"; field("file", f.File); field("cluster", f.Cluster); break;
+      case FatFault::Kind::kReservedCluster: text += "reserved"; field("file", f.File); field("cluster", f.Cluster); field("found", f.Found); break;
+      case FatFault::Kind::kEndsShort: text += "short"; field("file", f.File); field("count", f.Count); field("needed", f.Needed); break;
+      case FatFault::Kind::kRunsPast: text += "long"; field("file", f.File); field("count", f.Count); field("needed", f.Needed); break;
+      case FatFault::Kind::kShared: text += "shared"; field("file", f.File); field("other", f.Other); field("count", f.Count); field("cluster", f.Cluster); break;
+    }
+    text += ";";
+  }
+  return text;
+}
+
+// The chains of the four files as the volume `bytes` holds them, in the
+// order of kNames.
+std::string ChainFaults(const std::string& bytes) {
+  MemoryImage image(bytes);
+  Volume volume;
+  EXPECT_EQ(Words(volume.Open(image, 0)), "");
+  std::vector<ChainStart> starts;
+  for (const char* name : kNames) {
+    ChainStart start;
+    EXPECT_EQ(Words(volume.Entry(name, &start)), "") << name;
+    starts.push_back(start);
+  }
+  std::vector<FatFault> faults;
+  EXPECT_EQ(Words(volume.CheckChains(starts, &faults)), "");
+  return Described(faults);
+}
+
+// Each fault fsck.fat finds in a file's chain, in FAT 1 of a FAT32 volume
+// (its entries 32 bits) and of a FAT12 floppy (12 bits, its values above
+// the clusters' in their own range): the whole chain walked, not only as
+// much as the size needs, so that a chain too long and two files sharing
+// clusters are found too.
+TEST_F(FatVolumeTest, EachFaultInAChainIsFoundAsFsckFindsIt) {
+  testing_support::MakeFat32Image(image_, db_);
+  const std::string made = ReadFile(image_);
+  const Fat32 geometry(made);
+  // stockdat.dta from cluster 3 to `last`, codex.idx from the one after.
+  const uint32_t last = 2 + static_cast<uint32_t>((ReadFile(db_ + "/stockdat.dta").size() + 511) / 512);
+  const uint32_t needed = last - 2;
+  const std::string n = std::to_string(needed);
+  const std::string codex = std::to_string(last + 1);
+  const uint32_t codexClusters = static_cast<uint32_t>((ReadFile(db_ + "/codex.idx").size() + 511) / 512);
+  struct Case {
+    const char* Name;
+    std::function<void(std::string&)> Do;
+    std::string Faults;
+  };
+  const Case cases[] = {
+      {"AsMade", [](std::string&) {}, ""},
+      {"LeavesTheVolume", [&](std::string& b) { geometry.SetEntry(b, 100, 200000); },
+       "outside file=0 cluster=100 found=200000;"},
+      {"Loops", [&](std::string& b) { geometry.SetEntry(b, 100, 50); }, "loop file=0 cluster=100 found=50;"},
+      {"HoldsAFreeCluster", [&](std::string& b) { geometry.SetEntry(b, 100, 0); }, "free file=0 cluster=100;"},
+      {"HoldsABadCluster", [&](std::string& b) { geometry.SetEntry(b, 100, 0x0FFFFFF7); }, "bad file=0 cluster=100;"},
+      {"HoldsAReservedValue", [&](std::string& b) { geometry.SetEntry(b, 100, 0x0FFFFFF2); },
+       "reserved file=0 cluster=100 found=268435442;"},
+      {"HoldsTheValueOne", [&](std::string& b) { geometry.SetEntry(b, 100, 1); },
+       "reserved file=0 cluster=100 found=1;"},
+      {"EndsShortOfItsSize", [&](std::string& b) { geometry.SetEntry(b, 100, 0x0FFFFFFF); },
+       "short file=0 count=98 needed=" + n + ";"},
+      // On from its last cluster to a free one far off, which ends it.
+      {"RunsPastItsSize",
+       [&](std::string& b) {
+         geometry.SetEntry(b, last, 100000);
+         geometry.SetEntry(b, 100000, 0x0FFFFFFF);
+       },
+       "long file=0 count=" + std::to_string(needed + 1) + " needed=" + n + ";"},
+      // On from its last cluster into codex.idx's first: the whole of
+      // codex.idx's chain is stockdat.dta's too.
+      {"RunsIntoAnotherFile", [&](std::string& b) { geometry.SetEntry(b, last, last + 1); },
+       "long file=0 count=" + std::to_string(needed + codexClusters) + " needed=" + n + ";shared file=1 other=0 count=" +
+           std::to_string(codexClusters) + " cluster=" + codex + ";"},
+      // The top four bits of an entry are not the cluster's.
+      {"TopBitsSet", [&](std::string& b) { geometry.SetEntry(b, 100, 0xF0000000 | 101); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes = made;
+    c.Do(bytes);
+    EXPECT_EQ(ChainFaults(bytes), c.Faults);
+  }
+
+  testing_support::MakeFloppyImage(image_, db_);
+  const std::string floppy = ReadFile(image_);
+  const Floppy twelve(floppy);
+  const Case floppyCases[] = {
+      {"AsMade", [](std::string&) {}, ""},
+      {"HoldsAReservedValue", [&](std::string& b) { twelve.SetEntry(b, 3, 0xFF3); },
+       "reserved file=0 cluster=3 found=4083;"},
+      {"HoldsABadCluster", [&](std::string& b) { twelve.SetEntry(b, 3, 0xFF7); }, "bad file=0 cluster=3;"},
+      {"HoldsAFreeCluster", [&](std::string& b) { twelve.SetEntry(b, 3, 0); }, "free file=0 cluster=3;"},
+      {"LeavesTheVolume", [&](std::string& b) { twelve.SetEntry(b, 3, 0xFE0); }, "outside file=0 cluster=3 found=4064;"},
+  };
+  for (const Case& c : floppyCases) {
+    SCOPED_TRACE(std::string("floppy ") + c.Name);
+    std::string bytes = floppy;
+    c.Do(bytes);
+    EXPECT_EQ(ChainFaults(bytes), c.Faults);
+  }
+}
+
+// The FAT's copies compared as fsck.fat compares them, each entry of each
+// copy, and each copy's first byte against the boot sector's media byte:
+// FAT 1's media byte overwritten (as mtools then refuses the volume) on
+// each kind of FAT, and FAT 2 changed at its very end.
+TEST_F(FatVolumeTest, TheFatCopiesAreComparedEntryForEntry) {
+  struct Case {
+    const char* Name;
+    testing_support::ImageKind Kind;
+    long long Offset;
+    bool DamageMedia;
+    std::string Faults;
+  };
+  const Case cases[] = {
+      {"Floppy", testing_support::ImageKind::kFloppy, 0, true,
+       "media copy=1 found=0 meant=240;copies copy=2 entries=1 cluster=0 found=4080 meant=3840;"},
+      {"Fat16", testing_support::ImageKind::kPartitioned, testing_support::kPartitionOffset, true,
+       "media copy=1 found=0 meant=248;copies copy=2 entries=1 cluster=0 found=65528 meant=65280;"},
+      {"Fat32", testing_support::ImageKind::kFat32, 0, true,
+       "media copy=1 found=0 meant=248;copies copy=2 entries=1 cluster=0 found=268435448 meant=268435200;"},
+      {"Fat32AsMade", testing_support::ImageKind::kFat32, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::MakeImage(c.Kind, image_, db_);
+    if (c.DamageMedia) testing_support::DamageFatMediaByte(image_, c.Offset);
+    MemoryImage image(ReadFile(image_));
+    Volume volume;
+    ASSERT_EQ(Words(volume.Open(image, 0)), "");
+    std::vector<FatFault> faults;
+    ASSERT_EQ(Words(volume.CompareFatCopies(&faults)), "");
+    EXPECT_EQ(Described(faults), c.Faults);
+  }
+
+  // The last cluster's entry in FAT 2, and one in each 48 KiB block of it:
+  // every block is compared, to its last entry.
+  testing_support::MakeFat32Image(image_, db_);
+  std::string bytes = ReadFile(image_);
+  const Fat32 geometry(bytes);
+  MemoryImage made(bytes);
+  Volume volume;
+  ASSERT_EQ(Words(volume.Open(made, 0)), "");
+  const uint64_t fatBytes = (Le16(bytes, 36) | uint64_t{Le16(bytes, 38)} << 16) * geometry.SectorBytes;
+  const uint64_t totalSectors = Le16(bytes, 32) | uint64_t{Le16(bytes, 34)} << 16;
+  const uint32_t lastCluster = static_cast<uint32_t>(
+      (totalSectors * geometry.SectorBytes - geometry.DataOffset) / geometry.ClusterBytes + 1);
+  Fat32 second = geometry;
+  second.FatOffset += fatBytes;
+  second.SetEntry(bytes, lastCluster, 7);
+  for (uint32_t c = 12288; c < lastCluster; c += 12288) second.SetEntry(bytes, c, 9);
+  MemoryImage changed(bytes);
+  ASSERT_EQ(Words(volume.Open(changed, 0)), "");
+  std::vector<FatFault> faults;
+  ASSERT_EQ(Words(volume.CompareFatCopies(&faults)), "");
+  ASSERT_EQ(faults.size(), 1u) << Described(faults);
+  EXPECT_EQ(faults[0].Count, 1 + (lastCluster - 1) / 12288);
+  EXPECT_EQ(faults[0].Cluster, 12288u);
+}
+
 }  // namespace
 }  // namespace fat

@@ -16,6 +16,7 @@
 #include "physical/report_totals.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "fat/fat_volume.h"
 #include "platform/image_env.h"
 #include "fat/fat_volume.h"
 #include "platform/io_error.h"
@@ -172,6 +173,25 @@ int RunDiskImage(const uint8_t* data, size_t size) {
       }
       env.Close(handle);
     }
+  }
+  // stockdb check's look at the FAT: the copies compared, the files' whole
+  // chains followed, whatever the FAT holds.
+  fat::BytesImageReader reader({data, size});
+  for (int partition : {0, 5}) {
+    fat::Volume volume;
+    if (!volume.Open(reader, partition).IsOk()) continue;
+    std::vector<fat::FatFault> faults;
+    volume.CompareFatCopies(&faults);
+    for (const char* directory : {"", "STOCK"}) {
+      if (!volume.SelectDirectory(directory).IsOk()) continue;
+      std::vector<fat::ChainStart> starts;
+      for (const char* name : kStockFileNames) {
+        fat::ChainStart start;
+        if (volume.Entry(name, &start).IsOk()) starts.push_back(start);
+      }
+      volume.CheckChains(starts, &faults);
+    }
+    found += static_cast<int>(faults.size());
   }
   return found;
 }

@@ -7,11 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+
+#include "tests/support/child_process.h"
+#endif
 
 namespace platform::testing {
 namespace {
@@ -229,7 +236,7 @@ TEST_F(FileSystemTest, AMappingSeesTheFileAndItsLaterWrites) {
 // that it starts none, and then fails as for a program not installed.
 TEST_F(FileSystemTest, AChildProgramRunsWhereTheSystemRunsAny) {
   ProgramEnd end;
-  const base::Status started = files_->RunProgram("true", {}, {}, &end);
+  const base::Status started = files_->RunProgram("true", {}, {}, std::chrono::seconds(60), &end);
   if (files_->RunsPrograms()) {
     ASSERT_TRUE(started.IsOk()) << started.ToString();
     EXPECT_TRUE(end.Exited);
@@ -238,6 +245,29 @@ TEST_F(FileSystemTest, AChildProgramRunsWhereTheSystemRunsAny) {
     EXPECT_EQ(started.Errno(), ENOENT);
   }
 }
+
+#ifndef _WIN32
+// A program still running at its limit is killed, and what it started with
+// it: the whole process group, not the program alone.
+TEST_F(FileSystemTest, AChildProgramPastItsLimitIsKilledWithItsGroup) {
+  ProgramEnd end;
+  const base::Status started = files_->RunProgram(
+      "sh", {"-c", "sleep 600 & echo $! >&2; while :; do :; done"}, {}, std::chrono::milliseconds(500), &end);
+  ASSERT_TRUE(started.IsOk()) << started.ToString();
+  EXPECT_TRUE(end.TimedOut);
+  EXPECT_FALSE(end.Exited);
+  EXPECT_EQ(end.Signal, SIGKILL);
+  const long sleeper = std::stol(end.ErrorOutput);
+  EXPECT_FALSE(testing_support::child_process::StillRunsAfterAWhile(static_cast<pid_t>(sleeper)))
+      << "the program's own child " << sleeper << " outlived it";
+
+  // One that ends in time is no timeout, however long its limit.
+  ASSERT_TRUE(files_->RunProgram("sh", {"-c", "exit 3"}, {}, std::chrono::hours(1), &end).IsOk());
+  EXPECT_FALSE(end.TimedOut);
+  EXPECT_TRUE(end.Exited);
+  EXPECT_EQ(end.ExitCode, 3);
+}
+#endif
 
 }  // namespace
 }  // namespace platform::testing

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace testing_support::child_process {
@@ -136,6 +139,20 @@ bool ReadSome(int fd, std::string* sink) {
     if (n < 0 && errno == EINTR) continue;
     return false;
   }
+}
+
+bool StillRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // "PID (NAME) STATE ...": the name may hold anything, a ')' too.
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool StillRunsAfterAWhile(pid_t pid) {
+  for (int i = 0; i < 500 && StillRuns(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return StillRuns(pid);
 }
 
 int WaitStatus(pid_t pid, bool block) {

@@ -39,6 +39,15 @@ bool ReadSome(int fd, std::string* sink);
 // The child's wait status; with `block` false, -1 while it still runs.
 int WaitStatus(pid_t pid, bool block);
 
+// Whether process `pid` still runs: neither gone nor a zombie waiting for
+// whoever inherited it to reap it. For a test that requires a program's
+// children ended with it.
+bool StillRuns(pid_t pid);
+
+// Waits, 10 ms at a time and for 5 seconds at most, for `pid` to end, as a
+// kill is sent and not waited for; whether it still runs then.
+bool StillRunsAfterAWhile(pid_t pid);
+
 [[noreturn]] void Fail(const std::string& what);
 
 // A file descriptor closed with the object.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +53,17 @@ bool DiskImageToolsAvailable(std::string* whyNot) {
     }
   }
   return true;
+}
+
+void DamageFatMediaByte(const std::string& image, long long volumeOffset) {
+  std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char boot[16] = {};
+  file.seekg(volumeOffset);
+  if (!file.read(reinterpret_cast<char*>(boot), sizeof boot)) throw std::runtime_error("cannot read " + image);
+  const long long bytesPerSector = boot[11] | (boot[12] << 8);
+  const long long reservedSectors = boot[14] | (boot[15] << 8);
+  file.seekp(volumeOffset + reservedSectors * bytesPerSector);
+  if (!file.put('\0') || !file.flush()) throw std::runtime_error("cannot write " + image);
 }
 
 void MakeFloppyImage(const std::string& image, const std::string& database, const std::string& directory) {

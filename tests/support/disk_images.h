@@ -35,6 +35,13 @@ void MakeFragmentedImage(const std::string& image, const std::string& database);
 enum class ImageKind { kFloppy, kPartitioned, kFat32, kLogicalDrive, kFragmented };
 void MakeImage(ImageKind kind, const std::string& image, const std::string& database);
 
+// Overwrites the first byte of FAT 1 of the volume at `volumeOffset` with
+// 00, so that it no longer matches the boot sector's media byte (F0 or F8):
+// mtools then says "Bad media types 00/f8" unless told to skip its checks,
+// and FAT 1 differs from FAT 2. The boot sector's fields are read with
+// plain arithmetic, not with the reader under test.
+void DamageFatMediaByte(const std::string& image, long long volumeOffset = 0);
+
 // The byte offset at which partition 1 of MakePartitionedImage starts.
 inline constexpr long long kPartitionOffset = 1 << 20;
 

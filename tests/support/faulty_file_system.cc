@@ -204,9 +204,10 @@ Status FaultyFileSystem::WorkingDirectory(std::string* p) {
   return Target()->WorkingDirectory(p);
 }
 Status FaultyFileSystem::RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                    const std::vector<std::string>& settings, platform::ProgramEnd* end) {
+                                    const std::vector<std::string>& settings, std::chrono::milliseconds limit,
+                                    platform::ProgramEnd* end) {
   STOCK_FAULT(FileCall::kProgram, "start", program);
-  return Target()->RunProgram(program, arguments, settings, end);
+  return Target()->RunProgram(program, arguments, settings, limit, end);
 }
 
 #undef STOCK_READ_ONLY

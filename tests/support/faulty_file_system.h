@@ -98,7 +98,8 @@ class FaultyFileSystem : public platform::FileSystemWrapper {
   base::Status ChangeDirectory(const std::string& p) override;
   base::Status WorkingDirectory(std::string* p) override;
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& settings, platform::ProgramEnd* end) override;
+                          const std::vector<std::string>& settings, std::chrono::milliseconds limit,
+                          platform::ProgramEnd* end) override;
 
  private:
   // The read-only directory's error for a call changing `path`, or 0.

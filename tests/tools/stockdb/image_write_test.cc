@@ -7,13 +7,17 @@
 // database in the image as it was, and say so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/child_process.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
@@ -25,6 +29,7 @@
 #include "tools/stockdb/writing/copy.h"
 #include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/journal.h"
+#include "tools/stockdb/writing/mtools.h"
 #include "tools/stockdb/writing/recovery.h"
 
 namespace {
@@ -289,6 +294,118 @@ TEST_F(ImageWriteTest, WhenEvenTurningBackFailsTheMessageSaysHowToPutTheOldFiles
   EXPECT_EQ(Exported(place), before);
 }
 
+// mtools that never ends, as mdel did, at full speed, on an image whose
+// FAT 1 had lost its media byte ("Bad media types 00/f8" without
+// MTOOLS_SKIP_CHECK): here a tool that spins and has started a child, each
+// recording its process number, so that the test can tell the whole group
+// ended. It spins a minute at most, so that a stockdb that never stops it
+// holds up the machine no longer than that.
+std::string SpinningTool(const std::string& pids, const std::string& before = "") {
+  return "echo $$ >>" + pids + "; sleep 60 & echo $! >>" + pids + "\n" + before +
+         "exec bash -c 'while (( SECONDS < 60 )); do :; done'\n";
+}
+
+// The processes a SpinningTool recorded that still run.
+std::vector<std::string> StillRunning(const std::string& pids) {
+  std::vector<std::string> running;
+  std::istringstream lines(ReadFile(pids));
+  for (std::string pid; std::getline(lines, pid);) {
+    if (testing_support::child_process::StillRunsAfterAWhile(static_cast<pid_t>(std::stol(pid)))) {
+      running.push_back(pid);
+    }
+  }
+  return running;
+}
+
+TEST_F(ImageWriteTest, AToolThatHangsIsStoppedAtItsLimitWithItsGroupAndSaidSo) {
+  const struct {
+    const char* Tool;
+    std::string Command;  // as the message gives it, after "-i IMAGE "
+    bool JournalIn;       // the renames had begun: the next command turns them back
+  } hangs[] = {
+      {"mcopy", "-D o ", false},  // the first copy in, of STOCKDAT.NEW
+      {"mren", "::/STOCKDAT.DTA ::/STOCKDAT.BAK", true},
+      {"mdel", "::/STOCKDB.JNL", true},  // the last step: the journal's removal
+  };
+  const ImageKind& kind = kKinds[2];  // FAT32, media byte F8
+  const std::string pids = scratch_.File("pids");
+  const uint64_t dataBytes = fs::file_size(new_ + "/stockdat.dta");
+  for (const auto& hang : hangs) {
+    SCOPED_TRACE(hang.Tool);
+    fs::remove_all(scratch_.File("shims"));
+    fs::remove(pids);
+    Make(kind.Make, old_);
+    testing_support::DamageFatMediaByte(image_);
+    const std::string before = Exported(image_);
+
+    RunOptions options;
+    options.Args = {"copy", new_, image_, "--force"};
+    options.WorkingDirectory = work_;
+    options.Env = WithTool(hang.Tool, SpinningTool(pids));
+    options.KillAfterSeconds = 45;  // the limit is 10 seconds and a little
+    const RunResult run = testing_support::RunProgram(kStockdb, options);
+
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    const std::string seconds = std::string(hang.Tool) == "mcopy"
+                                    ? std::to_string((stockdb::mtools::TimeLimit(dataBytes).count() + 999) / 1000)
+                                    : "10";
+    const std::string opening = "stockdb copy: mtools did not finish: " + std::string(hang.Tool) + " -i " + image_ +
+                                " " + hang.Command;
+    EXPECT_EQ(run.Stderr.rfind(opening, 0), 0u) << run.Stderr;
+    std::string ending = std::string(hang.Tool == std::string("mcopy") ? " ::/STOCKDAT.NEW" : "") +
+                         " ran past its limit of " + seconds +
+                         " seconds and was stopped; the image may be damaged: fsck.fat -n " + image_ +
+                         " checks it (and changes nothing)";
+    if (hang.JournalIn) {
+      ending += "; if it still reads, the next stockdb command on " + image_ + " (stockdb check " + image_ +
+                ") puts the old files back by the journal " + image_ + "::STOCKDB.JNL";
+    }
+    ending += "\n";
+    EXPECT_TRUE(run.Stderr.size() >= ending.size() &&
+                run.Stderr.compare(run.Stderr.size() - ending.size(), ending.size(), ending) == 0)
+        << run.Stderr;
+    EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << run.Stderr;
+    EXPECT_EQ(StillRunning(pids), std::vector<std::string>{}) << "mtools processes left running";
+
+    // The real mtools again: the journal, where it was written, turns the
+    // database back, and it reads as before.
+    const RunResult check = Stockdb({"check", image_});
+    EXPECT_EQ(check.Stderr.find("turned back by its journal") != std::string::npos, hang.JournalIn) << check.Stderr;
+    // And check says what is wrong with the image.
+    EXPECT_TRUE(check.Exited(1)) << check.Describe();
+    EXPECT_NE(check.Stderr.find("FAT 1: error: begins with 00, not the boot sector's media byte F8"),
+              std::string::npos)
+        << check.Stderr;
+    EXPECT_EQ(Exported(image_), before);
+  }
+}
+
+// Ended by a signal while mtools runs, stockdb ends mtools' whole group
+// first, then itself by that signal, as it would have.
+TEST_F(ImageWriteTest, AToolRunningWhenStockdbIsEndedByASignalEndsWithIt) {
+  const ImageKind& kind = kKinds[2];
+  const std::string pids = scratch_.File("pids");
+  for (const auto& [name, signal] : {std::pair{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(scratch_.File("shims"));
+    fs::remove(pids);
+    Make(kind.Make, old_);
+    const std::string before = Exported(image_);
+
+    RunOptions options;
+    options.Args = {"copy", new_, image_, "--force"};
+    options.WorkingDirectory = work_;
+    options.Env = WithTool("mdel", SpinningTool(pids, std::string("kill -") + name + " $PPID\n"));
+    options.KillAfterSeconds = 45;
+    const RunResult run = testing_support::RunProgram(kStockdb, options);
+
+    EXPECT_EQ(run.Signal, signal) << run.Describe();
+    EXPECT_EQ(StillRunning(pids), std::vector<std::string>{}) << "mtools processes left running";
+    EXPECT_NE(Stockdb({"check", image_}).Stderr.find("turned back by its journal"), std::string::npos);
+    EXPECT_EQ(Exported(image_), before);
+  }
+}
+
 TEST_F(ImageWriteTest, MistakenPlacesChangeNothing) {
   Make(Kind::kPartitioned, old_);
   const std::string before = ReadFile(image_);
@@ -329,7 +446,8 @@ class NoProgramsHere : public platform::FileSystemWrapper {
   ~NoProgramsHere() override { platform::SetFileSystem(Target()); }
   bool RunsPrograms() override { return false; }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>&,
-                          const std::vector<std::string>&, platform::ProgramEnd*) override {
+                          const std::vector<std::string>&, std::chrono::milliseconds,
+                          platform::ProgramEnd*) override {
     ADD_FAILURE() << program << " started";
     return base::Status::System(ENOENT, "start", program);
   }

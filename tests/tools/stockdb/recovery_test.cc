@@ -206,7 +206,7 @@ TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
   const auto tool = [&](const char* name, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"-i", image});
     std::string error;
-    ASSERT_TRUE(stockdb::mtools::Run(name, arguments, &error)) << error;
+    ASSERT_TRUE(stockdb::mtools::Run(name, arguments, 0, &error)) << error;
   };
   // As the image writer leaves it when it stops after two files: each new
   // file in as NAME.NEW, the journal, and the first two old files renamed

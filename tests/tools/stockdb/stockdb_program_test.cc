@@ -2,10 +2,14 @@
 // standard output and error, and the exit status.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/disk_images.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
@@ -122,6 +126,130 @@ TEST_F(StockdbProgramTest, CheckNamesEachFaultOnALineAndExitsOne) {
   EXPECT_NE(json.Stdout.find("{\"file\":\"typex.idx\",\"severity\":\"error\",\"kind\":\"item-count\",\"page\":1,"),
             std::string::npos)
       << json.Stdout;
+}
+
+// The FAT16 volume of testing_support::MakePartitionedImage, read with
+// plain arithmetic, and its entries set in both copies, so that a chain's
+// damage is the chain's alone.
+class Fat16Image {
+ public:
+  explicit Fat16Image(const std::string& path) : path_(path) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(testing_support::kPartitionOffset);
+    file.read(reinterpret_cast<char*>(boot_), sizeof boot_);
+  }
+  uint32_t ClusterBytes() const { return Word(11) * boot_[13]; }
+  void SetEntry(uint32_t cluster, uint16_t value) const {
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    const long long fat = testing_support::kPartitionOffset + static_cast<long long>(Word(14)) * Word(11);
+    for (int copy = 0; copy < boot_[16]; ++copy) {
+      file.seekp(fat + static_cast<long long>(copy) * Word(22) * Word(11) + cluster * 2);
+      file.put(static_cast<char>(value & 0xFF));
+      file.put(static_cast<char>(value >> 8));
+    }
+  }
+
+ private:
+  uint32_t Word(int at) const { return boot_[at] | (boot_[at + 1] << 8); }
+  std::string path_;
+  unsigned char boot_[32] = {};
+};
+
+// In a disk image, check compares the FAT's copies and follows each stock
+// file's whole chain, as fsck.fat does, and says each fault found as a
+// finding, counted: our reader reads a file by as many clusters as its
+// size needs, so none of these keeps it from reading the database, and a
+// check that looked no further said "0 errors". Each fault beyond where
+// the file's size ends, in both copies of the FAT.
+TEST_F(StockdbProgramTest, CheckOfADatabaseInAnImageFindsTheFatsFaultsAsFsckDoes) {
+  if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+  const std::string image = scratch_.File("disk.img");
+  const std::string place = image + "::STOCK";
+  const uint64_t dataBytes = std::filesystem::file_size(db_ + "/stockdat.dta");
+  struct Case {
+    const char* Name;
+    std::function<void(const Fat16Image&, uint32_t last)> Damage;  // `last`: stockdat.dta's last cluster
+    std::vector<std::string> Lines;                                 // the findings, in their order
+  };
+  const Case cases[] = {
+      {"MediaByte", nullptr,
+       {"FAT 1: error: begins with 00, not the boot sector's media byte F8 (mtools says \"Bad media types 00/f8\")",
+        "FAT 2: error: differs from FAT 1 in 1 entry, the first that of cluster 0: 0xFFF8 here, 0xFF00 in FAT 1"}},
+      {"RunsPast",
+       [](const Fat16Image& f, uint32_t last) {
+         f.SetEntry(last, static_cast<uint16_t>(last + 3000));
+         f.SetEntry(last + 3000, 0xFFFF);
+       },
+       {"stockdat.dta: error: its chain of clusters runs past its size: COUNT+1 clusters of CLUSTER bytes, where its "
+        "SIZE bytes need COUNT"}},
+      {"LoopsBack", [](const Fat16Image& f, uint32_t last) { f.SetEntry(last, 3); },
+       {"stockdat.dta: error: its chain of clusters loops: cluster LAST names cluster 3, met before in the chain"}},
+      {"HoldsAFreeCluster", [](const Fat16Image& f, uint32_t last) { f.SetEntry(last, static_cast<uint16_t>(last + 3000)); },
+       {"stockdat.dta: error: its chain of clusters holds cluster LAST+3000, which the FAT marks free"}},
+      {"HoldsABadCluster",
+       [](const Fat16Image& f, uint32_t last) {
+         f.SetEntry(last, static_cast<uint16_t>(last + 3000));
+         f.SetEntry(last + 3000, 0xFFF7);
+       },
+       {"stockdat.dta: error: its chain of clusters holds cluster LAST+3000, which the FAT marks bad"}},
+      {"HoldsAReservedValue",
+       [](const Fat16Image& f, uint32_t last) {
+         f.SetEntry(last, static_cast<uint16_t>(last + 3000));
+         f.SetEntry(last + 3000, 0xFFF2);
+       },
+       {"stockdat.dta: error: its chain of clusters holds cluster LAST+3000, whose entry is the reserved value 0xFFF2"}},
+      {"LeavesTheVolume", [](const Fat16Image& f, uint32_t last) { f.SetEntry(last, 0xFFE0); },
+       {"stockdat.dta: error: its chain of clusters leaves the volume: cluster LAST names cluster 65504, which the "
+        "volume does not have"}},
+      {"SharesAnotherFilesClusters", [](const Fat16Image& f, uint32_t last) { f.SetEntry(last, static_cast<uint16_t>(last + 1)); },
+       {"stockdat.dta: error: its chain of clusters runs past its size: CODEX+COUNT clusters of CLUSTER bytes, where "
+        "its SIZE bytes need COUNT",
+        "codex.idx: error: shares CODEX clusters with stockdat.dta, the first cluster LAST+1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::MakePartitionedImage(image, db_, "STOCK");
+    const Fat16Image fat(image);
+    const uint32_t count = static_cast<uint32_t>((dataBytes + fat.ClusterBytes() - 1) / fat.ClusterBytes());
+    const uint32_t last = 2 + count;  // the STOCK directory is cluster 2
+    const uint32_t codex = static_cast<uint32_t>(
+        (std::filesystem::file_size(db_ + "/codex.idx") + fat.ClusterBytes() - 1) / fat.ClusterBytes());
+    if (c.Damage) {
+      c.Damage(fat, last);
+    } else {
+      testing_support::DamageFatMediaByte(image, testing_support::kPartitionOffset);
+    }
+    const RunResult run = Run({"check", place});
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    std::string expected;
+    for (std::string line : c.Lines) {
+      const auto put = [&](const std::string& name, uint64_t value) {
+        for (size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), std::to_string(value));
+      };
+      put("CODEX+COUNT", codex + count);
+      put("COUNT+1", count + 1);
+      put("LAST+3000", last + 3000);
+      put("LAST+1", last + 1);
+      put("COUNT", count);
+      put("LAST", last);
+      put("CODEX", codex);
+      put("CLUSTER", fat.ClusterBytes());
+      put("SIZE", dataBytes);
+      expected += line + "\n";
+    }
+    // The findings, then the counts and the advice.
+    EXPECT_EQ(run.Stderr.substr(0, run.Stderr.find("stockdb check: ")), expected) << run.Stderr;
+    // The FAT's own counts only where its copies have findings.
+    EXPECT_EQ(run.Stderr.find("; FAT 2 errors, 0 warnings\n") != std::string::npos, !c.Damage) << run.Stderr;
+    EXPECT_EQ(run.Stderr.find("; FAT ") != std::string::npos, !c.Damage) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("stockdb check: the FAT of the disk image has errors, which no stockdb command mends: "
+                              "fsck.fat -n DEVICE (DEVICE: what losetup -f --show -o 1048576 " +
+                              image + " gives) names them, and without -n mends them (on a copy of the image "
+                              "first); write nothing into the image before, then run stockdb check " + place +
+                              " again\n"),
+              std::string::npos)
+        << run.Stderr;
+  }
 }
 
 TEST_F(StockdbProgramTest, InfoShowsHeadersAndTreeShape) {

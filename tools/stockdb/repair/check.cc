@@ -6,6 +6,7 @@
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/repair/volume_check.h"
 
 namespace stockdb {
 namespace {
@@ -212,6 +213,7 @@ CheckResult CheckDatabase(const Database& db, int perKindLimit) {
   }
   CrossCheck(db, result);
   CheckPages(db, result);
+  result.FatCheck = CheckVolume(db, result.Found);
   return result;
 }
 
@@ -233,6 +235,13 @@ std::string ShellWord(const std::string& word) {
 std::string RepairAdvice(const CheckResult& result, const std::string& directory) {
   const Findings& found = result.Found;
   const std::string dir = ShellWord(directory.empty() ? "." : directory);
+  // Whatever else is wrong, a write into an image whose FAT is wrong may
+  // damage it further: the FAT comes first.
+  if (!result.FatCheck.empty()) {
+    return "the FAT of the disk image has errors, which no stockdb command mends: " + result.FatCheck +
+           " names them, and without -n mends them (on a copy of the image first); write nothing into the image "
+           "before, then run stockdb check " + dir + " again";
+  }
   if (found.Errors(FileId::kData) > 0) {
     return "the data file has errors, which no rebuild mends (the indexes are built from it): put back " +
            std::string(SpecOf(FileId::kData).Name) + " from a copy, then run stockdb check " + dir + " again";

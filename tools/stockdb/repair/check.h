@@ -6,7 +6,9 @@
 // inside the data file, not free, named once, and its key equal to the
 // record's field. Across the files: the three indexes name the same records,
 // as many as the data file has in use; records that no index names and that
-// are not free, pages that no root reaches and that are not free.
+// are not free, pages that no root reaches and that are not free. In a
+// disk image, the FAT as fsck.fat checks it for the four files
+// (volume_check.h).
 #pragma once
 
 #include <array>
@@ -34,6 +36,9 @@ struct CheckResult {
   Findings Found;
   PerFile<FreeChain> Free;
   PerIndex<IndexCheck> Indexes;
+  // For a database in a disk image whose FAT has faults (volume_check.h):
+  // the fsck.fat command that checks it; else "".
+  std::string FatCheck;
 };
 
 // Checks `db`; at most `perKindLimit` findings of one kind per file are kept

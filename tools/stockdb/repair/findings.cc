@@ -13,9 +13,13 @@ std::string Count(int64_t n, std::string_view one) {
 std::string_view LevelName(Severity level) { return level == Severity::kError ? "error" : "warning"; }
 
 // The members a finding and a kind left out both begin with.
-void AppendJsonOpening(std::string& out, FileId file, Severity level, std::string_view kind) {
-  out += "{\"file\":";
-  AppendJsonString(out, SpecOf(file).Name);
+void AppendJsonOpening(std::string& out, FileId file, Severity level, std::string_view kind, Where at) {
+  if (at == Where::kFat) {
+    out += "{\"fat\":true";
+  } else {
+    out += "{\"file\":";
+    AppendJsonString(out, SpecOf(file).Name);
+  }
   out += ",\"severity\":";
   AppendJsonString(out, LevelName(level));
   out += ",\"kind\":";
@@ -30,11 +34,15 @@ int64_t Sum(const PerFile<int64_t>& counts) {
 
 }  // namespace
 
-int64_t Findings::TotalErrors() const { return Sum(errors_); }
-int64_t Findings::TotalWarnings() const { return Sum(warnings_); }
+int64_t Findings::TotalErrors() const { return Sum(errors_) + fatErrors_; }
+int64_t Findings::TotalWarnings() const { return Sum(warnings_) + fatWarnings_; }
 
 void Findings::Add(Finding finding) {
-  (finding.Level == Severity::kError ? errors_ : warnings_)[finding.File]++;
+  if (finding.At == Where::kFat) {
+    ++(finding.Level == Severity::kError ? fatErrors_ : fatWarnings_);
+  } else {
+    (finding.Level == Severity::kError ? errors_ : warnings_)[finding.File]++;
+  }
   if (shown_.Admit({finding.File, finding.Kind})) {
     kept_.push_back(std::move(finding));
     return;
@@ -67,6 +75,7 @@ int PlaceParts(const Finding& f, PlacePart (&parts)[2]) {
       parts[1] = {"item", f.Item};
       return f.Item > 0 ? 2 : 1;
     case Where::kRecord: parts[0] = {"record", f.Number}; return 1;
+    case Where::kFat: return 0;
   }
   return 0;
 }
@@ -74,7 +83,7 @@ int PlaceParts(const Finding& f, PlacePart (&parts)[2]) {
 }  // namespace
 
 std::string FormatFinding(const Finding& f) {
-  std::string line(SpecOf(f.File).Name);
+  std::string line = f.At == Where::kFat ? "FAT " + std::to_string(f.Number) : std::string(SpecOf(f.File).Name);
   PlacePart parts[2];
   const int count = PlaceParts(f, parts);
   for (int i = 0; i < count; ++i) {
@@ -105,6 +114,9 @@ std::string SummaryLine(const Findings& findings) {
     line += std::string(SpecOf(file).Name) + " " + Count(findings.Errors(file), "error") + ", " +
             Count(findings.Warnings(file), "warning");
   }
+  if (findings.FatErrors() + findings.FatWarnings() > 0) {
+    line += "; FAT " + Count(findings.FatErrors(), "error") + ", " + Count(findings.FatWarnings(), "warning");
+  }
   return line;
 }
 
@@ -120,12 +132,18 @@ std::string FindingsJson(const Findings& findings, std::string_view directory) {
     out += ":{\"errors\":" + std::to_string(findings.Errors(file)) +
            ",\"warnings\":" + std::to_string(findings.Warnings(file)) + "}";
   }
-  out += "},\"findings\":[";
+  out += "}";
+  if (findings.FatErrors() + findings.FatWarnings() > 0) {
+    out += ",\"fat\":{\"errors\":" + std::to_string(findings.FatErrors()) +
+           ",\"warnings\":" + std::to_string(findings.FatWarnings()) + "}";
+  }
+  out += ",\"findings\":[";
   bool first = true;
   for (const Finding& f : findings.Kept()) {
     if (!first) out += ',';
     first = false;
-    AppendJsonOpening(out, f.File, f.Level, f.Kind);
+    AppendJsonOpening(out, f.File, f.Level, f.Kind, f.At);
+    if (f.At == Where::kFat) out += ",\"copy\":" + std::to_string(f.Number);
     PlacePart parts[2];
     const int count = PlaceParts(f, parts);
     for (int i = 0; i < count; ++i) {
@@ -142,7 +160,7 @@ std::string FindingsJson(const Findings& findings, std::string_view directory) {
   for (const auto& left : findings.Omitted()) {
     if (!first) out += ',';
     first = false;
-    AppendJsonOpening(out, left.File, left.Level, left.Kind);
+    AppendJsonOpening(out, left.File, left.Level, left.Kind, Where::kFile);
     out += ",\"count\":" + std::to_string(left.Count) + "}";
   }
   out += "]}\n";

@@ -34,6 +34,8 @@ enum class Where {
   kHeader,  // its header record
   kPage,    // an index page (Number), maybe an item of it (Item)
   kRecord,  // a record (Number)
+  kFat,     // a copy of the FAT of the disk image the database lies in (Number, 1 the first): of
+            // no one file, so File is not named and its counts are the FAT's own
 };
 
 struct Finding {
@@ -61,6 +63,9 @@ class Findings {
 
   int64_t Errors(FileId file) const { return errors_[file]; }
   int64_t Warnings(FileId file) const { return warnings_[file]; }
+  // The findings in the FAT's copies (Where::kFat).
+  int64_t FatErrors() const { return fatErrors_; }
+  int64_t FatWarnings() const { return fatWarnings_; }
   int64_t TotalErrors() const;
   int64_t TotalWarnings() const;
 
@@ -79,15 +84,20 @@ class Findings {
   std::vector<LeftOut> omitted_;
   PerFile<int64_t> errors_;
   PerFile<int64_t> warnings_;
+  int64_t fatErrors_ = 0;
+  int64_t fatWarnings_ = 0;
 };
 
-// "codex.idx: page 12, item 3: error: 57 items, more than the 56 a page holds"
+// "codex.idx: page 12, item 3: error: 57 items, more than the 56 a page holds";
+// "FAT 2: error: differs from FAT 1 in ..." for one of the FAT's copies
 std::string FormatFinding(const Finding& finding);
 
 // The findings, one line each, then a line for each kind left out.
 void PrintFindings(const Findings& findings, std::FILE* out);
 
-// "stockdat.dta 0 errors, 0 warnings; codex.idx 1 error, 0 warnings; ..."
+// "stockdat.dta 0 errors, 0 warnings; codex.idx 1 error, 0 warnings; ...",
+// and "; FAT 1 error, 0 warnings" after them when the FAT's copies have
+// findings
 std::string SummaryLine(const Findings& findings);
 
 // The findings and the counts as one JSON object.

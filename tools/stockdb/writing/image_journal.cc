@@ -28,7 +28,7 @@ bool WriteImageJournal(const ImageTarget& target, std::span<const JournalEntry> 
   return mtools::Run("mcopy",
                      {"-i", mtools::ImageArgument(target.Path.Image, target.VolumeOffset), "-D", "o", path,
                       mtools::VolumePath(target.Path.Directory, kImageJournalName)},
-                     error);
+                     text.size(), error);
 }
 
 ImageJournalPlace::ImageJournalPlace(const ImageTarget& target)
@@ -74,7 +74,7 @@ Status ImageJournalPlace::Exists(const std::string& name, bool* exists) {
 
 Status ImageJournalPlace::Tool(const char* tool, std::vector<std::string> arguments, const std::string& name) {
   arguments.insert(arguments.begin(), {"-i", image_});
-  if (std::string error; !mtools::Run(tool, arguments, &error)) {
+  if (std::string error; !mtools::Run(tool, arguments, 0, &error)) {
     return Status::Invalid(error + " (" + mtools::CommandLine(tool, arguments) + ")", Shown(name));
   }
   return Status::Ok();

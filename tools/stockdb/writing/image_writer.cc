@@ -39,6 +39,7 @@ struct Slot {
   bool HasTemporary = false;
   bool HasBackup = false;
   uint64_t TemporarySize = 0;
+  uint64_t NewSize = 0;  // the new file's bytes, which mcopy moves in
   // What step 3 has done, so that a failure can undo it.
   bool FinalKept = false;     // the old file renamed to Backup
   bool NewInPlace = false;    // the new file renamed to Final
@@ -133,14 +134,27 @@ class ImageWriter {
     return line + ", then put it into the image where mtools runs, on Linux (stockdb copy DIR " + place + ")";
   }
 
-  void Say(const std::string& line) { std::fprintf(err_, "stockdb %s: %s\n", options_.Command.c_str(), line.c_str()); }
+  // Every failure is said here. Once mtools was stopped at its limit no
+  // step after it ran, so what the step would have said of the image is
+  // not known: the stop is said instead, and what the journal does.
+  void Say(const std::string& line) {
+    std::string said = line;
+    if (mtools::Stopped()) {
+      said = mtools::StoppedLine();
+      if (journalIn_) {
+        said += "; if it still reads, the next stockdb command on " + target_.Argument + " (stockdb check " +
+                target_.Argument + ") puts the old files back by the journal " + Shown(kImageJournalName);
+      }
+    }
+    std::fprintf(err_, "stockdb %s: %s\n", options_.Command.c_str(), said.c_str());
+  }
 
   std::string Shown(const std::string& name) const { return fat::JoinImagePath(target_.Argument, name); }
   std::string InVolume(const std::string& name) const { return mtools::VolumePath(target_.Path.Directory, name); }
 
-  bool Tool(const char* tool, std::vector<std::string> arguments, std::string* error) {
+  bool Tool(const char* tool, std::vector<std::string> arguments, std::string* error, uint64_t bytes = 0) {
     arguments.insert(arguments.begin(), {"-i", image_});
-    return mtools::Run(tool, arguments, error);
+    return mtools::Run(tool, arguments, bytes, error);
   }
   std::string Hint(const char* tool, std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {"-i", image_});
@@ -159,7 +173,7 @@ class ImageWriter {
     // names: counted always, as it cannot be told beforehand.
     uint64_t needed = 1;
     uint64_t freed = 0;
-    for (const Slot& slot : slots_) {
+    for (Slot& slot : slots_) {
       platform::FileFacts facts;
       base::Status looked = platform::Files()->Look(slot.File->HostPath, &facts);
       if (looked.IsOk() && facts.Kind == platform::FileKind::kMissing) looked = base::Status::System(ENOENT);
@@ -168,6 +182,7 @@ class ImageWriter {
             "; nothing was changed");
         return false;
       }
+      slot.NewSize = facts.Size;
       needed += clusters(facts.Size);
       if (slot.HasTemporary) freed += clusters(slot.TemporarySize);
     }
@@ -199,7 +214,7 @@ class ImageWriter {
   bool CopyIn() {
     for (Slot& slot : slots_) {
       std::string error;
-      if (!Tool("mcopy", {"-D", "o", slot.File->HostPath, InVolume(slot.Temporary)}, &error)) {
+      if (!Tool("mcopy", {"-D", "o", slot.File->HostPath, InVolume(slot.Temporary)}, &error, slot.NewSize)) {
         TakeOutTemporaries();
         Say("cannot write " + Shown(slot.Temporary) + ": " + error + "; the database in the image is as it was");
         return false;
@@ -350,8 +365,7 @@ class ImageWriter {
 
   void TakeOutJournal() {
     std::string ignored;
-    Tool("mdel", {InVolume(kImageJournalName)}, &ignored);
-    journalIn_ = false;
+    if (Tool("mdel", {InVolume(kImageJournalName)}, &ignored)) journalIn_ = false;
   }
 
   void TakeOutTemporaries() {

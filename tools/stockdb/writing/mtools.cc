@@ -24,19 +24,79 @@ std::string VolumePath(std::string_view directory, std::string_view name) {
   return path;
 }
 
-bool Run(const char* tool, const std::vector<std::string>& arguments, std::string* error) {
+namespace {
+
+// The line of the tool that was stopped, once one was: process-wide, as the
+// stop holds for every write into an image that follows in this process.
+std::string& StopLine() {
+  static std::string line;
+  return line;
+}
+
+// The image of a tool's "-i IMAGE[@@OFFSET]".
+std::string ImageOf(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "-i") return arguments[i + 1];
+  }
+  return "";
+}
+
+}  // namespace
+
+std::chrono::milliseconds TimeLimit(uint64_t bytes) {
+  // mtools reads the boot sector, the FAT and a directory or two, and writes
+  // a few of their sectors: milliseconds on any image we have met, a second
+  // or so for a FAT32 FAT of tens of MiB on a slow stick. Ten seconds is
+  // far past that, and short enough that a hang is said while the user is
+  // still waiting. Each MiB copied in gets two seconds more, a floor of
+  // half a MiB a second, below the slowest USB stick: a writer stopped
+  // early leaves the image half written, far worse than a wait.
+  constexpr int64_t kBaseMilliseconds = 10'000;
+  constexpr int64_t kMillisecondsPerMiB = 2'000;
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  return std::chrono::milliseconds(kBaseMilliseconds +
+                                   static_cast<int64_t>((bytes * kMillisecondsPerMiB + kMiB - 1) / kMiB));
+}
+
+std::string FsckCommand(const std::string& imageArgument) {
+  const size_t at = imageArgument.rfind("@@");
+  if (at == std::string::npos) return CommandLine("fsck.fat", {"-n", imageArgument});
+  // fsck.fat takes no offset: the volume in a partition needs a device.
+  const std::string offset = imageArgument.substr(at + 2);
+  return "fsck.fat -n DEVICE (DEVICE: what " +
+         CommandLine("losetup", {"-f", "--show", "-o", offset, imageArgument.substr(0, at)}) + " gives)";
+}
+
+bool Stopped() { return !StopLine().empty(); }
+const std::string& StoppedLine() { return StopLine(); }
+
+bool Run(const char* tool, const std::vector<std::string>& arguments, uint64_t bytes, std::string* error) {
   // Only a journal left in an image by an interrupted run gets here on such
   // a system: every writer refuses before its first tool.
   if (!platform::Files()->RunsPrograms()) {
     *error = std::string("cannot start ") + tool + ": mtools does not run on this system (it does on Linux)";
     return false;
   }
+  if (Stopped()) {
+    *error = std::string(tool) + " was not started, as mtools did not finish before";
+    return false;
+  }
+  const std::chrono::milliseconds limit = TimeLimit(bytes);
   platform::ProgramEnd end;
-  const base::Status started = platform::Files()->RunProgram(tool, arguments, {"MTOOLS_SKIP_CHECK=1"}, &end);
+  const base::Status started =
+      platform::Files()->RunProgram(tool, arguments, {"MTOOLS_SKIP_CHECK=1"}, limit, &end);
   if (!started.IsOk()) {
     const int e = started.Errno();
     *error = std::string("cannot start ") + tool + ": " + std::strerror(e) +
              (e == ENOENT ? " (mtools is not installed: apt install mtools)" : "");
+    return false;
+  }
+  if (end.TimedOut) {
+    const int64_t seconds = (limit.count() + 999) / 1000;
+    StopLine() = "mtools did not finish: " + CommandLine(tool, arguments) + " ran past its limit of " +
+                 std::to_string(seconds) + " seconds and was stopped; the image may be damaged: " +
+                 FsckCommand(ImageOf(arguments)) + " checks it (and changes nothing)";
+    *error = StopLine();
     return false;
   }
   if (end.Exited && end.ExitCode == 0) return true;

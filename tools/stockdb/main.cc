@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fat/fat_volume.h"
 #include "platform/file_system.h"
 #include "platform/process_memory.h"
 #include "tools/common/tool_start.h"
@@ -415,6 +416,12 @@ bool RecoveredBeforeReading(const Arguments& a) {
   for (const std::string* operand : {&a.Directory, &a.Destination}) {
     platform::FileFacts facts;
     if (operand->empty() && operand == &a.Destination) continue;
+    // A wrong partition mark is refused by the command, before anything
+    // is turned back in a directory that only looks like the place.
+    if (fat::SplitImagePath(*operand).WrongMark &&
+        stockdb::LocateDatabase(*operand).What == stockdb::DatabasePlace::Kind::kNothing) {
+      continue;
+    }
     platform::Files()->Look(operand->empty() ? "." : *operand, &facts);
     if (facts.Kind == platform::FileKind::kDirectory) {
       if (!stockdb::RecoverBeforeReading(*operand, a.Command, stderr)) return false;

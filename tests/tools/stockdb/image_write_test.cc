@@ -320,6 +320,64 @@ TEST_F(ImageWriteTest, MistakenPlacesChangeNothing) {
   }
 }
 
+// An "@" after the image that is no partition number is a wrong command
+// line for every command, and never the name of a directory to make.
+TEST_F(ImageWriteTest, AWrongPartitionMarkIsAWrongCommandLineForEveryCommand) {
+  Make(Kind::kPartitioned, old_);
+  const std::string before = ReadFile(image_);
+  const std::string marks[] = {"@100", "@0", "@-1", "@", "@01", "@x", "@123456789012345678901"};
+  for (const std::string& mark : marks) {
+    const std::string place = image_ + mark;
+    const std::vector<std::vector<std::string>> commands = {
+        {"import", place, "--from", csv_},  {"import", place + "::STOCK", "--from", csv_, "--force"},
+        {"copy", old_, place},              {"copy", old_, place, "--force"},
+        {"copy", place, scratch_.File("out")}, {"rebuild", place},
+        {"check", place},                   {"export", place},
+        {"info", place},
+    };
+    for (const std::vector<std::string>& args : commands) {
+      SCOPED_TRACE(args[0] + " " + args[1] + (args.size() > 2 ? " " + args[2] : ""));
+      const RunResult run = Stockdb(args);
+      EXPECT_TRUE(run.Exited(2)) << run.Describe();
+      EXPECT_EQ(run.Stderr, "stockdb: " + place + ": a partition is @1 to @99\nTry 'stockdb " + args[0] + " --help'\n");
+      EXPECT_FALSE(fs::exists(place)) << "a directory named like a partition was made";
+      EXPECT_FALSE(fs::exists(scratch_.File("out")));
+    }
+  }
+  // A directory an earlier run made under such a name is no place either.
+  fs::create_directory(image_ + "@100");
+  const RunResult run = Stockdb({"import", image_ + "@100", "--from", csv_});
+  EXPECT_TRUE(run.Exited(2)) << run.Describe();
+  EXPECT_TRUE(fs::is_empty(image_ + "@100"));
+  // Nothing before the "@": a name to be made is refused, with why.
+  const RunResult missing = Stockdb({"import", scratch_.File("new@dir"), "--from", csv_});
+  EXPECT_TRUE(missing.Exited(2)) << missing.Describe();
+  EXPECT_EQ(missing.Stderr, "stockdb: " + scratch_.File("new@dir") +
+                                ": a partition is @1 to @99; a directory with @ in its name is used only once it "
+                                "exists\nTry 'stockdb import --help'\n");
+  EXPECT_FALSE(fs::exists(scratch_.File("new@dir")));
+  EXPECT_TRUE(fs::is_empty(work_)) << "a file or directory was made";
+  EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
+}
+
+// A directory really named with an "@" is a directory like any other, once
+// it exists; so is an image file named so.
+TEST_F(ImageWriteTest, AnExistingNameWithAnAtIsUsedAsItIs) {
+  const std::string named = scratch_.File("stock@home");
+  fs::create_directory(named);
+  const RunResult imported = Stockdb({"import", named, "--from", csv_});
+  EXPECT_TRUE(imported.Exited(0)) << imported.Describe();
+  const RunResult check = Stockdb({"check", named});
+  EXPECT_TRUE(check.Exited(0)) << check.Describe();
+  const std::string image = scratch_.File("me@home.img");
+  testing_support::MakeImage(Kind::kFloppy, image, old_);
+  const RunResult info = Stockdb({"info", image});
+  EXPECT_TRUE(info.Exited(0)) << info.Describe();
+  const RunResult copied = Stockdb({"copy", named, image, "--force"});
+  EXPECT_TRUE(copied.Exited(0)) << copied.Describe();
+  EXPECT_EQ(Exported(image), Exported(named));
+}
+
 // A system that starts no child programs (Windows), as its file system
 // says: any other call goes to the real one, and a program started fails
 // the test.

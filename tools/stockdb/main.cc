@@ -30,6 +30,7 @@
 #include "tools/stockdb/database/info.h"
 #include "tools/stockdb/repair/rebuild.h"
 #include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/writing/recovery.h"
 
 namespace {
@@ -312,6 +313,14 @@ int Check(const Arguments& a) {
     if (const std::string advice = stockdb::RepairAdvice(result, a.Directory); !advice.empty()) {
       std::fprintf(stderr, "stockdb check: %s\n", advice.c_str());
     }
+  }
+  // Not the database's damage, and so no finding: a note that changes no
+  // count and no exit status, on standard error beside the findings.
+  const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Directory);
+  for (const stockdb::Leftover& leftover : place.What == stockdb::DatabasePlace::Kind::kImage
+                                               ? stockdb::FindImageLeftovers(a.Directory, place)
+                                               : stockdb::FindLeftovers(a.Directory)) {
+    std::fprintf(stderr, "stockdb check: %s\n", stockdb::LeftoverNote(leftover).c_str());
   }
   return result.Found.TotalErrors() == 0 ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/repair/rebuild.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ class Rebuilder {
         return 1;
       }
     }
+    RemoveLeftovers(directory_, "rebuild", out_, err_);
     // Every new index written and read back before any is put in place, and
     // then all put in place or none.
     std::vector<Written> written;

@@ -1,3 +1,4 @@
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/writing/copy.h"
 
 #include <cerrno>
@@ -115,6 +116,7 @@ class Copier {
       return 1;
     }
     if (RefusedForFilesThere(there)) return 1;
+    RemoveLeftovers(destination_, "copy", out_, err_);
     // Each new file beside its final name first: a failure on the way
     // leaves no half-written stock file.
     std::vector<Replacement> replacements;

@@ -6,6 +6,8 @@
 // failure between the steps and a system that runs no mtools each leave the
 // database in the image as it was, and say so.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -376,6 +378,46 @@ TEST_F(ImageWriteTest, AnExistingNameWithAnAtIsUsedAsItIs) {
   const RunResult copied = Stockdb({"copy", named, image, "--force"});
   EXPECT_TRUE(copied.Exited(0)) << copied.Describe();
   EXPECT_EQ(Exported(image), Exported(named));
+}
+
+// A write into an image killed on the way leaves its 8.3 temporary there:
+// check names it, as no finding, and the next write with --force takes it
+// out.
+TEST_F(ImageWriteTest, CheckNamesATemporaryAKilledWriteLeftInTheImage) {
+  const ImageKind& kind = kKinds[1];
+  Make(kind.Make, old_);
+  const std::string place = image_ + kind.Suffix;
+  const RunResult before = Stockdb({"check", place});
+  ASSERT_TRUE(before.Exited(0)) << before.Describe();
+  testing_support::WriteFile(scratch_.File("half"), std::string(3000, 'x'));
+  RunOptions options;
+  options.Args = {"-i", image_ + kind.Offset, scratch_.File("half"), std::string("::/") + kind.Directory + "/CODEX.NEW"};
+  options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
+  const RunResult copied = testing_support::RunProgram("/usr/bin/mcopy", options);
+  ASSERT_TRUE(copied.Exited(0)) << copied.Describe();
+
+  const RunResult check = Stockdb({"check", place});
+  EXPECT_TRUE(check.Exited(0)) << check.Describe();
+  EXPECT_EQ(check.Stderr, before.Stderr + "stockdb check: leftover " + place +
+                              "/CODEX.NEW from an interrupted stockdb run (3 KB); the next import, rebuild or copy "
+                              "here with --force removes it\n");
+  // The private directory on this machine that a killed write left (its
+  // process over: one that has exited) goes with the next write's.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string temporary = scratch_.File("tmp");
+  const std::string left = temporary + "/stockdb-" + std::to_string(ended) + "-a8Zq1x";
+  const std::string running = temporary + "/stockdb-" + std::to_string(::getpid()) + "-a8Zq1x";
+  fs::create_directories(left);
+  fs::create_directories(running);
+  testing_support::WriteFile(left + "/stockdat.dta", "left");
+  const RunResult rebuilt = Stockdb({"rebuild", place, "--force"}, {{"TMPDIR", temporary}});
+  EXPECT_TRUE(rebuilt.Exited(0)) << rebuilt.Describe();
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(running)) << "a running process's directory is no leftover";
+  const RunResult after = Stockdb({"check", place});
+  EXPECT_EQ(after.Stderr.find("leftover"), std::string::npos) << after.Stderr;
 }
 
 // A system that starts no child programs (Windows), as its file system

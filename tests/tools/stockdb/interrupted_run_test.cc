@@ -169,8 +169,8 @@ TEST_F(InterruptedRunTest, ACaughtSignalTakesTheRunsNewFilesAway) {
     const int status = ImportEndedBy("db", signal, &pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_TRUE(NamesWith(scratch_.File("db"), ".import-").empty()) << "a new file was left";
-    const RunResult export_ = Stockdb({"export", "db", "--order", "record"});
-    EXPECT_EQ(export_.Stdout, Stockdb({"export", "source", "--order", "record"}).Stdout) << "the database changed";
+    const RunResult exported = Stockdb({"export", "db", "--order", "record"});
+    EXPECT_EQ(exported.Stdout, Stockdb({"export", "source", "--order", "record"}).Stdout) << "the database changed";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,9 @@
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/import.h"
+#include "tools/stockdb/writing/copy.h"
 
 namespace {
 
@@ -80,11 +83,21 @@ class InterruptedRunTest : public testing::Test {
     const std::string header = csv.substr(0, csv.find('\n') + 1);
     EXPECT_EQ(::write(writeEnd.Get(), header.data(), header.size()), static_cast<ssize_t>(header.size()));
     // Waits for the files, not for a time: the import makes them before it
-    // reads its first row, and then waits for it.
-    while (fs::exists(scratch_.File(directory)) && NamesWith(scratch_.File(directory), ".import-").size() < 4) {
+    // reads its input, and then waits for a row once it has read the header.
+    const auto readingRows = [&] {
+      int unread = 0;
+      return fs::exists(scratch_.File(directory)) && NamesWith(scratch_.File(directory), ".import-").size() >= 4 &&
+             ::ioctl(writeEnd.Get(), FIONREAD, &unread) == 0 && unread == 0;
+    };
+    // A safety net only, as RunOptions::KillAfterSeconds is: a minute.
+    for (int waited = 0; !readingRows(); ++waited) {
       if (testing_support::child_process::WaitStatus(*pid, false) != -1) {
         ADD_FAILURE() << "the import ended before it made its files";
         return -1;
+      }
+      if (waited == 60000) {
+        ADD_FAILURE() << "the import made no files and read no input";
+        break;
       }
       ::usleep(1000);
     }
@@ -180,7 +193,9 @@ TEST_F(InterruptedRunTest, ACaughtSignalTakesTheRunsNewFilesAway) {
 class NoRemovingNewFiles : public testing_support::FaultyFileSystem {
  public:
   base::Status Remove(const std::string& path) override {
-    if (path.find(".import-") != std::string::npos) return base::Status::System(EACCES, "remove", path);
+    if (path.find(".import-") != std::string::npos || path.find(".copy-") != std::string::npos) {
+      return base::Status::System(EACCES, "remove", path);
+    }
     return FaultyFileSystem::Remove(path);
   }
 };
@@ -192,12 +207,15 @@ TEST_F(InterruptedRunTest, AFailedCleanUpSaysWhichFilesAreLeftAndHowTheyGo) {
   testing_support::WriteFile(bad, "code,description,type,unit,begin\r\nA,b,c,d,x\r\n");
   const struct {
     const char* Name;
-    std::string From;
+    std::string From;  // "": a copy of the source
     bool FailAFlush;
     const char* Says;
+    const char* Temporaries;
+    size_t AtLeast;  // the new files made before the failure
   } cases[] = {
-      {"AFlushFails", csv_, true, "stockdb import: cannot flush "},
-      {"TheInputHasErrors", bad, false, "error in " },
+      {"AFlushFails", csv_, true, "stockdb import: cannot flush ", ".import-", 4},
+      {"TheInputHasErrors", bad, false, "error in ", ".import-", 4},
+      {"ACopysFlushFails", "", true, "stockdb copy: cannot write ", ".copy-", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -210,10 +228,16 @@ TEST_F(InterruptedRunTest, AFailedCleanUpSaysWhichFilesAreLeftAndHowTheyGo) {
     std::FILE* err = std::tmpfile();
     {
       testing_support::FaultyFileSystem::Installed installed(files);
-      stockdb::ImportOptions options;
-      options.From = c.From;
-      options.Force = true;
-      EXPECT_EQ(stockdb::RunImport(db, options, out, err), 1);
+      if (c.From.empty()) {
+        stockdb::CopyOptions options;
+        options.Force = true;
+        EXPECT_EQ(stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), db, options, out, err), 1);
+      } else {
+        stockdb::ImportOptions options;
+        options.From = c.From;
+        options.Force = true;
+        EXPECT_EQ(stockdb::RunImport(db, options, out, err), 1);
+      }
     }
     std::string said;
     std::rewind(err);
@@ -221,8 +245,8 @@ TEST_F(InterruptedRunTest, AFailedCleanUpSaysWhichFilesAreLeftAndHowTheyGo) {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, err)) > 0;) said.append(buffer, n);
     std::fclose(out);
     std::fclose(err);
-    const std::vector<std::string> left = NamesWith(db, ".import-");
-    ASSERT_GE(left.size(), 4u) << "the four new stock files at least";
+    const std::vector<std::string> left = NamesWith(db, c.Temporaries);
+    ASSERT_GE(left.size(), c.AtLeast);
     EXPECT_NE(said.find(c.Says), std::string::npos) << said;
     EXPECT_EQ(said.find("nothing was"), std::string::npos) << said;
     EXPECT_NE(said.find("; the stock files are unchanged, but these new files could not be removed: "),

@@ -1,4 +1,3 @@
-#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/exchange/import.h"
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
 #include "tools/stockdb/writing/file_steps.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/exchange/import_sources.h"
 #include "tools/stockdb/exchange/new_data_file.h"

@@ -1,4 +1,3 @@
-#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/repair/rebuild.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/repair/index_walk.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"

@@ -156,9 +156,16 @@ ImagePath SplitImagePath(std::string_view path) {
   if (digits) {
     split.Partition = number.size() == 1 ? number[0] - '0' : (number[0] - '0') * 10 + (number[1] - '0');
     image = image.substr(0, at);
+  } else if (at != std::string_view::npos && number.find_first_of("/\\") == std::string_view::npos) {
+    split.WrongMark = true;
   }
   split.Image = std::string(image);
   return split;
+}
+
+std::string BeforeMark(const ImagePath& path) {
+  const size_t at = path.Image.rfind('@');
+  return path.Image.substr(0, at == std::string::npos ? path.Image.size() : at);
 }
 
 std::string JoinImagePath(std::string_view place, std::string_view name) {

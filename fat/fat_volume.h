@@ -93,6 +93,11 @@ struct ImagePath {
   // logical; 1-4: that primary partition; 5-99: that logical drive.
   int Partition = 0;
   std::string Directory;
+  // The image part ends in "@" and something that is no partition number
+  // ("@0", "@100", "@01", "@-1", "@x", "@"): Image is then the whole image
+  // part, which is a plain name only where MarkIsPartOfName says so. An "@"
+  // with / or \ after it is in a directory's name on the way, no mark.
+  bool WrongMark = false;
 };
 
 // A partition of an MBR partition table: the four primary entries (type 0
@@ -113,6 +118,22 @@ base::Status ListPartitions(ImageReader& image, const uint8_t* mbr, std::vector<
 // none of the marks ("@N" at the end of the image part, N from 1 to 99, "::"), in which case
 // the whole path may still be an image.
 ImagePath SplitImagePath(std::string_view path);
+
+// Whether a WrongMark's "@" belongs to a plain name after all: the whole
+// image part is there (a directory "a@b", an image "me@home.img") and the
+// part before its last "@" is no file, so that the "@" cannot have been
+// meant as a partition. Anywhere else the path names a partition that
+// cannot be: a wrong command line, never the name of something to make.
+inline bool MarkIsPartOfName(bool imagePartExists, bool beforeMarkIsFile) {
+  return imagePartExists && !beforeMarkIsFile;
+}
+
+// The image part of a WrongMark's path before its last "@": "x.img" of
+// "x.img@100".
+std::string BeforeMark(const ImagePath& path);
+
+// What a partition mark must be, for the line that refuses a wrong one.
+inline constexpr std::string_view kPartitionMarkRule = "a partition is @1 to @99";
 
 // The path of `name` (a file or a directory) inside the image path `place`,
 // in the same notation: "c.img::STOCK" inside "c.img", "c.img::STOCK/CODEX.IDX"

@@ -24,9 +24,31 @@ DiskImage::~DiskImage() {
   if (reader_.Handle >= 0) reader_.Machine->Close(reader_.Handle);
 }
 
+base::Status CheckPartitionMark(const fat::ImagePath& path, Env* env) {
+  if (!path.WrongMark) return base::Status::Ok();
+  // Opened for reading and let go: a directory gives EISDIR, a device
+  // ENODEV, so that only a name that is not there gives ENOENT or ENOTDIR.
+  const auto opened = [env](const std::string& name) {
+    int handle = -1;
+    const int error = name.empty() ? ENOENT : env->OpenForReading(name.c_str(), &handle);
+    if (error == 0) env->Close(handle);
+    return error;
+  };
+  const int before = opened(fat::BeforeMark(path));
+  const bool beforeIsFile = before == 0 || before == ENODEV;
+  const int whole = opened(path.Image);
+  if (fat::MarkIsPartOfName(whole != ENOENT && whole != ENOTDIR, beforeIsFile)) return base::Status::Ok();
+  std::string rule(fat::kPartitionMarkRule);
+  // A name of its own that is not there yet: only an existing one is told
+  // from a partition.
+  if (!beforeIsFile) rule += "; a directory with @ in its name is used only once it exists";
+  return std::move(base::Status::Invalid(rule, path.Image).AtStep(kPartitionMarkStep));
+}
+
 base::Status DiskImage::Open(const fat::ImagePath& path, std::string_view written, std::shared_ptr<DiskImage>* image,
                              Env* env) {
   image->reset();
+  if (base::Status mark = CheckPartitionMark(path, env); !mark.IsOk()) return mark;
   int handle = -1;
   if (const int error = env->OpenForReading(path.Image.c_str(), &handle); error != 0) {
     return base::Status::System(error, kOpenImageStep, path.Image);
@@ -67,7 +89,9 @@ std::string ImageProblemText(const base::Status& status) {
     }
   }
   if (status.Step() == kOpenVolumeStep) return status.File() + " is no FAT disk image that can be read: " + status.Detail();
-  if (status.Step() == kSelectImageDirectoryStep) return status.File() + ": " + status.Detail();
+  if (status.Step() == kSelectImageDirectoryStep || status.Step() == kPartitionMarkStep) {
+    return status.File() + ": " + status.Detail();
+  }
   return "";
 }
 

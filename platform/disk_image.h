@@ -31,6 +31,16 @@ namespace platform {
 inline constexpr std::string_view kOpenImageStep = "open image";
 inline constexpr std::string_view kOpenVolumeStep = "open volume";
 inline constexpr std::string_view kSelectImageDirectoryStep = "select directory";
+// The path ends in a partition mark that can be none (fat::ImagePath::
+// WrongMark) and is no plain name either: Invalid, the file the image part.
+inline constexpr std::string_view kPartitionMarkStep = "partition mark";
+
+// Whether `path`'s wrong mark, if it has one, is a plain name's "@"
+// (fat::MarkIsPartOfName), the names looked at through `env`: Ok, or
+// Invalid at kPartitionMarkStep. Every reader of a path asks this before
+// it takes the path for a directory or opens its image, so that "x.img@100"
+// is never a directory's name, in the programs as in stockdb.
+base::Status CheckPartitionMark(const fat::ImagePath& path, Env* env = CurrentEnv());
 
 class DiskImage {
  public:

@@ -155,9 +155,14 @@ class FileSystem {
   virtual base::Status CreateNew(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) = 0;
   // A file created, or an existing one cut to empty.
   virtual base::Status CreateOrReplace(const std::string& path, uint32_t mode, std::unique_ptr<File>* file) = 0;
-  // A new file of a name no other has, `prefix` followed by six characters
-  // ("dir/.CODEX.IDX.rebuild-" gives "dir/.CODEX.IDX.rebuild-a8Zq1x"), readable
-  // by its owner alone until SetMode says otherwise. *path is its name.
+  // A new file of a name no other has, `prefix` followed by this process's
+  // id, a '-' and six characters ("dir/.CODEX.IDX.rebuild-" gives
+  // "dir/.CODEX.IDX.rebuild-4711-a8Zq1x"), readable by its owner alone until
+  // SetMode says otherwise. *path is its name. Until it is renamed or
+  // removed through this FileSystem, an interrupt, hang-up or termination
+  // signal removes it before the process ends (where the system has such
+  // signals: not on Windows); a run killed outright leaves it, and its name
+  // tells the next run whose it was (ProcessRunning).
   virtual base::Status CreateTemporary(const std::string& prefix, std::unique_ptr<File>* file,
                                        std::string* path) = 0;
   // A stream the process already holds (standard input or output, by its
@@ -192,8 +197,9 @@ class FileSystem {
 
   // EEXIST when something of that name exists.
   virtual base::Status MakeDirectory(const std::string& path) = 0;
-  // A new directory of a name no other has, `prefix` followed by six
-  // characters, open to its owner alone. *path is its name.
+  // A new directory of a name no other has, `prefix` followed by this
+  // process's id, a '-' and six characters, open to its owner alone. *path
+  // is its name.
   virtual base::Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) = 0;
   // Removes an empty directory (ENOTEMPTY otherwise).
   virtual base::Status RemoveDirectory(const std::string& path) = 0;
@@ -206,6 +212,15 @@ class FileSystem {
   virtual base::Status ChangeDirectory(const std::string& path) = 0;
   // The working directory's path.
   virtual base::Status WorkingDirectory(std::string* path) = 0;
+
+  // --- Processes: whose a temporary file is.
+
+  // This process's id, as the temporary names carry it.
+  virtual uint32_t ProcessId() = 0;
+  // Whether a process of that id runs on this machine now. An id is used
+  // again once its process has ended, so true says only that the temporary
+  // may still be in use; false, that its run is over.
+  virtual bool ProcessRunning(uint32_t id) = 0;
 
   // --- Child programs: mtools' writers of disk images.
 
@@ -287,6 +302,8 @@ class FileSystemWrapper : public FileSystem {
   base::Status SyncDirectory(const std::string& d) override { return target_->SyncDirectory(d); }
   base::Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }
   base::Status WorkingDirectory(std::string* p) override { return target_->WorkingDirectory(p); }
+  uint32_t ProcessId() override { return target_->ProcessId(); }
+  bool ProcessRunning(uint32_t id) override { return target_->ProcessRunning(id); }
   bool RunsPrograms() override { return target_->RunsPrograms(); }
   bool MappingLeavesFileFree() override { return target_->MappingLeavesFileFree(); }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,

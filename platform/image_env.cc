@@ -102,12 +102,15 @@ base::Status ImageEnv::SelectDrive(char letter) {
 }
 
 base::Status ImageEnv::SelectDirectory(const char* path) {
+  const fat::ImagePath split = fat::SplitImagePath(path);
+  // Before the directory is entered: "x.img@100" names no directory of
+  // that name, even where one was made.
+  if (base::Status mark = CheckPartitionMark(split, Target()); !mark.IsOk()) return mark;
   base::Status entered = Target()->SelectDirectory(path);
   if (entered.IsOk()) {
     selected_.reset();
     return entered;
   }
-  const fat::ImagePath split = fat::SplitImagePath(path);
   std::shared_ptr<DiskImage> image;
   base::Status opened = DiskImage::Open(split, path, &image, Target());
   if (opened.IsOk()) {

@@ -58,6 +58,73 @@ void FactsOf(const struct stat& st, FileFacts* facts) {
   facts->Modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// The temporary files this process has made and not yet renamed or
+// removed, for the signal handler to remove: fixed slots, each path written
+// before its slot is marked in use and the mark taken away before the slot
+// is reused, so that the handler, which may run between any two steps,
+// reads only whole paths and calls nothing but unlink. A run never holds
+// more than a few at once; one beyond the slots is left to the next run,
+// as after a kill.
+constexpr size_t kRemovedOnSignalSlots = 16;
+struct RemovedOnSignal {
+  volatile sig_atomic_t InUse = 0;
+  char Path[PATH_MAX] = {};
+};
+RemovedOnSignal SignalRemovals[kRemovedOnSignalSlots];
+constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+bool RemovalHandlerInstalled = false;
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+  for (RemovedOnSignal& slot : SignalRemovals) {
+    if (slot.InUse != 0) ::unlink(slot.Path);
+  }
+  // Then the end the signal would have made: its default action, so that
+  // the parent sees the process killed by it.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// The path as the handler unlinks it: a relative name stays right should
+// the working directory change. Empty where it cannot be told.
+std::string WholePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return "";
+  return std::string(cwd) + "/" + path;
+}
+
+void RemoveOnSignal(const std::string& path) {
+  const std::string whole = WholePath(path);
+  if (whole.empty() || whole.size() >= PATH_MAX) return;
+  for (RemovedOnSignal& slot : SignalRemovals) {
+    if (slot.InUse != 0) continue;
+    std::memcpy(slot.Path, whole.c_str(), whole.size() + 1);
+    slot.InUse = 1;
+    break;
+  }
+  if (RemovalHandlerInstalled) return;
+  RemovalHandlerInstalled = true;
+  for (const int signal : kRemovingSignals) {
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kRemovingSignals) sigaddset(&action.sa_mask, other);
+    ::sigaction(signal, nullptr, &previous);
+    // A signal ignored (nohup's hang-up) or handled by the program itself
+    // stays as it was.
+    if (previous.sa_handler == SIG_DFL) ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// The path is no temporary any more: renamed into place, or removed.
+void KeepOnSignal(const std::string& path) {
+  const std::string whole = WholePath(path);
+  for (RemovedOnSignal& slot : SignalRemovals) {
+    if (slot.InUse != 0 && whole == slot.Path) slot.InUse = 0;
+  }
+}
+
 class PosixMapping : public Mapping {
  public:
   PosixMapping(void* address, size_t size) : address_(address), size_(size) {}
@@ -367,7 +434,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   Status CreateTemporary(const std::string& prefix, std::unique_ptr<File>* file, std::string* path) override {
-    std::string name = prefix + "XXXXXX";
+    std::string name = prefix + std::to_string(::getpid()) + "-XXXXXX";
 #ifdef __linux__
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
 #else
@@ -377,6 +444,7 @@ class PosixFileSystem : public FileSystem {
     if (fd < 0) return Failed("create", prefix);
     *path = name;
     *file = std::make_unique<PosixFile>(fd, name);
+    RemoveOnSignal(name);
     return Status::Ok();
   }
 
@@ -412,6 +480,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   Status Rename(const std::string& from, const std::string& to, Replace replace) override {
+    // Before the rename: a signal between the two leaves a temporary for
+    // the next run, never removes the file in place.
+    KeepOnSignal(from);
     if (replace == Replace::kYes) {
       if (::rename(from.c_str(), to.c_str()) != 0) return Failed("rename", from);
       return Status::Ok();
@@ -439,6 +510,7 @@ class PosixFileSystem : public FileSystem {
 
   Status Remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) return Failed("remove", path);
+    KeepOnSignal(path);
     return Status::Ok();
   }
 
@@ -448,7 +520,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) override {
-    std::string name = prefix + "XXXXXX";
+    std::string name = prefix + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(name.data()) == nullptr) return Failed("make the directory", prefix);
     *path = name;
     return Status::Ok();
@@ -457,6 +529,14 @@ class PosixFileSystem : public FileSystem {
   Status RemoveDirectory(const std::string& path) override {
     if (::rmdir(path.c_str()) != 0) return Failed("remove the directory", path);
     return Status::Ok();
+  }
+
+  uint32_t ProcessId() override { return static_cast<uint32_t>(::getpid()); }
+
+  bool ProcessRunning(uint32_t id) override {
+    if (id == 0 || id > static_cast<uint32_t>(INT_MAX)) return false;
+    // EPERM: it runs, as another user's.
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
   }
 
   Status ListDirectory(const std::string& path, std::vector<std::string>* names) override {

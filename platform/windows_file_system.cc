@@ -300,7 +300,7 @@ class WindowsFileSystem : public FileSystem {
 
   Status CreateTemporary(const std::string& prefix, std::unique_ptr<File>* file, std::string* path) override {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = prefix + UniqueSuffix();
+      const std::string name = prefix + std::to_string(GetCurrentProcessId()) + "-" + UniqueSuffix();
       const Status created = Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, "create", file);
       if (created.IsOk()) {
         *path = name;
@@ -398,7 +398,7 @@ class WindowsFileSystem : public FileSystem {
 
   Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) override {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = prefix + UniqueSuffix();
+      const std::string name = prefix + std::to_string(GetCurrentProcessId()) + "-" + UniqueSuffix();
       if (CreateDirectoryW(WideText(name).c_str(), nullptr)) {
         *path = name;
         return Status::Ok();
@@ -406,6 +406,19 @@ class WindowsFileSystem : public FileSystem {
       if (GetLastError() != ERROR_ALREADY_EXISTS) return Failed("make the directory", prefix);
     }
     return Status::System(EEXIST, "make the directory", prefix);
+  }
+
+  uint32_t ProcessId() override { return GetCurrentProcessId(); }
+
+  bool ProcessRunning(uint32_t id) override {
+    if (id == 0) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    // Refused: it runs, as another user's.
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
   }
 
   Status RemoveDirectory(const std::string& path) override {

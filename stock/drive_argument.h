@@ -8,7 +8,8 @@
 // drive current. Any other argument that names a directory, or a disk image
 // (IMAGE[@N][::DIR]), makes that the current one, as if a drive stood for it
 // ("quendix ~/stock"). An argument written as a path (with a / or \, or an
-// image's ::) that names neither, or a file that is no disk image, is a
+// image's ::) that names neither, one whose "@" can be no partition
+// ("x.img@100"), or a file that is no disk image, is a
 // mistake: it is said on standard error and the process ends with exit code
 // 2 before any stock file is looked for. Anything else ("B:", "d", "cc"), or
 // a drive the machine does not have, leaves the current directory as it was

@@ -313,17 +313,26 @@ TEST_F(FatVolumeTest, ImageNamesSplitIntoImagePartitionAndDirectory) {
     const char* Image;
     int Partition;
     const char* Directory;
+    bool WrongMark;
   } cases[] = {
-      {"floppy.img", "floppy.img", 0, ""},
-      {"disk.img@2", "disk.img", 2, ""},
-      {"disk.img::STOCK", "disk.img", 0, "STOCK"},
-      {"/x/disk.img@1::\\DATA\\STOCK", "/x/disk.img", 1, "\\DATA\\STOCK"},
-      {"me@home.img", "me@home.img", 0, ""},
-      {"disk.img@5", "disk.img", 5, ""},
-      {"disk.img@12::STOCK", "disk.img", 12, "STOCK"},
-      {"disk.img@0", "disk.img@0", 0, ""},
-      {"disk.img@05", "disk.img@05", 0, ""},
-      {"disk.img@100", "disk.img@100", 0, ""},
+      {"floppy.img", "floppy.img", 0, "", false},
+      {"disk.img@2", "disk.img", 2, "", false},
+      {"disk.img::STOCK", "disk.img", 0, "STOCK", false},
+      {"/x/disk.img@1::\\DATA\\STOCK", "/x/disk.img", 1, "\\DATA\\STOCK", false},
+      {"me@home.img", "me@home.img", 0, "", true},
+      {"disk.img@5", "disk.img", 5, "", false},
+      {"disk.img@12::STOCK", "disk.img", 12, "STOCK", false},
+      {"disk.img@99", "disk.img", 99, "", false},
+      {"disk.img@0", "disk.img@0", 0, "", true},
+      {"disk.img@05", "disk.img@05", 0, "", true},
+      {"disk.img@100", "disk.img@100", 0, "", true},
+      {"disk.img@-1", "disk.img@-1", 0, "", true},
+      {"disk.img@", "disk.img@", 0, "", true},
+      {"disk.img@x::STOCK", "disk.img@x", 0, "STOCK", true},
+      {"disk.img@123456789012345678901", "disk.img@123456789012345678901", 0, "", true},
+      // An "@" in a directory's name on the way is no mark.
+      {"/home/me@work/stock", "/home/me@work/stock", 0, "", false},
+      {"d@1\\disk.img", "d@1\\disk.img", 0, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -331,7 +340,9 @@ TEST_F(FatVolumeTest, ImageNamesSplitIntoImagePartitionAndDirectory) {
     EXPECT_EQ(split.Image, c.Image);
     EXPECT_EQ(split.Partition, c.Partition);
     EXPECT_EQ(split.Directory, c.Directory);
+    EXPECT_EQ(split.WrongMark, c.WrongMark);
   }
+  EXPECT_EQ(BeforeMark(SplitImagePath("disk.img@100::STOCK")), "disk.img");
 }
 
 // --- damage

@@ -143,6 +143,49 @@ TEST_P(ImagePlaceTest, AnImagePathThatNamesNothingEndsTheRunWithExitTwo) {
   }
 }
 
+// An "@" after the image that is no partition number is a mistake in the
+// path, never a directory's name: not even one an earlier run made.
+TEST_P(ImagePlaceTest, AWrongPartitionMarkEndsTheRunWithExitTwoAndMakesNothing) {
+  Make(Kind::kPartitioned);
+  fs::create_directory(image_ + "@100");
+  const std::string marks[] = {"@100", "@0", "@-1", "@", "@01", "@x", "@123456789012345678901", "@100::STOCK"};
+  for (const std::string& mark : marks) {
+    SCOPED_TRACE(mark);
+    args_ = {image_ + mark};
+    const FaultRun run = Run(GetParam());
+    EXPECT_TRUE(run.Process.Exited(2)) << run.Process.Describe();
+    const std::string imagePart = image_ + mark.substr(0, mark.find("::"));
+    EXPECT_EQ(run.Process.Stderr, std::string(GetParam().Name) + ": " + imagePart +
+                                      ": a partition is @1 to @99; no stock file was looked for or created\n");
+    EXPECT_TRUE(fs::is_empty(work_)) << "a file was made in the working directory";
+    EXPECT_TRUE(fs::is_empty(image_ + "@100")) << "a file was made in the directory named like a partition";
+    ExpectImageUnchanged();
+  }
+  // With no image before it, "@" is still no part of a name to be made.
+  args_ = {scratch_.File("new@dir")};
+  const FaultRun missing = Run(GetParam());
+  EXPECT_TRUE(missing.Process.Exited(2)) << missing.Process.Describe();
+  EXPECT_EQ(missing.Process.Stderr, std::string(GetParam().Name) + ": " + scratch_.File("new@dir") +
+                                        ": a partition is @1 to @99; a directory with @ in its name is used only "
+                                        "once it exists; no stock file was looked for or created\n");
+  EXPECT_FALSE(fs::exists(scratch_.File("new@dir")));
+}
+
+// A directory really named with an "@", and no image before it, is read as
+// any directory.
+TEST_P(ImagePlaceTest, AnExistingDirectoryWithAnAtInItsNameIsRead) {
+  const FaultRun fromDirectory = Run(GetParam());
+  ASSERT_TRUE(fromDirectory.Process.Exited(0)) << fromDirectory.Process.Describe();
+  const std::string expected = ReadFile(printerFile_);
+  const std::string named = scratch_.File("stock@home");
+  fs::copy(drive_, named);
+  args_ = {named};
+  const FaultRun run = Run(GetParam());
+  EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
+  EXPECT_EQ(run.Process.Stderr, "");
+  EXPECT_TRUE(ReadFile(printerFile_) == expected) << "the printout differs from the directory's";
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ImagePlaceTest, testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<Program>& p) { return std::string(p.param.Name); });
 

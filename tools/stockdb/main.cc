@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fat/fat_volume.h"
 #include "platform/file_system.h"
 #include "platform/process_memory.h"
 #include "tools/common/tool_start.h"
@@ -29,6 +30,7 @@
 #include "tools/stockdb/database/info.h"
 #include "tools/stockdb/repair/rebuild.h"
 #include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/writing/recovery.h"
 
 namespace {
@@ -314,6 +316,14 @@ int Check(const Arguments& a) {
       std::fprintf(stderr, "stockdb check: %s\n", advice.c_str());
     }
   }
+  // Not the database's damage, and so no finding: a note that changes no
+  // count and no exit status, on standard error beside the findings.
+  const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Directory);
+  for (const stockdb::Leftover& leftover : place.What == stockdb::DatabasePlace::Kind::kImage
+                                               ? stockdb::FindImageLeftovers(a.Directory, place)
+                                               : stockdb::FindLeftovers(a.Directory)) {
+    std::fprintf(stderr, "stockdb check: %s\n", stockdb::LeftoverNote(leftover).c_str());
+  }
   return result.Found.TotalErrors() == 0 ? 0 : 1;
 }
 
@@ -421,6 +431,12 @@ bool RecoveredBeforeReading(const Arguments& a) {
   for (const std::string* operand : {&a.Directory, &a.Destination}) {
     platform::FileFacts facts;
     if (operand->empty() && operand == &a.Destination) continue;
+    // A wrong partition mark is refused by the command, before anything
+    // is turned back in a directory that only looks like the place.
+    if (fat::SplitImagePath(*operand).WrongMark &&
+        stockdb::LocateDatabase(*operand).What == stockdb::DatabasePlace::Kind::kNothing) {
+      continue;
+    }
     platform::Files()->Look(operand->empty() ? "." : *operand, &facts);
     if (facts.Kind == platform::FileKind::kDirectory) {
       if (!stockdb::RecoverBeforeReading(*operand, a.Command, stderr)) return false;

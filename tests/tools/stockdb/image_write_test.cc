@@ -6,6 +6,8 @@
 // failure between the steps and a system that runs no mtools each leave the
 // database in the image as it was, and say so.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -435,6 +437,104 @@ TEST_F(ImageWriteTest, MistakenPlacesChangeNothing) {
     EXPECT_TRUE(fs::is_empty(work_)) << "a file or directory was made";
     EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
   }
+}
+
+// An "@" after the image that is no partition number is a wrong command
+// line for every command, and never the name of a directory to make.
+TEST_F(ImageWriteTest, AWrongPartitionMarkIsAWrongCommandLineForEveryCommand) {
+  Make(Kind::kPartitioned, old_);
+  const std::string before = ReadFile(image_);
+  const std::string marks[] = {"@100", "@0", "@-1", "@", "@01", "@x", "@123456789012345678901"};
+  for (const std::string& mark : marks) {
+    const std::string place = image_ + mark;
+    const std::vector<std::vector<std::string>> commands = {
+        {"import", place, "--from", csv_},  {"import", place + "::STOCK", "--from", csv_, "--force"},
+        {"copy", old_, place},              {"copy", old_, place, "--force"},
+        {"copy", place, scratch_.File("out")}, {"rebuild", place},
+        {"check", place},                   {"export", place},
+        {"info", place},
+    };
+    for (const std::vector<std::string>& args : commands) {
+      SCOPED_TRACE(args[0] + " " + args[1] + (args.size() > 2 ? " " + args[2] : ""));
+      const RunResult run = Stockdb(args);
+      EXPECT_TRUE(run.Exited(2)) << run.Describe();
+      EXPECT_EQ(run.Stderr, "stockdb: " + place + ": a partition is @1 to @99\nTry 'stockdb " + args[0] + " --help'\n");
+      EXPECT_FALSE(fs::exists(place)) << "a directory named like a partition was made";
+      EXPECT_FALSE(fs::exists(scratch_.File("out")));
+    }
+  }
+  // A directory an earlier run made under such a name is no place either.
+  fs::create_directory(image_ + "@100");
+  const RunResult run = Stockdb({"import", image_ + "@100", "--from", csv_});
+  EXPECT_TRUE(run.Exited(2)) << run.Describe();
+  EXPECT_TRUE(fs::is_empty(image_ + "@100"));
+  // Nothing before the "@": a name to be made is refused, with why.
+  const RunResult missing = Stockdb({"import", scratch_.File("new@dir"), "--from", csv_});
+  EXPECT_TRUE(missing.Exited(2)) << missing.Describe();
+  EXPECT_EQ(missing.Stderr, "stockdb: " + scratch_.File("new@dir") +
+                                ": a partition is @1 to @99; a directory with @ in its name is used only once it "
+                                "exists\nTry 'stockdb import --help'\n");
+  EXPECT_FALSE(fs::exists(scratch_.File("new@dir")));
+  EXPECT_TRUE(fs::is_empty(work_)) << "a file or directory was made";
+  EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
+}
+
+// A directory really named with an "@" is a directory like any other, once
+// it exists; so is an image file named so.
+TEST_F(ImageWriteTest, AnExistingNameWithAnAtIsUsedAsItIs) {
+  const std::string named = scratch_.File("stock@home");
+  fs::create_directory(named);
+  const RunResult imported = Stockdb({"import", named, "--from", csv_});
+  EXPECT_TRUE(imported.Exited(0)) << imported.Describe();
+  const RunResult check = Stockdb({"check", named});
+  EXPECT_TRUE(check.Exited(0)) << check.Describe();
+  const std::string image = scratch_.File("me@home.img");
+  testing_support::MakeImage(Kind::kFloppy, image, old_);
+  const RunResult info = Stockdb({"info", image});
+  EXPECT_TRUE(info.Exited(0)) << info.Describe();
+  const RunResult copied = Stockdb({"copy", named, image, "--force"});
+  EXPECT_TRUE(copied.Exited(0)) << copied.Describe();
+  EXPECT_EQ(Exported(image), Exported(named));
+}
+
+// A write into an image killed on the way leaves its 8.3 temporary there:
+// check names it, as no finding, and the next write with --force takes it
+// out.
+TEST_F(ImageWriteTest, CheckNamesATemporaryAKilledWriteLeftInTheImage) {
+  const ImageKind& kind = kKinds[1];
+  Make(kind.Make, old_);
+  const std::string place = image_ + kind.Suffix;
+  const RunResult before = Stockdb({"check", place});
+  ASSERT_TRUE(before.Exited(0)) << before.Describe();
+  testing_support::WriteFile(scratch_.File("half"), std::string(3000, 'x'));
+  RunOptions options;
+  options.Args = {"-i", image_ + kind.Offset, scratch_.File("half"), std::string("::/") + kind.Directory + "/CODEX.NEW"};
+  options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
+  const RunResult copied = testing_support::RunProgram("/usr/bin/mcopy", options);
+  ASSERT_TRUE(copied.Exited(0)) << copied.Describe();
+
+  const RunResult check = Stockdb({"check", place});
+  EXPECT_TRUE(check.Exited(0)) << check.Describe();
+  EXPECT_EQ(check.Stderr, before.Stderr + "stockdb check: leftover " + place +
+                              "/CODEX.NEW from an interrupted stockdb run (3 KB); the next import, rebuild or copy "
+                              "here with --force removes it\n");
+  // The private directory on this machine that a killed write left (its
+  // process over: one that has exited) goes with the next write's.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string temporary = scratch_.File("tmp");
+  const std::string left = temporary + "/stockdb-" + std::to_string(ended) + "-a8Zq1x";
+  const std::string running = temporary + "/stockdb-" + std::to_string(::getpid()) + "-a8Zq1x";
+  fs::create_directories(left);
+  fs::create_directories(running);
+  testing_support::WriteFile(left + "/stockdat.dta", "left");
+  const RunResult rebuilt = Stockdb({"rebuild", place, "--force"}, {{"TMPDIR", temporary}});
+  EXPECT_TRUE(rebuilt.Exited(0)) << rebuilt.Describe();
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(running)) << "a running process's directory is no leftover";
+  const RunResult after = Stockdb({"check", place});
+  EXPECT_EQ(after.Stderr.find("leftover"), std::string::npos) << after.Stderr;
 }
 
 // A system that starts no child programs (Windows), as its file system

@@ -33,6 +33,7 @@
 #include "tests/tools/index_reader.h"
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/fixture/index_tree.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/repair/rebuild.h"
 
 namespace stockdb {
@@ -624,7 +625,7 @@ TEST_P(RebuildKilledDeathTest, LeavesTheOldIndexAndALaterRebuildSucceeds) {
   ASSERT_EQ(added.size(), 1u) << "now: " << Names(after);
   EXPECT_TRUE(std::regex_match(added[0], std::regex("\\." + std::regex_replace(std::string(c.KilledAt.Name),
                                                                                 std::regex("\\."), "\\.") +
-                                                    "\\.rebuild-[A-Za-z0-9]{6}")))
+                                                    "\\.rebuild-[0-9]+-[A-Za-z0-9]{6}")))
       << added[0];
   // The process died with the new index whole on disk, only not in place.
   EXPECT_EQ(Entries(db_ + "/" + added[0], c.KilledAt), newEntries);
@@ -632,14 +633,21 @@ TEST_P(RebuildKilledDeathTest, LeavesTheOldIndexAndALaterRebuildSucceeds) {
   expected[added[0]] = after.at(added[0]);
   EXPECT_TRUE(SameFiles(expected, after));
 
+  // The dead run's file is named, and is no finding.
   const RunResult checkedAfter = Stockdb({"check", db_});
   EXPECT_EQ(checkedAfter.ExitCode, checkedBefore.ExitCode);
-  EXPECT_EQ(checkedAfter.Stderr, checkedBefore.Stderr);
+  const std::string leftover = db_ + "/" + added[0];
+  EXPECT_EQ(checkedAfter.Stderr, checkedBefore.Stderr + "stockdb check: leftover " + leftover +
+                                     " from an interrupted stockdb run (" +
+                                     stockdb::RoughSize(fs::file_size(leftover)) +
+                                     "); the next import, rebuild or copy here removes it\n");
 
   // Only one rebuild at a time is the user's to ensure; a dead one's file
-  // is no reason to refuse.
+  // is no reason to refuse, and goes.
   const RunResult again = Stockdb(args);
   EXPECT_TRUE(again.Exited(0)) << again.Describe();
+  EXPECT_EQ(again.Stdout.rfind("stockdb rebuild: removed " + leftover + " (", 0), 0u) << again.Stdout;
+  EXPECT_FALSE(fs::exists(leftover));
   const RunResult clean = Stockdb({"check", db_});
   EXPECT_TRUE(clean.Exited(0)) << clean.Describe();
 }

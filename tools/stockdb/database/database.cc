@@ -7,6 +7,7 @@
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "platform/file_system.h"
+#include "platform/disk_image.h"
 #include "platform/dos_name.h"
 #include "fat/fat_volume.h"
 #include "tools/stockdb/database/image_volume.h"
@@ -74,6 +75,14 @@ Written WrittenAs(const std::string& argument) {
 
 DatabasePlace LocateDatabase(const std::string& argument) {
   DatabasePlace place;
+  // "x.img@100" is a mistake in the path before it is any place: never a
+  // directory to read or make.
+  if (const base::Status mark = platform::CheckPartitionMark(fat::SplitImagePath(argument)); !mark.IsOk()) {
+    place.NamesImage = true;
+    place.Image = fat::SplitImagePath(argument);
+    place.Problem = platform::ImageProblemText(mark);
+    return place;
+  }
   const Written written = WrittenAs(argument);
   if (written == Written::kDirectory) {
     place.What = DatabasePlace::Kind::kDirectory;

@@ -111,8 +111,10 @@ struct DatabasePlace {
   };
   Kind What = Kind::kNothing;
   // The argument is a disk image's: it holds an image's marks ("::", or
-  // "@1" to "@4" after a file's name) or names a file. Such an argument is
-  // never taken for a directory's name, not even one to be made.
+  // "@1" to "@99" after a file's name), an "@" that can be no partition's
+  // (fat::ImagePath::WrongMark; kNothing then, a wrong command line) or
+  // names a file. Such an argument is never taken for a directory's name,
+  // not even one to be made.
   bool NamesImage = false;
   fat::ImagePath Image;  // with NamesImage: its parts
   uint64_t VolumeOffset = 0;       // the volume's first byte in the image, once it opened

@@ -29,6 +29,7 @@
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
 #include "tools/stockdb/writing/file_steps.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/writing/image_writer.h"
 #include "tools/stockdb/exchange/import_sources.h"
 #include "tools/stockdb/exchange/new_data_file.h"
@@ -499,6 +500,7 @@ class NewDatabase {
           !created.IsOk()) {
         return Fail("cannot create a new file in " + Shown() + ": " + Reason(created));
       }
+      made_.push_back(f.Path);
     }
     records_ = std::make_unique<NewDataFile>(*Data().File, Join(".import-waiting-"));
     return true;
@@ -618,6 +620,24 @@ class NewDatabase {
     }
   }
 
+  // The new files taken away, and `unchanged` ("nothing was changed"), or
+  // where some could not be removed, what is left and how it goes: the
+  // line must not say nothing is there that is.
+  std::string NothingChanged(const std::string& unchanged) {
+    if (records_ != nullptr && !records_->Unremoved().empty()) made_.push_back(records_->Unremoved());
+    Abandon();
+    std::string left;
+    for (const std::string& path : made_) {
+      platform::FileFacts facts;
+      if (Fs().Look(path, &facts, false).IsOk() && facts.Kind == platform::FileKind::kMissing) continue;
+      if (Fs().Remove(path).IsOk()) continue;
+      left += (left.empty() ? "" : ", ") + path;
+    }
+    if (left.empty()) return unchanged;
+    return "the stock files are unchanged, but these new files could not be removed: " + left +
+           " (remove them by hand, or the next import, rebuild or copy into " + Shown() + " removes them)";
+  }
+
   std::string Shown() const { return directory_.empty() ? "." : directory_; }
 
   // What check finds in the new files, found as they were written.
@@ -652,8 +672,10 @@ class NewDatabase {
     return false;
   }
 
+  // The new files are taken away before the failure is said, so that the
+  // line says what is left when that fails too.
   bool Fail(const std::string& message) {
-    std::fprintf(err_, "stockdb import: %s; nothing was changed\n", message.c_str());
+    std::fprintf(err_, "stockdb import: %s; %s\n", message.c_str(), NothingChanged("nothing was changed").c_str());
     return false;
   }
 
@@ -666,7 +688,7 @@ class NewDatabase {
           !created.IsOk()) {
         return Fail("cannot create a file in " + Shown() + ": " + Reason(created));
       }
-      Fs().Remove(path);
+      if (!Fs().Remove(path).IsOk()) made_.push_back(path);
     }
     if (const Status written = laterFile_->WriteAt(laterSpilled_, later_.data(), later_.size()); !written.IsOk()) {
       return Fail("cannot write a file in " + Shown() + ": " + Reason(written));
@@ -744,6 +766,7 @@ class NewDatabase {
   int64_t laterCount_ = 0;
   std::unique_ptr<platform::File> laterFile_;  // the records spilled, unlinked
   uint64_t laterSpilled_ = 0;
+  std::vector<std::string> made_;  // every temporary made here, to tell which a failure left
 };
 
 // The directory an import made, taken away again when the import fails.
@@ -864,6 +887,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     return 1;
   }
 
+  RemoveLeftovers(directory, "import", out, err);
   NewDatabase db(directory, err, shown.empty());
   if (!db.Begin()) {
     if (in != nullptr && in != stdin) std::fclose(in);
@@ -885,8 +909,8 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   problems.Finish();
   if (failed) return 1;
   if (problems.Total() > 0) {
-    std::fprintf(err, "stockdb import: %lld error%s in %s; nothing was written\n", problems.Total(),
-                 problems.Total() == 1 ? "" : "s", options.From.c_str());
+    std::fprintf(err, "stockdb import: %lld error%s in %s; %s\n", problems.Total(), problems.Total() == 1 ? "" : "s",
+                 options.From.c_str(), db.NothingChanged("nothing was written").c_str());
     return 1;
   }
   int64_t freeCount = 0;

@@ -108,7 +108,7 @@ NewDataFile::Result NewDataFile::Spill(Bucket& bucket) {
       return {Step::kMakeWaiting, std::move(made)};
     }
     // Nothing needs its name: whatever ends the import, nothing is left.
-    files.Remove(path);
+    if (!files.Remove(path).IsOk()) unremoved_ = path;
   }
   const auto length = static_cast<uint32_t>(bucket.Used - kPieceHead);
   std::memcpy(bucket.Bytes.get(), &bucket.LastPiece, 8);

@@ -65,6 +65,10 @@ class NewDataFile {
   // file cut to its size. With no record at all the file stays empty.
   Result Write();
 
+  // The waiting file's name where it could not be unlinked at once, so
+  // that it outlives the import: for the line that says what is left.
+  const std::string& Unremoved() const { return unremoved_; }
+
  private:
   struct Bucket;
   Result Spill(Bucket& bucket);
@@ -76,6 +80,7 @@ class NewDataFile {
   std::vector<Bucket> buckets_;  // by window
   std::unique_ptr<platform::File> waiting_;
   uint64_t waitingSize_ = 0;
+  std::string unremoved_;
   std::vector<uint8_t> window_;  // one window's records, and a bucket's read back
 };
 

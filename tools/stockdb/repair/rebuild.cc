@@ -16,6 +16,7 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/repair/index_walk.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"
@@ -69,6 +70,7 @@ class Rebuilder {
         return 1;
       }
     }
+    RemoveLeftovers(directory_, "rebuild", out_, err_);
     // Every new index written and read back before any is put in place, and
     // then all put in place or none.
     std::vector<Written> written;

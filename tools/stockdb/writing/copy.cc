@@ -12,6 +12,7 @@
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
+#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/writing/private_directory.h"
 #include "tools/stockdb/writing/put_in_place.h"
 #include "tools/stockdb/writing/recovery.h"
@@ -115,12 +116,21 @@ class Copier {
       return 1;
     }
     if (RefusedForFilesThere(there)) return 1;
+    RemoveLeftovers(destination_, "copy", out_, err_);
     // Each new file beside its final name first: a failure on the way
     // leaves no half-written stock file.
     std::vector<Replacement> replacements;
+    // The new files taken away, and what could not be, for the line that
+    // would otherwise say nothing was changed.
     const auto abandon = [&] {
-      for (const Replacement& r : replacements) fs.Remove(r.Temporary);
+      std::string left;
+      for (const Replacement& r : replacements) {
+        if (!fs.Remove(r.Temporary).IsOk()) left += (left.empty() ? "" : ", ") + r.Temporary;
+      }
       if (made) fs.RemoveDirectory(destination_);
+      if (left.empty()) return std::string("nothing was changed");
+      return "the stock files are unchanged, but these new files could not be removed: " + left +
+             " (remove them by hand, or the next import, rebuild or copy into " + destination_ + " removes them)";
     };
     for (const StockFile& file : from_.Files) {
       const FileId id = file.Spec->Id;
@@ -136,8 +146,7 @@ class Copier {
       std::string path;
       if (const Status created = fs.CreateTemporary(destination_ + "/." + name + ".copy-", &out, &path);
           !created.IsOk()) {
-        Say("cannot create a new file in " + destination_ + ": " + Reason(created) + "; nothing was changed");
-        abandon();
+        Say("cannot create a new file in " + destination_ + ": " + Reason(created) + "; " + abandon());
         return 1;
       }
       replacements.push_back({path, target, backup});
@@ -147,8 +156,7 @@ class Copier {
       if (status.IsOk()) status = out->Sync();
       if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
       if (!status.IsOk()) {
-        Say("cannot write " + path + ": " + Reason(status) + "; nothing was changed");
-        abandon();
+        Say("cannot write " + path + ": " + Reason(status) + "; " + abandon());
         return 1;
       }
     }

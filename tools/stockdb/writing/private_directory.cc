@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tools/stockdb/writing/leftovers.h"
 
 namespace stockdb {
 
 base::Status PrivateDirectory::Make() {
   const char* base = std::getenv("TMPDIR");
-  const std::string prefix = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/stockdb-";
+  const std::string parent = base != nullptr && base[0] != '\0' ? base : "/tmp";
+  // Those of runs killed on the way go first.
+  RemoveLeftoverDirectories(parent);
+  const std::string prefix = parent + "/stockdb-";
   path_ = prefix + "XXXXXX";
   std::string made;
   if (base::Status status = platform::Files()->MakeTemporaryDirectory(prefix, &made); !status.IsOk()) return status;

@@ -329,7 +329,7 @@ TEST_F(ImageWriteTest, AToolThatHangsIsStoppedAtItsLimitWithItsGroupAndSaidSo) {
       {"mren", "::/STOCKDAT.DTA ::/STOCKDAT.BAK", true},
       {"mdel", "::/STOCKDB.JNL", true},  // the last step: the journal's removal
   };
-  const ImageKind& kind = kKinds[2];  // FAT32, media byte F8
+  const ImageKind& kind = kKinds[2];  // FAT32
   const std::string pids = scratch_.File("pids");
   const uint64_t dataBytes = fs::file_size(new_ + "/stockdat.dta");
   for (const auto& hang : hangs) {
@@ -337,7 +337,6 @@ TEST_F(ImageWriteTest, AToolThatHangsIsStoppedAtItsLimitWithItsGroupAndSaidSo) {
     fs::remove_all(scratch_.File("shims"));
     fs::remove(pids);
     Make(kind.Make, old_);
-    testing_support::DamageFatMediaByte(image_);
     const std::string before = Exported(image_);
 
     RunOptions options;
@@ -373,12 +372,30 @@ TEST_F(ImageWriteTest, AToolThatHangsIsStoppedAtItsLimitWithItsGroupAndSaidSo) {
     // database back, and it reads as before.
     const RunResult check = Stockdb({"check", image_});
     EXPECT_EQ(check.Stderr.find("turned back by its journal") != std::string::npos, hang.JournalIn) << check.Stderr;
-    // And check says what is wrong with the image.
-    EXPECT_TRUE(check.Exited(1)) << check.Describe();
-    EXPECT_NE(check.Stderr.find("FAT 1: error: begins with 00, not the boot sector's media byte F8"),
-              std::string::npos)
-        << check.Stderr;
+    EXPECT_TRUE(check.Exited(0)) << check.Describe();
     EXPECT_EQ(Exported(image_), before);
+  }
+}
+
+// mtools trusts the FAT it writes: on a damaged one it may not finish, and
+// its write copies the first FAT over the good others. A write is refused
+// before any tool runs, the image's bytes as they were.
+TEST_F(ImageWriteTest, AnImageWhoseFatIsDamagedIsNotWrittenInto) {
+  const ImageKind& kind = kKinds[2];
+  Make(kind.Make, old_);
+  testing_support::DamageFatMediaByte(image_);
+  const std::vector<uint8_t> before = testing_support::ReadFileBytes(image_);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"copy", new_, image_, "--force"}, {"rebuild", image_}, {"import", image_, "--from", csv_, "--force"}}) {
+    SCOPED_TRACE(args[0]);
+    const RunResult run = Stockdb(args);
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(run.Stderr, "stockdb " + args[0] + ": the FAT of " + image_ + " is damaged (stockdb check " +
+                              image_ + " names how), and mtools writing into it could spread the damage or not "
+                              "finish: mend it first (fsck.fat -n " + image_ +
+                              " names the faults, and without -n mends them, on a copy of the image first); "
+                              "nothing was changed\n");
+    EXPECT_EQ(testing_support::ReadFileBytes(image_), before);
   }
 }
 

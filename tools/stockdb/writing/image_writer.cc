@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "fat/fat_volume.h"
 #include "tools/stockdb/repair/check.h"
 #include "platform/file_system.h"
 #include "tools/stockdb/database/database.h"
@@ -86,10 +87,32 @@ class ImageWriter {
       Say(problem + "; nothing was changed");
       return false;
     }
-    return CheckNames(image.Volume()) && (!room || CheckRoom(image.Volume()));
+    return CheckNames(image.Volume()) && CheckFat(image.Volume()) && (!room || CheckRoom(image.Volume()));
   }
 
  private:
+  // A FAT at fault is not written into. mtools trusts it: on a chain that
+  // loops it does not finish, and writing it copies the first FAT over the
+  // others, which loses the good copy fsck.fat would mend the first from.
+  // The copies and the chains of every file the write renames or removes.
+  bool CheckFat(fat::Volume& volume) {
+    std::vector<fat::FatFault> faults;
+    base::Status looked = volume.CompareFatCopies(&faults);
+    std::vector<fat::ChainStart> starts;
+    for (const Slot& slot : slots_) {
+      for (const std::string* name : {&slot.Final, &slot.Temporary, &slot.Backup}) {
+        if (fat::ChainStart start; volume.Entry(*name, &start).IsOk()) starts.push_back(start);
+      }
+    }
+    if (looked.IsOk()) looked = volume.CheckChains(starts, &faults);
+    if (looked.IsOk() && faults.empty()) return true;
+    Say("the FAT of " + target_.Path.Image + " is damaged (stockdb check " + target_.Argument +
+        " names how), and mtools writing into it could spread the damage or not finish: mend it first (" +
+        mtools::FsckCommand(image_) + " names the faults, and without -n mends them, on a copy of the image "
+        "first); nothing was changed");
+    return false;
+  }
+
   bool CheckNames(fat::Volume& volume) {
     const auto has = [&](const std::string& name, uint64_t* size) {
       fat::FileMap map;

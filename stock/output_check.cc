@@ -87,7 +87,7 @@ void RefuseBlankPrintingCommand() {
     if (*c != ' ' && *c != '\t') return;
   }
   platform::Notice(std::string("STOCK_LPT1=") + printer +
-                   " names no printing command; put the command after the | (|lp), or name a file" + kNothingWritten);
+                   " names no printing command; put the printing command after the |, or name a file" + kNothingWritten);
   platform::EndProcess(2);
 }
 

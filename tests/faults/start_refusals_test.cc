@@ -232,7 +232,7 @@ TEST_P(BlankCommandTest, IsAWrongSetting) {
   EXPECT_TRUE(run.Process.Exited(2)) << run.Process.Describe();
   EXPECT_EQ(run.Process.Stderr,
             Line(std::string(GetParam().Report.Name) + ": STOCK_LPT1=" + printer +
-                 " names no printing command; put the command after the | (|lp), or name a file; nothing was "
+                 " names no printing command; put the printing command after the |, or name a file; nothing was "
                  "printed or written"));
   ExpectStockFiles(drive_, before);
   EXPECT_FALSE(fs::exists(ErrorFilePath()));

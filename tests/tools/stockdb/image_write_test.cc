@@ -118,6 +118,27 @@ class ImageWriteTest : public testing::Test {
     return names;
   }
 
+  // The old database in a new image, no tool in the way and no process
+  // recorded yet; its export, to compare with after.
+  std::string FreshImage(const ImageKind& kind, const std::string& pids) {
+    fs::remove_all(scratch_.File("shims"));
+    fs::remove(pids);
+    Make(kind.Make, old_);
+    return Exported(image_);
+  }
+
+  // The new database copied over the old in the image, `tool` being
+  // `script`; a copy that does not end is killed well after mtools' limit
+  // of 10 seconds and a little.
+  RunResult CopyWithTool(const std::string& tool, const std::string& script) {
+    RunOptions options;
+    options.Args = {"copy", new_, image_, "--force"};
+    options.WorkingDirectory = work_;
+    options.Env = WithTool(tool, script);
+    options.KillAfterSeconds = 45;
+    return testing_support::RunProgram(kStockdb, options);
+  }
+
   // A directory first on PATH holding `tool`, a shell script: the fault a
   // test puts between the steps.
   std::vector<std::pair<std::string, std::string>> WithTool(const std::string& tool, const std::string& script) {
@@ -334,17 +355,8 @@ TEST_F(ImageWriteTest, AToolThatHangsIsStoppedAtItsLimitWithItsGroupAndSaidSo) {
   const uint64_t dataBytes = fs::file_size(new_ + "/stockdat.dta");
   for (const auto& hang : hangs) {
     SCOPED_TRACE(hang.Tool);
-    fs::remove_all(scratch_.File("shims"));
-    fs::remove(pids);
-    Make(kind.Make, old_);
-    const std::string before = Exported(image_);
-
-    RunOptions options;
-    options.Args = {"copy", new_, image_, "--force"};
-    options.WorkingDirectory = work_;
-    options.Env = WithTool(hang.Tool, SpinningTool(pids));
-    options.KillAfterSeconds = 45;  // the limit is 10 seconds and a little
-    const RunResult run = testing_support::RunProgram(kStockdb, options);
+    const std::string before = FreshImage(kind, pids);
+    const RunResult run = CopyWithTool(hang.Tool, SpinningTool(pids));
 
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
     const std::string seconds = std::string(hang.Tool) == "mcopy"
@@ -406,17 +418,8 @@ TEST_F(ImageWriteTest, AToolRunningWhenStockdbIsEndedByASignalEndsWithIt) {
   const std::string pids = scratch_.File("pids");
   for (const auto& [name, signal] : {std::pair{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}}) {
     SCOPED_TRACE(name);
-    fs::remove_all(scratch_.File("shims"));
-    fs::remove(pids);
-    Make(kind.Make, old_);
-    const std::string before = Exported(image_);
-
-    RunOptions options;
-    options.Args = {"copy", new_, image_, "--force"};
-    options.WorkingDirectory = work_;
-    options.Env = WithTool("mdel", SpinningTool(pids, std::string("kill -") + name + " $PPID\n"));
-    options.KillAfterSeconds = 45;
-    const RunResult run = testing_support::RunProgram(kStockdb, options);
+    const std::string before = FreshImage(kind, pids);
+    const RunResult run = CopyWithTool("mdel", SpinningTool(pids, std::string("kill -") + name + " $PPID\n"));
 
     EXPECT_EQ(run.Signal, signal) << run.Describe();
     EXPECT_EQ(StillRunning(pids), std::vector<std::string>{}) << "mtools processes left running";

@@ -214,6 +214,34 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameDatabaseInEachFormat) {
   }
 }
 
+// An empty database exports to no rows, and an input of no rows imports to
+// an empty database: the data file its header alone, byte for byte as a new
+// one is, which check finds clean.
+TEST_F(ImportTest, NoRowsImportToAnEmptyDatabase) {
+  const std::string empty = scratch_.File("empty");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "0", empty}}).Exited(0));
+  const std::string data = ReadFile(empty + "/stockdat.dta");
+  ASSERT_EQ(data.size(), kRecordLength);
+  for (const RoundTrip& trip : kRoundTrips) {
+    SCOPED_TRACE(trip.Name);
+    const std::string file = scratch_.File(std::string("empty-") + trip.Name + trip.Extension);
+    std::vector<std::string> args = {"export", empty, "--output", file};
+    args.insert(args.end(), trip.ExportOptions.begin(), trip.ExportOptions.end());
+    ASSERT_TRUE(Stockdb(args).Exited(0));
+    const std::string target = scratch_.File(std::string("imported-empty-") + trip.Name);
+
+    const RunResult imported = Stockdb({"import", target, "--from", file});
+
+    EXPECT_TRUE(imported.Exited(0)) << imported.Describe();
+    EXPECT_EQ(imported.Stdout, "stockdb import: 0 items into " + target +
+                                   ", 0 free records\nstockdb check: stockdat.dta 0 errors, 0 warnings; codex.idx 0 "
+                                   "errors, 0 warnings; descx.idx 0 errors, 0 warnings; typex.idx 0 errors, 0 "
+                                   "warnings\n");
+    EXPECT_TRUE(ReadFile(target + "/stockdat.dta") == data);
+    EXPECT_TRUE(Stockdb({"check", target}).Exited(0));
+  }
+}
+
 // The import checks the new files as it writes them rather than reading
 // them back: what it says must be what check finds in them, here records
 // whose keyed fields' length bytes are above their capacity (as raw bytes

@@ -529,12 +529,6 @@ class NewDatabase {
     if (!PlaceLater()) return false;
     *freeCount = records_->FreeCount();
     inUse_ = std::max<int64_t>(0, records_->Records() - *freeCount);
-    // No record, no header: the data file stays empty, which check calls
-    // too short to be one.
-    if (records_->Records() < 0) {
-      found_.Error(FileId::kData, "short-file", Where::kFile, 0, 0,
-                   "0 bytes, shorter than one record of " + std::to_string(kRecordLength));
-    }
     if (!Said(records_->Write())) return false;
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;

@@ -798,9 +798,9 @@ std::optional<ImportFormat> FormatOfName(const std::string& name) {
   return std::nullopt;
 }
 
-long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err) {
+long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err, const std::string& path) {
   Problems problems("input", err);
-  ReadInput(in, "", format, problems, [](const Row&, const uint8_t*, int64_t) {});
+  ReadInput(in, path, format, problems, [](const Row&, const uint8_t*, int64_t) {});
   problems.Finish();
   return problems.Total();
 }

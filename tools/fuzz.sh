@@ -54,7 +54,7 @@ else
   work=$out/$target
 fi
 seeds="$work/seeds"
-rm -rf "$seeds"
+rm -rf "$seeds" "$out/seed-db"
 mkdir -p "$seeds" "$work/corpus" "$work/findings"
 
 # A database is its four files, each behind its 3-byte length.
@@ -69,7 +69,7 @@ pack() {
     cat "$dir/$name"
   done
 }
-# The sample databases: items and seed.
+# The sample databases: items and seed. Each is made once a run.
 samples=("0 1" "1 2" "2 7" "3 3" "5 8" "12 4")
 database() {
   local db="$out/seed-db/$1-$2"

@@ -305,6 +305,10 @@ TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
   const BadInput cases[] = {
       {"UnknownColumn", head + ",descripton\r\nA,b,c,d,e\r\n", "row 1 (the header), column descripton: no such column (did you mean description?)"},
       {"MissingColumn", "code,description,type\r\nA,b,c\r\n", "row 1 (the header), column unit: missing"},
+      // A header and no row is an empty database's export only when its
+      // names are an export's: a note of one line is no such thing.
+      {"HeaderAloneOfAnotherFile", "a note\r\n", "row 1 (the header), column a note: no such column;"},
+      {"HeaderAloneMissingAColumn", "code,description,type\r\n", "row 1 (the header), column unit: missing"},
       {"NotInCodePage", head + "\r\nA,5 \xe2\x82\xac,c,d\r\n", "row 2, column description: U+20AC"},
       {"TooLong", head + "\r\nABCDEFGHIJ,b,c,d\r\n", "row 2, column code: 10 characters, more than the 9"},
       {"NotANumber", head + ",begin\r\nA,b,c,d,abc\r\n", "row 2, column begin: \"abc\" is no quantity"},

@@ -193,8 +193,9 @@ class ItemBuilder {
   ItemBuilder(Problems& problems, std::string parts) : problems_(problems), parts_(std::move(parts)) {}
 
   // The record of `row` into `bytes`; false (the problems said) when the row
-  // has an error. `record` is the row's record number, or 0 when the row
-  // leaves it blank (it then takes a number no row gives).
+  // has an error, and for a row of names only, once they are checked.
+  // `record` is the row's record number, or 0 when the row leaves it blank
+  // (it then takes a number no row gives).
   bool Build(const Row& row, uint8_t* bytes, int64_t* record) {
     std::array<const Cell*, kColumnCount> cells{};
     // The known columns this row's unknown ones are near: a misspelt name is
@@ -237,7 +238,7 @@ class ItemBuilder {
         ok = false;
       }
     }
-    if (!ok) return false;
+    if (!ok || row.NamesOnly) return false;
 
     std::memset(bytes, 0, kRecordLength);
     // A blank on_hand is as good as none: the parts give it.

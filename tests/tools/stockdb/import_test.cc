@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
@@ -240,6 +241,51 @@ TEST_F(ImportTest, NoRowsImportToAnEmptyDatabase) {
     EXPECT_TRUE(ReadFile(target + "/stockdat.dta") == data);
     EXPECT_TRUE(Stockdb({"check", target}).Exited(0));
   }
+}
+
+// A look into the directory that fails says nothing of the files there:
+// without --force an import never replaces them, whichever look fails, and
+// says why it stopped. Here the data file alone (the programs make the
+// indexes anew), so that one look is all that shows it.
+TEST_F(ImportTest, AFailedLookNeverLetsAnImportReplaceFilesUnasked) {
+  const std::string db = scratch_.File("db");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3", db}}).Exited(0));
+  for (const char* index : {"codex.idx", "descx.idx", "typex.idx"}) fs::remove(db + "/" + index);
+  const std::string data = ReadFile(db + "/stockdat.dta");
+  WriteFile(scratch_.File("in.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
+  stockdb::ImportOptions options;
+  options.From = scratch_.File("in.csv");
+  testing_support::FaultyFileSystem faulty;
+  faulty.Only(testing_support::FileCall::kLook);
+  bool saidWhy = false;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("look " + std::to_string(n) + " fails");
+    faulty.Reset();
+    faulty.FailAt(n, EIO);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = 0;
+    {
+      const testing_support::FaultyFileSystem::Installed installed(faulty);
+      status = stockdb::RunImport(db, options, out, err);
+    }
+    std::string said(4096, '\0');
+    std::rewind(err);
+    said.resize(std::fread(said.data(), 1, said.size(), err));
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
+    saidWhy = saidWhy || said == "stockdb import: cannot look for stockdat.dta in " + db +
+                                     ": Input/output error; nothing was changed\n";
+    EXPECT_EQ(ReadFile(db + "/stockdat.dta"), data);
+    EXPECT_FALSE(fs::exists(db + "/stockdat.dta.bak"));
+    if (faulty.Failed() == 0) {
+      EXPECT_GT(n, 4) << "each stock file looked for";
+      break;
+    }
+  }
+  EXPECT_TRUE(saidWhy);
 }
 
 // The import checks the new files as it writes them rather than reading

@@ -843,6 +843,13 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     platform::DosName name;
     const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
     if (found == 0 || found == platform::kNameNotUnique) present += (present.empty() ? "" : ", ") + std::string(name.Found);
+    // A look that fails says nothing of what is there: taken for "none",
+    // it would have the files replaced unasked.
+    if (found != 0 && found != platform::kNameNotUnique && found != ENOENT) {
+      std::fprintf(err, "stockdb import: cannot look for %.*s in %s: %s; nothing was changed\n",
+                   static_cast<int>(spec.Name.size()), spec.Name.data(), directory.c_str(), std::strerror(found));
+      return 1;
+    }
   }
   if (RefusesToReplace(directory, present, options, "NAME.bak", err)) return 1;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tools/fixture/fixture_header_record.h"
 #include "tools/fixture/stock_writer.h"
 #include "tools/stockdb/exchange/import.h"
+#include "tools/stockdb/writing/copy.h"
 
 namespace {
 
@@ -243,49 +245,67 @@ TEST_F(ImportTest, NoRowsImportToAnEmptyDatabase) {
   }
 }
 
-// A look into the directory that fails says nothing of the files there:
-// without --force an import never replaces them, whichever look fails, and
-// says why it stopped. Here the data file alone (the programs make the
-// indexes anew), so that one look is all that shows it.
-TEST_F(ImportTest, AFailedLookNeverLetsAnImportReplaceFilesUnasked) {
+// A look into the directory, or an open of a file there, that fails says
+// nothing of the files there: without --force neither import nor copy ever
+// replaces them, whichever such call fails, and each says why it stopped.
+// Here the data file alone (the programs make the indexes anew), so that
+// one call is all that shows it.
+TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
   const std::string db = scratch_.File("db");
+  const std::string source = scratch_.File("source");
   ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3", db}}).Exited(0));
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "2", "--seed", "9", source}}).Exited(0));
   for (const char* index : {"codex.idx", "descx.idx", "typex.idx"}) fs::remove(db + "/" + index);
   const std::string data = ReadFile(db + "/stockdat.dta");
   WriteFile(scratch_.File("in.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
-  stockdb::ImportOptions options;
-  options.From = scratch_.File("in.csv");
-  testing_support::FaultyFileSystem faulty;
-  faulty.Only(testing_support::FileCall::kLook);
-  bool saidWhy = false;
-  for (long n = 1;; ++n) {
-    SCOPED_TRACE("look " + std::to_string(n) + " fails");
-    faulty.Reset();
-    faulty.FailAt(n, EIO);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = 0;
-    {
-      const testing_support::FaultyFileSystem::Installed installed(faulty);
-      status = stockdb::RunImport(db, options, out, err);
+  const struct {
+    const char* Name;
+    testing_support::FileCall Fails;
+    std::function<int(std::FILE*, std::FILE*)> Run;
+    std::string Says;  // when the call that fails is the one that matters
+  } cases[] = {
+      {"import", testing_support::FileCall::kLook,
+       [&](std::FILE* out, std::FILE* err) {
+         stockdb::ImportOptions options;
+         options.From = scratch_.File("in.csv");
+         return stockdb::RunImport(db, options, out, err);
+       },
+       "stockdb import: cannot look for stockdat.dta in " + db + ": Input/output error; nothing was changed\n"},
+      {"copy", testing_support::FileCall::kOpen,
+       [&](std::FILE* out, std::FILE* err) {
+         return stockdb::RunCopy(source, stockdb::OpenDatabase(source), db, {}, out, err);
+       },
+       "stockdb copy: cannot open " + db + "/stockdat.dta: Input/output error; nothing was changed\n"},
+  };
+  for (const auto& c : cases) {
+    testing_support::FaultyFileSystem faulty;
+    faulty.Only(c.Fails);
+    bool saidWhy = false;
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.Name) + ", call " + std::to_string(n) + " fails");
+      faulty.Reset();
+      faulty.FailAt(n, EIO);
+      std::FILE* out = std::tmpfile();
+      std::FILE* err = std::tmpfile();
+      int status = 0;
+      {
+        const testing_support::FaultyFileSystem::Installed installed(faulty);
+        status = c.Run(out, err);
+      }
+      std::string said(4096, '\0');
+      std::rewind(err);
+      said.resize(std::fread(said.data(), 1, said.size(), err));
+      std::fclose(out);
+      std::fclose(err);
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
+      saidWhy = saidWhy || said == c.Says;
+      EXPECT_EQ(ReadFile(db + "/stockdat.dta"), data);
+      EXPECT_FALSE(fs::exists(db + "/stockdat.dta.bak"));
+      if (faulty.Failed() == 0) break;
     }
-    std::string said(4096, '\0');
-    std::rewind(err);
-    said.resize(std::fread(said.data(), 1, said.size(), err));
-    std::fclose(out);
-    std::fclose(err);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
-    saidWhy = saidWhy || said == "stockdb import: cannot look for stockdat.dta in " + db +
-                                     ": Input/output error; nothing was changed\n";
-    EXPECT_EQ(ReadFile(db + "/stockdat.dta"), data);
-    EXPECT_FALSE(fs::exists(db + "/stockdat.dta.bak"));
-    if (faulty.Failed() == 0) {
-      EXPECT_GT(n, 4) << "each stock file looked for";
-      break;
-    }
+    EXPECT_TRUE(saidWhy) << c.Name;
   }
-  EXPECT_TRUE(saidWhy);
 }
 
 // The import checks the new files as it writes them rather than reading

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/store_codes.h"
+#include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/stock_image.h"
 #include "tools/fixture/index_tree.h"
 
@@ -46,6 +47,25 @@ TEST(FuzzRegressions, EveryKeptInputEndsAsItsNameSays) {
     ++replayed;
   }
   EXPECT_GT(replayed, 0);
+}
+
+// Each other target's kept inputs, from regressions/NAME: a finding once
+// fixed, or a seed that reaches far, must come to an end with its
+// invariants whole (a broken one aborts the test program).
+TEST(FuzzRegressions, EveryTargetReplaysItsKeptInputs) {
+  for (const fuzzing::FuzzTarget& target : fuzzing::kFuzzTargets) {
+    SCOPED_TRACE(target.Name);
+    const std::filesystem::path folder = std::filesystem::path(STOCK_FUZZ_REGRESSIONS) / target.Name;
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
+      SCOPED_TRACE(entry.path().filename().string());
+      const std::vector<uint8_t> input = ReadAll(entry.path());
+      target.Run(input.data(), input.size());
+      ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
+  }
 }
 
 TEST(StockImage, EmptyInputCreatesAnEmptyDatabase) {

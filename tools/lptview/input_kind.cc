@@ -47,7 +47,9 @@ std::optional<std::string_view> NonPrinterKind(std::string_view bytes) {
   // "MZ" alone begins too much text to say anything; a program also names
   // its newer header at byte 60, and that header is there.
   if (bytes.size() >= 64 && bytes.substr(0, 2) == "MZ") {
-    const uint32_t header = LittleEndian32(bytes, 60);
+    // In 64 bits: an offset near 4 GiB plus the tag's length must not wrap
+    // round to a place inside the file.
+    const uint64_t header = LittleEndian32(bytes, 60);
     if (header >= 64 && header + 2 <= bytes.size()) {
       const std::string_view tag = bytes.substr(header, 2);
       if (tag == "PE" || tag == "NE" || tag == "LE") return "a DOS or Windows program";

@@ -296,6 +296,49 @@ TEST(LptviewWarningTest, InputThatIsPlainlyNotPrinterOutputIsNamed) {
   }
 }
 
+// A program names its newer header by a 32-bit offset at byte 60: any
+// offset at all, up to 0xFFFFFFFF, is some file's, and only one whose tag
+// lies wholly inside the file makes it a program. Either way the input is
+// rendered and the run ends well.
+TEST(LptviewWarningTest, AnyHeaderOffsetOfAProgramIsTakenAsItIs) {
+  // 71 bytes: "MZ", the offset at 60, then "PE\0\0" at 64 and "NE" at 69.
+  const auto program = [](uint32_t offset) {
+    std::string bytes = "MZ" + std::string(58, '\0');
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((offset >> (8 * i)) & 0xFF);
+    return bytes + "PE\0\0x"s + "NE";
+  };
+  const struct {
+    const char* Name;
+    uint32_t Offset;
+    bool Named;
+  } cases[] = {
+      {"last offset of all", 0xFFFFFFFF, false},
+      {"one before it", 0xFFFFFFFE, false},
+      {"past 2 GiB", 0x80000000, false},
+      {"at the end", 71, false},
+      {"its tag cut by the end", 70, false},
+      {"its tag the last two bytes", 69, true},
+      {"right after the old header", 64, true},
+      {"inside the old header", 63, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string bytes = program(c.Offset);
+    ASSERT_EQ(bytes.size(), 71u);
+    const RunResult run = RunLptview({"--text"}, bytes);
+    EXPECT_TRUE(run.Exited(0)) << run.Describe();
+    // Then the NULs of the old header, skipped and counted.
+    const std::vector<std::string> lines = SplitLines(run.Stderr);
+    ASSERT_FALSE(lines.empty()) << run.Describe();
+    EXPECT_EQ(lines.front().rfind("lptview: the input", 0) == 0 ? lines.front() : "",
+              c.Named ? "lptview: the input looks like a DOS or Windows program, not printer output; it is rendered "
+                        "as printed anyway"
+                      : "")
+        << run.Describe();
+    EXPECT_EQ(lines.back().rfind("lptview: skipped ", 0), 0u) << run.Describe();
+  }
+}
+
 TEST(LptviewWarningTest, PdfOfAStreamWithUnknownCodesHoldsItsText) {
   SKIP_WITHOUT_PDF_TOOLS();
   ScratchDir dir;

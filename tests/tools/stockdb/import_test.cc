@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tools/fixture/fixture_header_record.h"
 #include "tools/fixture/stock_writer.h"
 #include "tools/stockdb/exchange/import.h"
+#include "tools/stockdb/writing/copy.h"
 
 namespace {
 
@@ -214,6 +217,97 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameDatabaseInEachFormat) {
   }
 }
 
+// An empty database exports to no rows, and an input of no rows imports to
+// an empty database: the data file its header alone, byte for byte as a new
+// one is, which check finds clean.
+TEST_F(ImportTest, NoRowsImportToAnEmptyDatabase) {
+  const std::string empty = scratch_.File("empty");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "0", empty}}).Exited(0));
+  const std::string data = ReadFile(empty + "/stockdat.dta");
+  ASSERT_EQ(data.size(), kRecordLength);
+  for (const RoundTrip& trip : kRoundTrips) {
+    SCOPED_TRACE(trip.Name);
+    const std::string file = scratch_.File(std::string("empty-") + trip.Name + trip.Extension);
+    std::vector<std::string> args = {"export", empty, "--output", file};
+    args.insert(args.end(), trip.ExportOptions.begin(), trip.ExportOptions.end());
+    ASSERT_TRUE(Stockdb(args).Exited(0));
+    const std::string target = scratch_.File(std::string("imported-empty-") + trip.Name);
+
+    const RunResult imported = Stockdb({"import", target, "--from", file});
+
+    EXPECT_TRUE(imported.Exited(0)) << imported.Describe();
+    EXPECT_EQ(imported.Stdout, "stockdb import: 0 items into " + target +
+                                   ", 0 free records\nstockdb check: stockdat.dta 0 errors, 0 warnings; codex.idx 0 "
+                                   "errors, 0 warnings; descx.idx 0 errors, 0 warnings; typex.idx 0 errors, 0 "
+                                   "warnings\n");
+    EXPECT_TRUE(ReadFile(target + "/stockdat.dta") == data);
+    EXPECT_TRUE(Stockdb({"check", target}).Exited(0));
+  }
+}
+
+// A look into the directory, or an open of a file there, that fails says
+// nothing of the files there: without --force neither import nor copy ever
+// replaces them, whichever such call fails, and each says why it stopped.
+// Here the data file alone (the programs make the indexes anew), so that
+// one call is all that shows it.
+TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
+  const std::string db = scratch_.File("db");
+  const std::string source = scratch_.File("source");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3", db}}).Exited(0));
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "2", "--seed", "9", source}}).Exited(0));
+  for (const char* index : {"codex.idx", "descx.idx", "typex.idx"}) fs::remove(db + "/" + index);
+  const std::string data = ReadFile(db + "/stockdat.dta");
+  WriteFile(scratch_.File("in.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
+  const struct {
+    const char* Name;
+    testing_support::FileCall Fails;
+    std::function<int(std::FILE*, std::FILE*)> Run;
+    std::string Says;  // when the call that fails is the one that matters
+  } cases[] = {
+      {"import", testing_support::FileCall::kLook,
+       [&](std::FILE* out, std::FILE* err) {
+         stockdb::ImportOptions options;
+         options.From = scratch_.File("in.csv");
+         return stockdb::RunImport(db, options, out, err);
+       },
+       "stockdb import: cannot look for stockdat.dta in " + db + ": Input/output error; nothing was changed\n"},
+      {"copy", testing_support::FileCall::kOpen,
+       [&](std::FILE* out, std::FILE* err) {
+         return stockdb::RunCopy(source, stockdb::OpenDatabase(source), db, {}, out, err);
+       },
+       "stockdb copy: cannot open " + db + "/stockdat.dta: Input/output error; nothing was changed\n"},
+  };
+  for (const auto& c : cases) {
+    testing_support::FaultyFileSystem faulty;
+    faulty.Only(c.Fails);
+    bool saidWhy = false;
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.Name) + ", call " + std::to_string(n) + " fails");
+      faulty.Reset();
+      faulty.FailAt(n, EIO);
+      std::FILE* out = std::tmpfile();
+      std::FILE* err = std::tmpfile();
+      int status = 0;
+      {
+        const testing_support::FaultyFileSystem::Installed installed(faulty);
+        status = c.Run(out, err);
+      }
+      std::string said(4096, '\0');
+      std::rewind(err);
+      said.resize(std::fread(said.data(), 1, said.size(), err));
+      std::fclose(out);
+      std::fclose(err);
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
+      saidWhy = saidWhy || said == c.Says;
+      EXPECT_EQ(ReadFile(db + "/stockdat.dta"), data);
+      EXPECT_FALSE(fs::exists(db + "/stockdat.dta.bak"));
+      if (faulty.Failed() == 0) break;
+    }
+    EXPECT_TRUE(saidWhy) << c.Name;
+  }
+}
+
 // The import checks the new files as it writes them rather than reading
 // them back: what it says must be what check finds in them, here records
 // whose keyed fields' length bytes are above their capacity (as raw bytes
@@ -277,6 +371,10 @@ TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
   const BadInput cases[] = {
       {"UnknownColumn", head + ",descripton\r\nA,b,c,d,e\r\n", "row 1 (the header), column descripton: no such column (did you mean description?)"},
       {"MissingColumn", "code,description,type\r\nA,b,c\r\n", "row 1 (the header), column unit: missing"},
+      // A header and no row is an empty database's export only when its
+      // names are an export's: a note of one line is no such thing.
+      {"HeaderAloneOfAnotherFile", "a note\r\n", "row 1 (the header), column a note: no such column;"},
+      {"HeaderAloneMissingAColumn", "code,description,type\r\n", "row 1 (the header), column unit: missing"},
       {"NotInCodePage", head + "\r\nA,5 \xe2\x82\xac,c,d\r\n", "row 2, column description: U+20AC"},
       {"TooLong", head + "\r\nABCDEFGHIJ,b,c,d\r\n", "row 2, column code: 10 characters, more than the 9"},
       {"NotANumber", head + ",begin\r\nA,b,c,d,abc\r\n", "row 2, column begin: \"abc\" is no quantity"},

@@ -194,8 +194,9 @@ class ItemBuilder {
   ItemBuilder(Problems& problems, std::string parts) : problems_(problems), parts_(std::move(parts)) {}
 
   // The record of `row` into `bytes`; false (the problems said) when the row
-  // has an error. `record` is the row's record number, or 0 when the row
-  // leaves it blank (it then takes a number no row gives).
+  // has an error, and for a row of names only, once they are checked.
+  // `record` is the row's record number, or 0 when the row leaves it blank
+  // (it then takes a number no row gives).
   bool Build(const Row& row, uint8_t* bytes, int64_t* record) {
     std::array<const Cell*, kColumnCount> cells{};
     // The known columns this row's unknown ones are near: a misspelt name is
@@ -238,7 +239,7 @@ class ItemBuilder {
         ok = false;
       }
     }
-    if (!ok) return false;
+    if (!ok || row.NamesOnly) return false;
 
     std::memset(bytes, 0, kRecordLength);
     // A blank on_hand is as good as none: the parts give it.
@@ -531,12 +532,6 @@ class NewDatabase {
     if (!PlaceLater()) return false;
     *freeCount = records_->FreeCount();
     inUse_ = std::max<int64_t>(0, records_->Records() - *freeCount);
-    // No record, no header: the data file stays empty, which check calls
-    // too short to be one.
-    if (records_->Records() < 0) {
-      found_.Error(FileId::kData, "short-file", Where::kFile, 0, 0,
-                   "0 bytes, shorter than one record of " + std::to_string(kRecordLength));
-    }
     if (!Said(records_->Write())) return false;
     for (IndexId index : kAllIndexes) {
       if (!WriteIndex(index)) return false;
@@ -827,9 +822,9 @@ std::optional<ImportFormat> FormatOfName(const std::string& name) {
   return std::nullopt;
 }
 
-long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err) {
+long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err, const std::string& path) {
   Problems problems("input", err);
-  ReadInput(in, "", format, problems, [](const Row&, const uint8_t*, int64_t) {});
+  ReadInput(in, path, format, problems, [](const Row&, const uint8_t*, int64_t) {});
   problems.Finish();
   return problems.Total();
 }
@@ -871,6 +866,13 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     platform::DosName name;
     const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
     if (found == 0 || found == platform::kNameNotUnique) present += (present.empty() ? "" : ", ") + std::string(name.Found);
+    // A look that fails says nothing of what is there: taken for "none",
+    // it would have the files replaced unasked.
+    if (found != 0 && found != platform::kNameNotUnique && found != ENOENT) {
+      std::fprintf(err, "stockdb import: cannot look for %.*s in %s: %s; nothing was changed\n",
+                   static_cast<int>(spec.Name.size()), spec.Name.data(), directory.c_str(), std::strerror(found));
+      return 1;
+    }
   }
   if (RefusesToReplace(directory, present, options, "NAME.bak", err)) return 1;
 

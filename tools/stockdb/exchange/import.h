@@ -52,8 +52,9 @@ std::optional<ImportFormat> FormatOfName(const std::string& name);
 // command line is main's.
 int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err);
 
-// Reads `in` as an import does and reports its errors on `err`, writing
-// nothing: the fuzz target's entry. Returns the number of errors.
-long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err);
+// Reads `in` (a SQLite database: the file at `path`) as an import does and
+// reports its errors on `err`, writing nothing: the fuzz targets' entry.
+// Returns the number of errors.
+long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err, const std::string& path = "");
 
 }  // namespace stockdb

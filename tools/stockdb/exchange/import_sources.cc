@@ -93,6 +93,8 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
   std::vector<bool> quoted;
   HeldRow held;
   Row row;
+  std::string headerWhere;
+  bool anyRow = false;
   long long line = 1;
   std::string_view w = chunks.Window();
   // A UTF-8 byte order mark, as spreadsheets put it first.
@@ -193,10 +195,12 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
                               (startLine != csvRow ? " (line " + std::to_string(startLine) + ")" : "");
     if (header.empty()) {
       header = fields;
+      headerWhere = where;
       row.ColumnsWhere = where + " (the header)";
       row.NamesStay = true;
       continue;
     }
+    anyRow = true;
     if (fields.size() != header.size()) {
       problem({where, std::to_string(fields.size()) + " fields, but the header names " +
                           std::to_string(header.size()) + " columns"});
@@ -211,7 +215,18 @@ void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& p
     }
     held.Visit(where, row, visit);
   }
-  if (header.empty()) problem({"row 1", "there is no header line naming the columns"});
+  if (header.empty()) {
+    problem({"row 1", "there is no header line naming the columns"});
+  } else if (!anyRow) {
+    held.Used = 0;
+    for (const std::string& name : header) {
+      HeldRow::HeldCell& cell = held.Add();
+      cell.Named = name;
+      cell.IsNull = true;
+    }
+    row.NamesOnly = true;
+    held.Visit(headerWhere, row, visit);
+  }
 }
 
 // --- JSON Lines

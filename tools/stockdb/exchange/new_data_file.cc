@@ -154,8 +154,7 @@ int64_t NewDataFile::NextFree(int64_t from) const {
 }
 
 NewDataFile::Result NewDataFile::Write() {
-  const int64_t last = Records();
-  if (last < 0) return {};
+  const int64_t last = std::max<int64_t>(Records(), 0);
   const uint64_t size = static_cast<uint64_t>(last + 1) * kRecordLength;
   // Blocks allocated ahead: ext4 then only copies into them. A file system
   // that cannot is written as it is.

@@ -62,7 +62,8 @@ class NewDataFile {
 
   // The header (FreeHead, FreeCount), the records and the free chain, each
   // free record naming the next in its first four bytes, -1 ending it; the
-  // file cut to its size. With no record at all the file stays empty.
+  // file cut to its size. With no record at all the file is its header
+  // alone, as a new database's is.
   Result Write();
 
   // The waiting file's name where it could not be unlinked at once, so

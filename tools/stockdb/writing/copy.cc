@@ -69,6 +69,13 @@ class Copier {
     std::string present;
     for (const StockFile& file : there.Files) {
       if (file.Present || file.OpenError == platform::kNameNotUnique) present += (present.empty() ? "" : ", ") + BaseName(file.Path);
+      // A file that cannot be opened may be there all the same: taken for
+      // none, it would be replaced unasked.
+      if (!options_.Force && !file.Present && file.OpenError != 0 && file.OpenError != ENOENT &&
+          file.OpenError != platform::kNameNotUnique) {
+        Say("cannot open " + file.Path + ": " + std::strerror(file.OpenError) + "; nothing was changed");
+        return true;
+      }
     }
     if (present.empty() || options_.Force) return false;
     Say(destination_ + " already holds " + present + ": say --force to replace them (the old ones are kept), or " +

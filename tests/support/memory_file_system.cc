@@ -14,6 +14,16 @@ using Node = MemoryFileSystem::Node;
 // A write far past the end would need the memory of a sparse file.
 constexpr uint64_t kLargestFile = uint64_t{1} << 28;
 
+// What Look says of a file, by its name or by a handle open on it.
+void FactsOfNode(const Node& node, platform::FileFacts* facts) {
+  *facts = {};
+  facts->Kind = platform::FileKind::kFile;
+  facts->Size = node.Content.size();
+  facts->Mode = node.Mode;
+  facts->Device = 1;
+  facts->Inode = node.Inode;
+}
+
 class MemoryFile : public platform::File {
  public:
   MemoryFile(std::shared_ptr<Node> node, std::string path, bool readable, bool writable)
@@ -50,6 +60,10 @@ class MemoryFile : public platform::File {
   }
   Status Size(uint64_t* size) override {
     *size = node_->Content.size();
+    return Status::Ok();
+  }
+  Status Look(platform::FileFacts* facts) override {
+    FactsOfNode(*node_, facts);
     return Status::Ok();
   }
   Status SetSize(uint64_t size) override {
@@ -92,6 +106,11 @@ class NullStream : public platform::File {
   Status Append(const void*, size_t) override { return Status::Ok(); }
   Status Size(uint64_t* size) override {
     *size = 0;
+    return Status::Ok();
+  }
+  Status Look(platform::FileFacts* facts) override {
+    *facts = {};
+    facts->Kind = platform::FileKind::kStream;
     return Status::Ok();
   }
   Status SetSize(uint64_t) override { return Status::System(EINVAL, "write", path_); }
@@ -227,7 +246,7 @@ Status MemoryFileSystem::CreateOrReplace(const std::string& path, uint32_t mode,
 
 Status MemoryFileSystem::CreateTemporary(const std::string& prefix, std::unique_ptr<platform::File>* file,
                                          std::string* path) {
-  *path = prefix + Unique();
+  *path = prefix + std::to_string(kProcessId) + "-" + Unique();
   return Make(Normal(*path), *path, 0600, file);
 }
 
@@ -243,12 +262,7 @@ Status MemoryFileSystem::Look(const std::string& path, platform::FileFacts* fact
     return Status::Ok();
   }
   const auto found = files_.find(key);
-  if (found == files_.end()) return Status::Ok();
-  facts->Kind = platform::FileKind::kFile;
-  facts->Size = found->second->Content.size();
-  facts->Mode = found->second->Mode;
-  facts->Device = 1;
-  facts->Inode = found->second->Inode;
+  if (found != files_.end()) FactsOfNode(*found->second, facts);
   return Status::Ok();
 }
 
@@ -300,7 +314,7 @@ Status MemoryFileSystem::MakeDirectory(const std::string& path) {
 }
 
 Status MemoryFileSystem::MakeTemporaryDirectory(const std::string& prefix, std::string* path) {
-  *path = prefix + Unique();
+  *path = prefix + std::to_string(kProcessId) + "-" + Unique();
   return MakeDirectory(*path);
 }
 
@@ -345,7 +359,7 @@ Status MemoryFileSystem::WorkingDirectory(std::string* path) {
 }
 
 Status MemoryFileSystem::RunProgram(const std::string& program, const std::vector<std::string>&,
-                                    const std::vector<std::string>&, platform::ProgramEnd*) {
+                                    const std::vector<std::string>&, std::chrono::milliseconds, platform::ProgramEnd*) {
   return Status::System(ENOENT, "run", program);
 }
 

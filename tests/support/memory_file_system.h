@@ -71,11 +71,17 @@ class MemoryFileSystem : public platform::FileSystem {
   base::Status SyncDirectory(const std::string& directory) override;
   base::Status ChangeDirectory(const std::string& path) override;
   base::Status WorkingDirectory(std::string* path) override;
+  // One process on the machine in memory: this one. A temporary name
+  // carries its id, and any other id is a run that is over.
+  uint32_t ProcessId() override { return kProcessId; }
+  bool ProcessRunning(uint32_t id) override { return id == kProcessId; }
   bool RunsPrograms() override { return false; }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& settings, platform::ProgramEnd* end) override;
+                          const std::vector<std::string>& settings, std::chrono::milliseconds limit,
+                          platform::ProgramEnd* end) override;
 
  private:
+  static constexpr uint32_t kProcessId = 1;
   enum class Open { kRead, kWrite, kUpdate };
   base::Status OpenFile(const std::string& path, Open how, std::unique_ptr<platform::File>* file);
   // A new file at the normal path `key`; EEXIST when the name is taken.

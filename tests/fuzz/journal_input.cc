@@ -25,6 +25,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/memory_file_system.h"
+#include "text/name_case.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/recovery.h"
 
@@ -35,15 +36,6 @@ using testing_support::FaultyFileSystem;
 using testing_support::MemoryFileSystem;
 
 constexpr int kErrors[] = {EIO, ENOSPC, EACCES, EROFS};
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Turns back in `files` as a stockdb command does; true when it may read.
 bool TurnBack(MemoryFileSystem& memory, long failAt, int error, bool persistent) {
@@ -58,7 +50,7 @@ bool TurnBack(MemoryFileSystem& memory, long failAt, int error, bool persistent)
 
 bool JournalLeft(MemoryFileSystem& memory) {
   for (const std::string& name : memory.Names()) {
-    if (SameIgnoringCase(name, "db/stockdb.jnl")) return true;
+    if (text::SameNameWithoutCase(name, "db/stockdb.jnl")) return true;
   }
   return false;
 }
@@ -84,8 +76,8 @@ void RunJournal(const uint8_t* data, size_t size) {
   bool distinct = true;
   for (const stockdb::JournalEntry& e : entries) {
     for (const std::string* name : {&e.Temporary, &e.Target, &e.Backup}) {
-      bool seen = SameIgnoringCase(*name, "stockdb.jnl");
-      for (const std::string& n : names) seen = seen || SameIgnoringCase(n, *name);
+      bool seen = text::SameNameWithoutCase(*name, "stockdb.jnl");
+      for (const std::string& n : names) seen = seen || text::SameNameWithoutCase(n, *name);
       if (seen) {
         distinct = false;
       } else {

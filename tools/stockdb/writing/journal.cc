@@ -6,6 +6,7 @@
 
 #include "format/replacement_journal.h"
 #include "platform/file_system.h"
+#include "text/name_case.h"
 #include "tools/stockdb/writing/file_steps.h"
 
 namespace stockdb {
@@ -17,15 +18,6 @@ constexpr std::string_view kFirstLine = "stockdb put-in-place journal 1";
 constexpr std::string_view kLastLine = format::kJournalLastLine;
 constexpr std::string_view kHadOld = "old";
 constexpr std::string_view kHadNone = "none";
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A name the journal may hold: one part of a path, nothing that could reach
 // outside its directory, nothing that would break its lines.
@@ -102,7 +94,7 @@ Status FindJournal(const std::string& directory, std::string* path) {
     return listed;
   }
   for (const std::string& name : names) {
-    if (SameIgnoringCase(name, format::kJournalName)) {
+    if (text::SameNameWithoutCase(name, format::kJournalName)) {
       *path = InDirectory(directory, name);
       break;
     }

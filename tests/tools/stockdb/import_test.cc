@@ -629,6 +629,16 @@ TEST_F(ImportTest, SqliteEditsAreTakenAsTheTablesShowThem) {
        "on_hand_part row (record 3, position 11): position 11 is not 1 to 10"},
       {"MisspeltColumn", false, "ALTER TABLE stock RENAME COLUMN description TO descripton", nullptr,
        "the stock table, column descripton: no such column (did you mean description?)"},
+      // A table without rows is an empty database's export only when its
+      // columns are an export's.
+      {"NoRows", false, "DELETE FROM on_hand_part; DELETE FROM movement_code; DELETE FROM stock", "", nullptr},
+      {"NoRowsMisspeltColumn", false,
+       "DELETE FROM on_hand_part; DELETE FROM movement_code; DELETE FROM stock; "
+       "ALTER TABLE stock RENAME COLUMN description TO descripton",
+       nullptr, "the stock table, column descripton: no such column (did you mean description?)"},
+      {"NoRowsMissingColumn", false,
+       "DELETE FROM on_hand_part; DELETE FROM movement_code; DELETE FROM stock; ALTER TABLE stock DROP COLUMN unit",
+       nullptr, "the stock table, column unit: missing"},
   };
   for (const SqliteEdit& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -611,6 +611,19 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
       problem({"", std::string("reading it failed: ") + sqlite3_errmsg(db)});
     } else {
       for (DetailRows& rows : runRows) rows.Finish();
+      if (position == 0) {
+        // A stock table without rows still has its names checked, as a CSV
+        // header alone has: a table that is no export's is said, not
+        // imported as an empty database.
+        held.Used = 0;
+        for (int i = 0; i < sqlite3_column_count(stock); ++i) {
+          HeldRow::HeldCell& cell = held.Add();
+          cell.Column = sqlite3_column_name(stock, i);
+          cell.IsNull = true;
+        }
+        row.NamesOnly = true;
+        held.Visit("the stock table", row, visit);
+      }
     }
   }
   sqlite3_finalize(stock);

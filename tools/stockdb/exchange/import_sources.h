@@ -39,9 +39,9 @@ struct Row {
   // Each cell's name is text that stays where it is, unchanged, for the whole
   // input (a CSV's header): a name at the same address is the same name.
   bool NamesStay = false;
-  // A CSV's header when no row follows it: its names are there to be
-  // checked (a file that is no export must not import as an empty
-  // database), every cell null, and it is no item.
+  // A CSV's header, or the stock table's names, when no row follows: its
+  // names are there to be checked (a file that is no export must not import
+  // as an empty database), every cell null, and it is no item.
   bool NamesOnly = false;
   std::vector<Cell> Cells;
 };

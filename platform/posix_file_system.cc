@@ -66,12 +66,14 @@ void FactsOf(const struct stat& st, FileFacts* facts) {
 // more than a few at once; one beyond the slots is left to the next run,
 // as after a kill.
 constexpr size_t kRemovedOnSignalSlots = 16;
+// The signals that end this process and may be caught first: what the
+// temporaries' handler and the child program's group handler take.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct RemovedOnSignal {
   volatile sig_atomic_t InUse = 0;
   char Path[PATH_MAX] = {};
 };
 RemovedOnSignal SignalRemovals[kRemovedOnSignalSlots];
-constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 bool RemovalHandlerInstalled = false;
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
@@ -104,12 +106,12 @@ void RemoveOnSignal(const std::string& path) {
   }
   if (RemovalHandlerInstalled) return;
   RemovalHandlerInstalled = true;
-  for (const int signal : kRemovingSignals) {
+  for (const int signal : kEndingSignals) {
     struct sigaction action = {};
     struct sigaction previous = {};
     action.sa_handler = RemoveTemporariesAndEnd;
     sigemptyset(&action.sa_mask);
-    for (const int other : kRemovingSignals) sigaddset(&action.sa_mask, other);
+    for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
     ::sigaction(signal, nullptr, &previous);
     // A signal ignored (nohup's hang-up) or handled by the program itself
     // stays as it was.
@@ -340,7 +342,6 @@ Status CopyFile(const std::string& from, const std::string& to) {
 // the signals that end this process: a child in a group of its own is not
 // ended by them with this process, so the handler ends it first.
 volatile sig_atomic_t RunningGroup = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction PreviousEndingActions[std::size(kEndingSignals)];
 
 void EndRunningGroup(int signal) {

@@ -49,10 +49,14 @@ void SetProgramName(std::string_view name) { Name = name; }
 
 const std::string& StartingDirectory() { return StartDirectory; }
 
+std::string InStartingDirectory(const char* path) {
+  return IsAbsolutePath(path) || StartDirectory.empty() ? std::string(path) : JoinPath(StartDirectory, path);
+}
+
 std::string ScreenDumpPath() {
   const char* dump = CurrentEnv()->Setting("STOCK_SCREEN_DUMP");
   if (dump == nullptr || dump[0] == '\0') return {};
-  return IsAbsolutePath(dump) || StartDirectory.empty() ? std::string(dump) : JoinPath(StartDirectory, dump);
+  return InStartingDirectory(dump);
 }
 
 void LeaveScreenUndumped() { DumpLeftOut = true; }

@@ -19,6 +19,9 @@ std::string_view WholeFirstArgument();
 // The working directory when SetCommandLine was called, before any drive
 // was selected; "" when it could not be told.
 const std::string& StartingDirectory();
+// A path a setting names, as the program takes it whatever drive it has
+// selected since: a relative one in the starting directory.
+std::string InStartingDirectory(const char* path);
 // The file STOCK_SCREEN_DUMP names, as the end writes it: a relative name
 // taken in the starting directory. "" when unset.
 std::string ScreenDumpPath();

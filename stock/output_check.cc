@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "stock/stock_files.h"
 #include "text/name_case.h"
 
 namespace stock {
@@ -15,7 +16,6 @@ namespace {
 using platform::FileFacts;
 using platform::FileKind;
 
-constexpr const char* kStockFileNames[] = {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"};
 constexpr char kNothingWritten[] = "; nothing was printed or written";
 
 // What `path` is, followed through links; missing when it cannot be told.
@@ -73,11 +73,6 @@ std::string StockFileAt(const std::string& path) {
   return {};
 }
 
-std::string InStartingDirectory(const char* name) {
-  const std::string& start = platform::StartingDirectory();
-  return platform::IsAbsolutePath(name) || start.empty() ? std::string(name) : platform::JoinPath(start, name);
-}
-
 }  // namespace
 
 void RefuseBlankPrintingCommand() {
@@ -98,7 +93,7 @@ void RefuseOutputsOverStockFiles() {
   const bool unset = printer == nullptr || printer[0] == '\0';
   if (unset) printer = "LPT1.PRN";
   if (printer[0] != '|') {
-    if (const std::string hit = StockFileAt(InStartingDirectory(printer)); !hit.empty()) {
+    if (const std::string hit = StockFileAt(platform::InStartingDirectory(printer)); !hit.empty()) {
       platform::Notice((unset ? std::string("LPT1.PRN (STOCK_LPT1 unset)") : "STOCK_LPT1=" + std::string(printer)) +
                        " is " + hit +
                        ", which printing would overwrite; name another file" + kNothingWritten);

@@ -52,7 +52,7 @@ void SayWhatWasCreated() {
 // named before anything is created.
 void SayWhereTheDatabasesAre() {
   platform::Env* env = platform::CurrentEnv();
-  for (const char* name : {"codex.idx", "descx.idx", "typex.idx"}) {
+  for (const char* name : {kCodeIndexName, kDescriptionIndexName, kTypeIndexName}) {
     int handle = -1;
     if (env->OpenExisting(name, &handle) == 0) {
       env->Close(handle);
@@ -61,7 +61,7 @@ void SayWhereTheDatabasesAre() {
   }
   const std::string location = env->DataLocation();
   const bool image = location != env->CurrentDirectory();
-  const std::vector<std::string> below = env->LocationsBelowHolding("stockdat.dta");
+  const std::vector<std::string> below = env->LocationsBelowHolding(kDataFileName);
   if (!image && below.empty()) return;  // the line on what was created says enough
   const size_t marks = location.find("::");
   const bool root = image && (marks == std::string::npos || location.find_first_not_of("/\\", marks + 2) == std::string::npos);
@@ -111,18 +111,18 @@ void ReadFoundStock(store::KeyIndex& index) {
 
 void OpenStockData() {
   CreatedCount = 0;
-  store::OpenRecordFile(StockData, "stockdat.dta", StockRecordLength);
+  store::OpenRecordFile(StockData, kDataFileName, StockRecordLength);
   if (!store::StoreOk() && store::StoreIoCode() == ENOENT) SayWhereTheDatabasesAre();
   if (!store::StoreOk() && MayCreate(StockData)) {
-    store::CreateRecordFile(StockData, "stockdat.dta", StockRecordLength);
-    if (store::StoreOk()) NoteCreated("stockdat.dta");
+    store::CreateRecordFile(StockData, kDataFileName, StockRecordLength);
+    if (store::StoreOk()) NoteCreated(kDataFileName);
   }
 }
 
 void OpenStockIndexes() {
-  OpenIndex(CodeIndex, "codex.idx", 9);
-  OpenIndex(DescriptionIndex, "descx.idx", 30);
-  OpenIndex(TypeIndex, "typex.idx", 8);
+  OpenIndex(CodeIndex, kCodeIndexName, 9);
+  OpenIndex(DescriptionIndex, kDescriptionIndexName, 30);
+  OpenIndex(TypeIndex, kTypeIndexName, 8);
   SayWhatWasCreated();
 }
 

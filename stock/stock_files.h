@@ -28,6 +28,14 @@
 
 namespace stock {
 
+// The four names, as the store opens them, in the set's order.
+inline constexpr char kDataFileName[] = "stockdat.dta";
+inline constexpr char kCodeIndexName[] = "codex.idx";
+inline constexpr char kDescriptionIndexName[] = "descx.idx";
+inline constexpr char kTypeIndexName[] = "typex.idx";
+inline constexpr const char* kStockFileNames[] = {kDataFileName, kCodeIndexName, kDescriptionIndexName,
+                                                  kTypeIndexName};
+
 // The set's state, one for the process. Programs read it; the steps below
 // change it. Before the first step that finds an entry it is all zeros.
 extern StockRecord CurrentStock;

@@ -621,16 +621,13 @@ class NewDatabase {
   std::string NothingChanged(const std::string& unchanged) {
     if (records_ != nullptr && !records_->Unremoved().empty()) made_.push_back(records_->Unremoved());
     Abandon();
-    std::string left;
+    std::vector<std::string> left;
     for (const std::string& path : made_) {
       platform::FileFacts facts;
       if (Fs().Look(path, &facts, false).IsOk() && facts.Kind == platform::FileKind::kMissing) continue;
-      if (Fs().Remove(path).IsOk()) continue;
-      left += (left.empty() ? "" : ", ") + path;
+      if (!Fs().Remove(path).IsOk()) left.push_back(path);
     }
-    if (left.empty()) return unchanged;
-    return "the stock files are unchanged, but these new files could not be removed: " + left +
-           " (remove them by hand, or the next import, rebuild or copy into " + Shown() + " removes them)";
+    return AfterTakingAway(left, Shown(), unchanged);
   }
 
   std::string Shown() const { return directory_.empty() ? "." : directory_; }

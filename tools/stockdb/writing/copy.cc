@@ -130,14 +130,12 @@ class Copier {
     // The new files taken away, and what could not be, for the line that
     // would otherwise say nothing was changed.
     const auto abandon = [&] {
-      std::string left;
+      std::vector<std::string> left;
       for (const Replacement& r : replacements) {
-        if (!fs.Remove(r.Temporary).IsOk()) left += (left.empty() ? "" : ", ") + r.Temporary;
+        if (!fs.Remove(r.Temporary).IsOk()) left.push_back(r.Temporary);
       }
       if (made) fs.RemoveDirectory(destination_);
-      if (left.empty()) return std::string("nothing was changed");
-      return "the stock files are unchanged, but these new files could not be removed: " + left +
-             " (remove them by hand, or the next import, rebuild or copy into " + destination_ + " removes them)";
+      return AfterTakingAway(left, destination_, "nothing was changed");
     };
     for (const StockFile& file : from_.Files) {
       const FileId id = file.Spec->Id;

@@ -135,6 +135,14 @@ void RemoveLeftoverDirectories(const std::string& parent) {
   }
 }
 
+std::string AfterTakingAway(const std::vector<std::string>& left, const std::string& place,
+                            const std::string& unchanged) {
+  if (left.empty()) return unchanged;
+  std::string line = "the stock files are unchanged, but these new files could not be removed: ";
+  for (size_t i = 0; i < left.size(); ++i) line += (i == 0 ? "" : ", ") + left[i];
+  return line + " (remove them by hand, or the next import, rebuild or copy into " + place + " removes them)";
+}
+
 std::string RoughSize(uint64_t bytes) {
   constexpr uint64_t kKilo = 1000;
   if (bytes < kKilo) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");

@@ -57,6 +57,13 @@ std::string LeftoverNote(const Leftover& leftover);
 // that ended runs left in `parent`: removed with what they hold.
 void RemoveLeftoverDirectories(const std::string& parent);
 
+// What a failed import or copy says after it took its new files away:
+// `unchanged` ("nothing was changed") where it took them all, else the
+// files `left` in `place` and how they go, so that the line never says
+// nothing is there that is.
+std::string AfterTakingAway(const std::vector<std::string>& left, const std::string& place,
+                            const std::string& unchanged);
+
 // Bytes as a size that reads at a glance: "512 bytes", "40 KB", "6 MB".
 std::string RoughSize(uint64_t bytes);
 

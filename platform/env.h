@@ -93,14 +93,35 @@ class Env {
   virtual int Close(int handle) = 0;
 
   // --- Printer device "LPT1" (STOCK_LPT1). Unbuffered: printer.h buffers.
-  // A relative file name (LPT1.PRN when unset) is taken in `directory`, and
-  // a printing command runs there ("" the current one): the directory the
-  // program started in, whichever drive it has made current since.
-  virtual int OpenPrinterDevice(const std::string& directory) = 0;
+  // A relative file name (LPT1.PRN when unset, on Linux) is taken in
+  // `directory`, and a printing command runs there ("" the current one): the
+  // directory the program started in, whichever drive it has made current
+  // since.
+  //
+  // At start the printer is only checked: that the file can be written (the
+  // directory there, a file there writable, no directory in its place), the
+  // device or the printer there and taking jobs. Nothing is created,
+  // truncated or started, so that a run that prints nothing leaves the last
+  // printout as it was and sends no job. 0, or an error number.
+  virtual int CheckPrinterDevice(const std::string& directory) = 0;
+  // Opens the device when the first byte is printed: the file created or
+  // truncated, the command started, the job begun, named `jobTitle` (the
+  // program and the database).
+  virtual int OpenPrinterDevice(const std::string& directory, const std::string& jobTitle) = 0;
   // Writes all n bytes or fails with an error number.
   virtual int WritePrinterDevice(const void* bytes, size_t n) = 0;
-  // Closes the device; for a pipe, waits for the command to end.
+  // Closes the device; for a pipe, waits for the command to end; for a job,
+  // sends it.
   virtual int ClosePrinterDevice() = 0;
+  // The printer as the user set it, for "cannot print to WHAT (WHY)":
+  // "printer:Office", "/dev/usb/lp0", "LPT1.PRN in DIR (STOCK_LPT1 is
+  // unset)", "the default printer (STOCK_LPT1 is unset)".
+  virtual std::string PrinterDescription() { return {}; }
+  // Why the last check, open, write or close of the printer failed, in the
+  // words of "cannot print to WHAT (WHY)" ("no such printer; printers:
+  // Office Laser, PDF", "no such directory: /x"); "" when the error number
+  // says it all.
+  virtual std::string PrinterFailure() { return {}; }
   // True when the open device is a plain file, which takes its bytes at
   // once; a pipe, a port or a spooler may hold a write for as long as the
   // printer is busy, and the screen is brought up to date before each.
@@ -187,10 +208,13 @@ class EnvWrapper : public Env {
     return target_->WriteAt(h, o, b, n, d);
   }
   int Close(int h) override { return target_->Close(h); }
-  int OpenPrinterDevice(const std::string& d) override { return target_->OpenPrinterDevice(d); }
+  int CheckPrinterDevice(const std::string& d) override { return target_->CheckPrinterDevice(d); }
+  int OpenPrinterDevice(const std::string& d, const std::string& t) override { return target_->OpenPrinterDevice(d, t); }
   int WritePrinterDevice(const void* b, size_t n) override { return target_->WritePrinterDevice(b, n); }
   int ClosePrinterDevice() override { return target_->ClosePrinterDevice(); }
   bool PrinterIsFile() override { return target_->PrinterIsFile(); }
+  std::string PrinterDescription() override { return target_->PrinterDescription(); }
+  std::string PrinterFailure() override { return target_->PrinterFailure(); }
   int ReadInputByte() override { return target_->ReadInputByte(); }
   bool InputIsTerminal() override { return target_->InputIsTerminal(); }
   bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }

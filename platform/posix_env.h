@@ -25,7 +25,8 @@ class PosixEnv : public FileTableEnv {
 
   // STOCK_LPT1: "|command" pipes to /bin/sh -c command; any other value is a
   // file or device; unset (or empty), LPT1.PRN in the directory given.
-  int OpenPrinterDevice(const std::string& directory) override;
+  int CheckPrinterDevice(const std::string& directory) override;
+  int OpenPrinterDevice(const std::string& directory, const std::string& jobTitle) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return printerIsFile_; }

@@ -17,7 +17,9 @@ extern char** environ;
 
 namespace platform {
 
-int PosixEnv::OpenPrinterDevice(const std::string& directory) {
+int PosixEnv::CheckPrinterDevice(const std::string& /*directory*/) { return 0; }
+
+int PosixEnv::OpenPrinterDevice(const std::string& directory, const std::string& /*jobTitle*/) {
   if (printerFd_ >= 0) return 0;
   const char* device = Setting("STOCK_LPT1");
   if (device == nullptr || device[0] == '\0') device = "LPT1.PRN";

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/io_error.h"
+#include "platform/system.h"
 #include "text/decimal_text.h"
 
 namespace platform {
@@ -24,11 +26,33 @@ constexpr size_t kBufferSize = 64 * 1024;
 char Buffer[kBufferSize + kPrinterLineMax];
 size_t Buffered = 0;
 char DroppedLine[kPrinterLineMax];  // where a line goes while output is dropped
+bool DeviceChecked = false;  // checked at start; opened at the first byte
 bool DeviceOpen = false;
+std::string DeviceDirectory;
 bool Failed = false;  // the device failed once: the rest of the output is lost
 size_t DeviceWrites = 0;
 
+// The job's name: the program and the database it reports on.
+std::string JobTitle() {
+  std::string title(ProgramName());
+  title += ' ';
+  title += CurrentEnv()->DataLocation();
+  return title;
+}
+
 void Deliver(const char* bytes, size_t n) {
+  if (!DeviceOpen) {
+    // The first byte printed: only now is the file created or truncated,
+    // the command started, the job begun.
+    if (!DeviceChecked) return;
+    const int error = CurrentEnv()->OpenPrinterDevice(DeviceDirectory, JobTitle());
+    if (error != 0) {
+      RaiseIoError(error, IoDevice::kPrinter);
+      Failed = true;
+      return;
+    }
+    DeviceOpen = true;
+  }
   ++DeviceWrites;
   // A printer that is busy holds the program in this write for as long as
   // it likes: the screen must show the progress made up to here meanwhile,
@@ -47,8 +71,10 @@ void Deliver(const char* bytes, size_t n) {
 void OpenPrinter(const std::string& directory) {
   Buffered = 0;
   Failed = false;
-  int error = CurrentEnv()->OpenPrinterDevice(directory);
-  DeviceOpen = error == 0;
+  DeviceOpen = false;
+  DeviceDirectory = directory;
+  int error = CurrentEnv()->CheckPrinterDevice(directory);
+  DeviceChecked = error == 0;
   if (error != 0) {
     RaiseIoError(error, IoDevice::kPrinter);
     Failed = true;
@@ -132,8 +158,10 @@ void FlushPrinter() {
 }
 
 void ClosePrinter() {
-  if (!DeviceOpen) return;
+  if (!DeviceChecked) return;
   FlushPrinter();
+  DeviceChecked = false;
+  if (!DeviceOpen) return;  // nothing was printed: no file, no command, no job
   DeviceOpen = false;
   // Closing a printing command waits for it to finish its work.
   PresentScreen();

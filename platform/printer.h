@@ -1,6 +1,8 @@
 // The printer stream "LPT1".
 //
-// Opened once at process start; bytes go out unchanged and in order, through
+// Checked once at process start and opened at the first byte printed, so
+// that a run that prints nothing makes no file, starts no command and sends
+// no job; bytes go out unchanged and in order, through
 // one buffer, so that a report costs a handful of system calls. A device
 // failure (open or write) raises the pending I/O error; from then on printer
 // output is dropped. Buffered bytes are pushed out by FlushPrinter, by the
@@ -16,8 +18,9 @@
 
 namespace platform {
 
-// Opens the device named by STOCK_LPT1, a relative name taken in
-// `directory` ("" the current one; see Env::OpenPrinterDevice).
+// Checks the device named by STOCK_LPT1, a relative name taken in
+// `directory` ("" the current one; see Env::CheckPrinterDevice); the first
+// byte delivered opens it.
 void OpenPrinter(const std::string& directory = {});
 void PrinterWrite(std::string_view bytes);
 void PrinterWrite(char byte);
@@ -31,7 +34,8 @@ void PrinterWriteLeft(std::string_view text, int width);
 void PrinterWriteInt(long value, int width = 0);
 // Delivers buffered bytes to the device now.
 void FlushPrinter();
-// Flushes and closes the device (a pipe's command is waited for).
+// Flushes and closes the device (a pipe's command is waited for); nothing
+// when nothing was printed.
 void ClosePrinter();
 
 // Number of device writes made so far (for benchmarks).

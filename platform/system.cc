@@ -47,6 +47,8 @@ std::string_view WholeFirstArgument() { return FirstArgumentText; }
 
 void SetProgramName(std::string_view name) { Name = name; }
 
+std::string_view ProgramName() { return Name; }
+
 const std::string& StartingDirectory() { return StartDirectory; }
 
 std::string InStartingDirectory(const char* path) {

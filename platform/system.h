@@ -31,6 +31,7 @@ void LeaveScreenUndumped();
 
 // The program's name, as its lines on standard error begin ("quendix").
 void SetProgramName(std::string_view name);
+std::string_view ProgramName();
 
 // Makes drive A, B or C current; a drive that does not exist changes
 // nothing and gives a failure (Env::SelectDrive says which).

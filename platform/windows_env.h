@@ -29,7 +29,8 @@ class WindowsEnv : public FileTableEnv {
   // (the RAW datatype); any other value is a file or a device ("LPT1",
   // "PRN", "\\server\printer"); unset (or empty), LPT1.PRN in the current
   // directory.
-  int OpenPrinterDevice(const std::string& directory) override;
+  int CheckPrinterDevice(const std::string& directory) override;
+  int OpenPrinterDevice(const std::string& directory, const std::string& jobTitle) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return printerIsFile_; }

@@ -18,7 +18,9 @@ int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
 
 }  // namespace
 
-int WindowsEnv::OpenPrinterDevice(const std::string& directory) {
+int WindowsEnv::CheckPrinterDevice(const std::string& /*directory*/) { return 0; }
+
+int WindowsEnv::OpenPrinterDevice(const std::string& directory, const std::string& /*jobTitle*/) {
   if (printerFile_ != INVALID_HANDLE_VALUE || spooler_ != nullptr) return 0;
   const char* device = Setting("STOCK_LPT1");
   const bool unset = device == nullptr || device[0] == '\0';

@@ -61,7 +61,7 @@ TEST_F(WindowsEnvTest, PrinterFileIsReplacedAndGetsEveryByte) {
   std::ofstream(printed) << "an older printout, longer than the new one";
   ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", printed.wstring().c_str()));
   const std::string bytes("\x1bW\x01" "Report\r\n\x0c\0\xff", 13);
-  ASSERT_EQ(env_.OpenPrinterDevice(""), 0);
+  ASSERT_EQ(env_.OpenPrinterDevice("", "test"), 0);
   ASSERT_EQ(env_.WritePrinterDevice(bytes.data(), 5), 0);
   ASSERT_EQ(env_.WritePrinterDevice(bytes.data() + 5, bytes.size() - 5), 0);
   ASSERT_EQ(env_.ClosePrinterDevice(), 0);
@@ -100,7 +100,7 @@ TEST_F(WindowsEnvTest, PrinterUnsetIsTheFileLpt1PrnNotTheDevice) {
   // To Windows "LPT1.PRN" is the port LPT1; unset, the printer is a file.
   const std::string before = env_.CurrentDirectory();
   ASSERT_TRUE(env_.SelectDirectory(dir_.string().c_str()).IsOk());
-  ASSERT_EQ(env_.OpenPrinterDevice(""), 0);
+  ASSERT_EQ(env_.OpenPrinterDevice("", "test"), 0);
   ASSERT_EQ(env_.WritePrinterDevice("page\x0c", 5), 0);
   ASSERT_EQ(env_.ClosePrinterDevice(), 0);
   ASSERT_TRUE(env_.SelectDirectory(before.c_str()).IsOk());
@@ -124,14 +124,14 @@ TEST_F(WindowsEnvTest, PrinterThatCannotBeOpenedSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(fs::path(c.Setting).string());
     ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", c.Setting));
-    EXPECT_EQ(env_.OpenPrinterDevice(""), c.Error);
+    EXPECT_EQ(env_.OpenPrinterDevice("", "test"), c.Error);
     EXPECT_EQ(env_.WritePrinterDevice("x", 1), EBADF);
   }
 }
 
 TEST_F(WindowsEnvTest, PrinterCommandThatFailsIsAFailedClose) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"|exit 3"));
-  ASSERT_EQ(env_.OpenPrinterDevice(""), 0);
+  ASSERT_EQ(env_.OpenPrinterDevice("", "test"), 0);
   env_.WritePrinterDevice("x", 1);  // the command may be gone already
   EXPECT_NE(env_.ClosePrinterDevice(), 0);
 }
@@ -140,14 +140,14 @@ TEST_F(WindowsEnvTest, PrinterCommandThatEndsWithoutReadingIsABrokenPipe) {
   // Still running at the close, the command never reads: what it leaves in
   // the pipe is counted once it has ended.
   ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"|ping -n 2 127.0.0.1 >nul"));
-  ASSERT_EQ(env_.OpenPrinterDevice(""), 0);
+  ASSERT_EQ(env_.OpenPrinterDevice("", "test"), 0);
   ASSERT_EQ(env_.WritePrinterDevice("page\x0c", 5), 0);
   EXPECT_EQ(env_.ClosePrinterDevice(), EPIPE);
 }
 
 TEST_F(WindowsEnvTest, RelativePrinterFileIsInTheDirectoryGiven) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"relative.prn"));
-  ASSERT_EQ(env_.OpenPrinterDevice(dir_.string()), 0);
+  ASSERT_EQ(env_.OpenPrinterDevice(dir_.string(), "test"), 0);
   ASSERT_EQ(env_.WritePrinterDevice("page\x0c", 5), 0);
   ASSERT_EQ(env_.ClosePrinterDevice(), 0);
   EXPECT_EQ(Read(dir_ / "relative.prn"), "page\x0c");

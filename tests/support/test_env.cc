@@ -39,9 +39,14 @@ void ScriptedEnv::WaitMilliseconds(int ms) {
   if (!Tones.empty()) Tones.back().WaitMs += ms;
 }
 
-int ScriptedEnv::OpenPrinterDevice(const std::string& /*directory*/) {
-  Events.push_back("printer open");
+int ScriptedEnv::CheckPrinterDevice(const std::string& /*directory*/) {
+  Events.push_back("printer check");
   return PrinterOpenError;
+}
+
+int ScriptedEnv::OpenPrinterDevice(const std::string& /*directory*/, const std::string& /*jobTitle*/) {
+  Events.push_back("printer open");
+  return 0;
 }
 
 int ScriptedEnv::WritePrinterDevice(const void* bytes, size_t n) {

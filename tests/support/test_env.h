@@ -77,7 +77,8 @@ class ScriptedEnv : public platform::EnvWrapper {
   void ToneOn(int hz) override;
   void ToneOff() override;
   void WaitMilliseconds(int ms) override;
-  int OpenPrinterDevice(const std::string& directory) override;
+  int CheckPrinterDevice(const std::string& directory) override;
+  int OpenPrinterDevice(const std::string& directory, const std::string& jobTitle) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return PrinterFile; }

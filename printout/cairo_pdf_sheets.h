@@ -22,7 +22,7 @@ namespace printout {
 
 class CairoPdfSheets : public SheetSink {
  public:
-  // `creator` is the PDF's Creator ("lptview"). `paper` and `out` outlive it.
+  // `creator` is the PDF's Creator ("lptview"). `out` outlives it.
   CairoPdfSheets(const Paper& paper, ByteSink& out, std::string_view creator);
   CairoPdfSheets(const CairoPdfSheets&) = delete;
   CairoPdfSheets& operator=(const CairoPdfSheets&) = delete;
@@ -35,7 +35,7 @@ class CairoPdfSheets : public SheetSink {
   base::Status Finish();
 
  private:
-  const Paper& paper_;
+  const Paper paper_;
   CairoWriteTarget out_;
   cairo_surface_t* surface_;
   cairo_t* cr_;

@@ -38,7 +38,7 @@ enum class PrintHead { kNinePin, kTwentyFourPin };
 
 class StreamInterpreter {
  public:
-  // `paper` and `sheets` are kept by reference: they outlive the interpreter.
+  // `sheets` is kept by reference: it outlives the interpreter.
   StreamInterpreter(const Paper& paper, PrintHead head, SheetSink& sheets);
   StreamInterpreter(const StreamInterpreter&) = delete;
   StreamInterpreter& operator=(const StreamInterpreter&) = delete;
@@ -72,7 +72,7 @@ class StreamInterpreter {
   void SetTabs(std::string_view columns);
   void Escape(uint8_t code, std::string_view parameters);
 
-  const Paper& paper_;
+  const Paper paper_;
   PageBuilder page_;
   const VerticalUnits units_;
   PrinterState state_;

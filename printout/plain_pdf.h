@@ -28,8 +28,8 @@ namespace printout {
 // pages' drawings are held until Finish writes the file whole into the sink.
 class PlainPdfSheets : public SheetSink {
  public:
-  // `creator` is the PDF's Creator and Producer ("lptview"). `paper` and
-  // `out` outlive it.
+  // `creator` is the PDF's Creator and Producer ("lptview"). `out`
+  // outlives it.
   PlainPdfSheets(const Paper& paper, ByteSink& out, std::string_view creator)
       : paper_(paper), out_(out), creator_(creator) {}
 
@@ -38,7 +38,7 @@ class PlainPdfSheets : public SheetSink {
   base::Status Finish();
 
  private:
-  const Paper& paper_;
+  const Paper paper_;
   ByteSink& out_;
   std::string creator_;
   std::string contents_;           // every page's drawing, one after another

@@ -24,7 +24,7 @@ class PngImage {
   base::Status Write(const Sheet& sheet, ByteSink& out);
 
  private:
-  const Paper& paper_;
+  const Paper paper_;
   int dpi_;
   cairo_surface_t* surface_;
   SheetPainter painter_;

@@ -15,11 +15,11 @@
 
 namespace {
 
-bool counting = false;  // NOLINT
-long allocations = 0;
+bool Counting = false;
+long Allocations = 0;
 
 void* Allocate(std::size_t size) {
-  if (counting) ++allocations;
+  if (Counting) ++Allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -29,11 +29,11 @@ void* Allocate(std::size_t size) {
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting) ++allocations;
+  if (Counting) ++Allocations;
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting) ++allocations;
+  if (Counting) ++Allocations;
   return std::malloc(size == 0 ? 1 : size);
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -84,11 +84,11 @@ TEST(AllocationTest, NonePerLineOrSheetOnceTheStorageIsSized) {
   feed(sheets);
   const size_t before = out.Total;
 
-  counting = true;
+  Counting = true;
   feed(more);
-  counting = false;
+  Counting = false;
 
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(Allocations, 0);
   EXPECT_GT(out.Total, before + 37 * 58 * 30);  // the sheets did go out
   interpreter.Finish();
   ASSERT_EQ(interpreter.Skipped().size(), 1u);

@@ -3,9 +3,10 @@
 // bit 2 the 24-pin head (else 9 pins), bits 3-7 the top margin in eighths
 // of an inch (0 to 31/8 inch). The stream is looked at for the kind of file
 // it might be (input_kind.h), interpreted (printout/interpreter.h) in two
-// halves split at a point the stream chooses, and rendered as text and as
-// the plain PDF, each skipped code's warning composed: what `lptview --text`
-// and `lptview --pdf` do with it, short of the output.
+// halves split at a point the stream's last byte chooses, and rendered as
+// text and as the plain PDF, each skipped code's warning composed: what
+// `lptview --text` and `lptview --pdf` do with it, short of the output. The
+// halves must give the text and the skipped codes of the stream fed whole.
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,14 @@ void RunPrinterStream(const uint8_t* data, size_t size) {
   size_t warnings = 0;
   for (const auto& code : interpreter.Skipped()) warnings += printout::WarningLine("lptview", code).size();
   Expect(pdfSheets.Finish().IsOk(), "the plain PDF is written");
+  // The same stream fed whole gives the same text and the same skipped codes.
+  KeptBytes wholeText;
+  printout::TextSheets wholeSheets(wholeText);
+  printout::StreamInterpreter whole(paper, head, wholeSheets);
+  whole.Feed(stream);
+  whole.Finish();
+  Expect(wholeText.Bytes == text.Bytes, "the stream split in two gives the text of the whole stream");
+  Expect(whole.Skipped().size() == interpreter.Skipped().size(), "and the same skipped codes");
   Expect(pdf.Bytes.rfind("%PDF-", 0) == 0, "the plain PDF begins as a PDF");
   (void)warnings;
 }

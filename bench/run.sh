@@ -18,6 +18,7 @@ tools/build.sh >/dev/null
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v sqlite3 >/dev/null || missing+=(sqlite3)
+[ -x /usr/bin/time ] || missing+=(time)
 if [ "${#missing[@]}" -gt 0 ]; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq && $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
@@ -221,3 +222,22 @@ printf '%-24s %8s %10s %10s\n' "export --format csv" "$e" 1.00 "$(ratio "$e" "$p
 printf '%-24s %8s %10s %10s  %s\n' "import --from CSV" "$im" "$(ratio "$im" "$e")" "$(ratio "$im" "$peer")" "$counters"
 printf '%-24s %8s %10s %10s\n' "export --format sqlite" "$sq" "$(ratio "$sq" "$e")" "$(ratio "$sq" "$peer")"
 printf '%-24s %8s %10s %10s\n' "(sqlite3 .import)" "$peer" "$(ratio "$peer" "$e")" 1.00
+
+# The largest physical report drawn as a rendered printer job draws it
+# (bench/render_printout: the stream fed in the printer device's 64 KiB
+# pieces, each sheet drawn into cairo's PDF as it is ejected, the PDF into
+# a sink that keeps nothing), against lptview --pdf of the same printout
+# into a file; the peak memory of each from /usr/bin/time.
+dir="$data/largest"
+env STOCK_DRIVE_C="$dir" STOCK_SPEAKER=off STOCK_LPT1="$work/physical.prn" "$bin/physical" C <"$work/key-100" >/dev/null
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/r.csv" \
+  "$bin/render_printout $work/physical.prn" \
+  "$bin/lptview --pdf $work/physical.pdf $work/physical.prn" >/dev/null 2>&1
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+r=$(nth_median "$work/r.csv" 1); l=$(nth_median "$work/r.csv" 2)
+printf '\nthe largest physical report (%s bytes) drawn as a PDF, median seconds\n\n' "$(stat -c %s "$work/physical.prn")"
+printf '%-34s %8s %6s %12s\n' path time ratio "peak memory"
+printf '%-34s %8s %6s %9s KiB\n' "rendered job (render_printout)" "$r" "$(ratio "$r" "$l")" \
+  "$(peak "$bin/render_printout" "$work/physical.prn")"
+printf '%-34s %8s %6s %9s KiB\n' "lptview --pdf" "$l" 1.00 \
+  "$(peak "$bin/lptview" --pdf "$work/physical.pdf" "$work/physical.prn")"

@@ -61,7 +61,7 @@ std::wstring PrinterNamed(std::string_view name, int& error, std::string& why) {
   std::wstring printer(size > 0 ? size : 1, L'\0');
   if (size == 0 || !GetDefaultPrinterW(printer.data(), &size)) {
     why = WhyNone("no default printer");
-    error = ENOENT;
+    error = ENODEV;
     return {};
   }
   printer.resize(wcslen(printer.c_str()));
@@ -76,7 +76,7 @@ int OpenNamedPrinter(const std::wstring& printer, HANDLE& handle, std::string& w
   const DWORD error = GetLastError();
   if (error == ERROR_INVALID_PRINTER_NAME || error == ERROR_INVALID_NAME || error == ERROR_FILE_NOT_FOUND) {
     why = WhyNone("no such printer");
-    return ENOENT;
+    return ENODEV;
   }
   return ErrnoOfWindowsError(error);
 }
@@ -160,7 +160,7 @@ class RawJob : public PrintJob {
 int CheckPrinter(std::string_view name, std::string& why) {
   int error = 0;
   const std::wstring printer = PrinterNamed(name, error, why);
-  if (printer.empty()) return error != 0 ? error : ENOENT;
+  if (printer.empty()) return error != 0 ? error : ENODEV;
   HANDLE handle = nullptr;
   if (const int opened = OpenNamedPrinter(printer, handle, why); opened != 0) return opened;
   const int state = CheckState(handle, why);
@@ -173,7 +173,7 @@ std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std
   error = 0;
   const std::wstring printer = PrinterNamed(name, error, why);
   if (printer.empty()) {
-    if (error == 0) error = ENOENT;
+    if (error == 0) error = ENODEV;
     return nullptr;
   }
   HANDLE handle = nullptr;

@@ -83,6 +83,7 @@ WindowsEnv::PrinterTarget WindowsEnv::ReadPrinterSetting(const std::string& dire
       target.Form = PrinterForm::kJob;
       target.Name = value.substr(prefix.size());
       target.Kind = kind;
+      if (target.Name.empty()) printerDescription_ = "the default printer (" + printerSetting_ + ")";
       return target;
     }
   }
@@ -101,7 +102,7 @@ WindowsEnv::PrinterTarget WindowsEnv::ReadPrinterSetting(const std::string& dire
   // "C:x" is relative to drive C's own directory, not to the one given.
   const bool relative = !IsAbsolutePath(value) && !(value.size() >= 2 && value[1] == ':');
   target.Name = directory.empty() || !relative ? std::string(value) : JoinPath(directory, value);
-  if (relative && !directory.empty()) printerDescription_ += " in " + directory;
+  printerDescription_ = target.Name;
   return target;
 }
 
@@ -137,7 +138,10 @@ int WindowsEnv::CheckPrinterFile(const std::string& path) {
   const std::wstring wide = WideText(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      printerFailure_ = "it is a directory";
+      return EISDIR;
+    }
     // Windows refuses to write a read-only file, whoever asks; Wine run by
     // root would let the open below pass.
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
@@ -152,7 +156,10 @@ int WindowsEnv::CheckPrinterFile(const std::string& path) {
   const std::string directory = DirectoryOf(path);
   const std::wstring wideDirectory = WideText(directory);
   if (IsDirectory(wideDirectory)) return 0;
-  if (GetFileAttributesW(wideDirectory.c_str()) != INVALID_FILE_ATTRIBUTES) return ENOTDIR;
+  if (GetFileAttributesW(wideDirectory.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    printerFailure_ = "not a directory: " + directory;
+    return ENOTDIR;
+  }
   printerFailure_ = "no such directory: " + directory;
   return ENOENT;
 }
@@ -183,7 +190,10 @@ int WindowsEnv::OpenPrinterDevice(const std::string& directory, const std::strin
     const DWORD error = GetLastError();
     // Windows refuses a directory as it refuses a locked file; the user
     // needs to hear which.
-    if (error == ERROR_ACCESS_DENIED && IsDirectory(path)) return EISDIR;
+    if (error == ERROR_ACCESS_DENIED && IsDirectory(path)) {
+      printerFailure_ = "it is a directory";
+      return EISDIR;
+    }
     if (!device && error == ERROR_PATH_NOT_FOUND) printerFailure_ = "no such directory: " + DirectoryOf(target.Name);
     return ErrnoOfWindowsError(error);
   }

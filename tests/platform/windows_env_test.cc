@@ -117,19 +117,33 @@ TEST_F(WindowsEnvTest, AnOpenStockFileStaysFreeForOthersToShorten) {
 TEST_F(WindowsEnvTest, PrinterUnsetIsTheDefaultPrinterAndNeverAFile) {
   // To Windows "LPT1.PRN" is the port LPT1, and a file of that name one no
   // other program can open: unset, the printer is the PC's default one.
-  SetEnvironmentVariableW(L"STOCK_LPT1", nullptr);
-  const int checked = env_.CheckPrinterDevice(dir_.string());
-  EXPECT_EQ(env_.PrinterDescription(), "the default printer (STOCK_LPT1 is unset)");
-  EXPECT_EQ(Names(dir_), "");
-  if (checked == 0) {
-    GTEST_SKIP() << "this machine has a default printer, which a job would print on";
+  struct Case {
+    const wchar_t* Setting;  // nullptr: unset
+    std::string Description;
+  };
+  const Case cases[] = {
+      {nullptr, "the default printer (STOCK_LPT1 is unset)"},
+      {L"", "the default printer (STOCK_LPT1 is unset)"},
+      {L"printer:", "the default printer (printer:)"},
+      {L"raw:", "the default printer (raw:)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Description);
+    SetEnvironmentVariableW(L"STOCK_LPT1", c.Setting);
+    const int checked = env_.CheckPrinterDevice(dir_.string());
+    EXPECT_EQ(env_.PrinterDescription(), c.Description);
+    EXPECT_EQ(Names(dir_), "");
+    if (checked == 0) {
+      GTEST_SKIP() << "this machine has a default printer, which a job would print on";
+    }
+    const std::string why = env_.PrinterFailure();
+    EXPECT_EQ(checked, ENODEV);
+    EXPECT_TRUE(why == "no printers are set up" || why.rfind("no default printer; printers: ", 0) == 0) << why;
+    EXPECT_EQ(env_.OpenPrinterDevice(dir_.string(), "test"), checked);
+    EXPECT_EQ(env_.PrinterFailure(), why);
+    EXPECT_EQ(env_.WritePrinterDevice("x", 1), EBADF);
+    EXPECT_EQ(Names(dir_), "");
   }
-  const std::string why = env_.PrinterFailure();
-  EXPECT_TRUE(why == "no printers are set up" || why.rfind("no default printer; printers: ", 0) == 0) << why;
-  EXPECT_EQ(env_.OpenPrinterDevice(dir_.string(), "test"), checked);
-  EXPECT_EQ(env_.PrinterFailure(), why);
-  EXPECT_EQ(env_.WritePrinterDevice("x", 1), EBADF);
-  EXPECT_EQ(Names(dir_), "");
 }
 
 TEST_F(WindowsEnvTest, PrinterNamedAsADeviceIsTheDeviceNeverAFile) {
@@ -174,7 +188,7 @@ TEST_F(WindowsEnvTest, PrinterFileIsOnlyLookedAtUntilTheFirstByte) {
   EXPECT_EQ(env_.PrinterDescription(), locked.string());
   ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"new.prn"));
   env_.CheckPrinterDevice(dir_.string());
-  EXPECT_EQ(env_.PrinterDescription(), "new.prn in " + dir_.string());
+  EXPECT_EQ(env_.PrinterDescription(), (dir_ / "new.prn").string());
   EXPECT_EQ(Read(kept), "the last printout");
   EXPECT_EQ(Read(locked), "read only");
   EXPECT_FALSE(fs::exists(dir_ / "new.prn"));
@@ -188,10 +202,10 @@ TEST_F(WindowsEnvTest, PrinterThatCannotBeOpenedSaysWhy) {
     std::string Why;  // how PrinterFailure begins
   };
   const Case cases[] = {
-      {L"printer:No Such Printer Anywhere", ENOENT, "no "},
-      {L"raw:No Such Printer Anywhere", ENOENT, "no "},
+      {L"printer:No Such Printer Anywhere", ENODEV, "no "},
+      {L"raw:No Such Printer Anywhere", ENODEV, "no "},
       {L"Q:\\no\\such\\directory\\printed.prn", ENOENT, "no such directory: Q:\\no\\such\\directory"},
-      {L"C:\\windows", EISDIR, ""},
+      {L"C:\\windows", EISDIR, "it is a directory"},
       {L"\\\\nowhere.invalid\\printer", ENOENT, ""},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,10 @@
 
 #include "platform/print_job.h"
 #include "platform/windows_error.h"
+#include "platform/windows_sheet_painter.h"
 #include "platform/windows_text.h"
+#include "printout/interpreter.h"
+#include "printout/paper.h"
 
 namespace platform {
 namespace {
@@ -155,6 +158,72 @@ class RawJob : public PrintJob {
   std::string failure_;
 };
 
+// The printer stream drawn as it comes out of a dot-matrix printer on
+// fanfold paper, each sheet a page of the printer's own, handed to the
+// spooler as soon as it is drawn.
+class RenderedJob : public PrintJob {
+ public:
+  explicit RenderedJob(HDC printer)
+      : printer_(printer),
+        sheets_(printer, paper_),
+        interpreter_(paper_, printout::PrintHead::kNinePin, sheets_) {}
+  ~RenderedJob() override {
+    if (printer_ == nullptr) return;
+    // Ended without Finish: what was drawn is no whole printout.
+    AbortDoc(printer_);
+    DeleteDC(printer_);
+  }
+
+  int Start(std::string_view title) {
+    const std::wstring document = WideText(title);
+    DOCINFOW job{};
+    job.cbSize = sizeof job;
+    job.lpszDocName = document.c_str();
+    if (StartDocW(printer_, &job) <= 0) {
+      const int error = LastErrno();
+      failure_ = "the spooler refused the job";
+      DeleteDC(printer_);
+      printer_ = nullptr;
+      return error;
+    }
+    return 0;
+  }
+
+  int Write(std::string_view bytes) override {
+    if (!sheets_.Failed()) interpreter_.Feed(bytes);
+    return sheets_.Failed() ? SheetsFailure() : 0;
+  }
+
+  int Finish() override {
+    interpreter_.Finish();
+    int error = sheets_.Finish();
+    if (error != 0) {
+      SheetsFailure();
+      AbortDoc(printer_);
+    } else if (EndDoc(printer_) <= 0) {
+      error = LastErrno();
+      failure_ = "the spooler could not end the job";
+    }
+    DeleteDC(printer_);
+    printer_ = nullptr;
+    return error;
+  }
+
+  const std::string& Failure() const override { return failure_; }
+
+ private:
+  int SheetsFailure() {
+    failure_ = sheets_.Failure();
+    return sheets_.Finish();
+  }
+
+  HDC printer_;
+  const printout::Paper paper_ = printout::FanfoldPaper();
+  GdiSheets sheets_;
+  printout::StreamInterpreter interpreter_;
+  std::string failure_;
+};
+
 }  // namespace
 
 int CheckPrinter(std::string_view name, std::string& why) {
@@ -179,11 +248,20 @@ std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std
   HANDLE handle = nullptr;
   if ((error = OpenNamedPrinter(printer, handle, why)) != 0) return nullptr;
   if (kind == JobKind::kRendered) {
-    // Drawn sheets come with their painter (windows_sheet_painter.h).
+    // The printer was there; its device context is the drawing's.
     ClosePrinter(handle);
-    error = EOPNOTSUPP;
-    why = "drawn jobs are not built yet";
-    return nullptr;
+    const HDC dc = CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr);
+    if (dc == nullptr) {
+      error = LastErrno();
+      why = "the printer's driver could not be loaded";
+      return nullptr;
+    }
+    auto job = std::make_unique<RenderedJob>(dc);
+    if ((error = job->Start(title)) != 0) {
+      why = job->Failure();
+      return nullptr;
+    }
+    return job;
   }
   auto job = std::make_unique<RawJob>(handle);
   if ((error = job->Start(title)) != 0) {

@@ -295,8 +295,6 @@ if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ] && command -v ps2pdf >
   spooled "physical to the default printer, STOCK_LPT1 unset" $'\n' physical C
   one_job 0
   [ "${#jobs[@]}" = 1 ] && same_pages "${jobs[0]}" physical.prn
-  made="$(find "$work" "$WINEPREFIX/drive_c" -iname 'lpt1.prn' 2>/dev/null | head -n 3)"
-  [ -z "$made" ] || fail "a file LPT1.PRN was made: $made"
 
   spooled "quendix T to raw:stock-raw" T quendix C STOCK_LPT1=raw:stock-raw
   one_job 0
@@ -332,6 +330,11 @@ if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ] && command -v ps2pdf >
   no_job 1
   grep -q '^quendix: .*raw:stock-raw' stderr.txt || fail "the line on standard error does not name the printer: $(cat stderr.txt)"
   ((failures > before)) || echo "windows end to end: $case_name: exit 1, the printer named on standard error"
+  # Not one of the runs made a file of the name Windows keeps for the port.
+  case_name="the spooler's runs"
+  made="$(find "$work" "$WINEPREFIX/drive_c" -iname 'lpt1.prn' 2>/dev/null | head -n 3)"
+  [ -z "$made" ] && echo "windows end to end: $case_name: no file LPT1.PRN made anywhere" ||
+    fail "a file LPT1.PRN was made: $made"
   unset CUPS_SERVER
 else
   echo "windows end to end: no cupsd, ps2pdf or pdftotext: the spooler's cases are left out" >&2

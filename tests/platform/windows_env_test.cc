@@ -149,6 +149,7 @@ TEST_F(WindowsEnvTest, PrinterUnsetIsTheDefaultPrinterAndNeverAFile) {
 TEST_F(WindowsEnvTest, PrinterNamedAsADeviceIsTheDeviceNeverAFile) {
   // In any directory, with any extension and in any case: NUL takes the
   // bytes, the ports this machine lacks fail; no file is made either way.
+  // Only NUL is written to: a port that is there may have a printer on it.
   const wchar_t* const names[] = {L"LPT1.PRN", L"lpt2", L"COM9:", L"nul.txt", L"sub\\Aux.prn", L"PRN"};
   fs::create_directory(dir_ / "sub");
   for (const wchar_t* name : names) {
@@ -157,7 +158,7 @@ TEST_F(WindowsEnvTest, PrinterNamedAsADeviceIsTheDeviceNeverAFile) {
     const int checked = env_.CheckPrinterDevice(dir_.string());
     EXPECT_EQ(env_.PrinterDescription(), fs::path(name).string());
     if (checked == 0 && env_.OpenPrinterDevice(dir_.string(), "test") == 0) {
-      EXPECT_EQ(env_.WritePrinterDevice("x", 1), 0);
+      if (std::wstring(name) == L"nul.txt") EXPECT_EQ(env_.WritePrinterDevice("x", 1), 0);
       EXPECT_EQ(env_.ClosePrinterDevice(), 0);
     }
     EXPECT_EQ(Names(dir_), "sub;");

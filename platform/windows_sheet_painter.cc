@@ -59,7 +59,9 @@ GdiSheets::GdiSheets(HDC printer, const printout::Paper& paper)
 }
 
 GdiSheets::~GdiSheets() {
-  for (size_t i = 0; i < faceCount_; ++i) DeleteObject(faces_[i].Font);
+  for (const Face& face : faces_) {
+    if (face.Font != nullptr) DeleteObject(face.Font);
+  }
 }
 
 void GdiSheets::Fail(const char* what) {
@@ -74,6 +76,7 @@ void GdiSheets::TakeSheet(const printout::Sheet& sheet) {
     return;
   }
   // A new page may come with the device context's defaults again.
+  SetGraphicsMode(printer_, GM_ADVANCED);  // the world transform of DrawRun
   SetBkMode(printer_, TRANSPARENT);  // a run struck over another leaves it
   SetTextAlign(printer_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   SetTextColor(printer_, RGB(0, 0, 0));
@@ -91,69 +94,66 @@ void GdiSheets::TakeSheet(const printout::Sheet& sheet) {
 void GdiSheets::DrawRun(const printout::Sheet& sheet, const printout::TextRun& run, double baseline) {
   const std::u32string_view text = sheet.Text(run);
   if (text.empty()) return;
-  // Each cell's edge from the sheet's left, rounded once, so that the
-  // rounding of many narrow cells never adds up along a line.
-  const double start = UnitsToPoints(paper_.LeftMargin + run.X);
-  const double cell = UnitsToPoints(run.Style.Advance);
+  const Face& face = FaceFor(run.Style);
+  if (face.Font == nullptr || face.Advance <= 0) return;
+  // The run's characters at their natural width, one advance apart, and
+  // the world squeezed or stretched across so that each lands on its cell,
+  // as the dot-matrix head narrows and widens the same characters: a
+  // transform, since a font's width asked for in its LOGFONT is not one
+  // every printer driver keeps. Whole advances in the run's own space add
+  // up to the cells exactly.
+  const double startX = place_.OriginX + place_.ScaleX * UnitsToPoints(paper_.LeftMargin + run.X);
+  const double cellX = place_.ScaleX * UnitsToPoints(run.Style.Advance);
   characters_.clear();
   cells_.clear();
-  int edge = Pixel(place_.OriginX + place_.ScaleX * start);
-  const int first = edge;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char32_t c = text[i];
+  for (const char32_t c : text) {
     // The printer's characters are code page 437's, all in the first plane.
     characters_.push_back(c < 0x10000 && (c < 0xD800 || c > 0xDFFF) ? static_cast<wchar_t>(c) : L'?');
-    const int next = Pixel(place_.OriginX + place_.ScaleX * (start + cell * static_cast<double>(i + 1)));
-    cells_.push_back(next - edge);
-    edge = next;
+    cells_.push_back(face.Advance);
   }
-  SelectObject(printer_, FontFor(run.Style));
+  const XFORM across{static_cast<FLOAT>(cellX / face.Advance), 0, 0, 1, static_cast<FLOAT>(startX), 0};
+  SelectObject(printer_, face.Font);
+  SetWorldTransform(printer_, &across);
   const int y = Pixel(place_.OriginY + place_.ScaleY * baseline);
-  ExtTextOutW(printer_, first, y, 0, nullptr, characters_.data(), static_cast<UINT>(characters_.size()),
-              cells_.data());
+  ExtTextOutW(printer_, 0, y, 0, nullptr, characters_.data(), static_cast<UINT>(characters_.size()), cells_.data());
+  ModifyWorldTransform(printer_, nullptr, MWT_IDENTITY);
   if (run.Style.Underline) {
     const double below = place_.OriginY + place_.ScaleY * (baseline + printout::kUnderlineBelowBaseline);
     const double thickness = std::max(1.0, place_.ScaleY * printout::kUnderlineThickness);
-    const RECT under{first, Pixel(below - thickness / 2), edge, Pixel(below - thickness / 2) + Pixel(thickness)};
+    const int top = Pixel(below - thickness / 2);
+    const RECT under{Pixel(startX), top, Pixel(startX + cellX * static_cast<double>(text.size())),
+                     top + Pixel(thickness)};
     FillRect(printer_, &under, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   }
 }
 
-HFONT GdiSheets::FontFor(const printout::RunStyle& style) {
-  // Underline is drawn apart, as a line under the cells: one face serves
-  // a run with and without it.
-  printout::RunStyle face = style;
-  face.Underline = false;
-  for (size_t i = 0; i < faceCount_; ++i) {
-    if (faces_[i].Style == face) return faces_[i].Font;
-  }
+const GdiSheets::Face& GdiSheets::FaceFor(const printout::RunStyle& style) {
+  Face& face = faces_[(style.Bold ? 1 : 0) + (style.Italic ? 2 : 0)];
+  if (face.Font != nullptr) return face;
   LOGFONTW font{};
-  // The character's height, not the cell's (negative), and a width that
-  // stretches the fixed pitch onto the cell: Courier New's average width
-  // is its advance.
+  // The character's height, not the cell's (negative): the size the PDF
+  // renderers give the font.
   font.lfHeight = -std::max(1, Pixel(place_.ScaleY * printout::kFontHeightPoints));
-  font.lfWidth = std::max(1, Pixel(place_.ScaleX * UnitsToPoints(face.Advance)));
-  font.lfWeight = face.Bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = face.Italic ? TRUE : FALSE;
+  font.lfWeight = style.Bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = style.Italic ? TRUE : FALSE;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfOutPrecision = OUT_TT_PRECIS;
   font.lfQuality = PROOF_QUALITY;
   font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   wcsncpy(font.lfFaceName, kPrinterFontFace, LF_FACESIZE - 1);
-  const HFONT made = CreateFontIndirectW(&font);
-  // A printout with more faces than there is room for takes the place of
-  // the oldest, which is no longer selected once another run's is.
-  size_t slot = faceCount_;
-  if (faceCount_ == faces_.size()) {
-    slot = faceReplaced_;
-    faceReplaced_ = (faceReplaced_ + 1) % faces_.size();
-    SelectObject(printer_, made);
-    DeleteObject(faces_[slot].Font);
+  face.Font = CreateFontIndirectW(&font);
+  if (face.Font == nullptr) return face;
+  // Measured without a transform: the advance of the fixed pitch, the
+  // same for every character.
+  ModifyWorldTransform(printer_, nullptr, MWT_IDENTITY);
+  SelectObject(printer_, face.Font);
+  INT advance = 0;
+  if (GetCharWidth32W(printer_, L'0', L'0', &advance) && advance > 0) {
+    face.Advance = advance;
   } else {
-    ++faceCount_;
+    face.Advance = std::max(1, static_cast<int>(-font.lfHeight * 3 / 5));  // Courier's 0.6 em
   }
-  faces_[slot] = Face{face, made};
-  return made;
+  return face;
 }
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // Draws the sheets of a printout on a Windows printer, one page each, as
 // the dot-matrix printer put them on its paper: every character in its own
-// cell of a fixed-pitch font (Courier New), so that a condensed line of 124
-// columns fits as it did on the fanfold; emphasis bold, italic from the
-// font's face, underline as a line under the cells. The sizes are
+// cell, Courier New squeezed or stretched across onto the cell's width (as
+// the head narrows and widens the same characters), so that a condensed
+// line of 124 columns fits as it did on the fanfold; emphasis bold, italic
+// from the font's face, underline as a line under the cells. The sizes are
 // print_geometry.h's, which the PDF renderers share, so that a run lands on
 // the same cells whichever one drew it.
 #pragma once
@@ -74,21 +75,22 @@ class GdiSheets : public printout::SheetSink {
   int Pages() const { return pages_; }
 
  private:
+  // A face of the font, made when a run first needs it, with the advance
+  // of its characters at their natural width.
+  struct Face {
+    HFONT Font = nullptr;
+    int Advance = 0;  // pixels
+  };
   void DrawRun(const printout::Sheet& sheet, const printout::TextRun& run, double y);
-  HFONT FontFor(const printout::RunStyle& style);
+  const Face& FaceFor(const printout::RunStyle& style);
   void Fail(const char* what);
 
   HDC printer_;
   const printout::Paper paper_;
   const SheetPlacement place_;
-  // The faces met so far, by style: a printout uses a handful.
-  struct Face {
-    printout::RunStyle Style;
-    HFONT Font = nullptr;
-  };
-  std::array<Face, 16> faces_{};
-  size_t faceCount_ = 0;
-  size_t faceReplaced_ = 0;
+  // By emphasis and italic: every pitch is the same face, squeezed or
+  // stretched onto its cells.
+  std::array<Face, 4> faces_{};
   // One run's characters and cell widths, their room kept from run to run.
   std::wstring characters_;
   std::vector<int> cells_;

@@ -2,14 +2,17 @@
 // head reaches, from the left margin across the carriage and down the whole
 // form, inside the printable area, at full size where it fits. The drawing
 // itself is checked end to end, through Wine's printer driver
-// (tests/windows/end_to_end.sh).
+// (tests/windows/end_to_end.sh), which also runs EveryStyleOnAPrinter below
+// on a printer of its own and reads the job back.
 #include "platform/windows_sheet_painter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
+#include "platform/print_job.h"
 #include "printout/paper.h"
 #include "tests/support/named_case.h"
 
@@ -65,6 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
         // Pixels that are not square.
         Case{"Draft", {360, 180, 2880, 1890, 0, 0}, 10.5 / 11, 360 / 4.0 * 10.5 / 11, 0}),
     testing_support::CaseName());
+
+// Two sheets: the first a line of each style the reports do not use
+// themselves (a saved printout may), the second one line.
+TEST(GdiSheetsTest, EveryStyleOnAPrinter) {
+  const char* printer = std::getenv("STOCK_TEST_PRINTER");
+  if (printer == nullptr) {
+    GTEST_SKIP() << "STOCK_TEST_PRINTER names no printer to draw on (tests/windows/end_to_end.sh names one)";
+  }
+  static constexpr char kStream[] =
+      "plain \x1b" "Ebold\x1b" "F \x1b" "4italic\x1b" "5 \x1b-\x01underlined\x1b-\x00 \x0f" "condensed\x12 "
+      "\x1bW\x01wide\x1bW\x00\r\n\x0csecond sheet\r\n";
+  const std::string_view stream(kStream, sizeof kStream - 1);
+  int error = 0;
+  std::string why;
+  const std::unique_ptr<PrintJob> job = StartPrintJob(printer, JobKind::kRendered, "every style", error, why);
+  ASSERT_NE(job, nullptr) << error << ": " << why;
+  // A command cut in two by the writes, as the printer's blocks may cut one.
+  const size_t cut = stream.find("\x1b-") + 1;
+  ASSERT_EQ(job->Write(stream.substr(0, cut)), 0) << job->Failure();
+  ASSERT_EQ(job->Write(stream.substr(cut)), 0) << job->Failure();
+  EXPECT_EQ(job->Finish(), 0) << job->Failure();
+}
 
 }  // namespace
 }  // namespace platform::testing

@@ -330,6 +330,61 @@ if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ] && command -v ps2pdf >
   no_job 1
   grep -q '^quendix: .*raw:stock-raw' stderr.txt || fail "the line on standard error does not name the printer: $(cat stderr.txt)"
   ((failures > before)) || echo "windows end to end: $case_name: exit 1, the printer named on standard error"
+  before=$failures
+  # The styles the reports leave out, drawn by the Windows test program's
+  # GdiSheetsTest on the default printer: two pages, each style on its
+  # cells (condensed 21/360 inch, double width twice pica), emphasis and
+  # italic in their faces, the underline under its word.
+  case_name="every style to printer:stock-drawn"
+  tests_bin="$windows_bin/../tests/windows_env_tests.exe"
+  if [ -x "$tests_bin" ]; then
+    ls cups/spool | sort >jobs.before
+    STOCK_TEST_PRINTER=stock-drawn "$wine" "$tests_bin" --gtest_filter=GdiSheetsTest.EveryStyleOnAPrinter \
+      >styles.out 2>&1 || fail "the test program failed: $(tail -n 5 styles.out)"
+    grep -q '^\[  PASSED  \] 1 test' styles.out || fail "the test did not run: $(tail -n 5 styles.out)"
+    jobs=()
+    for name in $(ls cups/spool | sort | comm -13 jobs.before - | grep '^d' || true); do jobs+=("cups/spool/$name"); done
+    if [ "${#jobs[@]}" = 1 ] && ps2pdf "${jobs[0]}" styles.pdf 2>/dev/null; then
+      pdftotext -bbox styles.pdf styles.html
+      pdffonts styles.pdf >styles.fonts 2>/dev/null
+      python3 - "${jobs[0]}" styles.html styles.fonts <<'CHECK' || fail "the styles are not drawn as printed (job kept in $work/${jobs[0]})"
+import re, sys
+job, html, fonts = (open(name, encoding="latin-1").read() for name in sys.argv[1:])
+pages = [re.findall(r'<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>', page)
+         for page in html.split("<page")[1:]]
+words = {text: (float(left), float(right)) for left, right, text in pages[0]}
+fault = []
+if [[w[2] for w in page] for page in pages] != [["plain", "bold", "italic", "underlined", "condensed", "wide"],
+                                                 ["second", "sheet"]]:
+    fault.append("words %s" % [[w[2] for w in page] for page in pages])
+else:
+    cell = lambda word: (words[word][1] - words[word][0]) / len(word)
+    for word, ratio in (("condensed", 63 / 108), ("wide", 2.0), ("bold", 1.0), ("italic", 1.0)):
+        if abs(cell(word) / cell("plain") / ratio - 1) > 0.03:
+            fault.append("%s: a cell %.2f of plain's" % (word, cell(word) / cell("plain")))
+    # The underline: a black box as wide as its word, where the word is.
+    dpi = float(re.search(r"72 (\d+) div 72 \d+ div scale", job).group(1))
+    left = float(re.search(r"^(-?\d+) -?\d+ translate", job, re.M).group(1))
+    boxes = re.findall(r"^(-?\d+) -?\d+ moveto\n(\d+) 0 rlineto\n0 \d+ rlineto\n", job, re.M)
+    under = words["underlined"]
+    if not any(abs((left + int(x)) * 72 / dpi - under[0]) < 1 and abs(int(w) * 72 / dpi - (under[1] - under[0])) < 1
+               for x, w in boxes):
+        fault.append("no underline under the word (%s)" % boxes)
+for face in ("Bold", "Oblique|Italic"):
+    if not re.search(r"^\S*(%s)" % face, fonts, re.M | re.I):
+        fault.append("no %s face" % face)
+if fault:
+    print("windows end to end: every style: " + "; ".join(fault), file=sys.stderr)
+    sys.exit(1)
+CHECK
+    else
+      fail "${#jobs[@]} jobs, not one PostScript job"
+    fi
+    ((failures > before)) || echo "windows end to end: $case_name: each on its cells and in its face, the underline under its word"
+  else
+    echo "windows end to end: no $tests_bin: the styles are left out" >&2
+  fi
+
   # Not one of the runs made a file of the name Windows keeps for the port.
   case_name="the spooler's runs"
   made="$(find "$work" "$WINEPREFIX/drive_c" -iname 'lpt1.prn' 2>/dev/null | head -n 3)"

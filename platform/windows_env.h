@@ -14,9 +14,11 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/file_table.h"
+#include "platform/print_job.h"
 
 namespace platform {
 
@@ -24,16 +26,21 @@ class WindowsEnv : public FileTableEnv {
  public:
   WindowsEnv();
 
-  // STOCK_LPT1: "|command" pipes to cmd.exe /c command; "printer:NAME"
-  // prints to that Windows printer through the spooler, bytes as they are
-  // (the RAW datatype); any other value is a file or a device ("LPT1",
-  // "PRN", "\\server\printer"); unset (or empty), LPT1.PRN in the current
-  // directory.
+  // STOCK_LPT1: "printer:NAME" is a job for that Windows printer, drawn
+  // page by page ("printer:" alone, or the setting unset or empty, the
+  // default printer); "raw:NAME" a job of the bytes as they are (the
+  // spooler's RAW datatype; "raw:" the default printer); "|command" pipes
+  // to cmd.exe /c command; any other value is a file or a device. A name
+  // Windows reserves for a device (LPT1, PRN, COM2:, NUL, "LPT1.PRN", in
+  // any directory and any case) is that device, and "\\server\printer" a
+  // shared printer: opened as they exist, never created as files.
   int CheckPrinterDevice(const std::string& directory) override;
   int OpenPrinterDevice(const std::string& directory, const std::string& jobTitle) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return printerIsFile_; }
+  std::string PrinterDescription() override { return printerDescription_; }
+  std::string PrinterFailure() override { return printerFailure_; }
 
   int ReadInputByte() override;
   bool InputIsTerminal() override { return inputIsConsole_; }
@@ -58,20 +65,34 @@ class WindowsEnv : public FileTableEnv {
   [[noreturn]] void Exit(int code) override;
 
  private:
+  // What STOCK_LPT1 names, read again at each check and open.
+  enum class PrinterForm { kFile, kDevice, kCommand, kJob };
+  struct PrinterTarget {
+    PrinterForm Form = PrinterForm::kFile;
+    // The file's path (a relative one in the directory given), the device,
+    // the command, or the printer's name ("" the default printer).
+    std::string Name;
+    JobKind Kind = JobKind::kRendered;
+    bool Unset = false;
+  };
+  PrinterTarget ReadPrinterSetting(const std::string& directory);
+  int CheckPrinterFile(const std::string& path);
   int OpenPrinterPipe(const char* command, const std::string& directory);
-  int OpenSpooledPrinter(const char* name);
 
   bool inputIsConsole_;
   bool outputIsConsole_;
   int toneHz_ = 0;
 
   // The printer: a file or device, a pipe to a command, or a spooler job.
+  std::string printerSetting_;  // STOCK_LPT1 as the last check or open read it
+  std::string printerDescription_ = "the default printer (STOCK_LPT1 is unset)";
+  std::string printerFailure_;
   HANDLE printerFile_ = INVALID_HANDLE_VALUE;
   HANDLE printerChild_ = nullptr;
   // The printing command's end of its pipe, as the command holds it (not
   // ours to close): for counting what it left unread.
   HANDLE printerChildInput_ = nullptr;
-  HANDLE spooler_ = nullptr;
+  std::unique_ptr<PrintJob> job_;
   bool printerIsFile_ = false;
 
   // Settings as UTF-8, read once each: the values handed out stay put.

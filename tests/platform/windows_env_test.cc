@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -38,6 +39,23 @@ class WindowsEnvTest : public ::testing::Test {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+  }
+
+  // The names in `directory`, each followed by ";", in the order of their
+  // names: a file named like a device is listed as any other.
+  static std::string Names(const fs::path& directory) {
+    std::set<std::string> found;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((L"\\\\?\\" + (directory / "*").wstring()).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return "?";
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name != L"." && name != L"..") found.insert(fs::path(name).string());
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    std::string names;
+    for (const std::string& name : found) names += name + ";";
+    return names;
   }
 
   WindowsEnv env_;
@@ -96,37 +114,116 @@ TEST_F(WindowsEnvTest, AnOpenStockFileStaysFreeForOthersToShorten) {
   EXPECT_EQ(env_.Close(handle), 0);
 }
 
-TEST_F(WindowsEnvTest, PrinterUnsetIsTheFileLpt1PrnNotTheDevice) {
-  // To Windows "LPT1.PRN" is the port LPT1; unset, the printer is a file.
-  const std::string before = env_.CurrentDirectory();
-  ASSERT_TRUE(env_.SelectDirectory(dir_.string().c_str()).IsOk());
-  ASSERT_EQ(env_.OpenPrinterDevice("", "test"), 0);
-  ASSERT_EQ(env_.WritePrinterDevice("page\x0c", 5), 0);
-  ASSERT_EQ(env_.ClosePrinterDevice(), 0);
-  ASSERT_TRUE(env_.SelectDirectory(before.c_str()).IsOk());
-  // Read and removed by the same kind of name: the bare one is the port
-  // here too (and the scratch directory's removal would stick on it).
-  const fs::path file(L"\\\\?\\" + (dir_ / "LPT1.PRN").wstring());
-  EXPECT_EQ(Read(file), "page\x0c");
-  EXPECT_TRUE(DeleteFileW(file.wstring().c_str()));
+TEST_F(WindowsEnvTest, PrinterUnsetIsTheDefaultPrinterAndNeverAFile) {
+  // To Windows "LPT1.PRN" is the port LPT1, and a file of that name one no
+  // other program can open: unset, the printer is the PC's default one.
+  struct Case {
+    const wchar_t* Setting;  // nullptr: unset
+    std::string Description;
+  };
+  const Case cases[] = {
+      {nullptr, "the default printer (STOCK_LPT1 is unset)"},
+      {L"", "the default printer (STOCK_LPT1 is unset)"},
+      {L"printer:", "the default printer (printer:)"},
+      {L"raw:", "the default printer (raw:)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Description);
+    SetEnvironmentVariableW(L"STOCK_LPT1", c.Setting);
+    const int checked = env_.CheckPrinterDevice(dir_.string());
+    EXPECT_EQ(env_.PrinterDescription(), c.Description);
+    EXPECT_EQ(Names(dir_), "");
+    if (checked == 0) {
+      GTEST_SKIP() << "this machine has a default printer, which a job would print on";
+    }
+    const std::string why = env_.PrinterFailure();
+    EXPECT_EQ(checked, ENODEV);
+    EXPECT_TRUE(why == "no printers are set up" || why.rfind("no default printer; printers: ", 0) == 0) << why;
+    EXPECT_EQ(env_.OpenPrinterDevice(dir_.string(), "test"), checked);
+    EXPECT_EQ(env_.PrinterFailure(), why);
+    EXPECT_EQ(env_.WritePrinterDevice("x", 1), EBADF);
+    EXPECT_EQ(Names(dir_), "");
+  }
+}
+
+TEST_F(WindowsEnvTest, PrinterNamedAsADeviceIsTheDeviceNeverAFile) {
+  // In any directory, with any extension and in any case: NUL takes the
+  // bytes, the ports this machine lacks fail; no file is made either way.
+  // Only NUL is written to: a port that is there may have a printer on it.
+  const wchar_t* const names[] = {L"LPT1.PRN", L"lpt2", L"COM9:", L"nul.txt", L"sub\\Aux.prn", L"PRN"};
+  fs::create_directory(dir_ / "sub");
+  for (const wchar_t* name : names) {
+    SCOPED_TRACE(fs::path(name).string());
+    ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", name));
+    const int checked = env_.CheckPrinterDevice(dir_.string());
+    EXPECT_EQ(env_.PrinterDescription(), fs::path(name).string());
+    if (checked == 0 && env_.OpenPrinterDevice(dir_.string(), "test") == 0) {
+      if (std::wstring(name) == L"nul.txt") EXPECT_EQ(env_.WritePrinterDevice("x", 1), 0);
+      EXPECT_EQ(env_.ClosePrinterDevice(), 0);
+    }
+    EXPECT_EQ(Names(dir_), "sub;");
+    EXPECT_EQ(Names(dir_ / "sub"), "");
+  }
+}
+
+TEST_F(WindowsEnvTest, PrinterFileIsOnlyLookedAtUntilTheFirstByte) {
+  const fs::path kept = dir_ / "kept.prn";
+  std::ofstream(kept) << "the last printout";
+  const fs::path locked = dir_ / "locked.prn";
+  std::ofstream(locked) << "read only";
+  ASSERT_TRUE(SetFileAttributesW(locked.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+  struct Case {
+    std::wstring Setting;
+    int Error;
+  };
+  const Case cases[] = {
+      {kept.wstring(), 0},
+      {L"new.prn", 0},
+      {locked.wstring(), EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fs::path(c.Setting).string());
+    ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", c.Setting.c_str()));
+    EXPECT_EQ(env_.CheckPrinterDevice(dir_.string()), c.Error);
+  }
+  EXPECT_EQ(env_.PrinterDescription(), locked.string());
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"new.prn"));
+  env_.CheckPrinterDevice(dir_.string());
+  EXPECT_EQ(env_.PrinterDescription(), (dir_ / "new.prn").string());
+  EXPECT_EQ(Read(kept), "the last printout");
+  EXPECT_EQ(Read(locked), "read only");
+  EXPECT_FALSE(fs::exists(dir_ / "new.prn"));
+  SetFileAttributesW(locked.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsEnvTest, PrinterThatCannotBeOpenedSaysWhy) {
   struct Case {
     const wchar_t* Setting;
     int Error;
+    std::string Why;  // how PrinterFailure begins
   };
   const Case cases[] = {
-      {L"printer:No Such Printer Anywhere", ENOENT},
-      {L"Q:\\no\\such\\directory\\LPT1.PRN", ENOENT},
-      {L"C:\\windows", EISDIR},
+      {L"printer:No Such Printer Anywhere", ENODEV, "no "},
+      {L"raw:No Such Printer Anywhere", ENODEV, "no "},
+      {L"Q:\\no\\such\\directory\\printed.prn", ENOENT, "no such directory: Q:\\no\\such\\directory"},
+      {L"C:\\windows", EISDIR, "it is a directory"},
+      {L"\\\\nowhere.invalid\\printer", ENOENT, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fs::path(c.Setting).string());
     ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", c.Setting));
+    EXPECT_EQ(env_.CheckPrinterDevice(""), c.Error);
+    EXPECT_EQ(env_.PrinterFailure().substr(0, c.Why.size()), c.Why);
+    EXPECT_EQ(env_.PrinterDescription(), fs::path(c.Setting).string());
     EXPECT_EQ(env_.OpenPrinterDevice("", "test"), c.Error);
+    EXPECT_EQ(env_.PrinterFailure().substr(0, c.Why.size()), c.Why);
     EXPECT_EQ(env_.WritePrinterDevice("x", 1), EBADF);
   }
+  // A printer by name that is missing is said with the printers there are.
+  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_LPT1", L"printer:No Such Printer Anywhere"));
+  env_.CheckPrinterDevice("");
+  const std::string why = env_.PrinterFailure();
+  EXPECT_TRUE(why == "no printers are set up" || why.rfind("no such printer; printers: ", 0) == 0) << why;
 }
 
 TEST_F(WindowsEnvTest, PrinterCommandThatFailsIsAFailedClose) {

@@ -18,7 +18,6 @@ faketime_lib="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 
 work="$(mktemp -d)"
 finish() {
   [ -z "${cupsd:-}" ] || kill "$cupsd" 2>/dev/null || true
-  [ -z "${capture:-}" ] || kill "$capture" 2>/dev/null || true
   stop_wine
   [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
 }
@@ -97,10 +96,7 @@ for key in T C D; do
   [ "$key" != T ] || cp run.linux/printed by-type.prn
 done
 compare "physical" db $'\n' physical C STOCK_DRIVE_C=db
-
-# The printer unset: the file LPT1.PRN where the program started, which to
-# Windows is a name of the port LPT1.
-compare "quendix T, the printer unset" db T quendix C STOCK_DRIVE_C=db STOCK_LPT1=
+cp run.linux/printed physical.prn
 
 # An upper-case copy, as it comes off a DOS disk.
 mkdir -p upper
@@ -206,59 +202,197 @@ if [ -x "$windows_bin/lptview.exe" ] && [ -x "$linux_bin/lptview" ]; then
   fi
 fi
 
-# A printer by name through the spooler: Wine's spooler is CUPS, so a cupsd
-# of the test's own (on a socket in the work directory) gets a raw queue
-# whose device is a listener on the loopback interface, and the job's bytes
-# must be the printout's.
-case_name="quendix T to printer:NAME"
+# Printers by name through the spooler. Wine's spooler is CUPS: a cupsd of
+# the test's own, on a socket in the work directory, gets two queues that
+# print into nothing but keep each job's document (PreserveJobFiles): the
+# job as the spooler got it, the bytes of a raw job, the PostScript of
+# Wine's printer driver for a drawn one. stock-drawn is the default printer.
 cups_bin=/usr/sbin
-if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ]; then
+if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ] && command -v ps2pdf >/dev/null &&
+  command -v pdftotext >/dev/null; then
   # The spooler's backends run as another user: they must pass through.
   chmod 755 "$work"
   mkdir -p cups/root cups/spool cups/cache cups/state cups/tmp cups/log
   printf '%s\n' "Listen $work/cups/cups.sock" "Browsing No" "WebInterface No" "DefaultAuthType None" \
-    "<Location />" "Order allow,deny" "Allow all" "</Location>" \
+    "PreserveJobFiles Yes" "<Location />" "Order allow,deny" "Allow all" "</Location>" \
     "<Policy default>" "<Limit All>" "Order deny,allow" "Allow all" "</Limit>" "</Policy>" >cups/cupsd.conf
   for place in ServerRoot:root RequestRoot:spool CacheDir:cache StateDir:state TempDir:tmp \
     ErrorLog:log/error_log AccessLog:log/access_log PageLog:log/page_log Printcap:printcap; do
     echo "${place%%:*} $work/cups/${place#*:}"
   done >cups/cups-files.conf
+  echo "FileDevice Yes" >>cups/cups-files.conf
   "$cups_bin/cupsd" -f -c "$work/cups/cupsd.conf" -s "$work/cups/cups-files.conf" &
   cupsd=$!
-  # The printer: one connection, its bytes kept as the job.
-  python3 -c '
-import socket, sys
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
-open(sys.argv[1] + ".port", "w").write(str(listener.getsockname()[1]))
-connection, _ = listener.accept()
-job = b""
-while True:
-    data = connection.recv(65536)
-    if not data:
-        break
-    job += data
-open(sys.argv[1] + ".part", "wb").write(job)
-' "$work/job" &
-  capture=$!
-  for _ in $(seq 100); do [ -S cups/cups.sock ] && [ -s job.port ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -S cups/cups.sock ] && break; sleep 0.1; done
   export CUPS_SERVER="$work/cups/cups.sock"
-  if "$cups_bin/lpadmin" -p stock-raw -v "socket://127.0.0.1:$(cat job.port)" -E 2>cups.err; then
-    printf T | env "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off STOCK_LPT1="printer:stock-raw" \
-      "$wine" "$windows_bin/quendix.exe" C >/dev/null 2>spooled.err || fail "exit $?: $(cat spooled.err)"
-    for _ in $(seq 200); do [ -e job.part ] && break; sleep 0.1; done
-    if cmp -s job.part by-type.prn; then
-      echo "windows end to end: $case_name: the job holds the Linux printout, byte for byte"
-    else
-      fail "the job that reached the printer is not the printout (cupsd's log: $work/cups/log/error_log)"
-    fi
-  else
-    fail "lpadmin could not add the queue: $(cat cups.err)"
+  case_name="the test's spooler"
+  if ! { "$cups_bin/lpadmin" -p stock-drawn -v file:///dev/null -E && "$cups_bin/lpadmin" -d stock-drawn &&
+    "$cups_bin/lpadmin" -p stock-raw -v file:///dev/null -E; } 2>cups.err; then
+    fail "lpadmin could not add the queues: $(cat cups.err)"
   fi
+
+  # spooled NAME KEYS PROGRAM ARGUMENT [SETTING...]: the Windows program on
+  # the sample database as drive C, in spooled/, STOCK_LPT1 unset unless a
+  # setting sets it; `jobs` the documents of the jobs it sent.
+  spooled() {
+    case_name="$1"
+    local keys="$2" program="$3" argument="$4"
+    shift 4
+    ls cups/spool | sort >jobs.before
+    rm -rf spooled && mkdir spooled && cp -a db spooled/db
+    status=0
+    (cd spooled && printf '%s' "$keys" | env -u STOCK_LPT1 "${pinned[@]}" STOCK_DRIVE_C=db STOCK_SPEAKER=off "$@" \
+      "$wine" "$windows_bin/$program.exe" "$argument" >/dev/null 2>stderr) || status=$?
+    tr -d '\r' <spooled/stderr >stderr.txt
+    jobs=()
+    for name in $(ls cups/spool | sort | comm -13 jobs.before - | grep '^d' || true); do jobs+=("cups/spool/$name"); done
+  }
+  # one_job STATUS: the run ended with STATUS and sent one job.
+  one_job() {
+    [ "$status" = "$1" ] || fail "exit $status: $(cat stderr.txt)"
+    [ "${#jobs[@]}" = 1 ] || fail "${#jobs[@]} jobs, not one"
+  }
+  # no_job STATUS: the run ended with STATUS and sent no job.
+  no_job() {
+    [ "$status" = "$1" ] || fail "exit $status, not $1: $(cat stderr.txt)"
+    [ "${#jobs[@]}" = 0 ] || fail "${#jobs[@]} jobs, not none"
+  }
+  # A page's text without its blanks, line by line: the drawn page places
+  # each character in its cell, and pdftotext spaces them by its own rule.
+  unspaced() { tr -d ' \f\r' | sed '/^$/d'; }
+  # same_pages JOB PRINTOUT: the drawn job has a page for each sheet of the
+  # Linux printout, and its first and last page the text of the first and
+  # last sheet as lptview --text has it.
+  same_pages() {
+    local before=$failures
+    ps2pdf "$1" drawn.pdf 2>ps2pdf.err || { fail "ps2pdf could not read the job: $(cat ps2pdf.err)"; return; }
+    "$linux_bin/lptview" --text "$2" >sheets.txt 2>/dev/null
+    local sheets=$(($(grep -c $'^\f$' sheets.txt || true) + 1))
+    local pages
+    pages="$(pdfinfo drawn.pdf 2>/dev/null | sed -n 's/^Pages: *//p')"
+    [ "$pages" = "$sheets" ] || fail "$pages pages, not the printout's $sheets sheets"
+    for page in 1 "$sheets"; do
+      pdftotext -layout -f "$page" -l "$page" drawn.pdf - | unspaced >page.txt
+      awk -v n="$page" 'BEGIN { RS = "\f\n" } NR == n' sheets.txt | unspaced >sheet.txt
+      [ -s sheet.txt ] && cmp -s page.txt sheet.txt || fail "page $page differs from sheet $page of the printout"
+    done
+    if ((failures == before)); then
+      echo "windows end to end: $case_name: one job of $sheets pages, the first and the last as on Linux"
+    else
+      mkdir -p "failed.$failures" && cp "$1" drawn.pdf sheets.txt "failed.$failures/"
+    fi
+  }
+
+  spooled "quendix T to printer:stock-drawn" T quendix C STOCK_LPT1=printer:stock-drawn
+  one_job 0
+  if [ "${#jobs[@]}" = 1 ]; then
+    grep -aq '^%%Title: quendix .*spooled\\db' "${jobs[0]}" || fail "the job is not named after the program and the database"
+    same_pages "${jobs[0]}" by-type.prn
+  fi
+
+  # Unset, the printer is the default one; the condensed report of 124
+  # columns fits on its page as it did on the fanfold.
+  spooled "physical to the default printer, STOCK_LPT1 unset" $'\n' physical C
+  one_job 0
+  [ "${#jobs[@]}" = 1 ] && same_pages "${jobs[0]}" physical.prn
+
+  spooled "quendix T to raw:stock-raw" T quendix C STOCK_LPT1=raw:stock-raw
+  one_job 0
+  if [ "${#jobs[@]}" = 1 ]; then
+    cmp -s "${jobs[0]}" by-type.prn && echo "windows end to end: $case_name: the job holds the Linux printout, byte for byte" ||
+      fail "the job is not the printout"
+  fi
+
+  # Nothing printed, no job: the usage screen, and input that ends before
+  # the listing's order is chosen (the printer checked, never opened).
+  before=$failures
+  spooled "quendix --help, STOCK_LPT1 unset" "" quendix --help
+  no_job 0
+  spooled "quendix without a key, to printer:stock-drawn" "" quendix C STOCK_LPT1=printer:stock-drawn
+  no_job 2
+  ((failures > before)) || echo "windows end to end: nothing printed (the usage screen, no key): no job sent"
+
+  # A printer that is not there fails at start, and a queue that refuses
+  # the job at its end: the line on standard error names the printer.
+  spooled "quendix T to a printer that is not there" T quendix C STOCK_LPT1=printer:no-such
+  before=$failures
+  no_job 1
+  grep -q '^quendix: .*printer:no-such' stderr.txt || fail "the line on standard error does not name the printer: $(cat stderr.txt)"
+  if grep -q 'cannot print to' stderr.txt; then
+    grep -q '^quendix: cannot print to printer:no-such (no such printer; printers: stock-drawn, stock-raw)' stderr.txt ||
+      fail "the line does not say which printers there are: $(cat stderr.txt)"
+  fi
+  ((failures > before)) || echo "windows end to end: $case_name: no job, exit 1, the printer named on standard error"
+  "$cups_bin/cupsreject" stock-raw
+  spooled "quendix T to a queue that refuses jobs" T quendix C STOCK_LPT1=raw:stock-raw
+  "$cups_bin/cupsaccept" stock-raw
+  before=$failures
+  no_job 1
+  grep -q '^quendix: .*raw:stock-raw' stderr.txt || fail "the line on standard error does not name the printer: $(cat stderr.txt)"
+  ((failures > before)) || echo "windows end to end: $case_name: exit 1, the printer named on standard error"
+  before=$failures
+  # The styles the reports leave out, drawn by the Windows test program's
+  # GdiSheetsTest on the default printer: two pages, each style on its
+  # cells (condensed 21/360 inch, double width twice pica), emphasis and
+  # italic in their faces, the underline under its word.
+  case_name="every style to printer:stock-drawn"
+  tests_bin="$windows_bin/../tests/windows_env_tests.exe"
+  if [ -x "$tests_bin" ]; then
+    ls cups/spool | sort >jobs.before
+    STOCK_TEST_PRINTER=stock-drawn "$wine" "$tests_bin" --gtest_filter=GdiSheetsTest.EveryStyleOnAPrinter \
+      >styles.out 2>&1 || fail "the test program failed: $(tail -n 5 styles.out)"
+    grep -q '^\[  PASSED  \] 1 test' styles.out || fail "the test did not run: $(tail -n 5 styles.out)"
+    jobs=()
+    for name in $(ls cups/spool | sort | comm -13 jobs.before - | grep '^d' || true); do jobs+=("cups/spool/$name"); done
+    if [ "${#jobs[@]}" = 1 ] && ps2pdf "${jobs[0]}" styles.pdf 2>/dev/null; then
+      pdftotext -bbox styles.pdf styles.html
+      pdffonts styles.pdf >styles.fonts 2>/dev/null
+      python3 - "${jobs[0]}" styles.html styles.fonts <<'CHECK' || fail "the styles are not drawn as printed (job kept in $work/${jobs[0]})"
+import re, sys
+job, html, fonts = (open(name, encoding="latin-1").read() for name in sys.argv[1:])
+pages = [re.findall(r'<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>', page)
+         for page in html.split("<page")[1:]]
+words = {text: (float(left), float(right)) for left, right, text in pages[0]}
+fault = []
+if [[w[2] for w in page] for page in pages] != [["plain", "bold", "italic", "underlined", "condensed", "wide"],
+                                                 ["second", "sheet"]]:
+    fault.append("words %s" % [[w[2] for w in page] for page in pages])
+else:
+    cell = lambda word: (words[word][1] - words[word][0]) / len(word)
+    for word, ratio in (("condensed", 63 / 108), ("wide", 2.0), ("bold", 1.0), ("italic", 1.0)):
+        if abs(cell(word) / cell("plain") / ratio - 1) > 0.03:
+            fault.append("%s: a cell %.2f of plain's" % (word, cell(word) / cell("plain")))
+    # The underline: a black box as wide as its word, where the word is.
+    dpi = float(re.search(r"72 (\d+) div 72 \d+ div scale", job).group(1))
+    left = float(re.search(r"^(-?\d+) -?\d+ translate", job, re.M).group(1))
+    boxes = re.findall(r"^(-?\d+) -?\d+ moveto\n(\d+) 0 rlineto\n0 \d+ rlineto\n", job, re.M)
+    under = words["underlined"]
+    if not any(abs((left + int(x)) * 72 / dpi - under[0]) < 1 and abs(int(w) * 72 / dpi - (under[1] - under[0])) < 1
+               for x, w in boxes):
+        fault.append("no underline under the word (%s)" % boxes)
+for face in ("Bold", "Oblique|Italic"):
+    if not re.search(r"^\S*(%s)" % face, fonts, re.M | re.I):
+        fault.append("no %s face" % face)
+if fault:
+    print("windows end to end: every style: " + "; ".join(fault), file=sys.stderr)
+    sys.exit(1)
+CHECK
+    else
+      fail "${#jobs[@]} jobs, not one PostScript job"
+    fi
+    ((failures > before)) || echo "windows end to end: $case_name: each on its cells and in its face, the underline under its word"
+  else
+    echo "windows end to end: no $tests_bin: the styles are left out" >&2
+  fi
+
+  # Not one of the runs made a file of the name Windows keeps for the port.
+  case_name="the spooler's runs"
+  made="$(find "$work" "$WINEPREFIX/drive_c" -iname 'lpt1.prn' 2>/dev/null | head -n 3)"
+  [ -z "$made" ] && echo "windows end to end: $case_name: no file LPT1.PRN made anywhere" ||
+    fail "a file LPT1.PRN was made: $made"
   unset CUPS_SERVER
 else
-  echo "windows end to end: no cupsd: the spooler case is left out" >&2
+  echo "windows end to end: no cupsd, ps2pdf or pdftotext: the spooler's cases are left out" >&2
 fi
 
 ((failures == 0)) || exit 1

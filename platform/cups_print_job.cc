@@ -1,0 +1,169 @@
+// The machine's printers on Linux: the queues of CUPS, through libcups, the
+// spooler's own client library (the one lp is built on), so that a queue is
+// found, checked and printed to as lp would, the server the user's
+// settings name (CUPS_SERVER, client.conf) included.
+#include <cups/cups.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/print_job.h"
+
+namespace platform {
+namespace {
+
+// The printer the job goes to: `name`, or the default one for "".
+struct Destination {
+  Destination() = default;
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+  ~Destination() {
+    if (Dest != nullptr) cupsFreeDests(1, Dest);
+  }
+  cups_dest_t* Dest = nullptr;
+};
+
+// The names of every printer the spooler knows, for a line that says which
+// there are: "printers: Office Laser, PDF", or that there are none.
+std::string PrintersThere() {
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  std::string names;
+  for (int i = 0; i < count; ++i) {
+    if (dests[i].instance != nullptr) continue;  // the user's own settings of a printer listed already
+    if (!names.empty()) names += ", ";
+    names += dests[i].name;
+  }
+  cupsFreeDests(count, dests);
+  return names.empty() ? std::string() : "printers: " + names;
+}
+
+// The spooler answered none of our questions: it is not running, or not
+// where the settings say.
+bool SpoolerUnreachable() {
+  const ipp_status_t status = cupsLastError();
+  return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
+}
+
+// Finds the printer and checks it takes jobs: 0, or an error number with
+// `why` filled.
+int FindPrinter(std::string_view name, Destination& found, std::string& why) {
+  const std::string wanted(name);
+  found.Dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, wanted.empty() ? nullptr : wanted.c_str(), nullptr);
+  if (found.Dest == nullptr) {
+    if (SpoolerUnreachable()) {
+      why = std::string("the print spooler does not answer: ") + cupsLastErrorString();
+      return EIO;
+    }
+    const std::string printers = PrintersThere();
+    if (printers.empty()) {
+      why = "no printers are set up";
+    } else {
+      why = (wanted.empty() ? "no default printer; " : "no such printer; ") + printers;
+    }
+    return ENODEV;
+  }
+  const char* accepting =
+      cupsGetOption("printer-is-accepting-jobs", found.Dest->num_options, found.Dest->options);
+  if (accepting != nullptr && std::string_view(accepting) == "false") {
+    why = "the printer is not accepting jobs";
+    return EIO;
+  }
+  return 0;
+}
+
+// A job whose one document is written as the printer stream arrives: the
+// bytes themselves for a raw job.
+class CupsJob : public PrintJob {
+ public:
+  CupsJob(std::string printer, int id) : printer_(std::move(printer)), id_(id) {}
+  ~CupsJob() override {
+    // A job never finished (the program ended in the middle) is no job.
+    if (!finished_) cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), id_, 0);
+  }
+
+  int Write(std::string_view bytes) override { return Send(bytes); }
+
+  int Finish() override {
+    if (finished_) return error_;
+    if (error_ != 0) return Finished(error_);
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.c_str()) != IPP_STATUS_OK) {
+      return Failed(std::string("the spooler did not take the job: ") + cupsLastErrorString());
+    }
+    return Finished(0);
+  }
+
+  const std::string& Failure() const override { return failure_; }
+
+ protected:
+  // The document's bytes to the spooler: 0, or the error of the job.
+  int Send(std::string_view bytes) {
+    if (error_ != 0) return error_;
+    if (bytes.empty()) return 0;
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+      return Failed(std::string("the spooler took no more of the job: ") + cupsLastErrorString());
+    }
+    return 0;
+  }
+
+  int Failed(std::string why) {
+    failure_ = std::move(why);
+    error_ = EIO;
+    return error_;
+  }
+
+ private:
+  int Finished(int error) {
+    finished_ = error == 0;
+    if (!finished_) {
+      cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), id_, 0);
+      finished_ = true;
+    }
+    return error;
+  }
+
+  std::string printer_;
+  int id_;
+  int error_ = 0;
+  bool finished_ = false;
+  std::string failure_;
+};
+
+}  // namespace
+
+int CheckPrinter(std::string_view name, std::string& why) {
+  Destination found;
+  return FindPrinter(name, found, why);
+}
+
+std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std::string_view title, int& error,
+                                        std::string& why) {
+  Destination found;
+  error = FindPrinter(name, found, why);
+  if (error != 0) return nullptr;
+  if (kind == JobKind::kRendered) {
+    error = ENOSYS;
+    why = "drawing the pages is not built in yet; print with raw: or through lptview";
+    return nullptr;
+  }
+  const std::string printer = found.Dest->name;
+  const std::string jobTitle(title);
+  const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), jobTitle.c_str(), 0, nullptr);
+  if (id == 0) {
+    error = EIO;
+    why = std::string("the spooler refused the job: ") + cupsLastErrorString();
+    return nullptr;
+  }
+  auto job = std::make_unique<CupsJob>(printer, id);
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), id, jobTitle.c_str(), CUPS_FORMAT_RAW, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    error = EIO;
+    why = std::string("the spooler refused the job: ") + cupsLastErrorString();
+    return nullptr;
+  }
+  return job;
+}
+
+}  // namespace platform

@@ -203,10 +203,10 @@ TEST_P(BatchRunTest, APrinterThatCannotBeOpenedIsNamedAsTheCause) {
 
   EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
   EXPECT_EQ(run.Process.Stderr,
-            Line("the printer failed (STOCK_LPT1=" + printer +
-                 ": No such file or directory), reported as store error 2 on stockdat.dta, record 0: " +
-                 testing_support::kFatalExplanation + " The report is in " + db_ +
-                 "/RECSTOR.ERR. Next: correct the printer's setting, or the printer it names, and run again"));
+            Line("cannot print to " + printer + " (no such directory: " + scratch_.File("no/such/dir") +
+                 "); the database is not at fault. The report is in " + db_ +
+                 "/RECSTOR.ERR (store error 2 on stockdat.dta, record 0). Next: correct STOCK_LPT1, or the printer "
+                 "it names, and run again"));
   // The store still names the file whose step took the error.
   ExpectErrorFile(db_ + "/RECSTOR.ERR", 2, "stockdat.dta", 0);
   ExpectErrorBox(run.ScreenRows(), 2, InfoLine::kReportWritten);

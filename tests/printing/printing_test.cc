@@ -248,6 +248,9 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_THAT(run.Stderr, testing::HasSubstr("lp: ")) << run.Stderr;
   EXPECT_THAT(run.Stderr, testing::HasSubstr(c.LpSays)) << run.Stderr;
+  // The program's own line names the command as the printer that failed.
+  EXPECT_THAT(run.Stderr, testing::HasSubstr("quendix: cannot print to " + command + " (the printing command "));
+  EXPECT_THAT(run.Stderr, testing::HasSubstr("); the database is not at fault."));
   const std::optional<testing_support::ErrorFile> report = testing_support::ReadErrorFile(drive_ + "/RECSTOR.ERR");
   ASSERT_TRUE(report.has_value()) << "no RECSTOR.ERR in the database directory";
   ASSERT_EQ(report->Malformed, "");

@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SilentRun{"ListingWhoseInputEndedAtTheIndexPrompt", kQuendix, SilentRun::Place::kDrive, "", 2}),
     testing_support::CaseName());
 
-// --- a printer that cannot be printed to, found at start
+// --- a printer that cannot be printed to: found at start, or at the first write
 
 enum class Queues { kNone, kTwo, kTwoOneRejecting };
 
@@ -490,6 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "the printer is not accepting jobs", EIO},
             FailingPrinter{"RejectingRawQueue", Queues::kTwoOneRejecting, "raw:closed", "raw:closed",
                            "the printer is not accepting jobs", EIO},
+            // Found at the first write, and said in the error number's words.
+            FailingPrinter{"FullDevice", Queues::kNone, "/dev/full", "/dev/full", "No space left on device", ENOSPC},
             FailingPrinter{"MissingDirectory", Queues::kNone, "SCRATCH/no/such/dir/x.prn", "SCRATCH/no/such/dir/x.prn",
                            "no such directory: SCRATCH/no/such/dir", ENOENT}),
         testing::Values(kQuendix, kPhysical)),

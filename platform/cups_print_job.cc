@@ -26,7 +26,8 @@ struct Destination {
 };
 
 // The names of every printer the spooler knows, for a line that says which
-// there are: "printers: Office Laser, PDF", or that there are none.
+// there are: "printers: Office Laser, PDF"; "" for none, and for a spooler
+// that did not answer (SpoolerUnreachable).
 std::string PrintersThere() {
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
@@ -40,12 +41,9 @@ std::string PrintersThere() {
   return names.empty() ? std::string() : "printers: " + names;
 }
 
-// The spooler answered none of our questions: it is not running, or not
-// where the settings say.
-bool SpoolerUnreachable() {
-  const ipp_status_t status = cupsLastError();
-  return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
-}
+// The last question found no spooler there: it is not running, or not
+// where the settings say. A missing printer alone is no such failure.
+bool SpoolerUnreachable() { return cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE; }
 
 // Finds the printer and checks it takes jobs: 0, or an error number with
 // `why` filled.
@@ -53,11 +51,11 @@ int FindPrinter(std::string_view name, Destination& found, std::string& why) {
   const std::string wanted(name);
   found.Dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, wanted.empty() ? nullptr : wanted.c_str(), nullptr);
   if (found.Dest == nullptr) {
-    if (SpoolerUnreachable()) {
-      why = std::string("the print spooler does not answer: ") + cupsLastErrorString();
+    const std::string printers = PrintersThere();
+    if (printers.empty() && SpoolerUnreachable()) {
+      why = std::string("the print spooler does not answer at ") + cupsServer();
       return EIO;
     }
-    const std::string printers = PrintersThere();
     if (printers.empty()) {
       why = "no printers are set up";
     } else {

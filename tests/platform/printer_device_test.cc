@@ -135,6 +135,32 @@ TEST_F(PrinterDeviceTest, TheCheckAtStartFailsWhereTheOpenWould) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("new.prn")));
 }
 
+// A spooler's printer where no spooler answers: the check at start says
+// where it was looked for (the printers themselves: tests/printing).
+TEST_F(PrinterDeviceTest, APrinterOfASpoolerThatDoesNotAnswerFailsTheCheck) {
+  const std::string socket = dir_.File("no-spooler.sock");
+  ScopedSetting server("CUPS_SERVER", socket.c_str());
+  const struct {
+    const char* Device;
+    const char* Description;
+  } cases[] = {
+      {"printer:Office", "printer:Office"},
+      {"printer:", "the default printer (printer:)"},
+      {"raw:dotmatrix", "raw:dotmatrix"},
+      {"RAW:", "the default printer (raw:)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Device);
+    ScopedSetting lpt1("STOCK_LPT1", c.Device);
+    OpenPrinter(dir_.Path());
+    EXPECT_EQ(TakeIoError(), EIO);
+    EXPECT_EQ(CurrentEnv()->PrinterDescription(), c.Description);
+    EXPECT_EQ(CurrentEnv()->PrinterFailure(), "the print spooler does not answer at " + socket);
+    ClosePrinter();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
+}
+
 TEST_F(PrinterDeviceTest, ACommandReceivesTheBytes) {
   const std::string path = dir_.File("piped");
   const std::string command = "|cat > '" + path + "'";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/print_job.h"
 
@@ -101,7 +102,10 @@ class CupsJob : public PrintJob {
     if (error_ != 0) return error_;
     if (bytes.empty()) return 0;
     if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-      return Failed(std::string("the spooler took no more of the job: ") + cupsLastErrorString());
+      // A connection that broke leaves no answer of the spooler's to name.
+      std::string why = "the spooler took no more of the job";
+      if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) why += std::string(": ") + cupsLastErrorString();
+      return Failed(std::move(why));
     }
     return 0;
   }

@@ -60,9 +60,9 @@ int ParseDpi(std::string_view value) {
   return dpi;
 }
 
-PrintHead ParsePins(std::string_view value) {
-  if (value == "9") return PrintHead::kNinePin;
-  if (value == "24") return PrintHead::kTwentyFourPin;
+printout::PrintHead ParsePins(std::string_view value) {
+  if (value == "9") return printout::PrintHead::kNinePin;
+  if (value == "24") return printout::PrintHead::kTwentyFourPin;
   throw std::invalid_argument("--pins: \"" + std::string(value) + "\" is not 9 or 24");
 }
 
@@ -84,7 +84,7 @@ int ParseInches(std::string_view value) {
     throw std::invalid_argument("--top-margin: \"" + std::string(value) +
                                 "\" is not a number of inches such as 0.5");
   }
-  return static_cast<int>(std::lround(inches * kUnitsPerInch));
+  return static_cast<int>(std::lround(inches * printout::kUnitsPerInch));
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
       choose(name == "--pdf" ? OutputMode::kPdf : OutputMode::kPng);
       options.Output = *value;
     } else if (name == "--paper") {
-      const auto paper = PaperNamed(*value);
+      const auto paper = printout::PaperNamed(*value);
       if (!paper) {
         throw std::invalid_argument("--paper: \"" + std::string(*value) +
                                     "\" is not fanfold, a4 or letter");

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/lptview/interpreter.h"
-#include "tools/lptview/paper.h"
+#include "printout/interpreter.h"
+#include "printout/paper.h"
 
 namespace lptview {
 
@@ -36,8 +36,8 @@ inline constexpr Renderers kBuiltRenderers = Renderers::kCairo;
 struct Options {
   OutputMode Mode = OutputMode::kText;
   std::string Output;  // the PDF file ("-": standard output), or the PNG prefix
-  Paper Sheet = FanfoldPaper();  // its TopMargin from --top-margin
-  PrintHead Head = PrintHead::kNinePin;
+  printout::Paper Sheet = printout::FanfoldPaper();  // its TopMargin from --top-margin
+  printout::PrintHead Head = printout::PrintHead::kNinePin;
   int Dpi = 150;       // PNG resolution, 50..600
   std::string Input;   // empty or "-": standard input
   bool Help = false;     // nothing else is looked at when set

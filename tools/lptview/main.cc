@@ -8,25 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "printout/skipped_codes.h"
 #include "tools/common/tool_start.h"
 #include "tools/lptview/input.h"
 #include "tools/lptview/input_kind.h"
-#include "tools/lptview/interpreter.h"
 #include "tools/lptview/lptview_options.h"
-#include "tools/lptview/output_file.h"
-#include "tools/lptview/pdf_output.h"
-#include "tools/lptview/plain_pdf.h"
-#include "tools/lptview/png_output.h"
-#include "tools/lptview/skipped_codes.h"
-#include "tools/lptview/text_renderer.h"
-
-namespace {
-
-// The renderers not built are not linked either: a discarded branch of
-// `if constexpr` needs no definition of what it calls.
-constexpr bool kWithCairo = lptview::kBuiltRenderers == lptview::Renderers::kCairo;
-
-}  // namespace
+#include "tools/lptview/preview.h"
 
 int main(int argc, char** argv) {
   lptview::Options options;
@@ -48,28 +35,13 @@ int main(int argc, char** argv) {
                    options.Input.empty() ? "the input" : options.Input.c_str(),
                    static_cast<int>(kind->size()), kind->data());
     }
-    const lptview::Document document = lptview::Interpret(stream, options.Sheet, options.Head);
-    for (const auto& code : document.Skipped) {
-      std::fprintf(stderr, "%s\n", lptview::WarningLine(code).c_str());
+    const lptview::Preview preview = lptview::WritePreview(stream, options);
+    for (const auto& code : preview.Skipped) {
+      std::fprintf(stderr, "%s\n", printout::WarningLine("lptview", code).c_str());
     }
-    switch (options.Mode) {
-      case lptview::OutputMode::kPdf:
-        if constexpr (kWithCairo) {
-          lptview::WritePdf(document, options.Sheet, options.Output);
-        } else {
-          lptview::WritePlainPdf(document, options.Sheet, options.Output);
-        }
-        break;
-      case lptview::OutputMode::kPng:
-        // The command line refuses --png where there is no cairo.
-        if constexpr (kWithCairo) lptview::WritePngs(document, options.Sheet, options.Output, options.Dpi);
-        break;
-      case lptview::OutputMode::kText:
-        if (const base::Status written = lptview::WriteOutput(lptview::RenderText(document), "-"); !written.IsOk()) {
-          std::fprintf(stderr, "lptview: %s\n", lptview::CannotWrite(written, "the text", "-").c_str());
-          return 1;
-        }
-        break;
+    if (!preview.Failure.empty()) {
+      std::fprintf(stderr, "lptview: %s\n", preview.Failure.c_str());
+      return 1;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lptview: %s\n", e.what());

@@ -27,9 +27,10 @@ base::Status OutputFile::Open() {
   return failure_;
 }
 
-base::Status OutputFile::Write(const void* bytes, size_t n) {
+base::Status OutputFile::Write(std::string_view bytes) {
   if (!failure_.IsOk() || file_ == nullptr) return failure_;
-  const auto* at = static_cast<const char*>(bytes);
+  const char* at = bytes.data();
+  const size_t n = bytes.size();
   if (pending_.size() + n > kBlockSize) {
     if (!pending_.empty()) failure_ = file_->Append(pending_.data(), pending_.size());
     pending_.clear();
@@ -55,7 +56,7 @@ base::Status OutputFile::Finish() {
 base::Status WriteOutput(std::string_view bytes, const std::string& path) {
   OutputFile output(path);
   if (base::Status opened = output.Open(); !opened.IsOk()) return opened;
-  output.Write(bytes.data(), bytes.size());
+  output.Write(bytes);
   return output.Finish();
 }
 

@@ -15,12 +15,13 @@
 
 #include "base/status.h"
 #include "platform/file_system.h"
+#include "printout/byte_sink.h"
 
 namespace lptview {
 
 // An output written a piece at a time, as cairo hands over its PDF and PNG
 // bytes (many small pieces): they gather here and go out a block at a time.
-class OutputFile {
+class OutputFile : public printout::ByteSink {
  public:
   // `path` "-" is standard output.
   explicit OutputFile(std::string path);
@@ -29,9 +30,9 @@ class OutputFile {
 
   // Creates or replaces the file; nothing for standard output.
   base::Status Open();
-  // Takes the bytes, writing out whole blocks. After a failure it takes
-  // nothing more and returns the failure again.
-  base::Status Write(const void* bytes, size_t n);
+  // Takes the bytes, writing out whole blocks. After a failure (its
+  // opening's too) it takes nothing more and returns the failure again.
+  base::Status Write(std::string_view bytes) override;
   // Writes what is left and closes the file: the first failure of all the
   // writes and of the close, or success.
   base::Status Finish();

@@ -15,7 +15,7 @@ namespace {
 
 using lptview::OutputMode;
 using lptview::ParseCommandLine;
-using lptview::PrintHead;
+using printout::PrintHead;
 using lptview::Renderers;
 
 std::string Joined(const std::vector<std::string_view>& args) {

@@ -18,9 +18,9 @@
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/lptview/preview_runs.h"
-#include "tools/lptview/interpreter.h"
-#include "tools/lptview/paper.h"
-#include "tools/lptview/plain_pdf.h"
+#include "printout/interpreter.h"
+#include "printout/paper.h"
+#include "tests/printout/collected_sheets.h"
 
 namespace {
 
@@ -263,11 +263,11 @@ TEST_P(ReportPreviewTest, PdfHasAPagePerSheetWithEachItemCodeOnIt) {
 
 TEST_P(ReportPreviewTest, PlainPdfHasTheWordsOfEachSheetOnItsPage) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const lptview::PrintHead head =
-      GetParam().Head == Pins::kNine ? lptview::PrintHead::kNinePin : lptview::PrintHead::kTwentyFourPin;
+  const printout::PrintHead head =
+      GetParam().Head == Pins::kNine ? printout::PrintHead::kNinePin : printout::PrintHead::kTwentyFourPin;
   const std::string pdf = Scratch->File(std::string(GetParam().Name) + "-plain.pdf");
-  WriteFile(pdf, lptview::PlainPdf(lptview::Interpret(stream_, lptview::FanfoldPaper(), head),
-                                   lptview::FanfoldPaper()));
+  WriteFile(pdf, printout_test::PlainPdf(printout_test::Interpret(stream_, printout::FanfoldPaper(), head),
+                                         printout::FanfoldPaper()));
   EXPECT_EQ(PdfPageCount(pdf), expected_.Sheets);
   const auto pages = PdfPageTexts(pdf);
   const auto sheets = SheetsOf(expected_);

@@ -308,6 +308,8 @@ TEST_P(PrintingRawJobTest, ThePrinterReceivesThePrintedBytes) {
   ASSERT_GT(printed.size(), 10000u);
   EXPECT_TRUE(jobs[0] == printed) << FirstDifference(jobs[0], printed);
   EXPECT_EQ(printer.Jobs().size(), 1u);
+  // One job, named after the program and the database.
+  EXPECT_EQ(server_.JobTitles("dotmatrix"), std::vector<std::string>{NameOf(GetParam()) + " " + drive_});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PrintingRawJobTest, testing::Values(kQuendix, kPhysical),
@@ -340,6 +342,7 @@ TEST_P(PrintingRenderedJobTest, ThePrinterReceivesThePagesAsAPdf) {
   EXPECT_EQ(queued.Stderr, "");
   const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
   ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
+  EXPECT_EQ(server_.JobTitles("office"), std::vector<std::string>{NameOf(c.Report) + " " + drive_});
   ASSERT_EQ(jobs[0].rfind("%PDF-", 0), 0u) << jobs[0].substr(0, 64);
   const std::string received = scratch_.File("received.pdf");
   testing_support::WriteFile(received, jobs[0]);

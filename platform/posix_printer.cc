@@ -71,6 +71,13 @@ std::string DirectoryOf(const std::string& path) {
   return at == 0 ? std::string("/") : path.substr(0, at);
 }
 
+// A name among the devices: one that is not there is a printer unplugged or
+// switched off, never a file to be made in its place (/dev/shm holds
+// files).
+bool AmongDevices(const std::string& path) {
+  return path.rfind("/dev/", 0) == 0 && path.rfind("/dev/shm/", 0) != 0;
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -101,6 +108,10 @@ int CheckPrinterFile(const std::string& path, std::string& why) {
   }
   const int missing = errno;
   if (missing != ENOENT && missing != ENOTDIR) return missing;
+  if (missing == ENOENT && AmongDevices(path)) {
+    why = "no such device: " + path;
+    return ENODEV;
+  }
   // Not there yet: the first byte printed makes it, in its directory.
   const std::string directory = DirectoryOf(path);
   if (::stat(directory.c_str(), &status) != 0) {
@@ -173,7 +184,8 @@ int PosixEnv::OpenPrinterDevice(const std::string& directory, const std::string&
     case PrinterSetting::Kind::kFile:
       break;
   }
-  const int fd = OpenRetrying(setting.Target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int made = AmongDevices(setting.Target) ? 0 : O_CREAT;
+  const int fd = OpenRetrying(setting.Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | made, 0644);
   if (fd < 0) {
     const int error = errno;
     // The check's words, where what failed now is what it would have found.

@@ -121,6 +121,8 @@ TEST_F(PrinterDeviceTest, TheCheckAtStartFailsWhereTheOpenWould) {
       {"a missing directory", dir_.File("missing/x.prn"), ENOENT, "no such directory: " + dir_.File("missing")},
       {"a file in the directory's place", dir_.File("plain/x.prn"), ENOTDIR, "not a directory: " + dir_.File("plain")},
       {"a directory in the file's place", dir_.Path(), EISDIR, "it is a directory"},
+      // Never made as a file in the devices' place: a printer unplugged.
+      {"a device that is not there", "/dev/no-such-printer", ENODEV, "no such device: /dev/no-such-printer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

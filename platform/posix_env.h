@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/file_table.h"
+#include "platform/print_job.h"
 
 namespace platform {
 
@@ -23,13 +25,18 @@ class PosixEnv : public FileTableEnv {
  public:
   PosixEnv();
 
-  // STOCK_LPT1: "|command" pipes to /bin/sh -c command; any other value is a
-  // file or device; unset (or empty), LPT1.PRN in the directory given.
+  // STOCK_LPT1: "|command" pipes to /bin/sh -c command; "printer:NAME" is a
+  // job drawn for the spooler's printer NAME, "printer:" for its default
+  // one; "raw:NAME" (or "raw:") a job of the bytes as they are; any other
+  // value is a file or device; unset (or empty), LPT1.PRN in the directory
+  // given.
   int CheckPrinterDevice(const std::string& directory) override;
   int OpenPrinterDevice(const std::string& directory, const std::string& jobTitle) override;
   int WritePrinterDevice(const void* bytes, size_t n) override;
   int ClosePrinterDevice() override;
   bool PrinterIsFile() override { return printerIsFile_; }
+  std::string PrinterDescription() override { return printerDescription_; }
+  std::string PrinterFailure() override { return printerFailure_; }
 
   int ReadInputByte() override;
   bool InputIsTerminal() override { return inputIsTerminal_; }
@@ -59,6 +66,9 @@ class PosixEnv : public FileTableEnv {
   int printerFd_ = -1;
   bool printerIsFile_ = false;
   pid_t printerChild_ = -1;
+  std::unique_ptr<PrintJob> printerJob_;
+  std::string printerDescription_;
+  std::string printerFailure_;
 
   // Keyboard bytes are read in chunks; a terminal in key-at-a-time mode hands
   // over only what was typed, so this never waits for more than one key.

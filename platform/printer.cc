@@ -45,6 +45,9 @@ void Deliver(const char* bytes, size_t n) {
     // The first byte printed: only now is the file created or truncated,
     // the command started, the job begun.
     if (!DeviceChecked) return;
+    // Starting a command or a spooler's job may take a while: the screen
+    // shows what led up to it meanwhile.
+    PresentScreen();
     const int error = CurrentEnv()->OpenPrinterDevice(DeviceDirectory, JobTitle());
     if (error != 0) {
       RaiseIoError(error, IoDevice::kPrinter);

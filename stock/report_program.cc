@@ -20,10 +20,11 @@ int RunReportProgram(int argc, char** argv, std::string_view name, std::string (
   platform::InitConsole();
   RefuseBlankPrintingCommand();
   store::StartStore();
-  // The drive first: the printer's open truncates its file, which must not
-  // be one of the stock files the run reads, and only the selected drive
-  // tells where they are. The printer's file and command keep to the
-  // directory the program started in.
+  // The drive first: the printer's file, which the first byte printed
+  // truncates, must not be one of the stock files the run reads, and only
+  // the selected drive tells where they are. The printer's file and command
+  // keep to the directory the program started in; the printer is only
+  // checked here and opened by the first byte printed.
   SelectDataDrive(usage);
   RefuseOutputsOverStockFiles();
   EndIfReplacementInterrupted();

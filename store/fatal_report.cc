@@ -135,11 +135,17 @@ void AddWithDirectory(Text& line, std::string_view text, std::string_view direct
   line.Add(text);
 }
 
-// How the printer was set up: where its failure came from.
-void AddPrinterSetting(Text& line) {
-  const char* setting = platform::CurrentEnv()->Setting("STOCK_LPT1");
+// The printer as the user set it: the machine's words for it, or the
+// setting itself where the machine has none.
+void AddPrinter(Text& line) {
+  platform::Env* env = platform::CurrentEnv();
+  if (const std::string described = env->PrinterDescription(); !described.empty()) {
+    line.Add(described);
+    return;
+  }
+  const char* setting = env->Setting("STOCK_LPT1");
   if (setting == nullptr || setting[0] == '\0') {
-    line.Add("LPT1.PRN in the directory the program started in, as STOCK_LPT1 is unset");
+    line.Add("LPT1.PRN in the directory the program started in (STOCK_LPT1 is unset)");
   } else {
     line.Add("STOCK_LPT1=");
     line.Add(setting);
@@ -147,27 +153,43 @@ void AddPrinterSetting(Text& line) {
 }
 
 // One line on standard error says what the box and RECSTOR.ERR say, where
-// the report is, the cause when it was the printer's, and what to do next:
-// with no terminal (cron, a script, a pipe) it is all there is, and at a
-// terminal the box names neither the report's directory nor the next step.
-// At a terminal the line waits until the screen is put away (Notice).
-void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written, bool printerFailed) {
+// the report is, and what to do next: with no terminal (cron, a script, a
+// pipe) it is all there is, and at a terminal the box names neither the
+// report's directory nor the next step. A printer's failure comes first,
+// and that the database is not at fault, as the box's explanation
+// (damage or mismatch) would send the user to the wrong place. At a
+// terminal the line waits until the screen is put away (Notice).
+void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written, int printerError) {
   const uint16_t code = StoreIoCode();
   const std::string directory = platform::CurrentDirectory();
   // The stock files' place: the directory, or the disk image a drive stands for.
   const std::string database = platform::CurrentEnv()->DataLocation();
+  const std::string report = platform::JoinPath(directory, kErrorFileName);
   Text line;
-  if (printerFailed) {
-    line.Add("the printer failed (");
-    AddPrinterSetting(line);
-    line.Add(": ");
-    line.Add(std::strerror(code));
-    line.Add("), reported as store error ");
-  } else {
-    line.Add("store error ");
+  if (printerError != 0) {
+    line.Add("cannot print to ");
+    AddPrinter(line);
+    line.Add(" (");
+    const std::string why = platform::CurrentEnv()->PrinterFailure();
+    line.Add(why.empty() ? std::string_view(std::strerror(printerError)) : std::string_view(why));
+    line.Add("); the database is not at fault.");
+    line.Add(written ? " The report is in " : " The report could not be written in ");
+    line.Add(report);
+    line.Add(" (store error ");
+    line.AddNumber(code);
+    if (!fileName.empty()) {
+      line.Add(" on ");
+      line.Add(fileName);
+      line.Add(", record ");
+      line.AddNumber(recordNumber);
+    }
+    line.Add("). Next: correct STOCK_LPT1, or the printer it names, and run again");
+    platform::Notice(line.View());
+    return;
   }
+  line.Add("store error ");
   line.AddNumber(code);
-  if (!printerFailed && code < kReadShort) {
+  if (code < kReadShort) {
     line.Add(" (");
     line.Add(std::strerror(code));
     line.Add(")");
@@ -181,13 +203,9 @@ void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written,
   line.Add(": ");
   line.Add(ExplanationOf(code));
   line.Add(written ? " The report is in " : " The report could not be written in ");
-  line.Add(platform::JoinPath(directory, kErrorFileName));
+  line.Add(report);
   line.Add(". Next: ");
-  if (printerFailed) {
-    line.Add("correct the printer's setting, or the printer it names, and run again");
-  } else {
-    AddWithDirectory(line, NextStep(code), database);
-  }
+  AddWithDirectory(line, NextStep(code), database);
   platform::Notice(line.View());
 }
 
@@ -201,8 +219,9 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   // The step failed because of the printer when the error it took was the
   // printer's: asked before the pending error is cleared below.
   const platform::TakenIoError taken = platform::LastTakenIoError();
-  const bool printerFailed =
-      taken.Device == platform::IoDevice::kPrinter && StoreIoCode() == internal::StoreCodeOf(taken.Error);
+  const int printerError =
+      taken.Device == platform::IoDevice::kPrinter && StoreIoCode() == internal::StoreCodeOf(taken.Error) ? taken.Error
+                                                                                                           : 0;
   // The report itself must be seen: an I/O error still pending (a printer
   // failure behind a damaged index, say) must not swallow its output.
   platform::TakeIoError();
@@ -212,7 +231,7 @@ void ReportFatalStoreError(std::string_view fileName, int32_t recordNumber) {
   explanation.Add(": ");
   explanation.Add(ExplanationOf(StoreIoCode()));
   const bool written = WriteErrorFile(fileName, recordNumber, explanation.View());
-  SayInOneLine(fileName, recordNumber, written, printerFailed);
+  SayInOneLine(fileName, recordNumber, written, printerError);
 
   Text info;
   if (written) {

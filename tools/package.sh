@@ -117,9 +117,10 @@ if [ -z "$shlib_depends" ]; then
   echo "package.sh: dpkg-shlibdeps found no libraries" >&2
   exit 1
 fi
-# lptview draws with DejaVu Sans Mono, which no library names. stockdb
-# writes into disk images through mtools: only that needs it, so it is
-# recommended, not required.
+# libcups, through which the programs print to the spooler's printers, is
+# among the libraries found. lptview and the printed pages draw with DejaVu
+# Sans Mono, which no library names. stockdb writes into disk images through
+# mtools: only that needs it, so it is recommended, not required.
 depends="$shlib_depends, fonts-dejavu-core"
 
 installed_size="$(du -sk --apparent-size "$stage" | cut -f1)"
@@ -141,7 +142,7 @@ Description: stock inventory listing and physical inventory reports
  or description), and physical prints the physical inventory report (every
  item by type, with group totals, a grand total and the total adjustment
  quantity). Both print to an Epson-compatible printer stream: a file, a
- device or a command.
+ device, a command, or a CUPS printer, drawn page by page or as it is.
  .
  Also included: lptview, a print preview of such streams as PDF, PNG or
  text; stockdb, which checks, rebuilds the indexes of, and exports (CSV,

@@ -5,9 +5,9 @@
 #   tools/setup.sh windows what the Windows build and its tests under Wine need
 set -euo pipefail
 
-# The compiler and build tools; cairo and the font for lptview, SQLite for
-# stockdb.
-build=(cmake ninja-build g++ make pkg-config libcairo2-dev fonts-dejavu-core libsqlite3-dev)
+# The compiler and build tools; cairo and the font for lptview and the
+# printed pages, SQLite for stockdb, libcups for the programs' printer:NAME.
+build=(cmake ninja-build g++ make pkg-config libcairo2-dev fonts-dejavu-core libsqlite3-dev libcups2-dev)
 # GoogleTest; faketime pins the clock; poppler reads PDFs back; a real cupsd
 # and lp print; mandoc and lintian check the manual pages and the package;
 # dosfstools, mtools and fdisk make the disk images; clang-tidy checks the

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,21 +197,37 @@ TEST_P(BatchRunTest, AFatalReportIsOneLineWithTheNextStep) {
   ExpectErrorBox(run.ScreenRows(), 1006, InfoLine::kReportWritten);
 }
 
+// The printer's failure is the line's first words, and the database is
+// cleared of the blame the box's explanation puts on it.
 TEST_P(BatchRunTest, APrinterThatCannotBeOpenedIsNamedAsTheCause) {
   GenerateDatabase(db_, 20);
-  const std::string printer = scratch_.File("no/such/dir/x.prn");
+  fs::create_directory(work_ + "/LPT1.PRN");
+  const struct {
+    const char* Name;
+    std::optional<std::string> Printer;  // STOCK_LPT1; nullopt: unset
+    std::string Says;                    // "cannot print to ..."
+    int Code;
+  } cases[] = {
+      {"a missing directory", scratch_.File("no/such/dir/x.prn"),
+       scratch_.File("no/such/dir/x.prn") + " (no such directory: " + scratch_.File("no/such/dir") + ")", ENOENT},
+      {"a directory in the file's place", db_, db_ + " (it is a directory)", EISDIR},
+      {"unset, with a directory LPT1.PRN where the program starts", std::nullopt,
+       "LPT1.PRN in " + work_ + " (STOCK_LPT1 is unset) (it is a directory)", EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Empty is unset, and keeps RunReport's own printer file out.
+    const ReportRun run = Run({db_}, {{"STOCK_LPT1", c.Printer.value_or("")}});
 
-  const ReportRun run = Run({db_}, {{"STOCK_LPT1", printer}});
-
-  EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
-  EXPECT_EQ(run.Process.Stderr,
-            Line("the printer failed (STOCK_LPT1=" + printer +
-                 ": No such file or directory), reported as store error 2 on stockdat.dta, record 0: " +
-                 testing_support::kFatalExplanation + " The report is in " + db_ +
-                 "/RECSTOR.ERR. Next: correct the printer's setting, or the printer it names, and run again"));
-  // The store still names the file whose step took the error.
-  ExpectErrorFile(db_ + "/RECSTOR.ERR", 2, "stockdat.dta", 0);
-  ExpectErrorBox(run.ScreenRows(), 2, InfoLine::kReportWritten);
+    EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
+    EXPECT_EQ(run.Process.Stderr,
+              Line("cannot print to " + c.Says + "; the database is not at fault. The report is in " + db_ +
+                   "/RECSTOR.ERR (store error " + std::to_string(c.Code) +
+                   " on stockdat.dta, record 0). Next: correct STOCK_LPT1, or the printer it names, and run again"));
+    // The store still names the file whose step took the error.
+    ExpectErrorFile(db_ + "/RECSTOR.ERR", c.Code, "stockdat.dta", 0);
+    ExpectErrorBox(run.ScreenRows(), c.Code, InfoLine::kReportWritten);
+  }
 }
 
 TEST_P(BatchRunTest, WithoutATerminalTheSpeakerDoesNotWait) {

@@ -26,7 +26,7 @@ for name in Maintainer Section Priority Installed-Size Description; do
   [ -n "$(field "$name")" ] || fail "no $name field"
 done
 depends="$(field Depends)"
-for library in libc6 libstdc++6 libgcc-s1 libcairo2 libsqlite3-0 fonts-dejavu-core; do
+for library in libc6 libstdc++6 libgcc-s1 libcairo2 libcups2 libsqlite3-0 fonts-dejavu-core; do
   grep -q "\(^\|, \)$library\( (\|,\|$\)" <<<"$depends" || fail "Depends does not name $library: $depends"
 done
 [ "$(field Recommends)" = "mtools" ] || fail "Recommends: $(field Recommends), not mtools (stockdb writes into disk images with it)"

@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "platform/io_error.h"
+#include "platform/system.h"
 #include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {
@@ -105,17 +107,57 @@ TEST_F(PrinterTest, TheDeviceGetsWholeBlocksAndEveryByteInOrder) {
   }
 }
 
-TEST_F(PrinterTest, FailedOpenRaisesTheErrorAndDropsOutput) {
-  env_.PrinterOpenError = EACCES;
+// The device is only checked at start and opened by the first byte that
+// reaches it: a run that prints nothing makes no file, starts no command and
+// sends no job.
+TEST_F(PrinterTest, TheFirstByteDeliveredOpensTheDeviceAndNothingPrintedOpensNothing) {
+  SetProgramName("quendix");
   OpenPrinter();
-  EXPECT_EQ(PendingIoError(), EACCES);
-  TakeIoError();
-  PrinterWrite("lost");
+  EXPECT_EQ(env_.Events, (std::vector<std::string>{"printer check"}));
+  PrinterWrite("page\f");
+  EXPECT_EQ(env_.Count("printer open"), 0);  // still in the buffer
+  ClosePrinter();
+  EXPECT_EQ(env_.Events, (std::vector<std::string>{"printer check", "printer open", "printer write", "printer close"}));
+  // The job is named after the program and the database it reports on.
+  EXPECT_EQ(env_.PrinterJobTitle, "quendix " + env_.DataLocation());
+  EXPECT_EQ(env_.Printed, "page\f");
+
+  env_.Events.clear();
+  OpenPrinter();
   FlushPrinter();
   ClosePrinter();
-  EXPECT_EQ(env_.Count("printer write"), 0);
-  EXPECT_EQ(env_.Count("printer close"), 0);  // nothing was opened
-  EXPECT_EQ(PendingIoError(), 0);
+  EXPECT_EQ(env_.Events, (std::vector<std::string>{"printer check"}));
+  SetProgramName("");
+}
+
+TEST_F(PrinterTest, AFailedCheckOrOpenRaisesTheErrorAndDropsOutput) {
+  struct Case {
+    const char* Name;
+    int CheckError;
+    int OpenError;
+    std::vector<std::string> Events;
+  };
+  const Case cases[] = {
+      {"the check at start", EACCES, 0, {"printer check"}},
+      {"the open at the first byte", 0, ENOSPC, {"printer check", "printer open"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    env_.Events.clear();
+    env_.PrinterCheckError = c.CheckError;
+    env_.PrinterOpenError = c.OpenError;
+    OpenPrinter();
+    EXPECT_EQ(PendingIoError(), c.CheckError);
+    PrinterWrite("lost");
+    FlushPrinter();
+    EXPECT_EQ(TakeIoError(), c.CheckError != 0 ? c.CheckError : c.OpenError);
+    PrinterWrite("lost too");
+    FlushPrinter();
+    ClosePrinter();
+    // Nothing written, and nothing closed that was not opened.
+    EXPECT_EQ(env_.Events, c.Events);
+    EXPECT_EQ(PendingIoError(), 0);
+  }
 }
 
 TEST_F(PrinterTest, FailedWriteRaisesItsErrorAndDropsTheRest) {

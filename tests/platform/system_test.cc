@@ -48,25 +48,40 @@ TEST(CommandLineTest, FirstArgumentIsTheFirstWordAfterTheProgram) {
 
 class EndProcessTest : public FakeEnvTest {};
 
+// The bytes still buffered open the device at the end, and a run that
+// printed nothing ends without opening it.
 TEST_F(EndProcessTest, PrinterThenTerminalThenDumpThenExit) {
-  ScratchDir dir;
-  const std::string dump = dir.File("screen.txt");
-  env_.Settings["STOCK_SCREEN_DUMP"] = dump;
-  OpenPrinter();
-  PrinterWrite("last page\f");
-  Write("Done");
-  env_.Events.clear();
+  const struct {
+    const char* Name;
+    std::string Printed;
+    Events Expected;
+  } cases[] = {
+      {"a last page", "last page\f", {"printer open", "printer write", "printer close", "raw off", "exit 0"}},
+      {"nothing printed", "", {"raw off", "exit 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const std::string dump = dir.File("screen.txt");
+    env_.Settings["STOCK_SCREEN_DUMP"] = dump;
+    env_.Printed.clear();
+    InitConsole();
+    OpenPrinter();
+    PrinterWrite(c.Printed);
+    Write("Done");
+    env_.Events.clear();
 
-  EXPECT_THROW(
-      try { EndProcess(0); } catch (const ProcessEnded& exit) {
-        EXPECT_EQ(exit.Code, 0);
-        throw;
-      },
-      ProcessEnded);
-  EXPECT_EQ(env_.Events, (Events{"printer write", "printer close", "raw off", "exit 0"}));
-  EXPECT_EQ(env_.Printed, "last page\f");
-  EXPECT_EQ(ReadFile(dump), ScreenText());
-  EXPECT_EQ(ReadFile(dump).substr(0, 5), "Done\n");
+    EXPECT_THROW(
+        try { EndProcess(0); } catch (const ProcessEnded& exit) {
+          EXPECT_EQ(exit.Code, 0);
+          throw;
+        },
+        ProcessEnded);
+    EXPECT_EQ(env_.Events, c.Expected);
+    EXPECT_EQ(env_.Printed, c.Printed);
+    EXPECT_EQ(ReadFile(dump), ScreenText());
+    EXPECT_EQ(ReadFile(dump).substr(0, 5), "Done\n");
+  }
 }
 
 TEST_F(EndProcessTest, EndingAgainAfterAnExitThatReturnedByThrowing) {

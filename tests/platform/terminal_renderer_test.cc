@@ -205,22 +205,30 @@ TEST_F(TerminalRendererTest, TheScreenIsUpToDateBeforeAKeyIsAwaited) {
 // never worth a look at the clock.
 TEST_F(TerminalRendererTest, EveryWaitFindsTheChangeBeforeItOnTheTerminal) {
   using Events = std::vector<std::string>;
+  // The printer is checked at start and opened by the first byte delivered.
+  enum class Printer { kNone, kChecked, kOpen };
   const struct {
     const char* Name;
-    bool Printer;  // the printer open
+    Printer Device;
     void (*Wait)();
     Events Expected;  // from the change on
   } cases[] = {
-      {"a tone's wait", false, [] { Beep(200, 20); }, {"tone 200", "terminal write", "wait 20", "tone off"}},
-      {"a key", false, [] { ReadKey(); }, {"terminal write", "raw on"}},
-      {"the printer taking its bytes", true,
+      {"a tone's wait", Printer::kNone, [] { Beep(200, 20); }, {"tone 200", "terminal write", "wait 20", "tone off"}},
+      {"a key", Printer::kNone, [] { ReadKey(); }, {"terminal write", "raw on"}},
+      {"the printer taking its bytes", Printer::kOpen,
        [] {
          PrinterWrite("line\r\n");
          FlushPrinter();
        },
        {"terminal write", "printer write"}},
-      {"a printing command's end", true, [] { ClosePrinter(); }, {"terminal write", "printer close"}},
-      {"the end of the process", false, [] { EXPECT_THROW(EndProcess(0), testing_support::ProcessEnded); },
+      {"the first byte starting the printer", Printer::kChecked,
+       [] {
+         PrinterWrite("line\r\n");
+         FlushPrinter();
+       },
+       {"terminal write", "printer open", "printer write"}},
+      {"a printing command's end", Printer::kOpen, [] { ClosePrinter(); }, {"terminal write", "printer close"}},
+      {"the end of the process", Printer::kNone, [] { EXPECT_THROW(EndProcess(0), testing_support::ProcessEnded); },
        {"terminal write", "terminal write", "raw off", "exit 0"}},
   };
   constexpr const char* kChange = "Printing.... in processs .... wait...";
@@ -230,7 +238,11 @@ TEST_F(TerminalRendererTest, EveryWaitFindsTheChangeBeforeItOnTheTerminal) {
       env_.InputTerminal = true;
       Drawn();
       InitConsole();
-      if (c.Printer) OpenPrinter();
+      if (c.Device != Printer::kNone) OpenPrinter();
+      if (c.Device == Printer::kOpen) {
+        PrinterWrite("first line\r\n");
+        FlushPrinter();
+      }
       WriteLn("Banner");
       PresentScreen();
       env_.Events.clear();
@@ -269,6 +281,8 @@ TEST_F(TerminalRendererTest, AFilePrinterIsNoWait) {
   env_.PrinterFile = true;
   InitConsole();
   OpenPrinter();
+  PrinterWrite("first line\r\n");
+  FlushPrinter();  // the file opened
   WriteLn("Banner");
   PresentScreen();
   env_.Events.clear();

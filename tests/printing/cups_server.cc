@@ -1,5 +1,6 @@
 #include "tests/printing/cups_server.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -175,6 +176,16 @@ testing_support::RunResult CupsServer::Client(const std::string& tool,
     return missing;
   }
   return testing_support::RunProgram(path, options);
+}
+
+std::vector<std::string> CupsServer::JobTitles(const std::string& queue) const {
+  cupsSetServer(socket_.c_str());
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  std::vector<std::string> titles;
+  for (int i = 0; i < count; ++i) titles.emplace_back(jobs[i].title != nullptr ? jobs[i].title : "");
+  cupsFreeJobs(count, jobs);
+  return titles;
 }
 
 std::string CupsServer::LogTail() const {

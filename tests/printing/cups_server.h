@@ -42,6 +42,10 @@ class CupsServer {
   // Runs the CUPS program `tool` (lpadmin, lpstat, cupsreject, ...) against this server.
   testing_support::RunResult Client(const std::string& tool, std::vector<std::string> args) const;
 
+  // The names of every job `queue` has had, whatever their state, oldest
+  // first, as the spooler's own client library reads them.
+  std::vector<std::string> JobTitles(const std::string& queue) const;
+
   // The last lines of cupsd's error log, for failure messages.
   std::string LogTail() const;
 

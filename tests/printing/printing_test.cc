@@ -1,23 +1,31 @@
 // The reports printed through a real print spooler, as a user sets it up:
-// the printer is `|lp -s -d QUEUE -o raw` for a printer that takes the
-// Epson stream, or `|lptview --pdf - | lp -s -d QUEUE` for any other. Each
-// test runs a cupsd of its own (see cups_server.h) with raw queues whose
-// device is a printer of the test on 127.0.0.1, which keeps what it gets.
-// Not a file: device: cupsd writes one only from the end of a filter chain,
-// and a raw queue has no filter, so its jobs would complete with nothing
-// written.
+// STOCK_LPT1=printer:QUEUE (the pages drawn, a PDF job), printer: (the
+// same on the default queue), raw:QUEUE (the Epson stream as it is), or a
+// command: `|lp -s -d QUEUE -o raw` for a printer that takes the Epson
+// stream, `|lptview --pdf - | lp -s -d QUEUE` for any other. Each test runs
+// a cupsd of its own (see cups_server.h) with raw queues whose device is a
+// printer of the test on 127.0.0.1, which keeps what it gets (a raw queue
+// hands a PDF job on as it is, too). Not a file: device: cupsd writes one
+// only from the end of a filter chain, and a raw queue has no filter, so
+// its jobs would complete with nothing written.
 //
-// When the spooler refuses the job, lp ends with an error; the program
-// learns of it at its next stock file step and ends in the fatal store
-// report, the stock files as they were.
+// A printer that cannot be printed to ends the run in the fatal store
+// report, the stock files as they were: one that cannot be reached at
+// start (no such queue, a queue that takes no jobs, a missing directory)
+// at the first stock file step; a command that fails once the spooler
+// refuses its job, at the next step after that.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tests/faults/fault_run.h"
@@ -82,21 +90,33 @@ class PrintingTest : public testing::Test {
 
   enum class Clock { kRunning, kPinned };
 
-  // `program C` on the sample database, printing to `printer` (a file or
-  // |COMMAND), its screen dumped to screen_. A pinned clock (where
-  // libfaketime is installed) makes two runs print the same date; it is
-  // preloaded into every program of the run, lp and lptview as well.
+  // `program C` on the sample database, printing to `printer` (a file,
+  // |COMMAND, printer:QUEUE, ...), its screen dumped to screen_. A pinned
+  // clock (where libfaketime is installed) makes two runs print the same
+  // date; it is preloaded into every program of the run, lp and lptview as
+  // well.
   RunResult Print(const Program& program, const std::string& printer,
                   Clock clock = Clock::kRunning) {
+    return Run(program, {"C"}, program.Keys, printer, clock);
+  }
+
+  // `program ARGS` with `input` on standard input; STOCK_LPT1 left unset
+  // when `printer` is nullopt.
+  RunResult Run(const Program& program, std::vector<std::string> args, const std::string& input,
+                const std::optional<std::string>& printer, Clock clock = Clock::kRunning) {
     RunOptions options;
-    options.Args = {"C"};
-    options.Input = program.Keys;
+    options.Args = std::move(args);
+    options.Input = input;
     options.WorkingDirectory = work_;
     options.Env = {{"STOCK_DRIVE_C", drive_},
-                   {"STOCK_LPT1", printer},
                    {"STOCK_SCREEN_DUMP", screen_},
                    server_.ClientEnvironment(),
                    {"HOME", scratch_.Path()}};
+    if (printer.has_value()) {
+      options.Env.emplace_back("STOCK_LPT1", *printer);
+    } else {
+      options.Unset.push_back("STOCK_LPT1");
+    }
     if (clock == Clock::kPinned && testing_support::FakeTimeAvailable()) {
       options.FakeTime = "1988-11-28 14:03:09";
     }
@@ -228,6 +248,9 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_THAT(run.Stderr, testing::HasSubstr("lp: ")) << run.Stderr;
   EXPECT_THAT(run.Stderr, testing::HasSubstr(c.LpSays)) << run.Stderr;
+  // The program's own line names the command as the printer that failed.
+  EXPECT_THAT(run.Stderr, testing::HasSubstr("quendix: cannot print to " + command + " (the printing command "));
+  EXPECT_THAT(run.Stderr, testing::HasSubstr("); the database is not at fault."));
   const std::optional<testing_support::ErrorFile> report = testing_support::ReadErrorFile(drive_ + "/RECSTOR.ERR");
   ASSERT_TRUE(report.has_value()) << "no RECSTOR.ERR in the database directory";
   ASSERT_EQ(report->Malformed, "");
@@ -259,6 +282,224 @@ INSTANTIATE_TEST_SUITE_P(
                     "does not exist",
                     {EIO}}),
     testing_support::CaseName());
+
+// --- STOCK_LPT1 naming the spooler's printer: printer:QUEUE, printer:, raw:QUEUE
+
+// The program's name, as its lines on standard error begin.
+std::string NameOf(const Program& program) { return std::filesystem::path(program.Path).filename().string(); }
+
+class PrintingRawJobTest : public PrintingTest, public testing::WithParamInterface<Program> {};
+
+// raw:QUEUE: one job of exactly the bytes the program prints to a file.
+TEST_P(PrintingRawJobTest, ThePrinterReceivesThePrintedBytes) {
+  CapturingPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(AddRawQueue("dotmatrix", printer));
+
+  const RunResult queued = Print(GetParam(), "raw:dotmatrix", Clock::kPinned);
+  ASSERT_TRUE(queued.Exited(0)) << queued.Describe();
+  EXPECT_EQ(queued.Stderr, "");
+  const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
+  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
+
+  const std::string file = scratch_.File("printed.prn");
+  const RunResult direct = Print(GetParam(), file, Clock::kPinned);
+  ASSERT_TRUE(direct.Exited(0)) << direct.Describe();
+  const std::string printed = ReadFile(file);
+  ASSERT_GT(printed.size(), 10000u);
+  EXPECT_TRUE(jobs[0] == printed) << FirstDifference(jobs[0], printed);
+  EXPECT_EQ(printer.Jobs().size(), 1u);
+  // One job, named after the program and the database.
+  EXPECT_EQ(server_.JobTitles("dotmatrix"), std::vector<std::string>{NameOf(GetParam()) + " " + drive_});
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PrintingRawJobTest, testing::Values(kQuendix, kPhysical),
+                         testing_support::CaseName());
+
+struct RenderedCase {
+  const char* Name;
+  Program Report;
+  std::string Printer;  // STOCK_LPT1
+  bool Default;         // the queue made the default one
+};
+
+class PrintingRenderedJobTest : public PrintingTest, public testing::WithParamInterface<RenderedCase> {};
+
+// printer:QUEUE and printer: draw the pages into one PDF job: a page for
+// each sheet the stream fills, each with the words lptview's text form
+// shows on that sheet.
+TEST_P(PrintingRenderedJobTest, ThePrinterReceivesThePagesAsAPdf) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  const RenderedCase& c = GetParam();
+  CapturingPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(AddRawQueue("office", printer));
+  if (c.Default) {
+    const RunResult chosen = server_.Client("lpadmin", {"-d", "office"});
+    ASSERT_TRUE(chosen.Exited(0)) << chosen.Describe();
+  }
+
+  const RunResult queued = Print(c.Report, c.Printer, Clock::kPinned);
+  ASSERT_TRUE(queued.Exited(0)) << queued.Describe();
+  EXPECT_EQ(queued.Stderr, "");
+  const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
+  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
+  EXPECT_EQ(server_.JobTitles("office"), std::vector<std::string>{NameOf(c.Report) + " " + drive_});
+  ASSERT_EQ(jobs[0].rfind("%PDF-", 0), 0u) << jobs[0].substr(0, 64);
+  const std::string received = scratch_.File("received.pdf");
+  testing_support::WriteFile(received, jobs[0]);
+
+  const std::string stream = scratch_.File("printed.prn");
+  ASSERT_TRUE(Print(c.Report, stream, Clock::kPinned).Exited(0));
+  const RunResult text = lptview_test::RunLptview({"--text", stream});
+  ASSERT_TRUE(text.Exited(0)) << text.Describe();
+  const std::vector<std::vector<std::string>> sheets = lptview_test::TextSheets(text.Stdout);
+  ASSERT_GT(sheets.size(), 1u);
+
+  EXPECT_EQ(lptview_test::PdfPageCount(received), static_cast<int>(sheets.size()));
+  const std::vector<std::string> pages = lptview_test::PdfPageTexts(received);
+  ASSERT_EQ(pages.size(), sheets.size());
+  for (size_t s = 0; s < sheets.size(); ++s) {
+    std::string sheet;
+    for (const std::string& line : sheets[s]) sheet += line + "\n";
+    EXPECT_EQ(lptview_test::Words(pages[s]), lptview_test::Words(sheet)) << "page " << s + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PrintingRenderedJobTest,
+    testing::Values(RenderedCase{"ListingOnANamedPrinter", kQuendix, "printer:office", false},
+                    RenderedCase{"PhysicalInventoryOnANamedPrinter", kPhysical, "printer:office", false},
+                    RenderedCase{"ListingOnTheDefaultPrinter", kQuendix, "printer:", true},
+                    RenderedCase{"PhysicalInventoryOnTheDefaultPrinter", kPhysical, "printer:", true}),
+    testing_support::CaseName());
+
+// --- a run that prints nothing: no job, no command, no file made or truncated
+
+struct SilentRun {
+  const char* Name;
+  Program Report;
+  enum class Place { kNone, kNothing, kDrive } Argument;
+  std::string Input;
+  int ExitCode;
+};
+
+class PrintingNothingTest : public PrintingTest, public testing::WithParamInterface<SilentRun> {};
+
+TEST_P(PrintingNothingTest, SendsNoJobAndLeavesTheLastPrintoutAsItWas) {
+  const SilentRun& c = GetParam();
+  CapturingPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(AddRawQueue("office", printer));
+  const RunResult chosen = server_.Client("lpadmin", {"-d", "office"});
+  ASSERT_TRUE(chosen.Exited(0)) << chosen.Describe();
+  const std::string last = scratch_.File("last.prn");
+  testing_support::WriteFile(last, "the last printout\f");
+  struct stat before {};
+  ASSERT_EQ(::stat(last.c_str(), &before), 0);
+  std::vector<std::string> args;
+  if (c.Argument == SilentRun::Place::kNothing) args = {scratch_.File("nothing/here")};
+  if (c.Argument == SilentRun::Place::kDrive) args = {"C"};
+
+  const std::optional<std::string> settings[] = {"printer:office", "printer:", "raw:office", last, std::nullopt};
+  for (const std::optional<std::string>& setting : settings) {
+    SCOPED_TRACE(setting.value_or("STOCK_LPT1 unset"));
+    const RunResult run = Run(c.Report, args, c.Input, setting);
+    EXPECT_TRUE(run.Exited(c.ExitCode)) << run.Describe();
+    EXPECT_EQ(AllJobs(), "");
+    EXPECT_FALSE(std::filesystem::exists(work_ + "/LPT1.PRN"));
+  }
+  EXPECT_TRUE(printer.Jobs().empty());
+  EXPECT_EQ(ReadFile(last), "the last printout\f");
+  struct stat after {};
+  ASSERT_EQ(::stat(last.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PrintingNothingTest,
+    testing::Values(SilentRun{"ListingUsage", kQuendix, SilentRun::Place::kNone, "", 0},
+                    SilentRun{"PhysicalInventoryUsage", kPhysical, SilentRun::Place::kNone, "", 0},
+                    SilentRun{"ListingOfAPathThatNamesNothing", kQuendix, SilentRun::Place::kNothing, "T", 2},
+                    SilentRun{"PhysicalInventoryOfAPathThatNamesNothing", kPhysical, SilentRun::Place::kNothing,
+                              "\n", 2},
+                    // quendix prints nothing before its index is chosen.
+                    SilentRun{"ListingWhoseInputEndedAtTheIndexPrompt", kQuendix, SilentRun::Place::kDrive, "", 2}),
+    testing_support::CaseName());
+
+// --- a printer that cannot be printed to: found at start, or at the first write
+
+enum class Queues { kNone, kTwo, kTwoOneRejecting };
+
+constexpr std::string_view kScratch = "SCRATCH";
+
+struct FailingPrinter {
+  const char* Name;
+  Queues SetUp;
+  // SCRATCH in each stands for the test's scratch directory.
+  std::string Printer;      // STOCK_LPT1
+  std::string Description;  // what the line names the printer
+  std::string Why;
+  int Code;                 // the store error, RECSTOR.ERR's too
+};
+
+class PrintingFailureTest : public PrintingTest,
+                            public testing::WithParamInterface<std::tuple<FailingPrinter, Program>> {};
+
+TEST_P(PrintingFailureTest, TheLineNamesThePrinterAndTheDatabaseIsNotAtFault) {
+  const auto& [c, program] = GetParam();
+  CapturingPrinter printer;
+  if (c.SetUp != Queues::kNone) {
+    ASSERT_NO_FATAL_FAILURE(AddRawQueue("office", printer));
+    ASSERT_NO_FATAL_FAILURE(AddRawQueue("closed", printer));
+  }
+  if (c.SetUp == Queues::kTwoOneRejecting) {
+    const RunResult rejected = server_.Client("cupsreject", {"closed"});
+    ASSERT_TRUE(rejected.Exited(0)) << rejected.Describe();
+  }
+  const auto inScratch = [&](std::string text) {
+    for (size_t at; (at = text.find(kScratch)) != std::string::npos;) text.replace(at, kScratch.size(), scratch_.Path());
+    return text;
+  };
+  const faults::Snapshot before = faults::TakeSnapshot(drive_);
+
+  const RunResult run = Print(program, inScratch(c.Printer));
+
+  EXPECT_TRUE(run.Exited(1)) << run.Describe();
+  EXPECT_EQ(run.Stderr, NameOf(program) + ": cannot print to " + inScratch(c.Description) + " (" + inScratch(c.Why) +
+                            "); the database is not at fault. The report is in " + drive_ +
+                            "/RECSTOR.ERR (store error " + std::to_string(c.Code) +
+                            " on stockdat.dta, record 0). Next: correct STOCK_LPT1, or the printer it names, and "
+                            "run again\n");
+  testing_support::ExpectErrorFile(drive_ + "/RECSTOR.ERR", c.Code, faults::kData.Name, 0);
+  testing_support::ExpectErrorBox(ScreenRows(), c.Code, testing_support::InfoLine::kReportWritten);
+  faults::ExpectStockFiles(drive_, before);
+  EXPECT_EQ(AllJobs(), "");
+  EXPECT_TRUE(printer.Jobs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PrintingFailureTest,
+    testing::Combine(
+        testing::Values(
+            FailingPrinter{"MissingPrinter", Queues::kTwo, "printer:nosuch", "printer:nosuch",
+                           "no such printer; printers: closed, office", ENODEV},
+            FailingPrinter{"MissingRawPrinter", Queues::kTwo, "raw:nosuch", "raw:nosuch",
+                           "no such printer; printers: closed, office", ENODEV},
+            FailingPrinter{"NoDefaultPrinter", Queues::kTwo, "printer:", "the default printer (printer:)",
+                           "no default printer; printers: closed, office", ENODEV},
+            FailingPrinter{"NoPrinters", Queues::kNone, "printer:office", "printer:office",
+                           "no printers are set up", ENODEV},
+            FailingPrinter{"RejectingQueue", Queues::kTwoOneRejecting, "printer:closed", "printer:closed",
+                           "the printer is not accepting jobs", EIO},
+            FailingPrinter{"RejectingRawQueue", Queues::kTwoOneRejecting, "raw:closed", "raw:closed",
+                           "the printer is not accepting jobs", EIO},
+            // Found at the first write, and said in the error number's words.
+            FailingPrinter{"FullDevice", Queues::kNone, "/dev/full", "/dev/full", "No space left on device", ENOSPC},
+            FailingPrinter{"MissingDirectory", Queues::kNone, "SCRATCH/no/such/dir/x.prn", "SCRATCH/no/such/dir/x.prn",
+                           "no such directory: SCRATCH/no/such/dir", ENOENT}),
+        testing::Values(kQuendix, kPhysical)),
+    [](const testing::TestParamInfo<std::tuple<FailingPrinter, Program>>& p) {
+      return std::string(std::get<0>(p.param).Name) + std::get<1>(p.param).Name;
+    });
 
 }  // namespace
 }  // namespace printing_test

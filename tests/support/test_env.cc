@@ -41,12 +41,13 @@ void ScriptedEnv::WaitMilliseconds(int ms) {
 
 int ScriptedEnv::CheckPrinterDevice(const std::string& /*directory*/) {
   Events.push_back("printer check");
-  return PrinterOpenError;
+  return PrinterCheckError;
 }
 
-int ScriptedEnv::OpenPrinterDevice(const std::string& /*directory*/, const std::string& /*jobTitle*/) {
+int ScriptedEnv::OpenPrinterDevice(const std::string& /*directory*/, const std::string& jobTitle) {
   Events.push_back("printer open");
-  return 0;
+  PrinterJobTitle = jobTitle;
+  return PrinterOpenError;
 }
 
 int ScriptedEnv::WritePrinterDevice(const void* bytes, size_t n) {

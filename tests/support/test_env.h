@@ -54,9 +54,12 @@ class ScriptedEnv : public platform::EnvWrapper {
   };
   std::vector<Tone> Tones;
 
-  // The printer device: what it took, or the error it gives.
+  // The printer device: what it took, or the error it gives at the check at
+  // start, at the open at the first byte, at a write.
+  int PrinterCheckError = 0;
   int PrinterOpenError = 0;
   int PrinterWriteError = 0;
+  std::string PrinterJobTitle;  // what the open named the job
   bool PrinterFile = false;  // a plain file, which never holds a write up
   std::string Printed;
   std::vector<size_t> PrinterWriteSizes;  // each device write's length

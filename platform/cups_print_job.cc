@@ -10,7 +10,12 @@
 #include <string_view>
 #include <utility>
 
+#include "base/status.h"
 #include "platform/print_job.h"
+#include "printout/byte_sink.h"
+#include "printout/cairo_pdf_sheets.h"
+#include "printout/interpreter.h"
+#include "printout/paper.h"
 
 namespace platform {
 namespace {
@@ -74,7 +79,7 @@ int FindPrinter(std::string_view name, Destination& found, std::string& why) {
 }
 
 // A job whose one document is written as the printer stream arrives: the
-// bytes themselves for a raw job.
+// bytes themselves for a raw job, a PDF for a rendered one (RenderedJob).
 class CupsJob : public PrintJob {
  public:
   CupsJob(std::string printer, int id) : printer_(std::move(printer)), id_(id) {}
@@ -110,6 +115,11 @@ class CupsJob : public PrintJob {
     return 0;
   }
 
+  int Error() const { return error_; }
+  void Abandon() {
+    if (error_ == 0) error_ = ECANCELED;
+  }
+
   int Failed(std::string why) {
     failure_ = std::move(why);
     error_ = EIO;
@@ -133,6 +143,62 @@ class CupsJob : public PrintJob {
   std::string failure_;
 };
 
+// The stream drawn as the dot-matrix printer would print it on fanfold
+// paper, each sheet a page of the job's PDF as soon as it is ejected: the
+// document goes to the spooler while the report is still printing, and only
+// the sheet being filled is held.
+class RenderedJob : public CupsJob {
+ public:
+  RenderedJob(std::string printer, int id)
+      : CupsJob(std::move(printer), id),
+        document_(*this),
+        paper_(printout::FanfoldPaper()),
+        sheets_(paper_, document_, kCreator),
+        interpreter_(paper_, printout::PrintHead::kNinePin, sheets_) {}
+  // A job given up before its end: what cairo still writes as it goes is
+  // not sent.
+  ~RenderedJob() override { Abandon(); }
+
+  int Write(std::string_view bytes) override {
+    if (const int error = Error(); error != 0) return error;
+    interpreter_.Feed(bytes);
+    return Error();
+  }
+
+  int Finish() override {
+    if (!drawn_) {
+      drawn_ = true;
+      interpreter_.Finish();
+      const base::Status drawn = sheets_.Finish();
+      // A write that failed has said why already.
+      if (!drawn.IsOk() && Error() == 0) Failed("the pages could not be drawn: " + drawn.ToString());
+    }
+    return CupsJob::Finish();
+  }
+
+ private:
+  static constexpr std::string_view kCreator = "stock reports";
+
+  // cairo's PDF, as it comes, into the job's document.
+  class Document : public printout::ByteSink {
+   public:
+    explicit Document(RenderedJob& job) : job_(job) {}
+    base::Status Write(std::string_view bytes) override {
+      if (job_.Send(bytes) != 0) return base::Status::System(EIO, "send the job");
+      return base::Status::Ok();
+    }
+
+   private:
+    RenderedJob& job_;
+  };
+
+  Document document_;
+  printout::Paper paper_;
+  printout::CairoPdfSheets sheets_;
+  printout::StreamInterpreter interpreter_;
+  bool drawn_ = false;
+};
+
 }  // namespace
 
 int CheckPrinter(std::string_view name, std::string& why) {
@@ -145,11 +211,6 @@ std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std
   Destination found;
   error = FindPrinter(name, found, why);
   if (error != 0) return nullptr;
-  if (kind == JobKind::kRendered) {
-    error = ENOSYS;
-    why = "drawing the pages is not built in yet; print with raw: or through lptview";
-    return nullptr;
-  }
   const std::string printer = found.Dest->name;
   const std::string jobTitle(title);
   const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), jobTitle.c_str(), 0, nullptr);
@@ -158,8 +219,16 @@ std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std
     why = std::string("the spooler refused the job: ") + cupsLastErrorString();
     return nullptr;
   }
-  auto job = std::make_unique<CupsJob>(printer, id);
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), id, jobTitle.c_str(), CUPS_FORMAT_RAW, 1) !=
+  // Made before the document starts, so that a job that cannot start one
+  // is cancelled as the job goes.
+  std::unique_ptr<PrintJob> job;
+  if (kind == JobKind::kRendered) {
+    job = std::make_unique<RenderedJob>(printer, id);
+  } else {
+    job = std::make_unique<CupsJob>(printer, id);
+  }
+  const char* format = kind == JobKind::kRendered ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), id, jobTitle.c_str(), format, 1) !=
       HTTP_STATUS_CONTINUE) {
     error = EIO;
     why = std::string("the spooler refused the job: ") + cupsLastErrorString();

@@ -326,7 +326,6 @@ class PrintingRenderedJobTest : public PrintingTest, public testing::WithParamIn
 // each sheet the stream fills, each with the words lptview's text form
 // shows on that sheet.
 TEST_P(PrintingRenderedJobTest, ThePrinterReceivesThePagesAsAPdf) {
-  GTEST_SKIP() << "the pages are drawn once the printout library is in the build";
   SKIP_WITHOUT_PDF_TOOLS();
   const RenderedCase& c = GetParam();
   CapturingPrinter printer;

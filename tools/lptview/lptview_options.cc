@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lptview {
 
@@ -15,10 +16,11 @@ namespace {
 constexpr std::string_view kUsageTop =
     "usage: lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]\n"
     "               [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]\n"
+    "       lptview --print [--raw] [PRINTER] INPUT\n"
     "       lptview --help | --version\n"
     "Shows a printer stream for an Epson-compatible dot-matrix printer as it\n"
-    "would come out on paper. Reads INPUT, or standard input when it is missing\n"
-    "or \"-\".\n";
+    "would come out on paper, or prints it on a printer the system knows.\n"
+    "Reads INPUT, or standard input when it is missing or \"-\".\n";
 
 constexpr std::string_view kCairoOutputs =
     "  --pdf FILE     a PDF with one page per sheet, its text selectable;\n"
@@ -37,6 +39,18 @@ constexpr std::string_view kPlainOutputs =
 constexpr std::string_view kUsageRest =
     "  --text         the printed characters as UTF-8 text on standard output,\n"
     "                 a line holding just a form feed between two sheets\n"
+    "  --print [PRINTER]\n"
+    "                 one job for PRINTER (the system's default printer without\n"
+    "                 it), every sheet drawn as it would come out on paper, as\n"
+    "                 the programs print with STOCK_LPT1=printer:PRINTER\n"
+    "  --raw          with --print: the bytes as they are, for a printer that\n"
+    "                 takes the Epson codes itself (STOCK_LPT1=raw:PRINTER)\n"
+    "  --print [PRINTER]\n"
+    "                 one job for PRINTER (the system's default printer without\n"
+    "                 it), every sheet drawn as it would come out on paper, as\n"
+    "                 the programs print with STOCK_LPT1=printer:PRINTER\n"
+    "  --raw          with --print: the bytes as they are, for a printer that\n"
+    "                 takes the Epson codes itself (STOCK_LPT1=raw:PRINTER)\n"
     "  --paper NAME   fanfold (8.5 x 11 inch continuous, the default), a4 or letter\n"
     "  --pins N       the printer's head: 9 (the default) or 24; on 24 pins\n"
     "                 ESC A n is n/60 inch instead of n/72, ESC 3 n and ESC J n\n"
@@ -108,20 +122,30 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
   // Applied once the paper is known, whichever of the two came first: as
   // given, and in units.
   std::optional<std::pair<std::string_view, int>> topMargin;
-  bool haveInput = false;
+  // The words that are no option: the input, and with --print a printer's
+  // name before it.
+  std::vector<std::string_view> words;
   bool optionsEnded = false;
+  // The options that shape the page, which --print takes from the programs.
+  std::optional<std::string_view> pageOption;
 
   auto choose = [&mode](OutputMode chosen) {
-    if (mode) throw std::invalid_argument("choose one of --pdf, --png and --text");
+    if (mode) throw std::invalid_argument("choose one of --pdf, --png, --text and --print");
     mode = chosen;
   };
 
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-      if (haveInput) throw std::invalid_argument("more than one input: " + std::string(arg));
-      options.Input = arg;
-      haveInput = true;
+      words.push_back(arg);
+      continue;
+    }
+    if (arg == "--print") {
+      choose(OutputMode::kPrint);
+      continue;
+    }
+    if (arg == "--raw") {
+      options.Raw = true;
       continue;
     }
     if (arg == "--") {
@@ -157,6 +181,7 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
     }
     if (value->empty()) throw std::invalid_argument(std::string(name) + " needs a value");
 
+    if (name != "--pdf" && name != "--png" && !pageOption) pageOption = name;
     if (name == "--png" && renderers == Renderers::kWithoutCairo) {
       throw std::invalid_argument(
           "--png: lptview on Windows draws no images; write a PDF (--pdf FILE) or text (--text), "
@@ -185,8 +210,25 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
       options.Dpi = ParseDpi(*value);
     }
   }
-  if (!mode) throw std::invalid_argument("no output chosen: give --pdf FILE, --png PREFIX or --text");
+  if (!mode) throw std::invalid_argument("no output chosen: give --pdf FILE, --png PREFIX, --text or --print");
   options.Mode = *mode;
+  if (options.Raw && options.Mode != OutputMode::kPrint) {
+    throw std::invalid_argument("--raw goes with --print: lptview --print --raw [PRINTER] INPUT");
+  }
+  const size_t mostWords = options.Mode == OutputMode::kPrint ? 2 : 1;
+  if (words.size() > mostWords) throw std::invalid_argument("more than one input: " + std::string(words[mostWords]));
+  if (options.Mode == OutputMode::kPrint) {
+    if (pageOption) {
+      throw std::invalid_argument(std::string(*pageOption) +
+                                  " does not go with --print: the job is drawn as the programs print it "
+                                  "(fanfold paper, 9 pins)");
+    }
+    if (words.size() == 2) {
+      options.Printer = words[0];
+      if (options.Printer.empty()) throw std::invalid_argument("--print: the printer's name is empty");
+    }
+  }
+  if (!words.empty()) options.Input = words.back();
   if (options.Input == "-") options.Input.clear();
   if (topMargin) {
     options.Sheet.TopMargin = topMargin->second;

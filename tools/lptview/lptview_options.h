@@ -2,6 +2,7 @@
 //
 //   lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]
 //           [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]
+//   lptview --print [--raw] [PRINTER] INPUT
 //   lptview -h | --help | --version
 //
 // Without cairo (the Windows build) the same, but --png is refused.
@@ -16,7 +17,8 @@
 
 namespace lptview {
 
-enum class OutputMode { kPdf, kPng, kText };
+// kPrint: a job for a printer the system knows (platform/print_job.h).
+enum class OutputMode { kPdf, kPng, kText, kPrint };
 
 // What a build of lptview draws with.
 enum class Renderers {
@@ -40,6 +42,10 @@ struct Options {
   printout::PrintHead Head = printout::PrintHead::kNinePin;
   int Dpi = 150;       // PNG resolution, 50..600
   std::string Input;   // empty or "-": standard input
+  // --print: the printer's name ("" the system's default printer), and
+  // whether the bytes go as they are (--raw) rather than drawn.
+  std::string Printer;
+  bool Raw = false;
   bool Help = false;     // nothing else is looked at when set
   bool Version = false;  // nothing else is looked at when set
 };
@@ -48,7 +54,9 @@ struct Options {
 // one-line message for an unknown option, a missing value, no output mode or
 // more than one, an unknown paper or head, a resolution out of range, a top
 // margin that is not a number or leaves no room on the sheet, or a second
-// input; and, without cairo, for --png.
+// input; and, without cairo, for --png. With --print: a printer's name
+// before the input, --raw, and nothing of the page's options (the job is
+// drawn as the programs' printer draws it: fanfold paper, nine pins).
 Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> args);
 
 // The command line of this build.

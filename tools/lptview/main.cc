@@ -1,5 +1,6 @@
 // lptview: print preview of a printer stream for an Epson-compatible
-// dot-matrix printer, as PDF, PNG or plain text.
+// dot-matrix printer, as PDF, PNG or plain text, or the stream printed on a
+// printer the system knows.
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "tools/lptview/input_kind.h"
 #include "tools/lptview/lptview_options.h"
 #include "tools/lptview/preview.h"
+#include "tools/lptview/send_to_printer.h"
 
 int main(int argc, char** argv) {
   lptview::Options options;
@@ -30,10 +32,17 @@ int main(int argc, char** argv) {
 #endif
   try {
     const std::string stream = lptview::ReadStream(options.Input);
-    if (const auto kind = lptview::NonPrinterKind(stream)) {
+    const auto kind = lptview::NonPrinterKind(stream);
+    if (kind && !options.Raw) {
       std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is rendered as printed anyway\n",
                    options.Input.empty() ? "the input" : options.Input.c_str(),
                    static_cast<int>(kind->size()), kind->data());
+    }
+    if (options.Mode == lptview::OutputMode::kPrint) {
+      const std::string failure = lptview::SendToPrinter(stream, options.Printer, options.Raw, options.Input);
+      if (failure.empty()) return 0;
+      std::fprintf(stderr, "lptview: %s\n", failure.c_str());
+      return 1;
     }
     const lptview::Preview preview = lptview::WritePreview(stream, options);
     for (const auto& code : preview.Skipped) {

@@ -92,6 +92,30 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"--pdf", "-", "--pins", "24", "--top-margin", "11.5", "--paper", "a4", "r.prn"},
                  OutputMode::kPdf, "-", "a4", 150, "r.prn", PrintHead::kTwentyFourPin, 12420}));
 
+// --print [--raw] [PRINTER] INPUT: one word is the input, two the printer
+// and the input.
+TEST(CommandLineTest, PrintTakesAPrinterBeforeTheInput) {
+  struct Case {
+    std::vector<std::string_view> Args;
+    std::string Printer;
+    std::string Input;
+    bool Raw;
+  };
+  for (const Case& c : {Case{{"--print", "listing.prn"}, "", "listing.prn", false},
+                        Case{{"--print", "Office Laser", "listing.prn"}, "Office Laser", "listing.prn", false},
+                        Case{{"listing.prn", "--raw", "--print"}, "", "listing.prn", true},
+                        Case{{"--print", "--raw", "Epson", "-"}, "Epson", "", true},
+                        Case{{"--print"}, "", "", false},
+                        Case{{"--print", "--", "-odd.prn"}, "", "-odd.prn", false}}) {
+    SCOPED_TRACE(Joined(c.Args));
+    const lptview::Options options = Parse(c.Args);
+    EXPECT_EQ(options.Mode, OutputMode::kPrint);
+    EXPECT_EQ(options.Printer, c.Printer);
+    EXPECT_EQ(options.Input, c.Input);
+    EXPECT_EQ(options.Raw, c.Raw);
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersionStopTheReading) {
   EXPECT_TRUE(Parse({"--help"}).Help);
   EXPECT_TRUE(Parse({"--text", "-h", "--bogus"}).Help);
@@ -173,10 +197,10 @@ TEST_P(CommandLineErrorTest, Refuses) {
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineErrorTest,
     testing::Values(
-        BadCase{{}, "no output chosen: give --pdf FILE, --png PREFIX or --text"},
-        BadCase{{"in.prn"}, "no output chosen: give --pdf FILE, --png PREFIX or --text"},
-        BadCase{{"--text", "--pdf", "a.pdf"}, "choose one of --pdf, --png and --text"},
-        BadCase{{"--png", "a", "--png", "b"}, "choose one of --pdf, --png and --text"},
+        BadCase{{}, "no output chosen: give --pdf FILE, --png PREFIX, --text or --print"},
+        BadCase{{"in.prn"}, "no output chosen: give --pdf FILE, --png PREFIX, --text or --print"},
+        BadCase{{"--text", "--pdf", "a.pdf"}, "choose one of --pdf, --png, --text and --print"},
+        BadCase{{"--png", "a", "--png", "b"}, "choose one of --pdf, --png, --text and --print"},
         BadCase{{"--pdf"}, "--pdf needs a value"},
         BadCase{{"--png="}, "--png needs a value"},
         BadCase{{"--text", "--paper", "legal"}, "--paper: \"legal\" is not fanfold, a4 or letter"},
@@ -184,6 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--text", "--dpi", "12x"}, "--dpi: \"12x\" is not a number from 50 to 600"},
         BadCase{{"--text", "a.prn", "b.prn"}, "more than one input: b.prn"},
         BadCase{{"--text", "-x"}, "unknown option -x"},
+        BadCase{{"--text", "--raw"}, "--raw goes with --print: lptview --print --raw [PRINTER] INPUT"},
+        BadCase{{"--print", "--text"}, "choose one of --pdf, --png, --text and --print"},
+        BadCase{{"--print", "Office", "a.prn", "b.prn"}, "more than one input: b.prn"},
+        BadCase{{"--print", "", "a.prn"}, "--print: the printer's name is empty"},
+        BadCase{{"--print", "--paper", "a4", "a.prn"},
+                "--paper does not go with --print: the job is drawn as the programs print it (fanfold paper, 9 pins)"},
+        BadCase{{"--print", "--pins=24", "a.prn"},
+                "--pins does not go with --print: the job is drawn as the programs print it (fanfold paper, 9 pins)"},
         BadCase{{"--txt"}, "unknown option --txt"},
         BadCase{{"--png", "-"}, "--png: the images go to files; give a prefix, not \"-\""},
         BadCase{{"--text", "--pins"}, "--pins needs a value"},

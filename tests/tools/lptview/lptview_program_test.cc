@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "lptview: --png: the images go to files", ""},
         ExitCase{"NoMode", {}, 2, "lptview: no output chosen", ""},
         ExitCase{"TwoModes", {"--text", "--pdf", "x.pdf"}, 2,
-                 "lptview: choose one of --pdf, --png and --text", ""},
+                 "lptview: choose one of --pdf, --png, --text and --print", ""},
         ExitCase{"UnknownPaper", {"--text", "--paper", "a3"}, 2, "lptview: --paper: \"a3\"", ""},
         ExitCase{"MissingInput", {"--text", "/nonexistent/report.prn"}, 1,
                  "lptview: cannot open /nonexistent/report.prn: No such file or directory\n", ""},

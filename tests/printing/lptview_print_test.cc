@@ -1,0 +1,170 @@
+// lptview --print: a saved printout as one job for a queue of a cupsd of
+// the test's own (see cups_server.h), whose device is a printer of the
+// test on 127.0.0.1 that keeps what it gets. Drawn, the job is a PDF with
+// a page for each sheet and lptview's own text on each; with --raw it is
+// the file's bytes; a printer that cannot take it is said, with no job
+// sent.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/printing/capturing_printer.h"
+#include "tests/printing/cups_server.h"
+#include "tests/support/named_case.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_env.h"
+#include "tests/tools/lptview/preview_runs.h"
+
+namespace printing_test {
+namespace {
+
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+constexpr int kJobSeconds = 15;
+
+// Three sheets: a form feed after each of the first two, condensed and
+// emphasized print on the second, a frame character on the third.
+const std::string kPrintout =
+    "\x1b@First sheet, pica\r\n\x0c"
+    "\x0f" "Second sheet, condensed \x1b" "Eemphasized\x1b" "F\x12\r\n\x0c"
+    "Third sheet \xcd\xcd\r\n";
+
+class LptviewPrintTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"lpadmin", "lpstat", "cupsreject"}) {
+      if (FindCupsTool(tool).empty()) GTEST_SKIP() << tool << " is not installed (apt-get install cups)";
+    }
+    std::filesystem::permissions(scratch_.Path(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string why = server_.Start(scratch_.File("cups"));
+    if (!why.empty()) GTEST_SKIP() << "cupsd cannot start here: " << why;
+    testing_support::WriteFile(printout_, kPrintout);
+  }
+
+  void AddQueue(const std::string& name) {
+    const RunResult added = server_.Client("lpadmin", {"-p", name, "-v", printer_.DeviceUri(), "-E", "-m", "raw"});
+    ASSERT_TRUE(added.Exited(0)) << added.Describe() << server_.LogTail();
+  }
+
+  RunResult Lptview(std::vector<std::string> args) const {
+    RunOptions options;
+    options.Args = std::move(args);
+    options.Env = {server_.ClientEnvironment(), {"HOME", scratch_.Path()}};
+    options.KillAfterSeconds = 30;
+    return testing_support::RunProgram(lptview_test::kLptview, options);
+  }
+
+  std::string AllJobs() const { return server_.Client("lpstat", {"-W", "all", "-o"}).Stdout; }
+
+  ScratchDir scratch_;
+  CupsServer server_;  // after scratch_: it stops before its directory goes
+  CapturingPrinter printer_;
+  const std::string printout_ = scratch_.File("LISTING.PRN");
+};
+
+struct DrawnCase {
+  const char* Name;
+  std::vector<std::string> Printer;  // the words before the file
+  bool Default;                      // the queue made the default one
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* os) { *os << c.Name; }
+
+class LptviewPrintDrawnTest : public LptviewPrintTest, public testing::WithParamInterface<DrawnCase> {};
+
+TEST_P(LptviewPrintDrawnTest, OneJobWithAPageForEverySheet) {
+  SKIP_WITHOUT_PDF_TOOLS();
+  ASSERT_NO_FATAL_FAILURE(AddQueue("office"));
+  if (GetParam().Default) ASSERT_TRUE(server_.Client("lpadmin", {"-d", "office"}).Exited(0));
+
+  std::vector<std::string> args = {"--print"};
+  args.insert(args.end(), GetParam().Printer.begin(), GetParam().Printer.end());
+  args.push_back(printout_);
+  const RunResult run = Lptview(args);
+  ASSERT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_EQ(run.Stderr, "");
+  EXPECT_EQ(run.Stdout, "");
+  const std::vector<std::string> jobs = printer_.WaitForJobs(1, kJobSeconds);
+  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
+  ASSERT_EQ(jobs[0].rfind("%PDF-", 0), 0u) << jobs[0].substr(0, 64);
+  const std::string received = scratch_.File("received.pdf");
+  testing_support::WriteFile(received, jobs[0]);
+
+  const RunResult text = lptview_test::RunLptview({"--text", printout_});
+  ASSERT_TRUE(text.Exited(0)) << text.Describe();
+  const auto sheets = lptview_test::TextSheets(text.Stdout);
+  ASSERT_EQ(sheets.size(), 3u);
+  const std::vector<std::string> pages = lptview_test::PdfPageTexts(received);
+  ASSERT_EQ(pages.size(), sheets.size());
+  for (size_t s = 0; s < sheets.size(); ++s) {
+    std::string sheet;
+    for (const std::string& line : sheets[s]) sheet += line + "\n";
+    EXPECT_EQ(lptview_test::Words(pages[s]), lptview_test::Words(sheet)) << "page " << s + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, LptviewPrintDrawnTest,
+                         testing::Values(DrawnCase{"NamedPrinter", {"office"}, false},
+                                         DrawnCase{"DefaultPrinter", {}, true}),
+                         testing_support::CaseName());
+
+TEST_F(LptviewPrintTest, RawSendsTheBytesAsTheyAre) {
+  ASSERT_NO_FATAL_FAILURE(AddQueue("epson"));
+  const RunResult run = Lptview({"--print", "--raw", "epson", printout_});
+  ASSERT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_EQ(run.Stderr, "");
+  const std::vector<std::string> jobs = printer_.WaitForJobs(1, kJobSeconds);
+  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
+  EXPECT_TRUE(jobs[0] == kPrintout) << jobs[0].size() << " bytes received";
+}
+
+// --- a printer that cannot take the job: said, exit 1, no job
+
+enum class Setup { kOneQueue, kRejectingQueue };
+
+struct RefusedCase {
+  const char* Name;
+  Setup Queues;
+  std::vector<std::string> Printer;
+  std::string Says;  // after "lptview: cannot print FILE "
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
+
+class LptviewPrintRefusedTest : public LptviewPrintTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(LptviewPrintRefusedTest, SaysWhyAndSendsNoJob) {
+  const RefusedCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(AddQueue("office"));
+  if (c.Queues == Setup::kRejectingQueue) ASSERT_TRUE(server_.Client("cupsreject", {"office"}).Exited(0));
+
+  std::vector<std::string> args = {"--print"};
+  args.insert(args.end(), c.Printer.begin(), c.Printer.end());
+  args.push_back(printout_);
+  const RunResult run = Lptview(args);
+  EXPECT_TRUE(run.Exited(1)) << run.Describe();
+  EXPECT_EQ(run.Stderr, "lptview: cannot print " + printout_ + " " + c.Says + "\n");
+  EXPECT_EQ(AllJobs(), "");
+  EXPECT_TRUE(printer_.Jobs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, LptviewPrintRefusedTest,
+    testing::Values(
+        RefusedCase{"NoSuchPrinter", Setup::kOneQueue, {"nosuch"},
+                    "to printer:nosuch (no such printer; printers: office)"},
+        RefusedCase{"NoDefaultPrinter", Setup::kOneQueue, {},
+                    "to the default printer (no default printer; printers: office)"},
+        RefusedCase{"RejectingQueue", Setup::kRejectingQueue, {"office"},
+                    "to printer:office (the printer is not accepting jobs)"}),
+    testing_support::CaseName());
+
+}  // namespace
+}  // namespace printing_test

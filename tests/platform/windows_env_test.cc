@@ -158,7 +158,9 @@ TEST_F(WindowsEnvTest, PrinterNamedAsADeviceIsTheDeviceNeverAFile) {
     const int checked = env_.CheckPrinterDevice(dir_.string());
     EXPECT_EQ(env_.PrinterDescription(), fs::path(name).string());
     if (checked == 0 && env_.OpenPrinterDevice(dir_.string(), "test") == 0) {
-      if (std::wstring(name) == L"nul.txt") EXPECT_EQ(env_.WritePrinterDevice("x", 1), 0);
+      if (std::wstring(name) == L"nul.txt") {
+        EXPECT_EQ(env_.WritePrinterDevice("x", 1), 0);
+      }
       EXPECT_EQ(env_.ClosePrinterDevice(), 0);
     }
     EXPECT_EQ(Names(dir_), "sub;");

@@ -317,18 +317,16 @@ if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ] && command -v ps2pdf >
   spooled "quendix T to a printer that is not there" T quendix C STOCK_LPT1=printer:no-such
   before=$failures
   no_job 1
-  grep -q '^quendix: .*printer:no-such' stderr.txt || fail "the line on standard error does not name the printer: $(cat stderr.txt)"
-  if grep -q 'cannot print to' stderr.txt; then
-    grep -q '^quendix: cannot print to printer:no-such (no such printer; printers: stock-drawn, stock-raw)' stderr.txt ||
-      fail "the line does not say which printers there are: $(cat stderr.txt)"
-  fi
+  grep -q '^quendix: cannot print to printer:no-such (no such printer; printers: stock-drawn, stock-raw); the database is not at fault' stderr.txt ||
+    fail "the line on standard error does not name the printer and the printers there are: $(cat stderr.txt)"
   ((failures > before)) || echo "windows end to end: $case_name: no job, exit 1, the printer named on standard error"
   "$cups_bin/cupsreject" stock-raw
   spooled "quendix T to a queue that refuses jobs" T quendix C STOCK_LPT1=raw:stock-raw
   "$cups_bin/cupsaccept" stock-raw
   before=$failures
   no_job 1
-  grep -q '^quendix: .*raw:stock-raw' stderr.txt || fail "the line on standard error does not name the printer: $(cat stderr.txt)"
+  grep -q '^quendix: cannot print to raw:stock-raw (.*); the database is not at fault' stderr.txt ||
+    fail "the line on standard error does not name the printer: $(cat stderr.txt)"
   ((failures > before)) || echo "windows end to end: $case_name: exit 1, the printer named on standard error"
   before=$failures
   # The styles the reports leave out, drawn by the Windows test program's

@@ -303,6 +303,34 @@ if [ -x "$cups_bin/cupsd" ] && [ -x "$cups_bin/lpadmin" ] && command -v ps2pdf >
       fail "the job is not the printout"
   fi
 
+  # lptview --print: a saved printout as one job, drawn as the programs draw
+  # it, or with --raw as it is; a printer that is not there is said.
+  lptview_printed() {
+    case_name="$1"
+    shift
+    ls cups/spool | sort >jobs.before
+    status=0
+    "$wine" "$windows_bin/lptview.exe" "$@" >/dev/null 2>lptview.err || status=$?
+    tr -d '\r' <lptview.err >stderr.txt
+    jobs=()
+    for name in $(ls cups/spool | sort | comm -13 jobs.before - | grep '^d' || true); do jobs+=("cups/spool/$name"); done
+  }
+  lptview_printed "lptview --print stock-drawn by-type.prn" --print stock-drawn by-type.prn
+  one_job 0
+  [ "${#jobs[@]}" = 1 ] && same_pages "${jobs[0]}" by-type.prn
+  lptview_printed "lptview --print --raw stock-raw by-type.prn" --print --raw stock-raw by-type.prn
+  one_job 0
+  if [ "${#jobs[@]}" = 1 ]; then
+    cmp -s "${jobs[0]}" by-type.prn && echo "windows end to end: $case_name: the job holds the printout, byte for byte" ||
+      fail "the job is not the printout"
+  fi
+  lptview_printed "lptview --print no-such by-type.prn" --print no-such by-type.prn
+  before=$failures
+  no_job 1
+  [ "$(cat stderr.txt)" = "lptview: cannot print by-type.prn to printer:no-such (no such printer; printers: stock-drawn, stock-raw)" ] ||
+    fail "lptview's line: $(cat stderr.txt)"
+  ((failures > before)) || echo "windows end to end: $case_name: no job, exit 1, the printers named"
+
   # Nothing printed, no job: the usage screen, and input that ends before
   # the listing's order is chosen (the printer checked, never opened).
   before=$failures

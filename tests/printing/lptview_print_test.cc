@@ -125,6 +125,27 @@ TEST_F(LptviewPrintTest, RawSendsTheBytesAsTheyAre) {
   EXPECT_TRUE(jobs[0] == kPrintout) << jobs[0].size() << " bytes received";
 }
 
+// A file that is plainly no printout (a PDF given by mistake) would print
+// page after page of its bytes: it is refused, unless --raw sends it as it
+// is, for a printer that takes it.
+TEST_F(LptviewPrintTest, AFileThatIsNoPrintoutIsNotPrintedButSentRaw) {
+  ASSERT_NO_FATAL_FAILURE(AddQueue("office"));
+  const std::string pdf = scratch_.File("REPORT.PDF");
+  testing_support::WriteFile(pdf, "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+
+  const RunResult drawn = Lptview({"--print", "office", pdf});
+  EXPECT_TRUE(drawn.Exited(1)) << drawn.Describe();
+  EXPECT_EQ(drawn.Stderr, "lptview: " + pdf +
+                              " looks like a PDF document, not printer output; it is not printed (--raw sends it as "
+                              "it is)\n");
+  EXPECT_EQ(AllJobs(), "");
+
+  const RunResult raw = Lptview({"--print", "--raw", "office", pdf});
+  ASSERT_TRUE(raw.Exited(0)) << raw.Describe();
+  EXPECT_EQ(raw.Stderr, "");
+  EXPECT_EQ(printer_.WaitForJobs(1, kJobSeconds).size(), 1u);
+}
+
 // --- a printer that cannot take the job: said, exit 1, no job
 
 enum class Setup { kOneQueue, kRejectingQueue };

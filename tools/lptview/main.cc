@@ -33,10 +33,16 @@ int main(int argc, char** argv) {
   try {
     const std::string stream = lptview::ReadStream(options.Input);
     const auto kind = lptview::NonPrinterKind(stream);
-    if (kind && !options.Raw) {
+    const char* input = options.Input.empty() ? "the input" : options.Input.c_str();
+    if (kind && options.Mode == lptview::OutputMode::kPrint && !options.Raw) {
+      // A preview of the wrong file costs nothing; its pages on paper do.
+      std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is not printed (--raw sends it as it is)\n",
+                   input, static_cast<int>(kind->size()), kind->data());
+      return 1;
+    }
+    if (kind && options.Mode != lptview::OutputMode::kPrint) {
       std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is rendered as printed anyway\n",
-                   options.Input.empty() ? "the input" : options.Input.c_str(),
-                   static_cast<int>(kind->size()), kind->data());
+                   input, static_cast<int>(kind->size()), kind->data());
     }
     if (options.Mode == lptview::OutputMode::kPrint) {
       const std::string failure = lptview::SendToPrinter(stream, options.Printer, options.Raw, options.Input);

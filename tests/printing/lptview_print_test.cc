@@ -97,17 +97,7 @@ TEST_P(LptviewPrintDrawnTest, OneJobWithAPageForEverySheet) {
   const std::string received = scratch_.File("received.pdf");
   testing_support::WriteFile(received, jobs[0]);
 
-  const RunResult text = lptview_test::RunLptview({"--text", printout_});
-  ASSERT_TRUE(text.Exited(0)) << text.Describe();
-  const auto sheets = lptview_test::TextSheets(text.Stdout);
-  ASSERT_EQ(sheets.size(), 3u);
-  const std::vector<std::string> pages = lptview_test::PdfPageTexts(received);
-  ASSERT_EQ(pages.size(), sheets.size());
-  for (size_t s = 0; s < sheets.size(); ++s) {
-    std::string sheet;
-    for (const std::string& line : sheets[s]) sheet += line + "\n";
-    EXPECT_EQ(lptview_test::Words(pages[s]), lptview_test::Words(sheet)) << "page " << s + 1;
-  }
+  EXPECT_EQ(lptview_test::ExpectPagesOfTheSheets(received, printout_), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, LptviewPrintDrawnTest,

@@ -134,6 +134,17 @@ class PrintingTest : public testing::Test {
     return rows;
   }
 
+  // Expects `job` to be exactly the bytes `program` prints to a file, with
+  // the clock pinned.
+  void ExpectThePrintout(const Program& program, const std::string& job) {
+    const std::string file = scratch_.File("printed.prn");
+    const RunResult direct = Print(program, file, Clock::kPinned);
+    ASSERT_TRUE(direct.Exited(0)) << direct.Describe();
+    const std::string printed = ReadFile(file);
+    ASSERT_GT(printed.size(), 10000u);
+    EXPECT_TRUE(job == printed) << FirstDifference(job, printed);
+  }
+
   // Every job the spooler knows, whatever its state, one line each.
   std::string AllJobs() const {
     const RunResult jobs = server_.Client("lpstat", {"-W", "all", "-o"});
@@ -162,12 +173,7 @@ TEST_P(PrintingRawQueueTest, DeviceReceivesThePrintedBytes) {
   const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
   ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
 
-  const std::string file = scratch_.File("printed.prn");
-  const RunResult direct = Print(GetParam(), file, Clock::kPinned);
-  ASSERT_TRUE(direct.Exited(0)) << direct.Describe();
-  const std::string printed = ReadFile(file);
-  ASSERT_GT(printed.size(), 10000u);
-  EXPECT_TRUE(jobs[0] == printed) << FirstDifference(jobs[0], printed);
+  ExpectThePrintout(GetParam(), jobs[0]);
 }
 
 class PrintingPdfQueueTest : public PrintingTest, public testing::WithParamInterface<Program> {};
@@ -301,12 +307,7 @@ TEST_P(PrintingRawJobTest, ThePrinterReceivesThePrintedBytes) {
   const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
   ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
 
-  const std::string file = scratch_.File("printed.prn");
-  const RunResult direct = Print(GetParam(), file, Clock::kPinned);
-  ASSERT_TRUE(direct.Exited(0)) << direct.Describe();
-  const std::string printed = ReadFile(file);
-  ASSERT_GT(printed.size(), 10000u);
-  EXPECT_TRUE(jobs[0] == printed) << FirstDifference(jobs[0], printed);
+  ExpectThePrintout(GetParam(), jobs[0]);
   EXPECT_EQ(printer.Jobs().size(), 1u);
   // One job, named after the program and the database.
   EXPECT_EQ(server_.JobTitles("dotmatrix"), std::vector<std::string>{NameOf(GetParam()) + " " + drive_});
@@ -349,19 +350,7 @@ TEST_P(PrintingRenderedJobTest, ThePrinterReceivesThePagesAsAPdf) {
 
   const std::string stream = scratch_.File("printed.prn");
   ASSERT_TRUE(Print(c.Report, stream, Clock::kPinned).Exited(0));
-  const RunResult text = lptview_test::RunLptview({"--text", stream});
-  ASSERT_TRUE(text.Exited(0)) << text.Describe();
-  const std::vector<std::vector<std::string>> sheets = lptview_test::TextSheets(text.Stdout);
-  ASSERT_GT(sheets.size(), 1u);
-
-  EXPECT_EQ(lptview_test::PdfPageCount(received), static_cast<int>(sheets.size()));
-  const std::vector<std::string> pages = lptview_test::PdfPageTexts(received);
-  ASSERT_EQ(pages.size(), sheets.size());
-  for (size_t s = 0; s < sheets.size(); ++s) {
-    std::string sheet;
-    for (const std::string& line : sheets[s]) sheet += line + "\n";
-    EXPECT_EQ(lptview_test::Words(pages[s]), lptview_test::Words(sheet)) << "page " << s + 1;
-  }
+  EXPECT_GT(lptview_test::ExpectPagesOfTheSheets(received, stream), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -132,8 +132,15 @@ TEST(CommandLineTest, UsageTellsEveryOption) {
   for (const char* option :
        {"usage: lptview (--pdf FILE | --png PREFIX | --text)", "[--paper fanfold|a4|letter]",
         "[--pins 9|24]", "[--top-margin INCHES]", "[--dpi N]", "--help | --version",
-        "--pdf - writes it to standard output", "n/60 inch"}) {
+        "--pdf - writes it to standard output", "n/60 inch", "lptview --print [--raw] [PRINTER] INPUT"}) {
     EXPECT_THAT(usage, testing::HasSubstr(option));
+  }
+  // Each option described once, at the start of its line.
+  for (const char* option : {"\n  --pdf", "\n  --png", "\n  --text", "\n  --print", "\n  --raw", "\n  --paper",
+                             "\n  --pins", "\n  --top-margin", "\n  --dpi", "\n  --version"}) {
+    size_t count = 0;
+    for (size_t at = usage.find(option); at != std::string::npos; at = usage.find(option, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
 }

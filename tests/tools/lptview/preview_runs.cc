@@ -167,4 +167,19 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+size_t ExpectPagesOfTheSheets(const std::string& pdf, const std::string& printout) {
+  const RunResult text = RunLptview({"--text", printout});
+  EXPECT_TRUE(text.Exited(0)) << text.Describe();
+  const std::vector<std::vector<std::string>> sheets = TextSheets(text.Stdout);
+  EXPECT_EQ(PdfPageCount(pdf), static_cast<int>(sheets.size()));
+  const std::vector<std::string> pages = PdfPageTexts(pdf);
+  EXPECT_EQ(pages.size(), sheets.size());
+  for (size_t s = 0; s < sheets.size() && s < pages.size(); ++s) {
+    std::string sheet;
+    for (const std::string& line : sheets[s]) sheet += line + "\n";
+    EXPECT_EQ(Words(pages[s]), Words(sheet)) << "page " << s + 1;
+  }
+  return sheets.size();
+}
+
 }  // namespace lptview_test

@@ -46,6 +46,12 @@ std::vector<std::vector<std::string>> TextSheets(const std::string& text);
 // Whitespace-separated words.
 std::vector<std::string> Words(const std::string& text);
 
+// Expects the PDF `pdf` (a printer's job) to have a page for each sheet of
+// the printout in the file `printout`, each with the words of that sheet
+// as lptview's text form has them; returns the number of sheets. Each
+// renderer spaces the words its own way, so only the words are compared.
+size_t ExpectPagesOfTheSheets(const std::string& pdf, const std::string& printout);
+
 }  // namespace lptview_test
 
 // Skips the test when pdfinfo or pdftotext is missing (tools/setup.sh installs them).

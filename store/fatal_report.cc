@@ -183,7 +183,12 @@ void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written,
       line.Add(", record ");
       line.AddNumber(recordNumber);
     }
-    line.Add("). Next: correct STOCK_LPT1, or the printer it names, and run again");
+    // Unset, there is no setting to correct: the printer is the one the
+    // system stands for it, and naming one is the way out.
+    const char* setting = platform::CurrentEnv()->Setting("STOCK_LPT1");
+    line.Add(setting == nullptr || setting[0] == '\0'
+                 ? "). Next: name the printer in STOCK_LPT1 (printer:NAME, raw:NAME or a file), and run again"
+                 : "). Next: correct STOCK_LPT1, or the printer it names, and run again");
     platform::Notice(line.View());
     return;
   }

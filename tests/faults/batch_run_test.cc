@@ -223,7 +223,9 @@ TEST_P(BatchRunTest, APrinterThatCannotBeOpenedIsNamedAsTheCause) {
     EXPECT_EQ(run.Process.Stderr,
               Line("cannot print to " + c.Says + "; the database is not at fault. The report is in " + db_ +
                    "/RECSTOR.ERR (store error " + std::to_string(c.Code) +
-                   " on stockdat.dta, record 0). Next: correct STOCK_LPT1, or the printer it names, and run again"));
+                   " on stockdat.dta, record 0). Next: " +
+                   (c.Printer ? "correct STOCK_LPT1, or the printer it names, and run again"
+                              : "name the printer in STOCK_LPT1 (printer:NAME, raw:NAME or a file), and run again")));
     // The store still names the file whose step took the error.
     ExpectErrorFile(db_ + "/RECSTOR.ERR", c.Code, "stockdat.dta", 0);
     ExpectErrorBox(run.ScreenRows(), c.Code, InfoLine::kReportWritten);

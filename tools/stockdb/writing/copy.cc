@@ -151,8 +151,8 @@ class Copier {
                                   : target + ".bak";
       std::unique_ptr<platform::File> out;
       std::string path;
-      if (const Status created = fs.CreateTemporary(platform::JoinPath(destination_, "." + name + ".copy-"), &out, &path);
-          !created.IsOk()) {
+      const std::string prefix = platform::JoinPath(destination_, "." + name + ".copy-");
+      if (const Status created = fs.CreateTemporary(prefix, &out, &path); !created.IsOk()) {
         Say("cannot create a new file in " + destination_ + ": " + Reason(created) + "; " + abandon());
         return 1;
       }

@@ -15,7 +15,8 @@ namespace {
 bool Join(const char* directory, const char* name, char* out, size_t size) {
   const size_t d = std::strlen(directory);
   const size_t n = std::strlen(name);
-  const bool slash = d > 0 && !IsPathSeparator(directory[d - 1]);
+  // As JoinPath: no separator after a drive alone ("E:CODEX.IDX").
+  const bool slash = d > 0 && !IsPathSeparator(directory[d - 1]) && !(d == 2 && StartsWithDrive(directory));
   if (d + (slash ? 1 : 0) + n + 1 > size) return false;
   std::memcpy(out, directory, d);
   if (slash) out[d] = kPathSeparator;
@@ -40,7 +41,29 @@ int FindDosName(const char* directory, const char* name, DosName* found) {
   if (const base::Status looked = Files()->Look(exact, &facts, false); !looked.IsOk()) {
     return looked.Errno() != 0 ? looked.Errno() : EIO;
   }
+#ifdef _WIN32
+  // Windows finds a name in any case, so the look above answers for every
+  // case: the name as the directory holds it ("CODEX.IDX" for codex.idx)
+  // comes from its listing, as on Linux, so that what is said of the file
+  // and the names made beside it (CODEX.IDX.bak) follow it. A name the
+  // listing lacks (a short 8.3 alias) is taken as asked for.
+  if (facts.Kind != FileKind::kMissing) {
+    std::vector<std::string> names;
+    if (!Files()->ListDirectory(listed, &names).IsOk()) return 0;
+    const std::string* held = nullptr;
+    for (const std::string& entry : names) {
+      if (entry == name) return 0;
+      if (held == nullptr && text::SameNameWithoutCase(entry.c_str(), name)) held = &entry;
+    }
+    if (held != nullptr) {
+      std::strncpy(found->Found, held->c_str(), kMaxNameLength);
+      found->Found[kMaxNameLength] = '\0';
+    }
+    return 0;
+  }
+#else
   if (facts.Kind != FileKind::kMissing) return 0;
+#endif
 
   std::vector<std::string> names;
   if (const base::Status listing = Files()->ListDirectory(listed, &names); !listing.IsOk()) {
@@ -80,17 +103,17 @@ std::vector<std::string> DirectoriesHolding(const char* directory, const char* n
 }
 
 int ResolveDosPath(const char* path, char* resolved, size_t size, DosName* found) {
-  const char* slash = LastPathSeparator(path);
+  const size_t start = NameStart(path);
   char directory[kMaxPathLength];
-  const char* name = path;
+  const char* name = path + start;
   directory[0] = '\0';
-  if (slash != nullptr) {
-    // "/x" lives in "/"; "a/b/x" in "a/b".
-    const size_t d = slash == path ? 1 : static_cast<size_t>(slash - path);
+  if (start > 0) {
+    // "/x" lives in "/", "C:\x" in "C:\", "C:x" in "C:"; "a/b/x" in "a/b".
+    const bool root = start == 1 || (start == 3 && StartsWithDrive(path));
+    const size_t d = IsPathSeparator(path[start - 1]) && !root ? start - 1 : start;
     if (d >= sizeof directory) return ENAMETOOLONG;
     std::memcpy(directory, path, d);
     directory[d] = '\0';
-    name = slash + 1;
   }
   const int error = FindDosName(directory, name, found);
   if (error != 0) return error;

@@ -12,6 +12,9 @@
 //   - two or more such names and no exact one: nothing is guessed, and the
 //     lookup fails with kNameNotUnique (ENOTUNIQ), naming the first two it met.
 //
+// On Windows, which finds names in any case itself, the name found is the
+// one the directory holds, in its own case, as on Linux.
+//
 // Only the last component of a path is resolved; the directories above it
 // are taken as written. A directory that cannot be listed (search permission
 // but no read permission) can answer only for the exact name. Directories

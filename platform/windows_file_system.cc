@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/windows_error.h"
 #include "platform/windows_text.h"
 
@@ -434,7 +435,8 @@ class WindowsFileSystem : public FileSystem {
       return Status::System(attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR, "list", path);
     }
     WIN32_FIND_DATAW entry{};
-    const HANDLE find = FindFirstFileW(WideText(directory + "\\*").c_str(), &entry);
+    // JoinPath: "E:" lists drive E's current directory, not its root.
+    const HANDLE find = FindFirstFileW(WideText(JoinPath(directory, "*")).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND) return Status::Ok();

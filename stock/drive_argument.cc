@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/disk_image.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "platform/speaker.h"
 #include "platform/system.h"
 
@@ -21,10 +22,12 @@ char DriveLetter(std::string_view argument) {
 }
 
 // Whether an argument is written as a path ("../stock", "/mnt/dos",
-// "c.img::STOCK") rather than as a word such as "d" or "B:", which the
+// "c.img::STOCK"; on Windows also a drive, "E:" or "E:STOCK", as cmd.exe
+// takes it) rather than as a word such as "d" or, on Linux, "B:", which the
 // programs have always ignored.
 bool NamesAPath(std::string_view argument) {
-  return argument.find_first_of("/\\") != std::string_view::npos || argument.find("::") != std::string_view::npos;
+  return argument.find_first_of("/\\") != std::string_view::npos || argument.find("::") != std::string_view::npos ||
+         platform::StartsWithDrive(argument);
 }
 
 // Where the stock files are looked for instead, for the lines below.

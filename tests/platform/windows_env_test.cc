@@ -1,6 +1,8 @@
 // The Windows machine's own parts, under Wine: settings as UTF-8, the
-// printer device in each of its forms, and drives that fall back to the
-// PC's own. The files are FileTableEnv's, which the end-to-end runs cover.
+// printer device in each of its forms, drives that fall back to the PC's
+// own, a drive alone as its current directory, and stock file names in the
+// case the directory holds them. The files are FileTableEnv's, which the
+// end-to-end runs cover.
 #include "platform/windows_env.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/dos_name.h"
 #include "platform/env.h"
 #include "platform/file_system.h"
 
@@ -263,6 +267,46 @@ TEST_F(WindowsEnvTest, UnsetDriveIsThePcsOwnDrive) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_DRIVE_B", dir_.wstring().c_str()));
   EXPECT_TRUE(env_.SelectDrive('B').IsOk());
   EXPECT_EQ(fs::path(env_.CurrentDirectory()), dir_);
+  ASSERT_TRUE(env_.SelectDirectory(before.c_str()).IsOk());
+}
+
+TEST_F(WindowsEnvTest, StockFileNamesAreFoundInTheCaseTheDirectoryHolds) {
+  fs::create_directory(dir_ / "STOCK");
+  std::ofstream(dir_ / "STOCK" / "CODEX.IDX") << "x";
+  std::ofstream(dir_ / "STOCK" / "typex.idx") << "x";
+  const std::string before = env_.CurrentDirectory();
+  ASSERT_TRUE(env_.SelectDirectory(dir_.string().c_str()).IsOk());
+  // The drive alone ("C:") is its current directory, here dir_, as cmd.exe
+  // takes it: what is listed and joined there is there, not in its root.
+  const std::string drive = dir_.string().substr(0, 2);
+  std::vector<std::string> names;
+  EXPECT_TRUE(Files()->ListDirectory(drive, &names).IsOk());
+  EXPECT_EQ(names, std::vector<std::string>{"STOCK"});
+  struct Case {
+    std::string Directory;
+    const char* Asked;
+    const char* Found;
+  };
+  const Case cases[] = {
+      {(dir_ / "STOCK").string(), "codex.idx", "CODEX.IDX"},
+      {(dir_ / "STOCK").string(), "CODEX.IDX", "CODEX.IDX"},
+      {(dir_ / "STOCK").string(), "TYPEX.IDX", "typex.idx"},
+      {drive + "STOCK", "codex.idx", "CODEX.IDX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Directory + " " + c.Asked);
+    DosName name;
+    EXPECT_EQ(FindDosName(c.Directory.c_str(), c.Asked, &name), 0);
+    EXPECT_STREQ(name.Found, c.Found);
+  }
+  DosName name;
+  char resolved[kMaxPathLength];
+  for (const std::string& path : {(dir_ / "STOCK" / "codex.idx").string(), drive + "STOCK\\codex.idx"}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(ResolveDosPath(path.c_str(), resolved, sizeof resolved, &name), 0);
+    EXPECT_EQ(std::string(resolved), path.substr(0, path.size() - 9) + "CODEX.IDX");
+  }
+  ASSERT_EQ(ResolveDosPath((drive + "codex.idx").c_str(), resolved, sizeof resolved, &name), ENOENT);
   ASSERT_TRUE(env_.SelectDirectory(before.c_str()).IsOk());
 }
 

@@ -102,7 +102,9 @@ cp run.linux/printed physical.prn
 mkdir -p upper
 for f in db/*; do name="$(basename "$f")"; cp "$f" "upper/${name^^}"; done
 compare "quendix T, upper-case names" upper T quendix C STOCK_DRIVE_C=db
+cp run.linux/printed upper-by-type.prn && cp run.linux/stderr upper-by-type.err
 compare "physical, upper-case names" upper $'\n' physical C STOCK_DRIVE_C=db
+cp run.linux/printed upper-physical.prn && cp run.linux/stderr upper-physical.err
 
 # A read-only copy: Wine shows files without write permission as read-only.
 cp -r db readonly && chmod a-w readonly/*
@@ -171,6 +173,79 @@ pinned=()
 rm -rf "$own"
 cmp -s own.prn by-type.prn && echo "windows end to end: $case_name: the same as on Linux" ||
   fail "the printout differs from the one of STOCK_DRIVE_C set"
+
+# The PC's own drive letters: drive E is a directory of the test's (a link
+# in the prefix's dosdevices, taken away at the end) holding the upper-case
+# database in STOCK, and a disk image holding it in its STOCK, as a stick
+# off the DOS PC might. A drive is a path as cmd.exe takes it: "E:" drive
+# E's current directory, "e:STOCK" a path from there. Each run prints what
+# Linux prints from the same files, says what it says, and changes nothing.
+e_drive="$WINEPREFIX/dosdevices/e:"
+if [ -e "$e_drive" ] || [ -L "$e_drive" ] || [ -e "$WINEPREFIX/dosdevices/q:" ]; then
+  echo "windows end to end: the prefix has a drive E or Q of its own: the drive letter cases are left out" >&2
+else
+  mkdir -p edrive/STOCK && cp upper/* edrive/STOCK/
+  if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+    mkfs.fat -C -n STOCK edrive/c.img 1440 >/dev/null
+    MTOOLS_SKIP_CHECK=1 mmd -i edrive/c.img ::STOCK
+    for f in upper/*; do MTOOLS_SKIP_CHECK=1 mcopy -i edrive/c.img "$f" "::STOCK/$(basename "$f")"; done
+  fi
+  ln -s "$work/edrive" "$e_drive"
+  trap 'rm -f "$e_drive"; finish' EXIT
+  cp -r edrive edrive.before
+  quendix_exe="Z:${windows_bin//\//\\}\\quendix.exe"
+  physical_exe="Z:${windows_bin//\//\\}\\physical.exe"
+  # on_drive NAME KEYS STATUS COMMAND...: COMMAND under Wine in a new
+  # directory on.drive/, the printer file "printed" there; it must end with
+  # STATUS and leave drive E as it was.
+  on_drive() {
+    case_name="$1"
+    local keys="$2" expected="$3"
+    shift 3
+    rm -rf on.drive && mkdir on.drive
+    local status=0
+    (cd on.drive && printf '%s' "$keys" | env "${pinned[@]}" STOCK_SPEAKER=off STOCK_LPT1=printed "$wine" "$@" \
+      >/dev/null 2>stderr) || status=$?
+    [ "$status" = "$expected" ] || fail "exit $status, not $expected: $(cat on.drive/stderr)"
+    diff -r edrive.before edrive >/dev/null || fail "drive E changed: diff -r $work/edrive.before $work/edrive"
+  }
+  # printed_as NAME PRINTOUT ERR: on.drive/ holds the Linux printout and the
+  # Linux run's standard error, and nothing else.
+  printed_as() {
+    local before=$failures
+    cmp -s on.drive/printed "$1" || fail "the printout differs from the Linux one ($1)"
+    cmp -s on.drive/stderr "$2" || fail "standard error differs from the Linux run's: $(cat on.drive/stderr)"
+    [ "$(ls on.drive | tr '\n' ' ')" = "printed stderr " ] || fail "files made: $(ls on.drive | tr '\n' ' ')"
+    ((failures > before)) || echo "windows end to end: $case_name: the same as on Linux"
+  }
+  on_drive "quendix E:, drive E's current directory E:\\STOCK" T 0 \
+    cmd /c "cd /d E:\\STOCK && Z: && $quendix_exe E:"
+  printed_as upper-by-type.prn upper-by-type.err
+  on_drive "quendix E:\\STOCK" T 0 "$windows_bin/quendix.exe" 'E:\STOCK'
+  printed_as upper-by-type.prn upper-by-type.err
+  on_drive "quendix e:STOCK, from drive E's current directory, its root" T 0 "$windows_bin/quendix.exe" 'e:STOCK'
+  printed_as upper-by-type.prn upper-by-type.err
+  on_drive "physical E:, drive E's current directory E:\\STOCK" $'\n' 0 \
+    cmd /c "cd /d E:\\STOCK && Z: && $physical_exe E:"
+  printed_as upper-physical.prn upper-physical.err
+  if [ -e edrive/c.img ]; then
+    on_drive "quendix E:\\c.img::STOCK" T 0 "$windows_bin/quendix.exe" 'E:\c.img::STOCK'
+    printed_as upper-by-type.prn upper-by-type.err
+  fi
+  # A drive that is not there is a path that names nothing: said, exit 2,
+  # nothing looked for or created, the printer file not made.
+  for argument in 'Q:' 'q:STOCK' 'Q:\STOCK'; do
+    for program in quendix physical; do
+      on_drive "$program $argument, no drive Q" T 2 "$windows_bin/$program.exe" "$argument"
+      before=$failures
+      [ "$(cat on.drive/stderr)" = "$program: $argument names no directory and no disk image; no stock file was looked for or created" ] ||
+        fail "the line on standard error: $(cat on.drive/stderr)"
+      [ "$(ls on.drive)" = stderr ] || fail "files made: $(ls on.drive | tr '\n' ' ')"
+      ((failures > before)) || echo "windows end to end: $case_name: exit 2, said, nothing made"
+    done
+  done
+  rm -f "$e_drive"
+fi
 
 # At a console: Wine gives a program on a terminal a console, so the keys
 # come through ReadConsoleInput and the screen goes out through the

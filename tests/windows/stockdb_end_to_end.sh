@@ -47,6 +47,9 @@ if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
 else
   echo "stockdb end to end: no mkfs.fat or mcopy: the disk image cases are left out" >&2
 fi
+# An upper-case copy, as it comes off a DOS disk.
+mkdir inputs/upper
+for f in inputs/db/*; do name="$(basename "$f")"; cp "$f" "inputs/upper/${name^^}"; done
 cp -a inputs linux
 cp -a inputs windows
 
@@ -77,7 +80,8 @@ stockdb() {
 # the array windows_args is set, the Windows side takes it instead: the same
 # arguments with paths as Windows spells them ("out\db.csv", "Z:\tmp\..."),
 # and what that side says is spelled back ("Z:\" and "\" to "/"), nothing
-# else.
+# else; where it is not, only the separator after the name of one of the
+# places the runs work in ("db\codex.idx").
 windows_args=()
 same() {
   case_name="$1"
@@ -90,6 +94,12 @@ same() {
     windows_args=()
   else
     stockdb windows "$@"
+    # The paths it names in the places below, spelt with Windows's
+    # separator (escaped in JSON), spelt back; an export's rows on standard
+    # output are left as they are.
+    local spelt='s#(^|[^a-z-])(db|damaged|rebuilt|from-[a-z]+|copied)(\\\\|\\)#\1\2/#g'
+    sed -i -E "$spelt" windows/run.err
+    [ "$1" = export ] || sed -i -E "$spelt" windows/run.out
   fi
   local before=$failures
   for f in run.status run.out run.err; do
@@ -158,6 +168,51 @@ same "rebuild" rebuild rebuilt
 same_files rebuilt
 same "rebuild, damaged" rebuild damaged --index type
 same_files damaged
+
+# On the PC's own drive E (a link in the prefix's dosdevices to the
+# Windows side's directory, taken away at the end): the upper-case database
+# as E:\upper. What Windows says is what Linux says of upper/, with each
+# path spelt as Windows spells it, one separator at each step, and the
+# files, the backups' names among them, are the same.
+e_drive="$WINEPREFIX/dosdevices/e:"
+if [ -e "$e_drive" ] || [ -L "$e_drive" ]; then
+  echo "stockdb end to end: the prefix has a drive E of its own: the drive letter cases are left out" >&2
+else
+  ln -s "$work/windows" "$e_drive"
+  trap 'rm -f "$e_drive"; finish' EXIT
+  # on_drive_e NAME LINUX_ARGUMENTS WINDOWS_ARGUMENTS: the command on both
+  # sides (each a string of words without blanks in them); Linux's places
+  # "upper" and "copied" as Windows's "E:\upper" and "E:\copied".
+  on_drive_e() {
+    case_name="$1"
+    runs=$((runs + 1))
+    # shellcheck disable=SC2086
+    stockdb linux $2
+    # shellcheck disable=SC2086
+    stockdb windows $3
+    sed -i -E 's#(^|[ (])(upper|copied)/#\1E:\\\2\\#g; s#(^|[ (])(upper|copied)([ :,;)]|$)#\1E:\\\2\3#g' \
+      linux/run.out linux/run.err
+    local before=$failures
+    for f in run.status run.out run.err; do
+      cmp -s "linux/$f" "windows/$f" || fail "${f#run.} differs ($3): diff $work/linux/$f $work/windows/$f"
+    done
+    if grep -q '/' windows/run.out windows/run.err; then fail "a path with a / in it: $(cat windows/run.out windows/run.err)"; fi
+    ((failures > before)) || echo "stockdb end to end: $case_name: as on Linux (exit $(cat linux/run.status)), one separator a step"
+    ((failures == before)) || KEEP_WORK=1
+  }
+  on_drive_e "rebuild E:\\upper" "rebuild upper" 'rebuild E:\upper'
+  same_files upper
+  on_drive_e "rebuild E:\\upper again, the backups there" "rebuild upper" 'rebuild E:\upper'
+  on_drive_e "rebuild E:\\upper\\ --force --index code" "rebuild upper/ --force --index code" 'rebuild E:\upper\ --force --index code'
+  same_files upper
+  on_drive_e "check E:\\upper" "check upper" 'check E:\upper'
+  on_drive_e "info E:\\upper" "info upper" 'info E:\upper'
+  on_drive_e "copy E:\\upper E:\\copied" "copy upper copied" 'copy E:\upper E:\copied'
+  on_drive_e "copy E:\\upper E:\\copied --force, the old ones kept" "copy upper copied --force" \
+    'copy E:\upper E:\copied --force'
+  same_files copied
+  rm -f "$e_drive"
+fi
 
 if [ -n "$image" ]; then
   same "check of a disk image" check "$image::STOCK"

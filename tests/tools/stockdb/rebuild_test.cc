@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -510,6 +511,25 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"IntactIndexesDisagreeFreeChain", Setup::kIndexesDisagree, {"--records", "free-chain"},
                    {kCode, kDescription, kType}, kItems}),
     testing_support::CaseName());
+
+// A database off a DOS disk keeps its names in upper case, and the backup
+// follows the name it keeps; a place written with a trailing separator is
+// said with one separator before each name.
+TEST_F(RebuildFixture, SaysEachPathWithOneSeparatorAndKeepsTheNamesCase) {
+  faults::GenerateDatabase(db_, kItems);
+  for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fs::rename(db_ + "/" + name, db_ + "/" + upper);
+  }
+  const RunResult run = Stockdb({"rebuild", db_ + "/", "--index", "code"});
+  ASSERT_TRUE(run.Exited(0)) << run.Describe();
+  EXPECT_EQ(run.Stdout.rfind(db_ + "/CODEX.IDX: rebuilt from 60 records: ", 0), 0u) << run.Stdout;
+  EXPECT_NE(run.Stdout.find("; the old index is kept as " + db_ + "/CODEX.IDX.bak\n"), std::string::npos)
+      << run.Stdout;
+  EXPECT_EQ((run.Stdout + run.Stderr).find("//"), std::string::npos) << run.Describe();
+  EXPECT_TRUE(fs::exists(db_ + "/CODEX.IDX.bak"));
+}
 
 // --- 3. failures on the way leave the old index as it was
 

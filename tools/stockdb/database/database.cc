@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/disk_image.h"
 #include "platform/dos_name.h"
+#include "platform/path.h"
 #include "fat/fat_volume.h"
 #include "tools/stockdb/database/image_volume.h"
 #include "tools/stockdb/writing/mtools.h"
@@ -135,7 +136,7 @@ std::string DosFileName(FileId id) {
 }
 
 std::string ChildPlace(const std::string& argument, const DatabasePlace& place, const std::string& child) {
-  if (!place.NamesImage) return argument.empty() ? child : argument + (argument.back() == '/' ? "" : "/") + child;
+  if (!place.NamesImage) return platform::JoinPath(argument, child);
   return fat::JoinImagePath(argument, child);
 }
 
@@ -213,7 +214,7 @@ Database OpenDatabase(const std::string& directory) {
   Database db;
   db.Directory = directory;
   const auto inDirectory = [&](const char* name) {
-    return directory.empty() ? std::string(name) : directory + "/" + name;
+    return platform::JoinPath(directory, name);
   };
   for (FileId id : kAllFiles) {
     StockFile& file = db.Files[id];

@@ -81,15 +81,13 @@ bool ExportOutput::Create() {
     return true;
   }
   // The output's directory as the machine spells paths ("C:\exports\a.csv"
-  // on Windows), a root with its separator ("/", "C:\").
-  const char* last = platform::LastPathSeparator(output_.c_str());
-  const size_t slash = last == nullptr ? std::string::npos : static_cast<size_t>(last - output_.c_str());
-  directory_ = slash == std::string::npos ? "." : output_.substr(0, slash);
-  if (slash != std::string::npos && (directory_.empty() || directory_.back() == ':')) {
-    directory_ = output_.substr(0, slash + 1);
-  }
-  const std::string prefix = (slash == std::string::npos ? "" : output_.substr(0, slash + 1)) + "." +
-                             output_.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+  // on Windows), a root with its separator ("/", "C:\"), a drive's current
+  // directory as its drive ("E:a.csv" is in "E:").
+  const size_t start = platform::NameStart(output_);
+  const bool separated = start > 0 && platform::IsPathSeparator(output_[start - 1]);
+  directory_ = start == 0 ? "." : output_.substr(0, separated ? start - 1 : start);
+  if (separated && (directory_.empty() || directory_.back() == ':')) directory_ = output_.substr(0, start);
+  const std::string prefix = output_.substr(0, start) + "." + output_.substr(start) + ".";
   std::string name;
   if (const Status created = files.CreateTemporary(prefix, &file_, &name); !created.IsOk()) {
     return Say("cannot create a file in " + directory_ + " (" + Reason(created) +

@@ -22,6 +22,7 @@
 #include "format/tree_writer.h"
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tools/stockdb/exchange/base64.h"
 #include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/repair/check.h"
@@ -644,7 +645,7 @@ class NewDatabase {
   static platform::FileSystem& Fs() { return *platform::Files(); }
   static std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
 
-  std::string Join(const std::string& name) const { return directory_.empty() ? name : directory_ + "/" + name; }
+  std::string Join(const std::string& name) const { return platform::JoinPath(directory_, name); }
 
   static constexpr size_t kPendingBytes = size_t{1} << 20;
 
@@ -959,7 +960,7 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
     return status;
   }
   std::vector<NewStockFile> files;
-  for (FileId id : kAllFiles) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
+  for (FileId id : kAllFiles) files.push_back({id, platform::JoinPath(work.Path(), SpecOf(id).Name)});
   return WriteIntoImage(target, files, {"import", options.Force, done}, out, err);
 }
 

@@ -13,6 +13,7 @@
 #include "format/stock_layout.h"
 #include "format/tree_writer.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_writer.h"
@@ -109,7 +110,7 @@ class Rebuilder {
     }
     for (const StockFile& file : db_.Files) {
       if (!file.Present) continue;
-      const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
+      const std::string path = platform::JoinPath(work.Path(), file.Spec->Name);
       if (const Status copied = WriteNewFile(path, file.Bytes(), 0600); !copied.IsOk()) {
         Say("cannot copy " + file.Path + " out of the image into " + path + ": " + Reason(copied) +
             "; nothing was changed");
@@ -122,7 +123,7 @@ class Rebuilder {
     rebuilder.shownImage_ = directory_;
     if (const int status = rebuilder.Run(); status != 0) return status;
     std::vector<NewStockFile> files;
-    for (FileId id : rebuilt) files.push_back({id, work.Path() + "/" + std::string(SpecOf(id).Name)});
+    for (FileId id : rebuilt) files.push_back({id, platform::JoinPath(work.Path(), SpecOf(id).Name)});
     return WriteIntoImage(target, files, {"rebuild", options_.Force, ""}, out_, err_);
   }
 
@@ -324,7 +325,7 @@ class Rebuilder {
   bool WriteNewIndex(const StockFile& file, std::span<const format::TreeEntry> entries, Written& written) {
     platform::FileSystem& files = *platform::Files();
     const std::string name(file.Spec->Name);
-    const std::string prefix = (directory_.empty() ? "" : directory_ + "/") + "." + name + ".rebuild-";
+    const std::string prefix = platform::JoinPath(directory_, "." + name + ".rebuild-");
     std::unique_ptr<platform::File> out;
     std::string path;
     if (const Status created = files.CreateTemporary(prefix, &out, &path); !created.IsOk()) {

@@ -8,6 +8,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/writing/file_steps.h"
@@ -94,7 +95,7 @@ class Copier {
     }
     std::vector<NewStockFile> files;
     for (const StockFile& file : from_.Files) {
-      const std::string path = work.Path() + "/" + std::string(file.Spec->Name);
+      const std::string path = platform::JoinPath(work.Path(), file.Spec->Name);
       if (const Status written = WriteNewFile(path, file.Bytes(), 0600); !written.IsOk()) {
         Say("cannot write " + path + ": " + Reason(written) + "; nothing was changed");
         return 1;
@@ -142,15 +143,16 @@ class Copier {
       const std::string name = there.Files[id].Present ? BaseName(there.Files[id].Path)
                                : from_.IsImage           ? DosFileName(id)
                                                          : BaseName(file.Path);
-      const std::string target = destination_ + "/" + name;
+      const std::string target = platform::JoinPath(destination_, name);
       // A file with a DOS name (a stick the DOS machine reads) is kept
       // under a DOS name too: STOCKDAT.BAK, as in an image.
       const std::string backup =
-          name == DosFileName(id) ? destination_ + "/" + name.substr(0, name.find('.')) + ".BAK" : target + ".bak";
+          name == DosFileName(id) ? platform::JoinPath(destination_, name.substr(0, name.find('.')) + ".BAK")
+                                  : target + ".bak";
       std::unique_ptr<platform::File> out;
       std::string path;
-      if (const Status created = fs.CreateTemporary(destination_ + "/." + name + ".copy-", &out, &path);
-          !created.IsOk()) {
+      const std::string prefix = platform::JoinPath(destination_, "." + name + ".copy-");
+      if (const Status created = fs.CreateTemporary(prefix, &out, &path); !created.IsOk()) {
         Say("cannot create a new file in " + destination_ + ": " + Reason(created) + "; " + abandon());
         return 1;
       }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/path.h"
 #include "tools/stockdb/database/file_image.h"
 #include "tools/stockdb/database/image_volume.h"
 #include "tools/stockdb/writing/file_steps.h"
@@ -19,7 +20,7 @@ bool WriteImageJournal(const ImageTarget& target, std::span<const JournalEntry> 
     return false;
   }
   const std::string text = JournalText(entries);
-  const std::string path = work.Path() + "/" + kImageJournalName;
+  const std::string path = platform::JoinPath(work.Path(), kImageJournalName);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   if (const Status written = WriteNewFile(path, bytes, 0600); !written.IsOk()) {
     *error = written.ToString();

@@ -6,6 +6,7 @@
 
 #include "format/replacement_journal.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/name_case.h"
 #include "tools/stockdb/writing/file_steps.h"
 
@@ -23,7 +24,10 @@ constexpr std::string_view kHadNone = "none";
 // outside its directory, nothing that would break its lines.
 bool PlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("/\t\n") == std::string_view::npos;
+  for (char c : name) {
+    if (c == '\t' || c == '\n' || platform::IsPathSeparator(c)) return false;
+  }
+  return !platform::StartsWithDrive(name);
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -48,14 +52,10 @@ std::string JournalName(const std::string& likeName) {
   return name;
 }
 
-std::string NameInDirectory(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string NameInDirectory(const std::string& path) { return path.substr(platform::NameStart(path)); }
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  return directory + (directory.back() == '/' ? "" : "/") + name;
+  return platform::JoinPath(directory, name);
 }
 
 std::string JournalText(std::span<const JournalEntry> entries) {

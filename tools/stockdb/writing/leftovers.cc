@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/name_case.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/database/image_volume.h"
@@ -56,8 +57,7 @@ bool Ended(platform::FileSystem& files, uint32_t id) {
 }
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  return directory + (directory.back() == '/' ? "" : "/") + name;
+  return platform::JoinPath(directory, name);
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void RemoveLeftoverDirectories(const std::string& parent) {
     // Only files are ever written there: one level to empty.
     std::vector<std::string> held;
     files.ListDirectory(path, &held);
-    for (const std::string& file : held) files.Remove(path + "/" + file);
+    for (const std::string& file : held) files.Remove(platform::JoinPath(path, file));
     files.RemoveDirectory(path);
   }
 }

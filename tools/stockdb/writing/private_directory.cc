@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "tools/stockdb/writing/leftovers.h"
 
 namespace stockdb {
@@ -13,7 +14,7 @@ base::Status PrivateDirectory::Make() {
   const std::string parent = base != nullptr && base[0] != '\0' ? base : "/tmp";
   // Those of runs killed on the way go first.
   RemoveLeftoverDirectories(parent);
-  const std::string prefix = parent + "/stockdb-";
+  const std::string prefix = platform::JoinPath(parent, "stockdb-");
   path_ = prefix + "XXXXXX";
   std::string made;
   if (base::Status status = platform::Files()->MakeTemporaryDirectory(prefix, &made); !status.IsOk()) return status;
@@ -28,7 +29,7 @@ PrivateDirectory::~PrivateDirectory() {
   // Only files are ever written here: one level to empty.
   std::vector<std::string> names;
   files.ListDirectory(path_, &names);
-  for (const std::string& name : names) files.Remove(path_ + "/" + name);
+  for (const std::string& name : names) files.Remove(platform::JoinPath(path_, name));
   files.RemoveDirectory(path_);
 }
 

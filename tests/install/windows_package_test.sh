@@ -7,7 +7,12 @@
 # kept), registers its uninstaller with Add or Remove Programs, and a new
 # process finds a program by its bare name; the uninstaller, run in place
 # and as Add or Remove Programs runs it, takes all of that away again and
-# leaves the PATH as it was.
+# leaves the PATH as it was. The Start menu's folder holds the reports
+# for the database folder chosen (C:\STOCK, or /STOCKDIR=), a command
+# prompt there with the programs on its PATH, the user guide and the
+# uninstaller; the listing's shortcut, run as Windows runs it, lists the
+# database there; the uninstaller takes the folder away and leaves the
+# database.
 #   windows_package_test.sh SOURCE_DIR BUILD_DIR WINE
 # with WINEPREFIX the build's prefix.
 set -euo pipefail
@@ -31,7 +36,13 @@ environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environme
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\StockReports'
 default_dir='C:\Program Files\Stock Reports'
 chosen_dir='C:\Stock Reports Test'
+default_stock='C:\STOCK'
+chosen_stock='C:\Stock Reports Test Data'
 unix_dir() { printf '%s/drive_c/%s' "$WINEPREFIX" "$(sed 's/^C:\\//; s/\\/\//g' <<<"$1")"; }
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Stock Reports"
+# A shortcut made in the Start menu would otherwise have Wine put an entry
+# into the desktop's own menu, outside the prefix.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 run() { "$wine" "$@" 2>>"$work/wine.log"; }
 machine_path() {
@@ -56,7 +67,8 @@ without_ours() {
 }
 clean_prefix() {
   run reg delete "$uninstall_key" /f >/dev/null || true
-  rm -rf "$(unix_dir "$default_dir")" "$(unix_dir "$chosen_dir")"
+  rm -rf "$(unix_dir "$default_dir")" "$(unix_dir "$chosen_dir")" "$(unix_dir "$chosen_stock")" "$start_menu"
+  rmdir "$(unix_dir "$default_stock")" 2>/dev/null || true
 }
 original_path="$(without_ours "$(machine_path)")"
 [ -n "$original_path" ] || fail "the prefix has no machine PATH to begin with"
@@ -86,7 +98,7 @@ fi
 grep -qF "stockdb.exe" "$work/partial.log" || fail "the refusal does not name stockdb.exe: $(cat "$work/partial.log")"
 ls "$work/partial" | grep -q "stock-reports" && fail "a refused packaging wrote $(ls "$work/partial")"
 
-installed=(README.txt)
+installed=(README.txt doc/user-guide.html doc/physical-page1.png)
 [ ! -f "$source_dir/LICENSE" ] || installed+=(LICENSE.txt)
 for program in "${built[@]}"; do installed+=("$program.exe" "doc/$program.txt"); done
 expected="$(printf '%s\n' "${installed[@]}" | LC_ALL=C sort)"
@@ -117,10 +129,34 @@ check_installed() {
   [ "$(uninstall_value QuietUninstallString)" = "\"$dir\\uninstall.exe\" /S" ] ||
     fail "QuietUninstallString $(uninstall_value QuietUninstallString)"
 }
+# The Start menu's entries after installing into $1 for the database
+# folder $2: each shortcut's target, arguments and working folder, as
+# Windows reads them from the .lnk.
+check_shortcuts() {
+  local dir="$1" stock="$2" name expected said
+  [ "$(cd "$start_menu" 2>/dev/null && ls)" = "$(printf '%s.lnk\n' "Inventory Listing" "Physical Inventory Report" \
+    "Stock Reports Command Prompt" "Uninstall Stock Reports" "User Guide")" ] ||
+    fail "the Start menu's folder holds $(ls "$start_menu" 2>&1 | tr '\n' ' ')"
+  [ -d "$(unix_dir "$stock")" ] || fail "the database folder $stock was not made"
+  while IFS='|' read -r name expected; do
+    said="$(python3 "$source_dir/tests/install/shortcut_fields.py" "$start_menu/$name.lnk" | paste -sd '|')"
+    [ "${said,,}" = "${expected,,}" ] || fail "$name runs
+$said
+rather than
+$expected"
+  done <<EOF_SHORTCUTS
+Inventory Listing|$dir\quendix.exe|"$stock"|$stock
+Physical Inventory Report|$dir\physical.exe|"$stock"|$stock
+Stock Reports Command Prompt|C:\windows\system32\cmd.exe|/k set "PATH=$dir;%PATH%"& echo quendix . and physical . report the database in this folder; quendix --help tells more.|$stock
+User Guide|$dir\doc\user-guide.html||$dir
+Uninstall Stock Reports|$dir\uninstall.exe||$dir
+EOF_SHORTCUTS
+}
 check_uninstalled() {
   local dir="$1"
   [ "$(machine_path)" = "$before" ] || fail "the machine PATH after uninstalling is $(machine_path)"
   ! run reg query "$uninstall_key" >/dev/null || fail "the uninstall key is still there"
+  [ ! -e "$start_menu" ] || fail "the Start menu's folder is still there: $(ls "$start_menu" | tr '\n' ' ')"
 }
 
 # Where it installs by default, twice (the PATH entry added once), with
@@ -133,8 +169,10 @@ for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do before+=";$filler\\$n"; done
 set_machine_path "$before"
 run "$setup" /S || fail "the silent install failed"
 check_installed "$default_dir"
+check_shortcuts "$default_dir" "$default_stock"
 run "$setup" /S || fail "the silent install over an installed one failed"
 check_installed "$default_dir"
+check_shortcuts "$default_dir" "$default_stock"
 
 # The uninstaller in place: _?= keeps it from copying itself away and
 # returning at once, so it cannot remove itself and its directory. NSIS
@@ -154,8 +192,31 @@ rmdir "$(unix_dir "$default_dir")" || fail "$default_dir holds more than the uni
 # ordinary length here.
 before="$original_path;C:\\Keep\\This Entry"
 set_machine_path "$before"
-run "$setup" /S /D=$chosen_dir || fail "the silent install into $chosen_dir failed"
+# A database folder that is no full path is refused, nothing installed.
+if run "$setup" /S /STOCKDIR=STOCK /D=$chosen_dir; then fail "/STOCKDIR=STOCK was taken"; fi
+[ ! -e "$(unix_dir "$chosen_dir")" ] || fail "/STOCKDIR=STOCK installed $(installed_files "$chosen_dir" | tr '\n' ' ')"
+run "$setup" /S /STOCKDIR=$chosen_stock\\ /D=$chosen_dir ||
+  fail "the silent install into $chosen_dir for $chosen_stock failed"
 check_installed "$chosen_dir"
+check_shortcuts "$chosen_dir" "$chosen_stock"
+# The listing's shortcut as Windows runs it, its command line as the .lnk
+# holds it, in its working folder, over a database made there; and the
+# command prompt's own PATH, the machine's left out (cmd.exe /c in
+# place of /k, a program by its bare name added).
+{
+  IFS=$'\n' read -r -d '' target arguments folder || true
+} < <(python3 "$source_dir/tests/install/shortcut_fields.py" "$start_menu/Inventory Listing.lnk")
+{
+  IFS=$'\n' read -r -d '' shell shell_arguments _ || true
+} < <(python3 "$source_dir/tests/install/shortcut_fields.py" "$start_menu/Stock Reports Command Prompt.lnk")
+printf '%s\r\n' '@echo off' "\"$chosen_dir\\stockgen.exe\" -n 5 \"$chosen_stock\" >nul" "cd /d \"$folder\"" \
+  'set "STOCK_LPT1=listing.prn"' 'set STOCK_SPEAKER=off' "echo T| \"$target\" $arguments >nul" 'echo listing %errorlevel%' \
+  'set "PATH=%SystemRoot%\system32"' "\"$shell\" /c \"${shell_arguments#/k }& quendix --version\"" >"$work/shortcuts.bat"
+said="$(run cmd /c "$(run winepath -w "$work/shortcuts.bat")" | tr -d '\r' || true)"
+[ "$said" = "$(printf 'listing 0\nquendix . and physical . report the database in this folder; quendix --help tells more.\nquendix %s' "$version")" ] ||
+  fail "the shortcuts, run, said
+$said"
+[ -s "$(unix_dir "$chosen_stock")/listing.prn" ] || fail "the listing's shortcut printed nothing in $chosen_stock"
 probe="${built[0]}"
 [[ " ${built[*]} " != *" stockgen "* ]] || probe=stockgen
 mkdir -p "$work/elsewhere"
@@ -174,5 +235,6 @@ for _ in $(seq 60); do
 done
 [ ! -e "$(unix_dir "$chosen_dir")" ] || fail "$chosen_dir is still there after $quiet: $(installed_files "$chosen_dir" | tr '\n' ' ')"
 check_uninstalled "$chosen_dir"
+[ -f "$(unix_dir "$chosen_stock")/listing.prn" ] || fail "the uninstaller took the database folder's files away"
 
-echo "build-windows: the zip and the installer hold ${built[*]}; installed, found on the PATH and uninstalled under Wine"
+echo "build-windows: the zip and the installer hold ${built[*]}; installed, found on the PATH, run from the Start menu and uninstalled under Wine"

@@ -76,7 +76,8 @@ mkdir -p "$stage/doc"
 for program in "${built[@]}"; do
   "$strip" -o "$stage/$program.exe" "$build_dir/bin/$program.exe"
 done
-crlf <"$source_dir/README.md" >"$stage/README.txt"
+# The README of a Windows user's own, not the source tree's.
+sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/README.txt" | crlf >"$stage/README.txt"
 for file in LICENSE LICENSE.md LICENSE.txt COPYING; do
   if [ -f "$source_dir/$file" ]; then crlf <"$source_dir/$file" >"$stage/LICENSE.txt"; break; fi
 done
@@ -88,7 +89,9 @@ done
     '<style>body { max-width: 52em; margin: 1em auto; padding: 0 1em; font-family: sans-serif; line-height: 1.4 }' \
     'pre { background: #f4f4f4; padding: .5em; overflow-x: auto } table { border-collapse: collapse }' \
     'th, td { border: 1px solid #bbb; padding: .2em .5em; vertical-align: top } img { max-width: 100% }</style>' \
-    '</head>' '<body>'
+    '</head>' '<body>' \
+    '<p><em>This guide is written for Linux and Windows alike: where its examples are a Linux shell&#39;s,' \
+    'README.txt beside the programs gives their Windows form.</em></p>'
   cmark-gfm -e table "$source_dir/doc/user-guide.md"
   printf '%s\n' '</body>' '</html>'
 } | crlf >"$stage/doc/user-guide.html"

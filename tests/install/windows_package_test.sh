@@ -115,6 +115,18 @@ for file in README.txt "doc/${built[0]}.txt"; do
   ! grep -q $'\b' <<<"$text" || fail "$file keeps the overstrikes of bold and underline"
 done
 
+# Nothing the package tells a Windows user is Linux's alone: no apt, no
+# Linux shell or home directory, no Linux printing command, no file of the
+# source tree the package does not hold.
+linux_only='apt(-get)? |~/|\$HOME|/home/|\<sh\>|\<lpr\>|\<lpstat\>|/dev/|tools/|build/bin|\.md\>'
+for file in README.txt; do
+  said="$(unzip -p "$zip_file" "$name/$file" | grep -n -E "$linux_only" || true)"
+  [ -z "$said" ] || fail "$file speaks of Linux:
+$said"
+done
+grep -q '^Stock Reports '"$version"' for Windows' <(unzip -p "$zip_file" "$name/README.txt") ||
+  fail "README.txt is not the Windows one"
+
 installed_files() { (cd "$(unix_dir "$1")" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
 check_installed() {
   local dir="$1"

@@ -234,6 +234,38 @@ probe="${built[0]}"
 mkdir -p "$work/elsewhere"
 said="$(cd "$work/elsewhere" && run cmd /c "$probe.exe" --version | tr -d '\r')"
 [ "$said" = "$probe $version" ] || fail "$probe.exe by its bare name said '$said'"
+# The installed programs' help in the Windows build's own words: its
+# examples cmd.exe's, within 80 columns, nothing Linux's alone.
+helps=(quendix physical stockdb lptview stockgen "stockdb info" "stockdb check" "stockdb rebuild" "stockdb export"
+       "stockdb import" "stockdb copy")
+work_windows="$(run winepath -w "$work")"
+{
+  printf '%s\r\n' '@echo off' "cd /d \"$chosen_dir\""
+  for help in "${helps[@]}"; do printf '%s --help >"%s\\help-%s.txt"\r\n' "$help" "$work_windows" "${help// /-}"; done
+} >"$work/helps.bat"
+run cmd /c "$work_windows\\helps.bat" || true
+for help in "${helps[@]}"; do
+  text="$(tr -d '\r' <"$work/help-${help// /-}.txt" 2>/dev/null)"
+  [ -n "$text" ] || fail "$help --help said nothing"
+  said="$(grep -n -E "$linux_only" <<<"$text" || true)"
+  [ -z "$said" ] || fail "$help --help on Windows speaks of Linux:
+$said"
+done
+for program in quendix physical; do
+  keys="echo T|"
+  [ "$program" = quendix ] || keys="echo.|"
+  examples="$(sed -n '/^Examples, in cmd.exe/,$p' "$work/help-$program.txt" | tr -d '\r')"
+  for line in "  $program C:\\STOCK " '  set "STOCK_LPT1=printer:Office Laser" ' "  $keys $program %USERPROFILE%\\stock " \
+    '  set "STOCK_LPT1=|lptview --pdf out.pdf" '; do
+    grep -qF -- "$line" <<<"$examples" || fail "$program --help on Windows lacks the example '$line':
+$examples"
+  done
+  ! grep -n '.\{81\}' <<<"$examples" || fail "$program --help on Windows has examples wider than 80 columns"
+done
+grep -q 'mtools,$' "$work/help-stockdb.txt" && grep -q '^which Windows lacks' "$work/help-stockdb.txt" &&
+  grep -q '^Windows lacks mtools' "$work/help-stockdb-copy.txt" ||
+  fail "stockdb --help and stockdb copy --help on Windows do not say that Windows lacks mtools"
+
 # The uninstaller as Add or Remove Programs runs it, from its
 # QuietUninstallString: it copies itself away and returns, and the copy
 # removes the directory.

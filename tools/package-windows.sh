@@ -96,11 +96,12 @@ done
   printf '%s\n' '</body>' '</html>'
 } | crlf >"$stage/doc/user-guide.html"
 cp "$source_dir/doc/physical-page1.png" "$stage/doc/"
-# The pages of the programs in the package only; -T ascii leaves nothing a
-# console's code page could garble, and col -bx takes out the overstrikes
-# that stand for bold and underline.
+# The pages of the programs in the package only, in their Windows form
+# (the register windows chooses it: cmd.exe's examples, Windows's
+# printers); -T ascii leaves nothing a console's code page could garble,
+# and col -bx takes out the overstrikes that stand for bold and underline.
 for program in "${built[@]}"; do
-  mandoc -T ascii "$source_dir/doc/man/$program.1" | col -bx | crlf >"$stage/doc/$program.txt"
+  { echo '.nr windows 1'; cat "$source_dir/doc/man/$program.1"; } | mandoc -T ascii | col -bx | crlf >"$stage/doc/$program.txt"
 done
 
 # The same bytes from the same files: one date for every entry, in UTC, in

@@ -119,13 +119,19 @@ done
 # Linux shell or home directory, no Linux printing command, no file of the
 # source tree the package does not hold.
 linux_only='apt(-get)? |~/|\$HOME|/home/|\<sh\>|\<lpr\>|\<lpstat\>|/dev/|tools/|build/bin|\.md\>'
-for file in README.txt; do
+shipped=(README.txt)
+for program in "${built[@]}"; do shipped+=("doc/$program.txt"); done
+for file in "${shipped[@]}"; do
   said="$(unzip -p "$zip_file" "$name/$file" | grep -n -E "$linux_only" || true)"
   [ -z "$said" ] || fail "$file speaks of Linux:
 $said"
 done
 grep -q '^Stock Reports '"$version"' for Windows' <(unzip -p "$zip_file" "$name/README.txt") ||
   fail "README.txt is not the Windows one"
+for program in "${built[@]}"; do
+  unzip -p "$zip_file" "$name/doc/$program.txt" | grep -q 'cmd\.exe' ||
+    fail "doc/$program.txt is not the Windows form of the page: it never names cmd.exe"
+done
 
 installed_files() { (cd "$(unix_dir "$1")" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
 check_installed() {

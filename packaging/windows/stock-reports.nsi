@@ -60,7 +60,7 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_PAGE_HEADER_TEXT "Choose the Database Folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Choose the folder that holds the stock database."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "The Start menu's Inventory Listing and Physical Inventory Report print the stock database in this folder: STOCKDAT.DTA, CODEX.IDX, DESCX.IDX and TYPEX.IDX as the DOS PC wrote them. The folder is made if it is missing, and never removed. To report another folder later, change it at the end of the shortcut's Target (right-click the shortcut, Properties)."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The Start menu's Inventory Listing and Physical Inventory Report print the stock database in this folder (STOCKDAT.DTA, CODEX.IDX, ... as the DOS PC wrote them). It is made if missing, and never removed. To use another folder later, change it at the end of the shortcut's Target (Properties)."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Database folder"
 !define MUI_DIRECTORYPAGE_VARIABLE $StockDir
 !define MUI_DIRECTORYPAGE_VERIFYONLEAVE
@@ -404,7 +404,8 @@ Section "${PRODUCT}"
   ; for the database to be copied into.
   Call NormaliseStockDir
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DatabaseFolder" "$StockDir"
-  RMDir /r "${START_MENU}"
+  ; Over an earlier install the shortcuts are made anew; a copy the user
+  ; made beside them stays.
   CreateDirectory "${START_MENU}"
   SetOutPath "$StockDir"
   CreateShortCut "${START_MENU}\Inventory Listing.lnk" "$INSTDIR\quendix.exe" "$0" \

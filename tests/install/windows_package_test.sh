@@ -40,6 +40,8 @@ default_stock='C:\STOCK'
 chosen_stock='C:\Stock Reports Test Data'
 unix_dir() { printf '%s/drive_c/%s' "$WINEPREFIX" "$(sed 's/^C:\\//; s/\\/\//g' <<<"$1")"; }
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Stock Reports"
+# A shortcut the user copied into the folder, for a second database.
+user_copy="Inventory Listing D.lnk"
 # A shortcut made in the Start menu would otherwise have Wine put an entry
 # into the desktop's own menu, outside the prefix.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
@@ -152,7 +154,7 @@ check_installed() {
 # Windows reads them from the .lnk.
 check_shortcuts() {
   local dir="$1" stock="$2" name expected said
-  [ "$(cd "$start_menu" 2>/dev/null && ls)" = "$(printf '%s.lnk\n' "Inventory Listing" "Physical Inventory Report" \
+  [ "$(cd "$start_menu" 2>/dev/null && ls | grep -vxF "$user_copy")" = "$(printf '%s.lnk\n' "Inventory Listing" "Physical Inventory Report" \
     "Stock Reports Command Prompt" "Uninstall Stock Reports" "User Guide")" ] ||
     fail "the Start menu's folder holds $(ls "$start_menu" 2>&1 | tr '\n' ' ')"
   [ -d "$(unix_dir "$stock")" ] || fail "the database folder $stock was not made"
@@ -188,9 +190,11 @@ set_machine_path "$before"
 run "$setup" /S || fail "the silent install failed"
 check_installed "$default_dir"
 check_shortcuts "$default_dir" "$default_stock"
+cp "$start_menu/Inventory Listing.lnk" "$start_menu/$user_copy"
 run "$setup" /S || fail "the silent install over an installed one failed"
 check_installed "$default_dir"
 check_shortcuts "$default_dir" "$default_stock"
+[ -f "$start_menu/$user_copy" ] || fail "installing again took away the shortcut the user copied"
 
 # The uninstaller in place: _?= keeps it from copying itself away and
 # returning at once, so it cannot remove itself and its directory. NSIS

@@ -120,7 +120,8 @@ std::string Help() {
          "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 input\n"
          "ended before an index was chosen, an unknown option or an argument too many,\n"
          "a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1\n"
-         "or STOCK_SCREEN_DUMP that is a stock file.\n";
+         "or STOCK_SCREEN_DUMP that is a stock file.\n" +
+         "\n" + stock::ExamplesHelp("quendix", 'T');
 }
 
 }  // namespace

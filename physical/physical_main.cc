@@ -163,7 +163,8 @@ std::string Help() {
          "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 an\n"
          "unknown option or an argument too many, a DIRECTORY (a path, or\n"
          "IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1 or STOCK_SCREEN_DUMP that\n"
-         "is a stock file.\n";
+         "is a stock file.\n" +
+         "\n" + stock::ExamplesHelp("physical", 0);
 }
 
 }  // namespace

@@ -21,8 +21,15 @@ namespace stock {
 // `help` is called only when the help is asked for.
 std::optional<int> AnswerOption(int argc, char** argv, std::string_view name, std::string (*help)());
 
-// What both programs' help says of the options and the environment.
+// What both programs' help says of the options and the environment, in the
+// words of the system built for: on Windows an unset drive is the PC's own
+// and an unset printer the default one.
 extern const std::string_view kCommonHelp;
+// The help's examples, in the shell of the system built for (sh, or
+// cmd.exe, where a printing command must be set in quotes). `key` is what
+// the program's question is answered with from a pipe: a letter, or 0 for
+// Enter.
+std::string ExamplesHelp(std::string_view name, char key);
 // The help's paragraph on files, after a program's own settings.
 extern const std::string_view kFilesHelp;
 

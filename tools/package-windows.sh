@@ -2,8 +2,8 @@
 # Packages the Windows build (tools/build-windows.sh) for a PC: a zip to
 # unpack anywhere and an installer made with NSIS
 # (packaging/windows/stock-reports.nsi), both holding the stripped programs,
-# the README and the manual pages as text with Windows line ends. Prints the
-# path of each.
+# the README, the user guide as a web page and the manual pages as text,
+# with Windows line ends. Prints the path of each.
 #
 #   tools/package-windows.sh [--build-dir DIR] [--output-dir DIR]
 #
@@ -40,7 +40,7 @@ package=stock-reports
 programs=(quendix physical stockdb lptview stockgen)
 strip=x86_64-w64-mingw32-strip
 
-for tool in "$strip" makensis mandoc col zip; do
+for tool in "$strip" makensis mandoc col cmark-gfm zip; do
   command -v "$tool" >/dev/null || { echo "package-windows.sh: $tool is missing (tools/setup.sh windows installs it)" >&2; exit 1; }
 done
 
@@ -76,15 +76,32 @@ mkdir -p "$stage/doc"
 for program in "${built[@]}"; do
   "$strip" -o "$stage/$program.exe" "$build_dir/bin/$program.exe"
 done
-crlf <"$source_dir/README.md" >"$stage/README.txt"
+# The README of a Windows user's own, not the source tree's.
+sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/README.txt" | crlf >"$stage/README.txt"
 for file in LICENSE LICENSE.md LICENSE.txt COPYING; do
   if [ -f "$source_dir/$file" ]; then crlf <"$source_dir/$file" >"$stage/LICENSE.txt"; break; fi
 done
-# The pages of the programs in the package only; -T ascii leaves nothing a
-# console's code page could garble, and col -bx takes out the overstrikes
-# that stand for bold and underline.
+# The user guide as a page for the browser, its picture beside it, the
+# tables read as GitHub reads them (the way the guide is written).
+{
+  printf '%s\n' '<!DOCTYPE html>' '<html lang="en">' '<head>' '<meta charset="utf-8">' \
+    "<title>Stock reports: the user's guide</title>" \
+    '<style>body { max-width: 52em; margin: 1em auto; padding: 0 1em; font-family: sans-serif; line-height: 1.4 }' \
+    'pre { background: #f4f4f4; padding: .5em; overflow-x: auto } table { border-collapse: collapse }' \
+    'th, td { border: 1px solid #bbb; padding: .2em .5em; vertical-align: top } img { max-width: 100% }</style>' \
+    '</head>' '<body>' \
+    '<p><em>This guide is written for Linux and Windows alike: where its examples are a Linux shell&#39;s,' \
+    'README.txt beside the programs gives their Windows form.</em></p>'
+  cmark-gfm -e table "$source_dir/doc/user-guide.md"
+  printf '%s\n' '</body>' '</html>'
+} | crlf >"$stage/doc/user-guide.html"
+cp "$source_dir/doc/physical-page1.png" "$stage/doc/"
+# The pages of the programs in the package only, in their Windows form
+# (the register windows chooses it: cmd.exe's examples, Windows's
+# printers); -T ascii leaves nothing a console's code page could garble,
+# and col -bx takes out the overstrikes that stand for bold and underline.
 for program in "${built[@]}"; do
-  mandoc -T ascii "$source_dir/doc/man/$program.1" | col -bx | crlf >"$stage/doc/$program.txt"
+  { echo '.nr windows 1'; cat "$source_dir/doc/man/$program.1"; } | mandoc -T ascii | col -bx | crlf >"$stage/doc/$program.txt"
 done
 
 # The same bytes from the same files: one date for every entry, in UTC, in

@@ -18,14 +18,15 @@ tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-cli
 # mingw-w64 (posix threads) cross-compiles for Windows; Wine runs what it
 # built; GoogleTest's sources are built for the target; npm fetches SQLite's
 # (cmake/sqlite.cmake; a Node.js with an npm of its own will do). NSIS makes
-# the installer, mandoc and col (bsdextrautils) the manual pages as text, zip
-# the archive, unzip reads it back in the test. The comparisons with the
+# the installer, mandoc and col (bsdextrautils) the manual pages as text,
+# cmark-gfm the user guide as a web page, zip the archive, unzip reads it
+# back in the test, python3 reads the Start menu's shortcuts. The comparisons with the
 # Linux build make a disk image with dosfstools and mtools, and read
 # exported SQLite databases with sqlite3. A cupsd of the test's own is the
 # spooler Wine prints to; Ghostscript and poppler read its PostScript jobs
 # back as pages of text.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest nsis mandoc bsdextrautils
-         zip unzip dosfstools mtools sqlite3 cups cups-client ghostscript poppler-utils)
+         cmark-gfm zip unzip python3 dosfstools mtools sqlite3 cups cups-client ghostscript poppler-utils)
 
 packages=("${build[@]}")
 case "${1:-tests}" in

@@ -1,9 +1,11 @@
-; The Windows installer of the stock reports: the programs, the README and
-; the manual pages as text into one directory (by default
+; The Windows installer of the stock reports: the programs, the README, the
+; user guide and the manual pages as text into one directory (by default
 ; C:\Program Files\Stock Reports), that directory on the machine's PATH, an
-; uninstaller and the entry in Add or Remove Programs. /S installs
-; silently, /D=DIR (last on the command line) elsewhere; the uninstaller
-; takes /S too.
+; uninstaller, the entry in Add or Remove Programs, and a Start-menu folder
+; "Stock Reports" whose shortcuts run the reports for the database folder
+; chosen on a page of its own (by default C:\STOCK). /S installs
+; silently, /STOCKDIR=DIR takes the database folder, /D=DIR (last on the
+; command line) installs elsewhere; the uninstaller takes /S too.
 ;
 ; tools/package-windows.sh builds it, defining VERSION, FILES (its list of
 ; the staged files, as the macros InstallFiles and RemoveFiles, so that the
@@ -20,12 +22,19 @@ RequestExecutionLevel admin
 !include "LogicLib.nsh"
 !include "WinMessages.nsh"
 !include "Util.nsh"
+!include "FileFunc.nsh"
 !include "${FILES}"
 
 !define PRODUCT "Stock Reports"
 !define PUBLISHER "Stock reports maintainers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\StockReports"
 !define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+!define START_MENU "$SMPROGRAMS\${PRODUCT}"
+!define DEFAULT_STOCK_DIR "C:\STOCK"
+
+; The database folder the shortcuts name, which the Start menu's reports
+; and command prompt open.
+Var StockDir
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -48,6 +57,14 @@ VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_TEXT "Choose the Database Folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Choose the folder that holds the stock database."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The Start menu's Inventory Listing and Physical Inventory Report print the stock database in this folder (STOCKDAT.DTA, CODEX.IDX, ... as the DOS PC wrote them). It is made if missing, and never removed. To use another folder later, change it at the end of the shortcut's Target (Properties)."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Database folder"
+!define MUI_DIRECTORYPAGE_VARIABLE $StockDir
+!define MUI_DIRECTORYPAGE_VERIFYONLEAVE
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowDatabasePage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -291,10 +308,72 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; The database stays where it is, so the room the programs take is no
+; matter of its drive.
+Function ShowDatabasePage
+  ShowWindow $mui.DirectoryPage.SpaceRequired ${SW_HIDE}
+  ShowWindow $mui.DirectoryPage.SpaceAvailable ${SW_HIDE}
+FunctionEnd
+
+; The folder chosen the last time, else C:\STOCK; /STOCKDIR=DIR (in quotes
+; when it holds a blank) chooses it on the command line, a silent install
+; above all.
+Function ChooseStockDir
+  ReadRegStr $StockDir HKLM "${UNINSTALL_KEY}" "DatabaseFolder"
+  ${If} $StockDir == ""
+    StrCpy $StockDir "${DEFAULT_STOCK_DIR}"
+  ${EndIf}
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/STOCKDIR=" $1
+  ${IfNot} ${Errors}
+    ; GetOptions keeps the quotes of /STOCKDIR="D:\My Data".
+    StrCpy $2 $1 1
+    ${If} $2 == '"'
+      StrCpy $1 $1 "" 1
+      StrCpy $2 $1 "" -1
+      ${If} $2 == '"'
+        StrCpy $1 $1 -1
+      ${EndIf}
+    ${EndIf}
+    ; A relative folder would be taken from wherever a shortcut starts.
+    StrCpy $2 $1 2 1
+    StrCpy $3 $1 2
+    ${If} $2 != ":\"
+    ${AndIf} $3 != "\\"
+      MessageBox MB_OK|MB_ICONSTOP "/STOCKDIR=$1 is no full path of a folder: give one such as /STOCKDIR=D:\STOCK." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    StrCpy $StockDir $1
+  ${EndIf}
+FunctionEnd
+
+; The folder without a final backslash but for a drive's root (D:\), and
+; in $0 as the shortcuts' one argument, in quotes: a final backslash would
+; escape the closing quote, so a root's is doubled, which a program reads
+; as one.
+Function NormaliseStockDir
+  ${Do}
+    StrCpy $1 $StockDir "" -1
+    ${If} $1 != "\"
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $StockDir $StockDir -1
+  ${Loop}
+  StrCpy $0 '"$StockDir"'
+  StrLen $1 $StockDir
+  ${If} $1 == 2
+    StrCpy $StockDir "$StockDir\"
+    StrCpy $0 '"$StockDir\"'
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   SetShellVarContext all
   SetRegView 64
   !insertmacro RequireAdministrator
+  Call ChooseStockDir
 FunctionEnd
 
 Function un.onInit
@@ -319,10 +398,37 @@ Section "${PRODUCT}"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
 
   Call AddToMachinePath
+
+  ; The shortcuts start in the database folder, so that a printout to a
+  ; file and RECSTOR.ERR land beside the database; made here if missing,
+  ; for the database to be copied into.
+  Call NormaliseStockDir
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DatabaseFolder" "$StockDir"
+  ; Over an earlier install the shortcuts are made anew; a copy the user
+  ; made beside them stays.
+  CreateDirectory "${START_MENU}"
+  SetOutPath "$StockDir"
+  CreateShortCut "${START_MENU}\Inventory Listing.lnk" "$INSTDIR\quendix.exe" "$0" \
+    "$INSTDIR\quendix.exe" 0 SW_SHOWNORMAL "" "The inventory listing of the stock database in $StockDir"
+  CreateShortCut "${START_MENU}\Physical Inventory Report.lnk" "$INSTDIR\physical.exe" "$0" \
+    "$INSTDIR\physical.exe" 0 SW_SHOWNORMAL "" "The physical inventory report of the stock database in $StockDir"
+  ; cmd.exe expands %PATH% itself: the programs come first, whatever the
+  ; machine PATH holds.
+  CreateShortCut "${START_MENU}\Stock Reports Command Prompt.lnk" "$SYSDIR\cmd.exe" \
+    '/k set "PATH=$INSTDIR;%PATH%"& echo quendix . and physical . report the database in this folder; quendix --help tells more.' \
+    "$SYSDIR\cmd.exe" 0 SW_SHOWNORMAL "" "A command prompt in $StockDir with the stock reports' programs"
+  SetOutPath "$INSTDIR"
+  CreateShortCut "${START_MENU}\User Guide.lnk" "$INSTDIR\doc\user-guide.html" "" "" 0 SW_SHOWNORMAL "" \
+    "The stock reports' user guide"
+  CreateShortCut "${START_MENU}\Uninstall Stock Reports.lnk" "$INSTDIR\uninstall.exe" "" \
+    "$INSTDIR\uninstall.exe" 0 SW_SHOWNORMAL "" "Removes the stock reports (the database stays)"
 SectionEnd
 
 Section "Uninstall"
   Call un.RemoveFromMachinePath
+  ; The whole folder: a shortcut copied into it would name a program no
+  ; longer there. The database folder stays, with everything in it.
+  RMDir /r "${START_MENU}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   !insertmacro RemoveFiles
   Delete "$INSTDIR\uninstall.exe"

@@ -2,6 +2,7 @@
 // anything is set up, so nothing is created or opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,27 @@ TEST_P(ProgramOptionsTest, HelpNamesTheKeysTheEnvironmentAndTheExitStatus) {
   for (const char* fact : {"Keys", "STOCK_LPT1", "STOCK_DRIVE_A", "STOCK_SPEAKER", "STOCK_SCREEN_DUMP",
                            "stockdat.dta", "RECSTOR.ERR", "Exit status"}) {
     EXPECT_NE(run.Stdout.find(fact), std::string::npos) << fact;
+  }
+}
+
+// The Linux build's examples are a shell's; the Windows build's, cmd.exe's,
+// are checked under Wine with the installed programs
+// (tests/install/windows_package_test.sh).
+TEST_P(ProgramOptionsTest, HelpGivesExamplesInTheShellOfItsSystem) {
+  const std::string name = GetParam();
+  testing_support::RunOptions options;
+  options.Args = {"--help"};
+  const RunResult run = RunProgram(std::string(STOCK_BIN_DIR) + "/" + name, options);
+  ASSERT_TRUE(run.Exited(0)) << run.Describe();
+  const std::string keys = name == "quendix" ? "echo T |" : "echo |";
+  const std::string examples = run.Stdout.substr(std::min(run.Stdout.find("\nExamples:\n"), run.Stdout.size()));
+  for (const std::string& line : {"  " + keys + " STOCK_LPT1=out.prn " + name + " ~/stock",
+                                  "  STOCK_LPT1=printer: " + name + " ~/stock",
+                                  "  STOCK_LPT1='|lptview --pdf out.pdf' " + name + " c.img::STOCK\n"}) {
+    EXPECT_NE(examples.find(line), std::string::npos) << line << "\nin\n" << run.Stdout;
+  }
+  for (const char* windows : {"cmd.exe", "set \"", "%USERPROFILE%", "C:\\"}) {
+    EXPECT_EQ(run.Stdout.find(windows), std::string::npos) << windows;
   }
 }
 

@@ -43,7 +43,13 @@ constexpr const char* kUsage =
     "Usage: stockdb COMMAND DIR [OPTION]...\n"
     "Check, repair and export the stock database in DIR (stockdat.dta, codex.idx,\n"
     "descx.idx and typex.idx). DIR may also be a directory in a FAT disk image,\n"
+#ifdef _WIN32
+    // mtools, which writes into an image, has no Windows build.
+    "IMAGE[@N][::DIR]; rebuild, import and copy write into an image through mtools,\n"
+    "which Windows lacks: copy the database out into a folder and work on that.\n"
+#else
     "IMAGE[@N][::DIR]; rebuild, import and copy write into an image through mtools.\n"
+#endif
     "\n"
     "Commands:\n"
     "  info      what the headers say and how the indexes are shaped\n"
@@ -149,6 +155,9 @@ constexpr const char* kCopyUsage =
     "written beside its final name and renamed into place, then read back and\n"
     "compared with its source, and the copy is checked. A directory DEST is made\n"
     "when missing; an image must exist, and so must its directory.\n"
+#ifdef _WIN32
+    "Windows lacks mtools: a copy into an image is refused, one out of it is made.\n"
+#endif
     "\n"
     "  --force   replace the stock files DEST holds, keeping them as NAME.bak\n"
     "            (STOCKDAT.BAK, CODEX.BAK, ... in an image or for upper-case names)\n";

@@ -13,8 +13,11 @@
 // fills that page, until a read reaches a vanished page.
 //
 // The POSIX file system's mappings (posix_file_system.cc) guard themselves
-// with this when their guarded view is first asked for. Single-threaded, as
-// the programs are; up to kMaxGuardedMappings at once.
+// with this when their guarded view is first asked for, and so do Windows'
+// (windows_file_system.cc), whose guard (windows_file_mapping.cc) takes the
+// read fault of a file cut short on a share, or by Wine's Unix side, and
+// ends the copy that met it. Single-threaded, as the programs are; up to
+// kMaxGuardedMappings at once.
 #pragma once
 
 #include <cstddef>

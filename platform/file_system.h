@@ -61,8 +61,9 @@ struct FileFacts {
 // A read-only view of a whole file, valid until it is destroyed. It shows
 // the file's bytes as the page cache holds them, so writes made through the
 // file meanwhile are seen. On Windows, while it lives, no other file can be
-// renamed over the file's name: a writer lets go of its views of the files
-// it replaces first.
+// renamed over the file's name, nor the file cut short through Windows on
+// this machine (a share's server still cuts it, as Wine's Unix side does):
+// a writer lets go of its views of the files it replaces first.
 class Mapping {
  public:
   virtual ~Mapping() = default;
@@ -230,13 +231,6 @@ class FileSystem {
   // first copy into the image.
   virtual bool RunsPrograms() = 0;
 
-  // Whether another program may still shorten a file this process has
-  // mapped. Windows refuses to cut a file while any view of it exists, so
-  // there the files the programs keep open for a whole report, which a
-  // maintaining program may be changing meanwhile, are read with their own
-  // reads instead (file_table.h); a file cut short is then a short read.
-  virtual bool MappingLeavesFileFree() { return true; }
-
   // Runs `program` (found on PATH) with `arguments` as they are (no shell),
   // standard input and output the null device, standard error captured,
   // with the process's settings and `settings` ("NAME=value") over them;
@@ -305,7 +299,6 @@ class FileSystemWrapper : public FileSystem {
   uint32_t ProcessId() override { return target_->ProcessId(); }
   bool ProcessRunning(uint32_t id) override { return target_->ProcessRunning(id); }
   bool RunsPrograms() override { return target_->RunsPrograms(); }
-  bool MappingLeavesFileFree() override { return target_->MappingLeavesFileFree(); }
   base::Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& settings, std::chrono::milliseconds limit,
                           ProgramEnd* end) override {

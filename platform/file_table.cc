@@ -38,10 +38,8 @@ void FileTable::Keep(std::unique_ptr<File> file, int* handle) {
   entry.Mapped.reset();
   entry.View = {};
   // A file that cannot be mapped (empty, a device, a system that refuses),
-  // whose mapping would keep other programs from shortening it, or that
-  // finds no guarded place left, is read with its own reads.
-  if (!MappingOff() && Files()->MappingLeavesFileFree() && entry.Handle->Map(&entry.Mapped).IsOk() &&
-      !entry.Mapped->Bytes().empty()) {
+  // or that finds no guarded place left, is read with its own reads.
+  if (!MappingOff() && entry.Handle->Map(&entry.Mapped).IsOk() && !entry.Mapped->Bytes().empty()) {
     entry.View = entry.Mapped->GuardedView();
   }
   if (entry.View.Bytes == nullptr) entry.Mapped.reset();

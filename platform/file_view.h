@@ -54,7 +54,8 @@ inline bool ViewServes(const FileView& view, uint64_t offset, size_t n) {
 inline bool CopyFromView(const FileView& view, uint64_t offset, void* buf, size_t n) {
   if (!ViewServes(view, offset, n)) return false;
   // The fences keep the compiler from moving the copy out from between the
-  // two looks at the flag, which only a signal handler raises.
+  // two looks at the flag, which only the guard's handler raises (a signal's;
+  // on Windows an exception's, on the same thread).
   std::atomic_signal_fence(std::memory_order_seq_cst);
   CopyViewBytes(buf, view.Bytes + offset, n);
   std::atomic_signal_fence(std::memory_order_seq_cst);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_mapping.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/windows_error.h"
@@ -39,30 +40,32 @@ int64_t NanosecondsSince1970(const FILETIME& time) {
   return (ticks - kTicksFrom1601To1970) * 100;
 }
 
-// The Lost flag of every view of a Windows mapping.
-constexpr std::sig_atomic_t kNeverLost = 0;
-
 class WindowsMapping : public Mapping {
  public:
   WindowsMapping(HANDLE section, const uint8_t* view, size_t size) : section_(section), view_(view), size_(size) {}
   ~WindowsMapping() override {
+    if (guarded_) UnguardMapping(view_);
     if (view_ != nullptr) UnmapViewOfFile(view_);
     if (section_ != nullptr) CloseHandle(section_);
   }
   std::span<const uint8_t> Bytes() const override { return {view_, size_}; }
 
   FileView GuardedView() override {
-    // Windows refuses to cut a file short while a view of it is mapped
-    // (ERROR_USER_MAPPED_FILE), so the pages cannot vanish under a copy:
-    // the view is never lost.
-    if (view_ == nullptr) return {};
-    return FileView{view_, size_, &kNeverLost};
+    // Guarded once asked for, as on POSIX: a walk over Bytes() alone takes
+    // none of the few places.
+    if (!guarded_) {
+      guardedView_ = GuardMapping(view_, size_);
+      guarded_ = guardedView_.Bytes != nullptr;
+    }
+    return guardedView_;
   }
 
  private:
   HANDLE section_;
   const uint8_t* view_;
   size_t size_;
+  bool guarded_ = false;
+  FileView guardedView_;
 };
 
 class WindowsFile : public File {
@@ -476,8 +479,6 @@ class WindowsFileSystem : public FileSystem {
   // The only child programs are mtools', which have no Windows build:
   // writing into a disk image is for Linux.
   bool RunsPrograms() override { return false; }
-
-  bool MappingLeavesFileFree() override { return false; }
 
   Status RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& settings, std::chrono::milliseconds limit,

@@ -56,6 +56,10 @@ done
 # The report programs, run after run against the Linux build's.
 tests/windows/end_to_end.sh build/bin build-windows/bin
 
+# The data file cut short under the reports' mappings mid-report, as a
+# share's server would cut it: code 100, never an exception.
+tests/windows/mapped_reads.sh build/bin build-windows/bin build-windows/tests/cut_after.exe
+
 # stockdb, command by command against the Linux build's.
 tests/windows/stockdb_end_to_end.sh build/bin build-windows/bin
 

@@ -1,13 +1,20 @@
 // Reads of the real machine served from a read-only mapping, by ReadAt or
-// out of the Env's view: the same bytes as pread, and a file that shrinks
-// under the mapping reads short (the store's code 100) instead of ending
-// the process by SIGBUS.
+// out of the Env's view: the same bytes as the file's own reads, and a file
+// that shrinks under the mapping reads short (the store's code 100) instead
+// of ending the process (SIGBUS; on Windows the read fault of a share cut
+// short, or of Wine's Unix side). Built for both systems; under Wine too.
 #include "platform/file_mapping.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,11 +24,15 @@
 
 #include "platform/env.h"
 #include "platform/file_system.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/outside_cut.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::testing {
 namespace {
 
+using testing_support::CutFromOutside;
+using testing_support::NoOutsideCut;
 using testing_support::ScopedSetting;
 using testing_support::ScratchDir;
 using testing_support::WriteFile;
@@ -77,12 +88,13 @@ TEST_P(FileMappingTest, ReadsWhatTheFileHolds) {
 }
 
 TEST_P(FileMappingTest, AFileThatShrinksReadsShortAndNeverFaults) {
+  if (const std::string why = NoOutsideCut(); !why.empty()) GTEST_SKIP() << why;
   const int faultsBefore = MappingFaults();
   const std::string all = Records(kRecords);
   ASSERT_EQ(Read(kRecords - 1), all.substr((kRecords - 1) * kRecord, kRecord));
 
   // Another program cuts the file to two records and a bit.
-  ASSERT_EQ(::truncate(path_.c_str(), 2 * kRecord + 100), 0);
+  ASSERT_TRUE(CutFromOutside(path_, 2 * kRecord + 100));
 
   EXPECT_EQ(Read(kRecords - 1), "");
   EXPECT_EQ(Read(20), "");
@@ -93,7 +105,7 @@ TEST_P(FileMappingTest, AFileThatShrinksReadsShortAndNeverFaults) {
   else EXPECT_EQ(MappingFaults(), faultsBefore);
 
   // Grown again, the file is read as it now is.
-  ASSERT_EQ(::truncate(path_.c_str(), int64_t{kRecords} * kRecord), 0);
+  ASSERT_TRUE(CutFromOutside(path_, int64_t{kRecords} * kRecord));
   EXPECT_EQ(Read(kRecords - 1), std::string(kRecord, '\0'));
 }
 
@@ -102,6 +114,7 @@ TEST_P(FileMappingTest, AFileThatShrinksReadsShortAndNeverFaults) {
 // record: the file's own reads take over, for that record and for one
 // whose pages were already replaced.
 TEST_P(FileMappingTest, AShrinkMetThroughTheViewIsReadAsTheFileNowIs) {
+  if (const std::string why = NoOutsideCut(); !why.empty()) GTEST_SKIP() << why;
   const FileView view = env_->MappedView(handle_);
   if (!GetParam()) {
     EXPECT_EQ(view.Bytes, nullptr);
@@ -114,15 +127,17 @@ TEST_P(FileMappingTest, AShrinkMetThroughTheViewIsReadAsTheFileNowIs) {
   ASSERT_TRUE(CopyFromView(view, 30 * kRecord, record.data(), kRecord));
   EXPECT_EQ(record, all.substr(30 * kRecord, kRecord));
 
-  ASSERT_EQ(::truncate(path_.c_str(), 2 * kRecord + 100), 0);
+  const int faultsBefore = MappingFaults();
+  ASSERT_TRUE(CutFromOutside(path_, 2 * kRecord + 100));
   EXPECT_FALSE(CopyFromView(view, 30 * kRecord, record.data(), kRecord));
   EXPECT_EQ(Read(30), "");
   EXPECT_FALSE(CopyFromView(view, 30 * kRecord, record.data(), kRecord)) << "no copy from a lost view";
   EXPECT_FALSE(CopyFromView(view, kRecord, record.data(), kRecord));
   EXPECT_EQ(Read(1), all.substr(kRecord, kRecord));
   EXPECT_EQ(env_->MappedView(handle_).Bytes, view.Bytes) << "kept mapped until the close";
+  EXPECT_GE(MappingFaults() - faultsBefore, 1);
 
-  ASSERT_EQ(::truncate(path_.c_str(), int64_t{kRecords} * kRecord), 0);
+  ASSERT_TRUE(CutFromOutside(path_, int64_t{kRecords} * kRecord));
   EXPECT_EQ(Read(30), std::string(kRecord, '\0'));
 }
 
@@ -145,12 +160,70 @@ TEST(FileMapping, OnlyWhatIsGuardedIsCopied) {
 
   // A pipe has no bytes to map.
   int pipeEnds[2];
+#ifdef _WIN32
+  ASSERT_EQ(::_pipe(pipeEnds, 4096, _O_BINARY), 0);
+#else
   ASSERT_EQ(::pipe(pipeEnds), 0);
+#endif
   std::unique_ptr<File> stream = Files()->StandardStream(pipeEnds[0]);
   std::unique_ptr<Mapping> mapping;
   EXPECT_EQ(stream->Map(&mapping).Errno(), ENODEV);
+  stream.reset();
+#ifdef _WIN32
+  ::_close(pipeEnds[0]);
+  ::_close(pipeEnds[1]);
+#else
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
+#endif
+}
+
+// A file the user may only read is opened for reading, and mapped all the
+// same: the reports only read. On Windows, a file with the read-only mark.
+TEST(FileMapping, AReadOnlyFileIsMapped) {
+  ScratchDir dir{ScratchDir::kAside};
+  const std::string path = dir.File("stockdat.dta");
+  const std::string all = Records(kRecords);
+  WriteFile(path, all);
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Env* env = DefaultEnv();
+  int handle = -1;
+  ASSERT_EQ(env->OpenExisting(path.c_str(), &handle), 0);
+  const FileView view = env->MappedView(handle);
+  ASSERT_NE(view.Bytes, nullptr);
+  EXPECT_EQ(view.Size, all.size());
+  std::string record(kRecord, '\0');
+  ASSERT_TRUE(CopyFromView(view, 7 * kRecord, record.data(), kRecord));
+  EXPECT_EQ(record, all.substr(7 * kRecord, kRecord));
+  EXPECT_EQ(env->Close(handle), 0);
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A file the system will not map (on Windows: CreateFileMapping refused) is
+// read with its own reads, record for record the same.
+TEST(FileMapping, AFileThatCannotBeMappedIsRead) {
+  ScratchDir dir{ScratchDir::kAside};
+  const std::string path = dir.File("stockdat.dta");
+  const std::string all = Records(kRecords);
+  WriteFile(path, all);
+  testing_support::FaultyFileSystem files;
+  files.Only(testing_support::FileCall::kRead);
+  files.FailAt(1, ENODEV);  // the mapping, the first read of the open
+  const testing_support::FaultyFileSystem::Installed installed(files);
+  Env* env = DefaultEnv();
+  int handle = -1;
+  ASSERT_EQ(env->OpenExisting(path.c_str(), &handle), 0);
+  EXPECT_EQ(files.Failed(), 1);
+  EXPECT_EQ(env->MappedView(handle).Bytes, nullptr);
+  for (int r : {0, 17, kRecords - 1}) {
+    std::string record(kRecord, '\0');
+    size_t done = 0;
+    ASSERT_EQ(env->ReadAt(handle, int64_t{r} * kRecord, record.data(), kRecord, &done), 0);
+    EXPECT_EQ(done, kRecord);
+    EXPECT_EQ(record, all.substr(r * kRecord, kRecord)) << r;
+  }
+  EXPECT_EQ(env->Close(handle), 0);
 }
 
 // More files open than there are guarded places: those past them are read

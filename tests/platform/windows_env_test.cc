@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -90,32 +91,46 @@ TEST_F(WindowsEnvTest, PrinterFileIsReplacedAndGetsEveryByte) {
   EXPECT_EQ(Read(printed), bytes);
 }
 
-TEST_F(WindowsEnvTest, AnOpenStockFileStaysFreeForOthersToShorten) {
-  // The maintaining program may pack the data file while a report runs:
-  // Windows lets it only while no view of the file exists. The report then
-  // reads the end as gone, as it does on Linux.
-  const fs::path path = dir_ / "STOCKDAT.DTA";
-  std::ofstream(path, std::ios::binary) << std::string(4096, 'r');
-  int handle = -1;
-  ASSERT_EQ(env_.OpenExisting(path.string().c_str(), &handle), 0);
-  char bytes[100];
-  size_t done = 0;
-  ASSERT_EQ(env_.ReadAt(handle, 3000, bytes, sizeof bytes, &done), 0);
-  EXPECT_EQ(done, sizeof bytes);
+TEST_F(WindowsEnvTest, AMappedStockFileIsShortenedByNoOtherProgramUntilItIsClosed) {
+  // The reports map the stock files, and Windows refuses to cut a mapped
+  // file on this machine: a maintaining program that would shorten one
+  // (pack it, or copy another over it) is told so until the report has
+  // closed it, and the report reads on undisturbed. With STOCK_MAP_FILES=off
+  // nothing is mapped, the cut is made, and the report reads the end as
+  // gone, as it does on Linux.
+  for (const bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "mapped" : "STOCK_MAP_FILES=off");
+    ASSERT_EQ(_putenv_s("STOCK_MAP_FILES", mapped ? "" : "off"), 0);
+    const fs::path path = dir_ / "STOCKDAT.DTA";
+    std::ofstream(path, std::ios::binary) << std::string(4096, 'r');
+    int handle = -1;
+    ASSERT_EQ(env_.OpenExisting(path.string().c_str(), &handle), 0);
+    EXPECT_EQ(env_.MappedView(handle).Bytes != nullptr, mapped);
+    char bytes[100];
+    size_t done = 0;
+    ASSERT_EQ(env_.ReadAt(handle, 3000, bytes, sizeof bytes, &done), 0);
+    EXPECT_EQ(done, sizeof bytes);
 
-  const HANDLE other = CreateFileW(path.wstring().c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER end{};
-  end.QuadPart = 1024;
-  EXPECT_TRUE(SetFilePointerEx(other, end, nullptr, FILE_BEGIN) && SetEndOfFile(other))
-      << "Windows error " << GetLastError();
-  CloseHandle(other);
+    const HANDLE other = CreateFileW(path.wstring().c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end{};
+    end.QuadPart = 1024;
+    const bool cut = SetFilePointerEx(other, end, nullptr, FILE_BEGIN) && SetEndOfFile(other);
+    const DWORD error = GetLastError();
+    EXPECT_EQ(cut, !mapped) << "Windows error " << error;
+    if (mapped) EXPECT_EQ(error, static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
 
-  EXPECT_EQ(env_.ReadAt(handle, 3000, bytes, sizeof bytes, &done), 0);
-  EXPECT_EQ(done, 0u);
-  EXPECT_EQ(env_.Close(handle), 0);
+    EXPECT_EQ(env_.ReadAt(handle, 3000, bytes, sizeof bytes, &done), 0);
+    EXPECT_EQ(done, mapped ? sizeof bytes : 0u);
+    EXPECT_EQ(env_.Close(handle), 0);
+    // Closed, the file is free again.
+    EXPECT_TRUE(SetEndOfFile(other)) << "Windows error " << GetLastError();
+    CloseHandle(other);
+    EXPECT_EQ(fs::file_size(path), 1024u);
+  }
+  ASSERT_EQ(_putenv_s("STOCK_MAP_FILES", ""), 0);
 }
 
 TEST_F(WindowsEnvTest, PrinterUnsetIsTheDefaultPrinterAndNeverAFile) {

@@ -28,8 +28,11 @@ done
 
 work="$(mktemp -d)"
 finish() {
-  [ -z "${xvfb:-}" ] || kill "$xvfb" 2>/dev/null || true
   stop_wine
+  # Wine's desktop belongs to the server's session, which ends with the
+  # display: the next program gets a server of its own.
+  wineserver -k 2>/dev/null || true
+  [ -z "${xvfb:-}" ] || kill "$xvfb" 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap finish EXIT
@@ -44,6 +47,11 @@ xvfb=$!
 for _ in $(seq 100); do [ -s display ] && break; sleep 0.1; done
 [ -s display ] || { echo "windows console: Xvfb did not start: $(tail -n 3 xvfb.err)" >&2; exit 1; }
 export DISPLAY=":$(cat display)"
+# Wine draws its windows through the desktop of the server's session,
+# started with its first program: a server already running (without this
+# display) is ended first, and the programs here start one on it.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 start_wine "$work"
 
 failures=0
@@ -95,9 +103,9 @@ closed() {
   return 1
 }
 
-rows() { "$wine" "$probe" rows "$pid" 0 25; }
+rows() { "$wine" "$probe" rows "$pid" 0 25 || fail "its console could not be read"; }
 wait_for() { "$wine" "$probe" wait "$pid" "$1" >seen.txt || fail "never showed \"$1\": $(cat seen.txt)"; }
-keys() { "$wine" "$probe" keys "$pid" "$@"; }
+keys() { "$wine" "$probe" keys "$pid" "$@" || fail "no keys could be typed into its console"; }
 same() { cmp -s "$1" "$2" || fail "$3: the console's rows differ from the dump: $(diff "$2" "$1" | head -n 6)"; }
 # with_prompt DUMP [STDERR]: the dump with the lines of standard error (80
 # columns to a row) and the closing line on the rows below its last, where
@@ -163,7 +171,7 @@ if open_window damaged quendix C; then
   keys T
   wait_for "See RECSTOR.ERR for more information"
   rows >box.rows
-  "$wine" "$probe" colours "$pid" 0 >box.colours
+  "$wine" "$probe" colours "$pid" 0 >box.colours || fail "its colours could not be read"
   shot error-box
   keys x
   wait_for "Press any key to close this window."

@@ -69,16 +69,18 @@ open_window() {
   local dir="$1" program="$2"
   shift 2
   rm -rf run && mkdir run && cp -a "$dir" run/db
+  # Its output outside run/, which the programs inherit: only the files
+  # they open themselves tell that they have started.
   (cd run && env "${settings[@]}" "${extra[@]}" "$wine" wineconsole "$windows_bin/$program.exe" "$@" \
-    >wineconsole.out 2>&1) &
+    >../wineconsole.out 2>&1) &
   window=$!
   pid=
   started "$program.exe" || { fail "the program did not start"; return 1; }
   pid="$("$wine" "$probe" find "$program.exe" | tr -d '\r')"
 }
 
-# started NAME: the program's process has a file of the run open (the stock
-# files are read before anything is shown) or has written its dump. Only
+# started NAME: the program's process has a stock file open (they are read
+# before anything is shown) or has written its dump. Only
 # then does the probe join its console: the program tells whether the
 # window is its own by who else has the console when it starts.
 started() {
@@ -86,7 +88,7 @@ started() {
     [ -e run/screen ] && return 0
     for p in $(pgrep -x "$1" || true); do
       { tr "\0" "\n" <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-      ls -l "/proc/$p/fd" 2>/dev/null | grep -q " $work/run/" && return 0
+      ls -l "/proc/$p/fd" 2>/dev/null | grep -q " $work/run/db/" && return 0
     done
     sleep 0.1
   done
@@ -233,7 +235,7 @@ case_name="quendix from cmd"
 before=$failures
 rm -rf run && mkdir run && cp -a db run/db
 (cd run && env "${settings[@]}" "$wine" wineconsole cmd /k "$(windows_path "$windows_bin/quendix.exe")" \
-  >wineconsole.out 2>&1) &
+  >../wineconsole.out 2>&1) &
 window=$!
 for _ in $(seq 300); do [ -e run/screen ] && break; sleep 0.1; done
 # The cmd whose console it is (the one keeping Wine up has none).
@@ -257,7 +259,7 @@ case_name="quendix fed by a pipe in a window"
 before=$failures
 rm -rf run && mkdir run && cp -a db run/db
 (cd run && env "${settings[@]}" STOCK_DRIVE_C=db STOCK_LPT1=printed "$wine" wineconsole cmd /c \
-  "echo T| $(windows_path "$windows_bin/quendix.exe") C" >wineconsole.out 2>&1) &
+  "echo T| $(windows_path "$windows_bin/quendix.exe") C" >../wineconsole.out 2>&1) &
 window=$!
 closed || fail "the window stayed"
 cmp -s run/printed batch/printed || fail "the printout differs from a batch run's"

@@ -9,6 +9,8 @@
 //   console_probe colours PID [TOP]        25 rows of 80 attributes, hex
 //   console_probe wait PID TEXT            until a row shows TEXT (exit 1
 //                                          after a minute without)
+//   console_probe cursor PID               its cursor: column, row (0-based),
+//                                          shown or hidden
 //   console_probe keys PID KEY...          each KEY a character, or "enter"
 //   console_probe hold FILE                its input to its output, once FILE
 //                                          exists
@@ -181,6 +183,19 @@ int wmain(int argc, wchar_t** argv) {
     }
     Put(seen);
     return 1;
+  }
+  if (command == L"cursor") {
+    if (!Join(pid)) return 1;
+    const HANDLE out = Open(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    CONSOLE_CURSOR_INFO cursor;
+    const bool read = GetConsoleScreenBufferInfo(out, &info) && GetConsoleCursorInfo(out, &cursor);
+    CloseHandle(out);
+    FreeConsole();
+    if (!read) return 1;
+    Put(std::to_string(info.dwCursorPosition.X) + " " + std::to_string(info.dwCursorPosition.Y) +
+        (cursor.bVisible ? " shown\n" : " hidden\n"));
+    return 0;
   }
   if (command == L"keys") return Keys(pid, argc - 3, argv + 3);
   return 2;

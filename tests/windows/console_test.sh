@@ -148,12 +148,17 @@ if open_window db quendix C; then
   wait_for "press (T,C or D)"
   rows >prompt.rows
   same prompt.rows prompt.screen "at the prompt"
+  # The cursor where the banner left it, below its last line.
+  cursor=$("$wine" "$probe" cursor "$pid" | tr -d '\r')
+  [ "$cursor" = "0 7 shown" ] || fail "the cursor at the prompt is at $cursor, not 0 7 shown"
   keys T
   wait_for "Printing.... in processs"
   rows >printing.rows
   touch run/release
   wait_for "Press any key to close this window."
   rows >end.rows
+  cursor=$("$wine" "$probe" cursor "$pid" | tr -d '\r')
+  [ "$cursor" = "35 8 shown" ] || fail "the cursor at the end is at $cursor, not after the closing line"
   shot listing-end
   same printing.rows run/screen "while printing"
   with_prompt run/screen >end.expected
@@ -161,7 +166,7 @@ if open_window db quendix C; then
   cmp -s run/printed batch/printed || fail "the printout differs from a batch run's"
   keys x
   closed || fail "the window did not close after the key"
-  ((failures > 0)) || echo "windows console: $case_name: the prompt, the printing and the end as dumped; closed by a key"
+  ((failures > 0)) || echo "windows console: $case_name: the prompt, the printing and the end as dumped, the cursor in its place; closed by a key"
 fi
 
 # The fatal report's box, in its colours: its frame and words white on

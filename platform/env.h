@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "platform/console.h"
 #include "platform/file_view.h"
 
 namespace platform {
@@ -142,6 +143,22 @@ class Env {
   // into the mode it had at start (false). No effect when not a terminal.
   virtual void SetRawInput(bool raw) = 0;
 
+  // --- A console of cells (a Windows console) where a terminal takes
+  // escape sequences: the screen renderer hands it the screen's rows as
+  // they are, and never calls WriteTerminal. Nothing of it is called unless
+  // OutputTakesCells, which is asked once the output is a terminal.
+  virtual bool OutputTakesCells() { return false; }
+  // Rows firstRow .. firstRow + count - 1 of the screen (0-based), each
+  // kScreenColumns cells, one row after another in `rows`, drawn in their
+  // characters and colours. The first call clears what the console showed.
+  virtual void DrawScreenRows(int firstRow, int count, const Cell* rows) {}
+  // The console's cursor on the screen's cell (x, y), 0-based.
+  virtual void PlaceScreenCursor(int x, int y) {}
+  // The screen stays as drawn, the console's cursor at the start of the row
+  // below `lastRow` (-1: a blank screen, the cursor at its top left), its
+  // cursor and colours as they were found.
+  virtual void LeaveScreen(int lastRow) {}
+
   // --- Speaker. Whether to sound at all (STOCK_SPEAKER) is speaker.h's
   // decision; the machine sounds and waits as it is told.
   virtual void ToneOn(int hz) = 0;
@@ -221,6 +238,10 @@ class EnvWrapper : public Env {
   void WriteTerminal(const char* b, size_t n) override { target_->WriteTerminal(b, n); }
   void WriteErrorOutput(const char* b, size_t n) override { target_->WriteErrorOutput(b, n); }
   void SetRawInput(bool raw) override { target_->SetRawInput(raw); }
+  bool OutputTakesCells() override { return target_->OutputTakesCells(); }
+  void DrawScreenRows(int f, int n, const Cell* r) override { target_->DrawScreenRows(f, n, r); }
+  void PlaceScreenCursor(int x, int y) override { target_->PlaceScreenCursor(x, y); }
+  void LeaveScreen(int lastRow) override { target_->LeaveScreen(lastRow); }
   void ToneOn(int hz) override { target_->ToneOn(hz); }
   void ToneOff() override { target_->ToneOff(); }
   void WaitMilliseconds(int ms) override { target_->WaitMilliseconds(ms); }

@@ -48,7 +48,39 @@ void TerminalRenderer::SetColours(uint8_t attr) {
   termAttr_ = attr;
 }
 
+void TerminalRenderer::PresentCells(const ScreenModel& model, Env* env) {
+  const auto rowShown = [&](int y) {
+    if (!frontKnown_) return false;
+    for (int x = 0; x < kScreenColumns; ++x) {
+      if (!(model.At(x, y) == front_[y][x])) return false;
+    }
+    return true;
+  };
+  for (int y = 0; y < kScreenRows;) {
+    if (rowShown(y)) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < kScreenRows && !rowShown(end)) ++end;
+    for (int row = y; row < end; ++row) {
+      for (int x = 0; x < kScreenColumns; ++x) front_[row][x] = model.At(x, row);
+    }
+    env->DrawScreenRows(y, end - y, &model.At(0, y));
+    y = end;
+  }
+  frontKnown_ = true;
+  if (model.CursorX() == termX_ && model.CursorY() == termY_) return;
+  termX_ = model.CursorX();
+  termY_ = model.CursorY();
+  env->PlaceScreenCursor(termX_, termY_);
+}
+
 void TerminalRenderer::Present(const ScreenModel& model, Env* env) {
+  if (env->OutputTakesCells()) {
+    PresentCells(model, env);
+    return;
+  }
   if (out_.capacity() == 0) out_.reserve(32 * 1024);
   out_.clear();
   if (!frontKnown_) {
@@ -100,6 +132,11 @@ void TerminalRenderer::Finish(const ScreenModel& model, Env* env) {
         break;
       }
     }
+  }
+  if (env->OutputTakesCells()) {
+    env->LeaveScreen(last);
+    Restart();
+    return;
   }
   out_.clear();
   out_ += "\x1b[0m\x1b[?25h";

@@ -1,8 +1,11 @@
-// Draws a ScreenModel on an ANSI terminal.
+// Draws a ScreenModel on an ANSI terminal, or on a console of cells (a
+// Windows console, Env::OutputTakesCells).
 //
 // It remembers what the terminal shows (the front buffer) and sends only the
 // cells that differ, each run of them with one cursor move and a colour
-// change only where the colour changes, all in one write.
+// change only where the colour changes, all in one write. A console of
+// cells gets the rows that differ, each run of them in one call, and the
+// cursor only when it moved: no escape sequence reaches it.
 #pragma once
 
 #include <string>
@@ -25,6 +28,7 @@ class TerminalRenderer {
   void Finish(const ScreenModel& model, Env* env);
 
  private:
+  void PresentCells(const ScreenModel& model, Env* env);
   void MoveTo(int x, int y);
   void SetColours(uint8_t attr);
 

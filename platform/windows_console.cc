@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "text/cp437.h"
@@ -14,22 +15,28 @@ namespace {
 struct Saved {
   bool Known = false;
   DWORD InputMode = 0;
-  DWORD OutputMode = 0;
   WORD Attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   CONSOLE_CURSOR_INFO Cursor{};
 };
 
 Saved Start;
 bool RawNow = false;
-bool OutputChecked = false;
-bool TakesSequences = false;
 std::wstring Wide;  // the text of one write, kept for the next
+
+// Where the screen's top left cell is in the console's buffer, once the
+// first picture has cleared the window; and the console's cells of the
+// rows drawn by one call.
+bool ScreenPlaced = false;
+COORD Origin{0, 0};
+CHAR_INFO Drawn[kScreenRows * kScreenColumns];
 
 HANDLE Input() { return GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE Output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
 BOOL WINAPI RestoreOnBreak(DWORD event) {
   RestoreConsole();
+  // The prompt that follows starts on a line of its own, as on a terminal.
+  if (ScreenPlaced) WriteConsoleText("\r\n", 2);
   return FALSE;  // the default handler ends the process
 }
 
@@ -37,119 +44,44 @@ void SaveStart() {
   if (Start.Known) return;
   Start.Known = true;
   GetConsoleMode(Input(), &Start.InputMode);
-  GetConsoleMode(Output(), &Start.OutputMode);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(Output(), &info)) Start.Attributes = info.wAttributes;
   GetConsoleCursorInfo(Output(), &Start.Cursor);
   SetConsoleCtrlHandler(RestoreOnBreak, TRUE);
 }
 
-void WriteWide(const char* bytes, size_t n) {
-  Wide.clear();
-  if (n == 0) return;
-  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(n), nullptr, 0);
-  if (length <= 0) return;
-  Wide.resize(static_cast<size_t>(length));
-  MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(n), Wide.data(), length);
-  DWORD written = 0;
-  WriteConsoleW(Output(), Wide.data(), static_cast<DWORD>(Wide.size()), &written, nullptr);
-}
+// The console's attribute of a PC colour attribute: the console's colour
+// bits are the PC's (blue 1, green 2, red 4, bright 8; the background the
+// same four bits higher).
+WORD ConsoleAttribute(uint8_t attr) { return static_cast<WORD>(attr & 0x7F); }
 
-// The console's colour bits for an ANSI colour number (red 1, green 2,
-// blue 4; the console has blue 1, green 2, red 4).
-WORD ConsoleColour(int ansi) {
-  return static_cast<WORD>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
-}
-
-// One sequence "ESC [ parameters final", carried out with the console API.
-void CarryOut(const std::string& parameters, char final) {
+// The first picture: the window cleared in the colours found, as a
+// terminal clears its screen, and the screen's place in the buffer fixed
+// at the window's top left (the buffer made at least 80 x 25, the place
+// moved up where the window is nearer the buffer's end than 25 rows).
+void PlaceScreen() {
+  SaveStart();
+  ScreenPlaced = true;
   const HANDLE out = Output();
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
-  int numbers[8] = {};
-  int count = 0;
-  bool any = false;
-  for (char c : parameters) {
-    if (c >= '0' && c <= '9') {
-      if (count < 8) numbers[count] = numbers[count] * 10 + (c - '0');
-      any = true;
-    } else if (c == ';') {
-      ++count;
-    }
+  if (info.dwSize.X < kScreenColumns || info.dwSize.Y < kScreenRows) {
+    const COORD size{std::max<SHORT>(info.dwSize.X, kScreenColumns), std::max<SHORT>(info.dwSize.Y, kScreenRows)};
+    if (SetConsoleScreenBufferSize(out, size)) GetConsoleScreenBufferInfo(out, &info);
   }
-  if (any || !parameters.empty()) ++count;
-  if (parameters == "?25l" || parameters == "?25h") {
-    CONSOLE_CURSOR_INFO cursor = Start.Cursor;
-    cursor.bVisible = final == 'h';
-    if (cursor.dwSize == 0) cursor.dwSize = 25;
-    SetConsoleCursorInfo(out, &cursor);
-    return;
+  Origin.X = std::max<SHORT>(0, std::min<SHORT>(info.srWindow.Left, info.dwSize.X - kScreenColumns));
+  Origin.Y = std::max<SHORT>(0, std::min<SHORT>(info.srWindow.Top, info.dwSize.Y - kScreenRows));
+  const SHORT bottom = std::max<SHORT>(info.srWindow.Bottom, Origin.Y + kScreenRows - 1);
+  const DWORD width = static_cast<DWORD>(info.dwSize.X);
+  DWORD done = 0;
+  for (SHORT y = Origin.Y; y <= bottom && y < info.dwSize.Y; ++y) {
+    FillConsoleOutputCharacterW(out, L' ', width, COORD{0, y}, &done);
+    FillConsoleOutputAttribute(out, Start.Attributes, width, COORD{0, y}, &done);
   }
-  const SHORT left = info.srWindow.Left;
-  const SHORT top = info.srWindow.Top;
-  switch (final) {
-    case 'H': {
-      const int row = count >= 1 && numbers[0] > 0 ? numbers[0] : 1;
-      const int column = count >= 2 && numbers[1] > 0 ? numbers[1] : 1;
-      SetConsoleCursorPosition(out, COORD{static_cast<SHORT>(left + column - 1), static_cast<SHORT>(top + row - 1)});
-      return;
-    }
-    case 'm': {
-      WORD attributes = info.wAttributes;
-      if (count == 0) attributes = Start.Attributes;
-      for (int i = 0; i < count && i < 8; ++i) {
-        const int n = numbers[i];
-        if (n == 0) {
-          attributes = Start.Attributes;
-        } else if (n >= 30 && n <= 37) {
-          attributes = static_cast<WORD>((attributes & ~0x0F) | ConsoleColour(n - 30));
-        } else if (n >= 90 && n <= 97) {
-          attributes = static_cast<WORD>((attributes & ~0x0F) | ConsoleColour(n - 90) | FOREGROUND_INTENSITY);
-        } else if (n >= 40 && n <= 47) {
-          attributes = static_cast<WORD>((attributes & ~0xF0) | (ConsoleColour(n - 40) << 4));
-        }
-      }
-      SetConsoleTextAttribute(out, attributes);
-      return;
-    }
-    case 'J': {
-      // The visible window, not the whole scroll-back buffer.
-      const DWORD width = static_cast<DWORD>(info.srWindow.Right - left + 1);
-      DWORD done = 0;
-      for (SHORT y = top; y <= info.srWindow.Bottom; ++y) {
-        FillConsoleOutputCharacterW(out, L' ', width, COORD{left, y}, &done);
-        FillConsoleOutputAttribute(out, info.wAttributes, width, COORD{left, y}, &done);
-      }
-      return;
-    }
-    default:
-      return;
-  }
-}
-
-// A console without virtual-terminal sequences: the text between them is
-// written, each sequence carried out.
-void WriteThroughApi(const char* bytes, size_t n) {
-  size_t text = 0;
-  size_t i = 0;
-  std::string parameters;
-  while (i < n) {
-    if (bytes[i] != '\x1b' || i + 1 >= n || bytes[i + 1] != '[') {
-      ++i;
-      continue;
-    }
-    WriteWide(bytes + text, i - text);
-    size_t end = i + 2;
-    while (end < n && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-    if (end >= n) {
-      text = n;
-      break;
-    }
-    parameters.assign(bytes + i + 2, end - (i + 2));
-    CarryOut(parameters, bytes[end]);
-    i = text = end + 1;
-  }
-  if (text < n) WriteWide(bytes + text, n - text);
+  CONSOLE_CURSOR_INFO shown = Start.Cursor;
+  if (shown.dwSize == 0) shown.dwSize = 25;
+  shown.bVisible = TRUE;
+  SetConsoleCursorInfo(out, &shown);
 }
 
 }  // namespace
@@ -165,17 +97,55 @@ bool StdoutIsConsole() {
 }
 
 void WriteConsoleText(const char* bytes, size_t n) {
-  SaveStart();
-  if (!OutputChecked) {
-    OutputChecked = true;
-    TakesSequences = SetConsoleMode(Output(), Start.OutputMode | ENABLE_PROCESSED_OUTPUT |
-                                                  ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  Wide.clear();
+  if (n == 0) return;
+  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(n), nullptr, 0);
+  if (length <= 0) return;
+  Wide.resize(static_cast<size_t>(length));
+  MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(n), Wide.data(), length);
+  DWORD written = 0;
+  WriteConsoleW(Output(), Wide.data(), static_cast<DWORD>(Wide.size()), &written, nullptr);
+}
+
+void DrawConsoleRows(int firstRow, int count, const Cell* rows) {
+  if (!ScreenPlaced) PlaceScreen();
+  const int cells = count * kScreenColumns;
+  for (int i = 0; i < cells; ++i) {
+    Drawn[i].Char.UnicodeChar = static_cast<WCHAR>(text::Cp437ToUnicode(rows[i].Ch));
+    Drawn[i].Attributes = ConsoleAttribute(rows[i].Attr);
   }
-  if (TakesSequences) {
-    WriteWide(bytes, n);
-  } else {
-    WriteThroughApi(bytes, n);
+  SMALL_RECT region{Origin.X, static_cast<SHORT>(Origin.Y + firstRow), static_cast<SHORT>(Origin.X + kScreenColumns - 1),
+                    static_cast<SHORT>(Origin.Y + firstRow + count - 1)};
+  WriteConsoleOutputW(Output(), Drawn, COORD{kScreenColumns, static_cast<SHORT>(count)}, COORD{0, 0}, &region);
+}
+
+void PlaceConsoleCursor(int x, int y) {
+  if (!ScreenPlaced) PlaceScreen();
+  SetConsoleCursorPosition(Output(), COORD{static_cast<SHORT>(Origin.X + x), static_cast<SHORT>(Origin.Y + y)});
+}
+
+void LeaveConsoleScreen(int lastRow) {
+  if (!ScreenPlaced) return;
+  const HANDLE out = Output();
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  COORD below{Origin.X, Origin.Y};
+  if (lastRow >= 0) {
+    below = COORD{0, static_cast<SHORT>(Origin.Y + lastRow + 1)};
+    // A screen on the buffer's last rows moves up one, as a terminal
+    // scrolls at the line feed below its last line.
+    if (below.Y >= info.dwSize.Y) {
+      const SMALL_RECT whole{0, 0, static_cast<SHORT>(info.dwSize.X - 1), static_cast<SHORT>(info.dwSize.Y - 1)};
+      CHAR_INFO blank;
+      blank.Char.UnicodeChar = L' ';
+      blank.Attributes = Start.Attributes;
+      ScrollConsoleScreenBufferW(out, &whole, nullptr, COORD{0, -1}, &blank);
+      below.Y = static_cast<SHORT>(info.dwSize.Y - 1);
+      --Origin.Y;
+    }
   }
+  SetConsoleCursorPosition(out, below);
+  SetConsoleCursorInfo(out, &Start.Cursor);
 }
 
 void SetConsoleRawInput(bool raw) {
@@ -229,10 +199,42 @@ void RestoreConsole() {
   if (!Start.Known) return;
   if (RawNow) SetConsoleMode(Input(), Start.InputMode);
   RawNow = false;
-  if (OutputChecked) {
-    SetConsoleMode(Output(), Start.OutputMode);
-    SetConsoleTextAttribute(Output(), Start.Attributes);
-    SetConsoleCursorInfo(Output(), &Start.Cursor);
+  // The cells carry their own colours: the console's own were never
+  // changed, and are set back only for whatever else may have.
+  SetConsoleTextAttribute(Output(), Start.Attributes);
+  SetConsoleCursorInfo(Output(), &Start.Cursor);
+}
+
+bool ConsoleIsOwnWindow() {
+  // Asked first thing, before anyone else may have joined the console.
+  static const bool own = [] {
+    if (!StdinIsConsole() || !StdoutIsConsole()) return false;
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+  }();
+  return own;
+}
+
+void HoldOwnWindow() {
+  if (!ConsoleIsOwnWindow()) return;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(Output(), &info) && info.dwCursorPosition.X != 0) WriteConsoleText("\r\n", 2);
+  WriteConsoleText(kCloseWindowPrompt, sizeof kCloseWindowPrompt - 1);
+  // A key typed before the line was there is no answer to it.
+  FlushConsoleInputBuffer(Input());
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(Input(), &record, 1, &got) || got == 0) return;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    switch (record.Event.KeyEvent.wVirtualKeyCode) {
+      // Shift, Ctrl, Alt and the locks alone are no key to press.
+      case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+      case VK_LWIN: case VK_RWIN:
+        continue;
+      default:
+        return;
+    }
   }
 }
 

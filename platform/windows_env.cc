@@ -27,7 +27,11 @@ void WriteAllTo(HANDLE handle, const char* bytes, size_t n) {
 
 }  // namespace
 
-WindowsEnv::WindowsEnv() : inputIsConsole_(StdinIsConsole()), outputIsConsole_(StdoutIsConsole()) {}
+WindowsEnv::WindowsEnv() : inputIsConsole_(StdinIsConsole()), outputIsConsole_(StdoutIsConsole()) {
+  // Whether the console is the program's own window is told by who else
+  // has it now, at the start.
+  ConsoleIsOwnWindow();
+}
 
 int WindowsEnv::ReadInputByte() {
   if (inputIsConsole_) return ReadConsoleKey();
@@ -52,6 +56,14 @@ void WindowsEnv::WriteTerminal(const char* bytes, size_t n) {
     WriteAllTo(GetStdHandle(STD_OUTPUT_HANDLE), bytes, n);
   }
 }
+
+void WindowsEnv::DrawScreenRows(int firstRow, int count, const Cell* rows) {
+  DrawConsoleRows(firstRow, count, rows);
+}
+
+void WindowsEnv::PlaceScreenCursor(int x, int y) { PlaceConsoleCursor(x, y); }
+
+void WindowsEnv::LeaveScreen(int lastRow) { LeaveConsoleScreen(lastRow); }
 
 void WindowsEnv::WriteErrorOutput(const char* bytes, size_t n) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
@@ -131,6 +143,7 @@ const char* WindowsEnv::Setting(const char* name) {
 void WindowsEnv::Exit(int code) {
   RestoreConsole();
   std::fflush(nullptr);
+  HoldOwnWindow();
   // Not exit(): static destructors must not run after the end was put on
   // screen.
   ExitProcess(static_cast<UINT>(code));

@@ -4,8 +4,9 @@
 // on this machine), as on every machine. Drives are directories (disk
 // images are the layer above, image_env.h); a drive whose STOCK_DRIVE_x is
 // unset is the PC's own drive, entered at its current directory as DOS did.
-// The screen and the keys are the console's (windows_console.h) or, in a
-// batch run, standard output and the bytes of standard input. The printer
+// The screen and the keys are the console's (windows_console.h: the
+// screen in cells, never escape sequences) or, in a batch run, standard
+// output and the bytes of standard input. The printer
 // device, the console state and the buffered keyboard bytes belong to the
 // one WindowsEnv of the process.
 #pragma once
@@ -49,6 +50,11 @@ class WindowsEnv : public FileTableEnv {
   void WriteTerminal(const char* bytes, size_t n) override;
   void WriteErrorOutput(const char* bytes, size_t n) override;
   void SetRawInput(bool raw) override;
+  // A console is drawn in cells (windows_console.h).
+  bool OutputTakesCells() override { return outputIsConsole_; }
+  void DrawScreenRows(int firstRow, int count, const Cell* rows) override;
+  void PlaceScreenCursor(int x, int y) override;
+  void LeaveScreen(int lastRow) override;
 
   // Beep sounds and waits in one call: a tone is held until the wait that
   // follows it.
@@ -62,6 +68,9 @@ class WindowsEnv : public FileTableEnv {
   std::vector<std::string> LocationsBelowHolding(const char* name) override;
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;
+  // The console put back; a console that is the program's own window
+  // (started by a double click) waits for a key first, so that the last
+  // screen is read before the window closes.
   [[noreturn]] void Exit(int code) override;
 
  private:

@@ -1,6 +1,7 @@
 #include "stock/report_program.h"
 
 #include "platform/console.h"
+#include "platform/env.h"
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "stock/drive_argument.h"
@@ -14,7 +15,9 @@ namespace stock {
 
 int RunReportProgram(int argc, char** argv, std::string_view name, std::string (*help)(), const UsageLines& usage,
                      void (*report)()) {
-  if (const auto answered = AnswerOption(argc, argv, name, help)) return *answered;
+  // Answered, the run ends through the machine all the same: a window of
+  // its own (Windows) stays until it is read.
+  if (const auto answered = AnswerOption(argc, argv, name, help)) platform::CurrentEnv()->Exit(*answered);
   platform::SetCommandLine(argc, argv);
   platform::SetProgramName(name);
   platform::InitConsole();

@@ -60,6 +60,11 @@ tests/windows/end_to_end.sh build/bin build-windows/bin
 # share's server would cut it: code 100, never an exception.
 tests/windows/mapped_reads.sh build/bin build-windows/bin build-windows/tests/cut_after.exe
 
+# The report programs in Wine's console windows on a virtual display, read
+# back cell by cell; pictures of the windows in build-windows/shots.
+tests/windows/console_test.sh build-windows/bin build-windows/tests/console_probe.exe build/bin/stockgen \
+  build-windows/shots
+
 # stockdb, command by command against the Linux build's.
 tests/windows/stockdb_end_to_end.sh build/bin build-windows/bin
 

@@ -24,9 +24,13 @@ tests=(googletest libgtest-dev libgmock-dev faketime poppler-utils cups cups-cli
 # Linux build make a disk image with dosfstools and mtools, and read
 # exported SQLite databases with sqlite3. A cupsd of the test's own is the
 # spooler Wine prints to; Ghostscript and poppler read its PostScript jobs
-# back as pages of text.
+# back as pages of text. The console tests open Wine's console windows on
+# a virtual display (Xvfb), find the programs' processes (procps), check
+# the screens with python3 and take pictures of the display (xwd from
+# x11-apps, made PNG by netpbm).
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest nsis mandoc bsdextrautils
-         cmark-gfm zip unzip python3 dosfstools mtools sqlite3 cups cups-client ghostscript poppler-utils)
+         cmark-gfm zip unzip dosfstools mtools sqlite3 cups cups-client ghostscript poppler-utils
+         xvfb x11-apps netpbm procps python3)
 
 packages=("${build[@]}")
 case "${1:-tests}" in

@@ -294,4 +294,75 @@ TEST_F(TerminalRendererTest, AFilePrinterIsNoWait) {
 }
 
 }  // namespace
+// A console of cells (a Windows console) gets the model's rows as they are:
+// every row at the first picture, then only the rows that changed, the
+// cursor only when it moved, and never an escape sequence.
+class CellConsoleTest : public TerminalRendererTest {
+ protected:
+  void SetUp() override {
+    env_.OutputCells = true;
+    TerminalRendererTest::SetUp();
+  }
+  // The events since the last call.
+  std::vector<std::string> Calls() {
+    std::vector<std::string> calls(env_.Events.begin() + static_cast<long>(seen_), env_.Events.end());
+    seen_ = env_.Events.size();
+    return calls;
+  }
+  std::string ConsoleRow(int row) {
+    std::string text;
+    for (const Cell& cell : env_.Cells[row - 1]) text += static_cast<char>(cell.Ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  size_t seen_ = 0;
+};
+
+TEST_F(CellConsoleTest, FirstPictureHandsOverEveryRowThenOnlyTheRowsThatChanged) {
+  Write("Hi");
+  PresentScreen();
+  EXPECT_THAT(Calls(), ::testing::ElementsAre("rows 0-24", "cursor 2,0"));
+  EXPECT_EQ(ConsoleRow(1), "Hi");
+  EXPECT_EQ(env_.Cells[0][0], (Cell{'H', 0x07}));
+
+  GotoXY(10, 4);
+  TextColour(kWhite);
+  Write("four");
+  GotoXY(1, 5);
+  Write("five");
+  GotoXY(3, 9);
+  TextBackground(1);
+  Write("\xc9");
+  PresentScreen();
+  EXPECT_THAT(Calls(), ::testing::ElementsAre("rows 3-4", "rows 8-8", "cursor 3,8"));
+  EXPECT_EQ(ConsoleRow(4), "         four");
+  EXPECT_EQ(env_.Cells[3][9], (Cell{'f', 0x0F}));
+  EXPECT_EQ(env_.Cells[8][2], (Cell{0xC9, 0x1F}));
+
+  GotoXY(6, 9);
+  PresentScreen();
+  EXPECT_THAT(Calls(), ::testing::ElementsAre("cursor 5,8"));
+  GotoXY(1, 1);
+  Write("H");
+  GotoXY(6, 9);
+  PresentScreen();
+  EXPECT_THAT(Calls(), ::testing::ElementsAre("rows 0-0"));
+  EXPECT_EQ(env_.Terminal, "");
+}
+
+TEST_F(CellConsoleTest, ShutDownLeavesTheScreenStandingAndTheCursorBelowIt) {
+  PresentScreen();
+  Calls();
+  GotoXY(1, 3);
+  Write("last row with text");
+  GotoXY(5, 10);
+  ShutDownConsole();
+  EXPECT_THAT(Calls(), ::testing::ElementsAre("rows 2-2", "cursor 4,9", "leave 2", "raw off"));
+  EXPECT_EQ(ConsoleRow(3), "last row with text");
+
+  InitConsole();
+  ShutDownConsole();
+  EXPECT_THAT(Calls(), ::testing::ElementsAre("rows 0-24", "cursor 0,0", "leave -1", "raw off"));
+  EXPECT_EQ(env_.Terminal, "");
+}
+
 }  // namespace platform::testing

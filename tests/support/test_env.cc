@@ -19,6 +19,17 @@ void ScriptedEnv::WriteTerminal(const char* bytes, size_t n) {
   Terminal.append(bytes, n);
 }
 
+void ScriptedEnv::DrawScreenRows(int firstRow, int count, const platform::Cell* rows) {
+  Events.push_back("rows " + std::to_string(firstRow) + "-" + std::to_string(firstRow + count - 1));
+  std::copy(rows, rows + count * platform::kScreenColumns, &Cells[firstRow][0]);
+}
+
+void ScriptedEnv::PlaceScreenCursor(int x, int y) {
+  Events.push_back("cursor " + std::to_string(x) + "," + std::to_string(y));
+}
+
+void ScriptedEnv::LeaveScreen(int lastRow) { Events.push_back("leave " + std::to_string(lastRow)); }
+
 void ScriptedEnv::WriteErrorOutput(const char* bytes, size_t n) {
   Events.push_back("error output");
   ErrorOutput.append(bytes, n);

@@ -31,7 +31,7 @@ class ScriptedEnv : public platform::EnvWrapper {
   explicit ScriptedEnv(platform::Env* machine) : EnvWrapper(machine) {}
 
   // Every call that has an effect outside the program, in order: "terminal
-  // write", "error output", "raw on", "tone 220", "wait 200", "tone off",
+  // write", "rows 0-24", "cursor 2,0", "leave 3", "error output", "raw on", "tone 220", "wait 200", "tone off",
   // "printer open", "printer write", "printer close", "exit 1".
   std::vector<std::string> Events;
   int Count(const std::string& event) const;
@@ -45,6 +45,11 @@ class ScriptedEnv : public platform::EnvWrapper {
 
   bool OutputTerminal = false;
   std::string Terminal;  // every byte drawn
+  // A console of cells in place of the terminal (with OutputTerminal): the
+  // cells it holds, and an event for each call ("rows 0-24", "cursor 2,0",
+  // "leave 3").
+  bool OutputCells = false;
+  platform::Cell Cells[platform::kScreenRows][platform::kScreenColumns];
   std::string ErrorOutput;  // every byte written to standard error
 
   // The speaker, which never makes a test wait.
@@ -75,6 +80,10 @@ class ScriptedEnv : public platform::EnvWrapper {
   bool InputIsTerminal() override { return InputTerminal; }
   bool OutputIsTerminal() override { return OutputTerminal; }
   void WriteTerminal(const char* bytes, size_t n) override;
+  bool OutputTakesCells() override { return OutputCells; }
+  void DrawScreenRows(int firstRow, int count, const platform::Cell* rows) override;
+  void PlaceScreenCursor(int x, int y) override;
+  void LeaveScreen(int lastRow) override;
   void WriteErrorOutput(const char* bytes, size_t n) override;
   void SetRawInput(bool raw) override { Events.push_back(raw ? "raw on" : "raw off"); }
   void ToneOn(int hz) override;

@@ -15,24 +15,12 @@
 // handles it without us.
 #include <windows.h>
 
-#include <atomic>
-#include <csignal>
-
 #include "platform/file_mapping.h"
+#include "platform/guarded_mappings.h"
 
 namespace platform {
 namespace {
 
-struct Guarded {
-  const uint8_t* Base = nullptr;
-  size_t Size = 0;
-  volatile std::sig_atomic_t Lost = 0;  // the flag of the mapping's views
-};
-
-// Read by the exception handler, which may run inside any copy out of a
-// view: plain data only.
-Guarded Mappings[kMaxGuardedMappings];
-volatile std::sig_atomic_t FaultCount = 0;
 bool HandlerInstalled = false;
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -49,15 +37,11 @@ LONG CALLBACK OnReadFault(EXCEPTION_POINTERS* exception) {
   }
   if (record.NumberParameters < 2 || record.ExceptionInformation[0] != 0) return EXCEPTION_CONTINUE_SEARCH;
   const auto* address = reinterpret_cast<const uint8_t*>(record.ExceptionInformation[1]);
-  for (Guarded& mapping : Mappings) {
-    if (mapping.Base == nullptr || address < mapping.Base || address >= mapping.Base + mapping.Size) continue;
-    if (!InTheStringMove(*exception->ContextRecord)) break;
-    mapping.Lost = 1;
-    FaultCount = FaultCount + 1;
-    exception->ContextRecord->Rcx = 0;
-    return EXCEPTION_CONTINUE_EXECUTION;
-  }
-  return EXCEPTION_CONTINUE_SEARCH;
+  guarded_mappings::Mapping* mapping = guarded_mappings::Holding(address);
+  if (mapping == nullptr || !InTheStringMove(*exception->ContextRecord)) return EXCEPTION_CONTINUE_SEARCH;
+  guarded_mappings::Lose(*mapping);
+  exception->ContextRecord->Rcx = 0;
+  return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 bool InstallHandler() {
@@ -74,26 +58,11 @@ bool InstallHandler() { return false; }
 
 FileView GuardMapping(const uint8_t* base, size_t size) {
   if (base == nullptr || size == 0 || !InstallHandler()) return {};
-  for (Guarded& mapping : Mappings) {
-    if (mapping.Base != nullptr) continue;
-    mapping.Size = size;
-    mapping.Lost = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    mapping.Base = base;
-    return FileView{base, size, &mapping.Lost};
-  }
-  return {};
+  return guarded_mappings::Add(base, size);
 }
 
-void UnguardMapping(const uint8_t* base) {
-  for (Guarded& mapping : Mappings) {
-    if (mapping.Base != base || base == nullptr) continue;
-    mapping.Base = nullptr;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    mapping.Size = 0;
-  }
-}
+void UnguardMapping(const uint8_t* base) { guarded_mappings::Remove(base); }
 
-int MappingFaults() { return FaultCount; }
+int MappingFaults() { return guarded_mappings::Faults(); }
 
 }  // namespace platform

@@ -93,12 +93,13 @@ struct Operation {
   const char* Name;
   Writer Writes;
   bool Image;  // into a disk image, through mtools
+  bool FromImage = false;  // copy's source in a disk image, read through our FAT reader
 };
 
 class IoErrorLoopTest : public testing::TestWithParam<Operation> {
  protected:
   void SetUp() override {
-    if (GetParam().Image) {
+    if (GetParam().Image || GetParam().FromImage) {
       if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
     }
     // The old database, and the items the import brings (another set).
@@ -110,6 +111,10 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     stockdb::ExportOptions exported;
     exported.Output = csv_;
     ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source_), exported, stderr), 0);
+    if (GetParam().FromImage) {
+      testing_support::MakeImage(testing_support::ImageKind::kFloppy, scratch_.File("source.img"), source_);
+      source_ = scratch_.File("source.img") + "::";
+    }
 
     if (GetParam().Image) {
       pristine_ = scratch_.File("pristine.img");
@@ -280,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, IoErrorLoopTest,
                                          Operation{"CopyIntoDirectory", Writer::kCopy, false},
                                          Operation{"ImportIntoImage", Writer::kImport, true},
                                          Operation{"RebuildInImage", Writer::kRebuild, true},
-                                         Operation{"CopyIntoImage", Writer::kCopy, true}),
+                                         Operation{"CopyIntoImage", Writer::kCopy, true},
+                                         Operation{"CopyOutOfImage", Writer::kCopy, false, true}),
                          testing_support::CaseName());
 
 }  // namespace

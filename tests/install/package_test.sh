@@ -43,7 +43,7 @@ for document in README.md doc/user-guide.md doc/physical-page1.png; do
   cmp -s "$source_dir/$document" "$doc/$(basename "$document")" || fail "the packaged $(basename "$document") is not $document"
 done
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^$package ($version) " || fail "the changelog is not of $package $version"
-. "$source_dir/packaging/programs.sh"
+. "$source_dir/packaging/contents.sh"
 for program in "${programs[@]}"; do
   binary="$root/usr/bin/$program"
   [ -x "$binary" ] || fail "the package has no /usr/bin/$program"

@@ -1,6 +1,0 @@
-# The programs the packages hold, in this order: sourced by
-# tools/package.sh (the Debian package), tools/package-windows.sh (the zip
-# and the installer) and their tests, so that a program added here is
-# built, packaged and checked in both, and one left out of a Windows build
-# is named.
-programs=(quendix physical stockdb lptview stockgen)

@@ -180,7 +180,7 @@ else
     for f in upper/*; do MTOOLS_SKIP_CHECK=1 mcopy -i edrive/c.img "$f" "::STOCK/$(basename "$f")"; done
   fi
   ln -s "$work/edrive" "$e_drive"
-  trap 'rm -f "$e_drive"; finish' EXIT
+  trap 'rm -f "$e_drive"; leave_work' EXIT
   cp -r edrive edrive.before
   quendix_exe="Z:${windows_bin//\//\\}\\quendix.exe"
   physical_exe="Z:${windows_bin//\//\\}\\physical.exe"

@@ -167,7 +167,7 @@ if [ -e "$e_drive" ] || [ -L "$e_drive" ]; then
   echo "stockdb end to end: the prefix has a drive E of its own: the drive letter cases are left out" >&2
 else
   ln -s "$work/windows" "$e_drive"
-  trap 'rm -f "$e_drive"; finish' EXIT
+  trap 'rm -f "$e_drive"; leave_work' EXIT
   # on_drive_e NAME LINUX_ARGUMENTS WINDOWS_ARGUMENTS: the command on both
   # sides (each a string of words without blanks in them); Linux's places
   # "upper" and "copied" as Windows's "E:\upper" and "E:\copied".

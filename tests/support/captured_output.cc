@@ -19,11 +19,6 @@ std::FILE* TemporaryStream() {
 
 CapturedOutput::CapturedOutput() : out_(TemporaryStream()), err_(TemporaryStream()) {}
 
-CapturedOutput::~CapturedOutput() {
-  std::fclose(out_);
-  std::fclose(err_);
-}
-
 std::string CapturedOutput::TextOf(std::FILE* stream) {
   std::fflush(stream);
   const long end = std::ftell(stream);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace testing_support {
@@ -14,22 +15,24 @@ namespace testing_support {
 class CapturedOutput {
  public:
   CapturedOutput();
-  ~CapturedOutput();
-  CapturedOutput(const CapturedOutput&) = delete;
-  CapturedOutput& operator=(const CapturedOutput&) = delete;
 
-  std::FILE* Out() { return out_; }
-  std::FILE* Err() { return err_; }
+  std::FILE* Out() { return out_.get(); }
+  std::FILE* Err() { return err_.get(); }
   // All that was written on the stream from its start; the command may
   // write on after.
-  std::string OutText() { return TextOf(out_); }
-  std::string ErrText() { return TextOf(err_); }
+  std::string OutText() { return TextOf(out_.get()); }
+  std::string ErrText() { return TextOf(err_.get()); }
 
  private:
+  struct Closer {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+  };
+  using Stream = std::unique_ptr<std::FILE, Closer>;
+
   static std::string TextOf(std::FILE* stream);
 
-  std::FILE* out_;
-  std::FILE* err_;
+  Stream out_;
+  Stream err_;
 };
 
 }  // namespace testing_support

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/faults/stock_database.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/named_case.h"
 #include "tests/support/programs.h"
@@ -201,19 +202,11 @@ struct Captured {
 };
 
 Captured RebuildInProcess(const std::string& dir, const RebuildOptions& options) {
-  char* outBytes = nullptr;
-  char* errBytes = nullptr;
-  size_t outLength = 0, errLength = 0;
-  std::FILE* out = ::open_memstream(&outBytes, &outLength);
-  std::FILE* err = ::open_memstream(&errBytes, &errLength);
+  testing_support::CapturedOutput output;
   Captured captured;
-  captured.Status = RunRebuild(dir, options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  captured.Out.assign(outBytes, outLength);
-  captured.Err.assign(errBytes, errLength);
-  std::free(outBytes);
-  std::free(errBytes);
+  captured.Status = RunRebuild(dir, options, output.Out(), output.Err());
+  captured.Out = output.OutText();
+  captured.Err = output.ErrText();
   return captured;
 }
 

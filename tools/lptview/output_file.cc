@@ -56,7 +56,8 @@ base::Status OutputFile::Finish() {
 base::Status WriteOutput(std::string_view bytes, const std::string& path) {
   OutputFile output(path);
   if (base::Status opened = output.Open(); !opened.IsOk()) return opened;
-  output.Write(bytes);
+  // A failed write is kept and returned again by Finish.
+  output.Write(bytes).IgnoreError();
   return output.Finish();
 }
 

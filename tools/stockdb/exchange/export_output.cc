@@ -29,12 +29,13 @@ bool ExportOutput::Check(const Database& db) {
   if (ToStdout()) return true;
   platform::FileSystem& files = *platform::Files();
   platform::FileFacts existing;
-  files.Look(output_, &existing);
+  // A look that fails reads as nothing there: the create says why.
+  files.Look(output_, &existing).IgnoreError();
   if (existing.Kind == FileKind::kMissing) {
     // Nothing there, or a link that leads nowhere, which only --force replaces.
     if (platform::IsPathSeparator(output_.back())) return Say(output_ + " is a directory; --output names the file to write");
     platform::FileFacts link;
-    files.Look(output_, &link, false);
+    files.Look(output_, &link, false).IgnoreError();
     if (link.Kind != FileKind::kMissing && !force_) return Say(output_ + " exists; --force replaces it");
     return true;
   }
@@ -64,7 +65,9 @@ bool ExportOutput::Check(const Database& db) {
 
 ExportOutput::~ExportOutput() {
   file_.reset();
-  if (!temp_.empty()) platform::Files()->Remove(temp_);
+  // Best effort after a failure said already: a temporary left behind is a
+  // leftover the next command removes.
+  if (!temp_.empty()) platform::Files()->Remove(temp_).IgnoreError();
 }
 
 bool ExportOutput::Create() {
@@ -96,7 +99,7 @@ bool ExportOutput::Create() {
   temp_ = std::move(name);
   // A temporary file is private; the output gets the mode any new file
   // would. Should that fail, the output stays private, which loses nothing.
-  file_->SetMode(files.NewFileMode());
+  file_->SetMode(files.NewFileMode()).IgnoreError();
   return true;
 }
 

@@ -611,7 +611,9 @@ class NewDatabase {
     records_.reset();
     for (NewFile& f : files_) {
       f.File.reset();
-      if (!f.Path.empty()) Fs().Remove(f.Path);
+      // Best effort after a failure said already: a file left behind is a
+      // leftover the next command removes.
+      if (!f.Path.empty()) Fs().Remove(f.Path).IgnoreError();
       f = {};
     }
   }
@@ -771,7 +773,8 @@ class MadeDirectory {
   MadeDirectory(const MadeDirectory&) = delete;
   MadeDirectory& operator=(const MadeDirectory&) = delete;
   ~MadeDirectory() {
-    if (!path_.empty()) platform::Files()->RemoveDirectory(path_);
+    // Best effort: an empty directory left behind harms nothing.
+    if (!path_.empty()) platform::Files()->RemoveDirectory(path_).IgnoreError();
   }
 
  private:

@@ -77,7 +77,9 @@ class Rebuilder {
     std::vector<Written> written;
     for (IndexId i : kAllIndexes) {
       if (options_.Indexes[i] && !WriteIndex(i, written)) {
-        for (const Written& w : written) platform::Files()->Remove(w.TemporaryPath);
+        // Best effort after a failure said already: a file left behind is
+        // a leftover the next command removes.
+        for (const Written& w : written) platform::Files()->Remove(w.TemporaryPath).IgnoreError();
         return 1;
       }
     }
@@ -339,7 +341,7 @@ class Rebuilder {
     if (status.IsOk()) status = out->Sync();
     if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
     if (!status.IsOk()) {
-      files.Remove(path);
+      files.Remove(path).IgnoreError();  // best effort, as above
       Say("cannot write the new index " + path + ": " + Reason(status) + "; " + file.Path + " is unchanged");
       return false;
     }

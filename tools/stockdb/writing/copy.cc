@@ -135,7 +135,8 @@ class Copier {
       for (const Replacement& r : replacements) {
         if (!fs.Remove(r.Temporary).IsOk()) left.push_back(r.Temporary);
       }
-      if (made) fs.RemoveDirectory(destination_);
+      // Best effort: an empty directory left behind harms nothing.
+      if (made) fs.RemoveDirectory(destination_).IgnoreError();
       return AfterTakingAway(left, destination_, "nothing was changed");
     };
     for (const StockFile& file : from_.Files) {
@@ -186,7 +187,7 @@ class Copier {
       } else {
         Say("cannot put " + replacements[put.Failed].Target + " in place: " + Reason(put.Failure) + rest);
       }
-      if (made && left.empty()) fs.RemoveDirectory(destination_);
+      if (made && left.empty()) fs.RemoveDirectory(destination_).IgnoreError();  // best effort, as above
       return 1;
     }
     for (size_t n = 0; n < replacements.size(); ++n) {

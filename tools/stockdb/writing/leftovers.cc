@@ -129,9 +129,10 @@ void RemoveLeftoverDirectories(const std::string& parent) {
     if (!files.MayAccess(path, true).IsOk()) continue;
     // Only files are ever written there: one level to empty.
     std::vector<std::string> held;
-    files.ListDirectory(path, &held);
-    for (const std::string& file : held) files.Remove(platform::JoinPath(path, file));
-    files.RemoveDirectory(path);
+    // Best effort: what cannot be removed now is found again next time.
+    files.ListDirectory(path, &held).IgnoreError();
+    for (const std::string& file : held) files.Remove(platform::JoinPath(path, file)).IgnoreError();
+    files.RemoveDirectory(path).IgnoreError();
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 using base::Status;
 using platform::FileKind;
 
-std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
+using base::Describe;
 
 }  // namespace
 
@@ -79,7 +79,7 @@ bool ExportOutput::Create() {
   }
   if (stream_) {
     if (const Status opened = files.OpenForWriting(output_, &file_); !opened.IsOk()) {
-      return Say("cannot write " + output_ + " (" + Reason(opened) + "); choose another --output");
+      return Say("cannot write " + output_ + " (" + Describe(opened) + "); choose another --output");
     }
     return true;
   }
@@ -93,7 +93,7 @@ bool ExportOutput::Create() {
   const std::string prefix = output_.substr(0, start) + "." + output_.substr(start) + ".";
   std::string name;
   if (const Status created = files.CreateTemporary(prefix, &file_, &name); !created.IsOk()) {
-    return Say("cannot create a file in " + directory_ + " (" + Reason(created) +
+    return Say("cannot create a file in " + directory_ + " (" + Describe(created) +
                "); make sure the directory exists and is writable");
   }
   temp_ = std::move(name);
@@ -107,8 +107,8 @@ void ExportOutput::CloseForOthers() { file_.reset(); }
 
 bool ExportOutput::Write(const char* data, size_t size) {
   if (const Status written = file_->Append(data, size); !written.IsOk()) {
-    if (ToStdout()) return Say(std::string("cannot write to standard output (") + Reason(written) + ")");
-    return Say("cannot write " + output_ + " (" + Reason(written) + "); free space or choose another --output");
+    if (ToStdout()) return Say(std::string("cannot write to standard output (") + Describe(written) + ")");
+    return Say("cannot write " + output_ + " (" + Describe(written) + "); free space or choose another --output");
   }
   return true;
 }
@@ -118,7 +118,7 @@ bool ExportOutput::Complete() {
   if (stream_) {
     const Status closed = file_->Close();
     file_.reset();
-    if (!closed.IsOk()) return Say("cannot write " + output_ + " (" + Reason(closed) + ")");
+    if (!closed.IsOk()) return Say("cannot write " + output_ + " (" + Describe(closed) + ")");
     return true;
   }
   if (!Flush() || !Place()) return false;
@@ -136,12 +136,12 @@ bool ExportOutput::Flush() {
   if (file_ == nullptr) status = platform::Files()->OpenForReading(temp_, &file_);
   if (status.IsOk()) status = file_->Sync();
   if (!status.IsOk()) {
-    return Say("cannot write " + output_ + " (" + Reason(status) + "); free space or choose another --output");
+    return Say("cannot write " + output_ + " (" + Describe(status) + "); free space or choose another --output");
   }
   const Status closed = file_->Close();
   file_.reset();
   if (!closed.IsOk()) {
-    return Say("cannot write " + output_ + " (" + Reason(closed) + "); free space or choose another --output");
+    return Say("cannot write " + output_ + " (" + Describe(closed) + "); free space or choose another --output");
   }
   return true;
 }
@@ -157,7 +157,7 @@ bool ExportOutput::Place() {
 }
 
 bool ExportOutput::CannotPlace(const Status& status) {
-  return Say("cannot put " + output_ + " in place (" + Reason(status) + "); check the directory " + directory_ +
+  return Say("cannot put " + output_ + " in place (" + Describe(status) + "); check the directory " + directory_ +
              " and try again");
 }
 

@@ -27,7 +27,7 @@ Status ReadAll(platform::File& file, uint8_t* bytes, size_t length, uint64_t off
 
 std::string DirectoryNotFlushed(const std::string& directory, const Status& status) {
   return "warning: the directory " + (directory.empty() ? std::string(".") : directory) +
-         " could not be flushed (" + std::strerror(status.Errno()) +
+         " could not be flushed (" + base::Describe(status) +
          "): the new files are in place, but a crash before the system writes the directory could undo it";
 }
 

@@ -85,7 +85,7 @@ void RemoveLeftovers(const std::string& directory, std::string_view command, std
   for (const Leftover& leftover : FindLeftovers(directory)) {
     if (const base::Status removed = platform::Files()->Remove(leftover.Path); !removed.IsOk()) {
       std::fprintf(err, "stockdb %.*s: cannot remove %s, left by an interrupted stockdb run: %s; remove it by hand\n",
-                   shown, command.data(), leftover.Path.c_str(), std::strerror(removed.Errno()));
+                   shown, command.data(), leftover.Path.c_str(), base::Describe(removed).c_str());
       continue;
     }
     std::fprintf(out, "stockdb %.*s: removed %s (%s), left by an interrupted stockdb run\n", shown, command.data(),

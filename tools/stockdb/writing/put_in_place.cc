@@ -127,7 +127,7 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
 }
 
 std::string JournalFailure(const PutInPlaceResult& result) {
-  const std::string reason = std::strerror(result.Failure.Errno());
+  const std::string reason = base::Describe(result.Failure);
   switch (result.WhileJournaling) {
     case PutInPlaceResult::JournalStep::kNone:
       return "";

@@ -54,7 +54,7 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
   if (files.empty()) return result;
   result.Journal = InDirectory(directory, JournalName(NameInDirectory(files[0].Target)));
   if (!LearnOldFiles(files, replaceBackups, result)) {
-    // Best effort: the failure is said already, and a temporary left
+    // Best effort: the failure is the one the caller says, and a temporary left
     // behind is a leftover the next command removes.
     for (const Replacement& r : files) fs.Remove(r.Temporary).IgnoreError();
     return result;

@@ -600,6 +600,32 @@ TEST_P(RebuildReadOnlyDirectoryTest, CreatesNothingAndKeepsTheOld) {
 INSTANTIATE_TEST_SUITE_P(Indexes, RebuildReadOnlyDirectoryTest, testing::ValuesIn(kFailureCases),
                          testing_support::CaseName());
 
+// --force removes an earlier backup first; a removal the disk refuses is
+// the failure, said in the disk's words, not taken for a backup that is
+// still there.
+TEST_F(RebuildFixture, ForceSaysWhyAnEarlierBackupCannotBeRemoved) {
+  Prepare(db_, Setup::kBackupOfType);
+  RebuildOptions options;
+  options.Indexes = {false, false, true};
+  options.Force = true;
+  const Contents before = ReadDirectory(db_);
+
+  FaultyFileSystem failing;
+  failing.Only(testing_support::FileCall::kRemove);
+  failing.FailAt(1, EIO);
+  Captured run;
+  {
+    FaultyFileSystem::Installed installed(failing);
+    run = RebuildInProcess(db_, options);
+  }
+
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(failing.Failed(), 1);
+  EXPECT_EQ(run.Err, "stockdb rebuild: cannot keep the old index as " + db_ + "/typex.idx.bak: " +
+                         std::strerror(EIO) + "; " + db_ + "/typex.idx is unchanged\n");
+  EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
+}
+
 struct KillCase {
   const char* Name;
   std::vector<IndexFile> Rebuilt;

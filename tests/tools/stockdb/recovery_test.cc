@@ -21,6 +21,7 @@
 #include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/writing/put_in_place.h"
 #include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
@@ -97,6 +98,19 @@ class RecoveryTest : public testing::Test {
   std::string fresh_;
   std::string db_;
 };
+
+// A name the journal cannot hold fails the placement before anything is
+// touched, and the failure says so in its own words, not an error number's.
+TEST_F(RecoveryTest, ANameTheJournalCannotHoldIsSaidAsSuch) {
+  fs::create_directories(db_);
+  const stockdb::Replacement replacements[] = {{db_ + "/.new", db_ + "/stockdat.dta", db_ + "/stockdat.dta\tbak"}};
+  base::Status notFlushed;
+  const stockdb::PutInPlaceResult put = stockdb::PutInPlace(replacements, db_, false, &notFlushed);
+
+  EXPECT_FALSE(put.Failure.IsOk());
+  EXPECT_EQ(stockdb::JournalFailure(put), "cannot write the journal " + put.Journal + ": a name the journal cannot hold");
+  EXPECT_TRUE(NamesIn(db_).empty());
+}
 
 TEST_F(RecoveryTest, AnInterruptedPlacementIsTurnedBackToTheOldFiles) {
   // Nothing placed yet, some, and all: a journal whose facts show every new

@@ -73,6 +73,20 @@ std::string Status::ToString() const {
   return text;
 }
 
+std::string Describe(const Status& status) {
+  switch (status.KindOf()) {
+    case Status::Kind::kOk:
+      return "no error";
+    case Status::Kind::kSystem:
+      return std::strerror(status.Errno());
+    case Status::Kind::kDamaged:
+      return status.Detail().empty() ? "the contents are damaged" : status.Detail();
+    case Status::Kind::kInvalid:
+      return status.Detail().empty() ? "invalid input" : status.Detail();
+  }
+  return "no error";
+}
+
 bool IsNoRoom(int error) {
   return error == ENOSPC || error == EFBIG
 #ifdef EDQUOT

@@ -24,7 +24,10 @@
 
 namespace base {
 
-class Status {
+// [[nodiscard]]: a step's failure dropped on the floor is a failure nobody
+// hears of; where a caller means to drop one (a clean-up after another
+// failure, whose own failure changes nothing), it says so with IgnoreError().
+class [[nodiscard]] Status {
  public:
   enum class Kind {
     kOk,
@@ -66,6 +69,10 @@ class Status {
   // "STOCKDAT.DTA: the record length is 0".
   std::string ToString() const;
 
+  // Drops the status on purpose: a best-effort step whose failure the
+  // caller can do nothing about. The comment beside each call says why.
+  void IgnoreError() const {}
+
  private:
   struct Rep {
     Kind What = Kind::kOk;
@@ -78,6 +85,13 @@ class Status {
 
   std::unique_ptr<Rep> rep_;  // null: success
 };
+
+// What went wrong, in the words after "cannot write FILE: ": the
+// operating system's words for a refusal ("No space left on device"), the
+// detail of a damaged file or a wrong input, and for a failure that carries
+// neither, its kind ("the contents are damaged", "invalid input"); success
+// is "no error". Never the "Success" strerror gives for 0.
+std::string Describe(const Status& status);
 
 // Whether the errno value `error` says there is no room for what was
 // written (a full disk, a quota, a file grown past what the file system

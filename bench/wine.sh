@@ -37,11 +37,9 @@ for f in "$dir"/*.dta "$dir"/*.idx; do
 done
 
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 # One program kept waiting meanwhile, so that every timed one joins a
 # running server instead of starting it.
-. tests/windows/wine_keeper.sh
+. tests/windows/wine.sh
 trap 'stop_wine; wineserver -k >/dev/null 2>&1 || true' EXIT
 start_wine "$work"
 

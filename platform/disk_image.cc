@@ -85,7 +85,7 @@ std::string ImageProblemText(const base::Status& status) {
       case ENODEV:
         return status.File() + " is no disk image file";
       default:
-        return status.File() + " cannot be read: " + std::strerror(status.Errno());
+        return status.File() + " cannot be read: " + base::Describe(status);
     }
   }
   if (status.Step() == kOpenVolumeStep) return status.File() + " is no FAT disk image that can be read: " + status.Detail();

@@ -38,7 +38,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
   ::signal(SIGBUS, SIG_DFL);
 }
 
-bool InstallHandler() {
+bool InstallBusHandler() {
   if (HandlerInstalled) return true;
   PageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   struct sigaction action {};
@@ -52,13 +52,6 @@ bool InstallHandler() {
 
 }  // namespace
 
-FileView GuardMapping(const uint8_t* base, size_t size) {
-  if (base == nullptr || size == 0 || !InstallHandler()) return {};
-  return guarded_mappings::Add(base, size);
-}
-
-void UnguardMapping(const uint8_t* base) { guarded_mappings::Remove(base); }
-
-int MappingFaults() { return guarded_mappings::Faults(); }
+bool guarded_mappings::InstallHandler() { return InstallBusHandler(); }
 
 }  // namespace platform

@@ -49,3 +49,16 @@ void Lose(Mapping& mapping) {
 int Faults() { return FaultCount; }
 
 }  // namespace platform::guarded_mappings
+
+namespace platform {
+
+FileView GuardMapping(const uint8_t* base, size_t size) {
+  if (base == nullptr || size == 0 || !guarded_mappings::InstallHandler()) return {};
+  return guarded_mappings::Add(base, size);
+}
+
+void UnguardMapping(const uint8_t* base) { guarded_mappings::Remove(base); }
+
+int MappingFaults() { return guarded_mappings::Faults(); }
+
+}  // namespace platform

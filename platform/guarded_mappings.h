@@ -1,7 +1,10 @@
 // The table of guarded mappings (file_mapping.h) that both systems' fault
-// handlers read: the SIGBUS handler on POSIX, the vectored exception handler
-// on Windows. Plain data and no calls, so that a handler may walk it while
-// the copy it interrupted waits.
+// handlers read: the SIGBUS handler on POSIX (file_mapping.cc), the
+// vectored exception handler on Windows (windows_file_mapping.cc). Plain
+// data and no calls, so that a handler may walk it while the copy it
+// interrupted waits. GuardMapping and the rest of file_mapping.h are
+// written once, here, over the one call each system gives: its handler's
+// install.
 #pragma once
 
 #include <csignal>
@@ -29,5 +32,9 @@ Mapping* Holding(const uint8_t* address);
 void Lose(Mapping& mapping);
 // The faults counted since the process started.
 int Faults();
+
+// Installs this system's fault handler once: false where none can guard a
+// mapping, and every file is then read with its own reads.
+bool InstallHandler();
 
 }  // namespace platform::guarded_mappings

@@ -44,25 +44,18 @@ LONG CALLBACK OnReadFault(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-bool InstallHandler() {
+bool InstallExceptionHandler() {
   if (!HandlerInstalled) HandlerInstalled = AddVectoredExceptionHandler(1, OnReadFault) != nullptr;
   return HandlerInstalled;
 }
 #else
 // The copy is no string move here, which the handler could end: nothing is
 // guarded, and every file is read with its own reads.
-bool InstallHandler() { return false; }
+bool InstallExceptionHandler() { return false; }
 #endif
 
 }  // namespace
 
-FileView GuardMapping(const uint8_t* base, size_t size) {
-  if (base == nullptr || size == 0 || !InstallHandler()) return {};
-  return guarded_mappings::Add(base, size);
-}
-
-void UnguardMapping(const uint8_t* base) { guarded_mappings::Remove(base); }
-
-int MappingFaults() { return guarded_mappings::Faults(); }
+bool guarded_mappings::InstallHandler() { return InstallExceptionHandler(); }
 
 }  // namespace platform

@@ -21,13 +21,11 @@ export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build build-windows -j "$(nproc)"
 [ "${1:-}" = "--test" ] || exit 0
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 compare="$(mktemp -d)"
 trap 'rm -rf "$compare"; wineserver -k >/dev/null 2>&1 || true' EXIT
 # The prefix made, and Wine kept up, before the tests start two programs
 # at a time.
-. tests/windows/wine_keeper.sh
+. tests/windows/wine.sh
 start_wine "$compare"
 (cd build-windows && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 

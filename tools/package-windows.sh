@@ -36,8 +36,7 @@ output_dir="${output_dir:-$build_dir}"
 mkdir -p "$output_dir"
 output_dir="$(cd "$output_dir" && pwd)"
 
-package=stock-reports
-programs=(quendix physical stockdb lptview stockgen)
+. "$source_dir/packaging/contents.sh"
 strip=x86_64-w64-mingw32-strip
 
 for tool in "$strip" makensis mandoc col cmark-gfm zip; do

@@ -35,8 +35,7 @@ output_dir="${output_dir:-$build_dir}"
 mkdir -p "$output_dir"
 output_dir="$(cd "$output_dir" && pwd)"
 
-package=stock-reports
-programs=(quendix physical lptview stockdb stockgen)
+. "$source_dir/packaging/contents.sh"
 maintainer="${STOCK_MAINTAINER:-Stock reports maintainers <maintainers@users.noreply.c-seed-c131a76d.example>}"
 
 for tool in cmake ninja strip dpkg-deb dpkg-shlibdeps dpkg-buildflags gzip; do

@@ -46,6 +46,23 @@ TEST(StatusTest, PlainFormsOfEachKind) {
   }
 }
 
+// Describe: the words after "cannot write FILE: ", never the "Success" an
+// error number 0 would give.
+TEST(StatusTest, DescribeSaysEachKindInItsOwnWords) {
+  struct Case {
+    Status Value;
+    const char* Words;
+  } cases[] = {
+      {Status::System(ENOSPC, "write", "CODEX.IDX"), "No space left on device"},
+      {Status::Damaged("the record length is 0", "STOCKDAT.DTA"), "the record length is 0"},
+      {Status::Invalid("a name the journal cannot hold"), "a name the journal cannot hold"},
+      {Status::Damaged(""), "the contents are damaged"},
+      {Status::Invalid(""), "invalid input"},
+      {Status(), "no error"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(base::Describe(c.Value), c.Words);
+}
+
 TEST(StatusTest, CopiesAreIndependent) {
   Status first = Status::Damaged("a loop in the chain");
   Status second = first;

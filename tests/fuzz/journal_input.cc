@@ -86,7 +86,7 @@ void RunJournal(const uint8_t* data, size_t size) {
     }
   }
   MemoryFileSystem start;
-  start.MakeDirectory("db");
+  start.MakeDirectory("db").IgnoreError();  // a new memory file system: it cannot fail
   start.Put("db/" + journalName, MemoryFileSystem::Bytes(text.begin(), text.end()));
   for (size_t i = 0; i < names.size() && i < 8; ++i) {
     const std::string path = "db/" + names[i];

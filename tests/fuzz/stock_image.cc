@@ -181,7 +181,8 @@ int RunDiskImage(const uint8_t* data, size_t size) {
     fat::Volume volume;
     if (!volume.Open(reader, partition).IsOk()) continue;
     std::vector<fat::FatFault> faults;
-    volume.CompareFatCopies(&faults);
+    // Only crashes count here: what the checks find does not.
+    volume.CompareFatCopies(&faults).IgnoreError();
     for (const char* directory : {"", "STOCK"}) {
       if (!volume.SelectDirectory(directory).IsOk()) continue;
       std::vector<fat::ChainStart> starts;
@@ -189,7 +190,7 @@ int RunDiskImage(const uint8_t* data, size_t size) {
         fat::ChainStart start;
         if (volume.Entry(name, &start).IsOk()) starts.push_back(start);
       }
-      volume.CheckChains(starts, &faults);
+      volume.CheckChains(starts, &faults).IgnoreError();
     }
     found += static_cast<int>(faults.size());
   }

@@ -69,7 +69,7 @@ std::string Lower(std::string s) {
 StockFiles FilesOf(MemoryFileSystem& memory, const std::string& directory) {
   StockFiles files;
   std::vector<std::string> names;
-  memory.ListDirectory(directory, &names);
+  memory.ListDirectory(directory, &names).IgnoreError();  // none listed: no files
   for (const std::string& name : names) {
     for (const char* stock : kNames) {
       if (Lower(name) == stock) files[stock] = *memory.Get(directory + "/" + name);
@@ -80,7 +80,7 @@ StockFiles FilesOf(MemoryFileSystem& memory, const std::string& directory) {
 
 // Puts a packed database into `directory`; returns where the input goes on.
 size_t PutDatabase(MemoryFileSystem& memory, const std::string& directory, const uint8_t* data, size_t size) {
-  memory.MakeDirectory(directory);
+  memory.MakeDirectory(directory).IgnoreError();  // a new memory file system: it cannot fail
   size_t at = 0;
   for (const char* name : kNames) {
     if (size - at < 3) break;
@@ -119,7 +119,7 @@ std::FILE* Words() {
 bool RecoverIfThere(const std::string& directory) {
   std::FILE* const err = Words();
   platform::FileFacts facts;
-  platform::Files()->Look(directory, &facts);
+  platform::Files()->Look(directory, &facts).IgnoreError();  // a failed look: no directory to recover
   return facts.Kind != platform::FileKind::kDirectory || stockdb::RecoverBeforeReading(directory, "fuzz", err);
 }
 

@@ -43,7 +43,8 @@ for document in README.md doc/user-guide.md doc/physical-page1.png; do
   cmp -s "$source_dir/$document" "$doc/$(basename "$document")" || fail "the packaged $(basename "$document") is not $document"
 done
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^$package ($version) " || fail "the changelog is not of $package $version"
-for program in quendix physical lptview stockdb stockgen; do
+. "$source_dir/packaging/contents.sh"
+for program in "${programs[@]}"; do
   binary="$root/usr/bin/$program"
   [ -x "$binary" ] || fail "the package has no /usr/bin/$program"
   if readelf -S "$binary" | grep -q '\.symtab\|\.debug_'; then fail "/usr/bin/$program is not stripped"; fi

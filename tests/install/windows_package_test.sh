@@ -20,7 +20,7 @@ source_dir="$1" build_dir="$2" wine="$3"
 : "${WINEPREFIX:?set WINEPREFIX to the Wine prefix of the Windows build}"
 fail() { echo "FAIL: windows package: $*" >&2; exit 1; }
 
-programs=(quendix physical stockdb lptview stockgen)
+. "$source_dir/packaging/contents.sh"
 built=() missing=()
 for program in "${programs[@]}"; do
   if [ -f "$build_dir/bin/$program.exe" ]; then built+=("$program"); else missing+=("$program.exe"); fi

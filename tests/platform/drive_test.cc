@@ -51,7 +51,7 @@ TEST(DriveTest, SystemSelectDriveGoesThroughTheCurrentEnv) {
   ScratchDir drive(ScratchDir::kAside);
   WorkingDirectoryGuard guard;
   ScopedSetting setting("STOCK_DRIVE_A", drive.Path().c_str());
-  SelectDrive('A');
+  ASSERT_TRUE(SelectDrive('A').IsOk());
   EXPECT_EQ(fs::current_path(), fs::path(drive.Path()));
 }
 

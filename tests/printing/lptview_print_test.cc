@@ -82,7 +82,9 @@ class LptviewPrintDrawnTest : public LptviewPrintTest, public testing::WithParam
 TEST_P(LptviewPrintDrawnTest, OneJobWithAPageForEverySheet) {
   SKIP_WITHOUT_PDF_TOOLS();
   ASSERT_NO_FATAL_FAILURE(AddQueue("office"));
-  if (GetParam().Default) ASSERT_TRUE(server_.Client("lpadmin", {"-d", "office"}).Exited(0));
+  if (GetParam().Default) {
+    ASSERT_TRUE(server_.Client("lpadmin", {"-d", "office"}).Exited(0));
+  }
 
   std::vector<std::string> args = {"--print"};
   args.insert(args.end(), GetParam().Printer.begin(), GetParam().Printer.end());
@@ -154,7 +156,9 @@ class LptviewPrintRefusedTest : public LptviewPrintTest, public testing::WithPar
 TEST_P(LptviewPrintRefusedTest, SaysWhyAndSendsNoJob) {
   const RefusedCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(AddQueue("office"));
-  if (c.Queues == Setup::kRejectingQueue) ASSERT_TRUE(server_.Client("cupsreject", {"office"}).Exited(0));
+  if (c.Queues == Setup::kRejectingQueue) {
+    ASSERT_TRUE(server_.Client("cupsreject", {"office"}).Exited(0));
+  }
 
   std::vector<std::string> args = {"--print"};
   args.insert(args.end(), c.Printer.begin(), c.Printer.end());

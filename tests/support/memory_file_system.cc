@@ -325,7 +325,7 @@ Status MemoryFileSystem::RemoveDirectory(const std::string& path) {
     return Status::System(files_.count(key) != 0 ? ENOTDIR : ENOENT, "remove the directory", path);
   }
   std::vector<std::string> names;
-  ListDirectory(path, &names);
+  ListDirectory(path, &names).IgnoreError();  // the directory is there: listing it cannot fail
   if (!names.empty()) return Status::System(ENOTEMPTY, "remove the directory", path);
   directories_.erase(key);
   return Status::Ok();

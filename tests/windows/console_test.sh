@@ -17,17 +17,15 @@ probe="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 stockgen="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
 shots="${4:-}"
 [ -z "$shots" ] || shots="$(mkdir -p "$shots" && cd "$shots" && pwd)"
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 for tool in Xvfb xwd xwdtopnm pnmtopng python3; do
   command -v "$tool" >/dev/null || { echo "windows console: no $tool: the console tests are left out (tools/setup.sh windows)" >&2; exit 0; }
 done
 [ -n "$(find /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine -name 'wineconsole.exe*' 2>/dev/null | head -n 1)" ] ||
   { echo "windows console: no wineconsole: the console tests are left out" >&2; exit 0; }
-. "$(dirname "$0")/wine_keeper.sh"
+. "$(dirname "$0")/wine.sh"
+test_name="windows console"
 
-work="$(mktemp -d)"
-finish() {
+close_display() {
   stop_wine
   # Wine's desktop belongs to the server's session, which ends with the
   # display: the next program gets a server of its own.
@@ -36,10 +34,8 @@ finish() {
   # the server on its way out.
   wineserver -w 2>/dev/null || true
   [ -z "${xvfb:-}" ] || kill "$xvfb" 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
-trap finish EXIT
-cd "$work"
+enter_work close_display
 "$stockgen" -n 300 --seed 11 db >/dev/null 2>&1
 cp -r db damaged
 printf '\377%.0s' $(seq 40) | dd of=damaged/typex.idx bs=1 seek=1044 conv=notrunc status=none
@@ -57,11 +53,6 @@ wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 start_wine "$work"
 
-failures=0
-fail() {
-  failures=$((failures + 1))
-  echo "windows console: $case_name: $*" >&2
-}
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 settings=(STOCK_SPEAKER=off STOCK_SCREEN_DUMP=screen)
 

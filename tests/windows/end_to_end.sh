@@ -10,28 +10,17 @@
 set -euo pipefail
 linux_bin="$(cd "$1" && pwd)"
 windows_bin="$(cd "$2" && pwd)"
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
-. "$(dirname "$0")/wine_keeper.sh"
+. "$(dirname "$0")/wine.sh"
+test_name="windows end to end"
 faketime_lib="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)"
 
-work="$(mktemp -d)"
-finish() {
-  [ -z "${cupsd:-}" ] || kill "$cupsd" 2>/dev/null || true
-  stop_wine
-  [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
-}
-trap finish EXIT
-cd "$work"
+# The spooler, if a case started one, goes before Wine: it holds the
+# keeper's end open.
+stop_cupsd() { [ -z "${cupsd:-}" ] || kill "$cupsd" 2>/dev/null || true; }
+enter_work stop_cupsd
 "$linux_bin/stockgen" -n 300 --seed 11 db >/dev/null 2>&1
 
 start_wine "$work"
-
-failures=0
-fail() {
-  failures=$((failures + 1))
-  echo "windows end to end: $case_name: $*" >&2
-}
 
 # run SIDE DIR KEYS PROGRAM ARGUMENT [SETTING...]: runs one program in a
 # fresh copy of DIR under run.SIDE/, its printer, screen and stderr beside.
@@ -191,7 +180,7 @@ else
     for f in upper/*; do MTOOLS_SKIP_CHECK=1 mcopy -i edrive/c.img "$f" "::STOCK/$(basename "$f")"; done
   fi
   ln -s "$work/edrive" "$e_drive"
-  trap 'rm -f "$e_drive"; finish' EXIT
+  trap 'rm -f "$e_drive"; leave_work' EXIT
   cp -r edrive edrive.before
   quendix_exe="Z:${windows_bin//\//\\}\\quendix.exe"
   physical_exe="Z:${windows_bin//\//\\}\\physical.exe"

@@ -13,17 +13,10 @@ set -euo pipefail
 linux_bin="$(cd "$1" && pwd)"
 windows_bin="$(cd "$2" && pwd)"
 cut_after="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
-. "$(dirname "$0")/wine_keeper.sh"
+. "$(dirname "$0")/wine.sh"
+test_name="windows mapped reads"
 
-work="$(mktemp -d)"
-finish() {
-  stop_wine
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap finish EXIT
-cd "$work"
+enter_work
 items=6000  # about 7 MB of records and 450 KB of listing
 record=1246
 "$linux_bin/stockgen" -n "$items" pristine >/dev/null 2>&1
@@ -31,7 +24,6 @@ start_wine "$work"
 # Windows spells the helper's path with its drive.
 helper="Z:${cut_after//\//\\}"
 
-failures=0
 runs=0
 reported=0
 # The cut lands early, in the middle and late in the walk; the file is left
@@ -40,7 +32,7 @@ for program in quendix physical; do
   keys=C; [ "$program" = physical ] && keys=$'\n'
   for size in "$record" $((3 * record + 700)) $((items / 2 * record + 1)); do
     for before in 1 131072 393216; do
-      name="$program, cut to $size bytes after $before printed"
+      case_name="$program, cut to $size bytes after $before printed"
       runs=$((runs + 1))
       rm -rf run && cp -r pristine run
       status=0
@@ -49,8 +41,7 @@ for program in quendix physical; do
         >/dev/null 2>stderr) || status=$?
       [ "$status" -eq 0 ] && continue  # the cut came after the last read
       if [ "$status" -ne 1 ]; then
-        echo "windows mapped reads: $name: exit $status: $(head -c 300 run/stderr)" >&2
-        failures=$((failures + 1))
+        fail "exit $status: $(head -c 300 run/stderr)"
         continue
       fi
       report="$(tr -d '\r' <run/RECSTOR.ERR 2>/dev/null || true)"
@@ -60,8 +51,7 @@ for program in quendix physical; do
       # The record that could not be read reaches past the new end.
       if [ "$code" != 100 ] || [ "$file" != stockdat.dta ] || [ -z "$at" ] ||
         [ $(((at + 1) * record)) -le "$size" ]; then
-        echo "windows mapped reads: $name: not code 100 past the new end: ${report:-no RECSTOR.ERR}" >&2
-        failures=$((failures + 1))
+        fail "not code 100 past the new end: ${report:-no RECSTOR.ERR}"
         continue
       fi
       reported=$((reported + 1))

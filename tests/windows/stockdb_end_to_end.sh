@@ -14,17 +14,10 @@
 set -euo pipefail
 linux_bin="$(cd "$1" && pwd)"
 windows_bin="$(cd "$2" && pwd)"
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
-. "$(dirname "$0")/wine_keeper.sh"
+. "$(dirname "$0")/wine.sh"
+test_name="stockdb end to end"
 
-work="$(mktemp -d)"
-finish() {
-  stop_wine
-  [ -n "${KEEP_WORK:-}" ] || { chmod -R u+w "$work"; rm -rf "$work"; }
-}
-trap finish EXIT
-cd "$work"
+enter_work
 
 # The inputs, made once and copied to both sides.
 mkdir inputs
@@ -55,12 +48,7 @@ cp -a inputs windows
 
 start_wine "$work"
 
-failures=0
 runs=0
-fail() {
-  failures=$((failures + 1))
-  echo "stockdb end to end: $case_name: $*" >&2
-}
 
 # stockdb SIDE ARGUMENT...: one run in SIDE's directory; its standard
 # output, standard error and exit status in SIDE/run.{out,err,status}.
@@ -179,7 +167,7 @@ if [ -e "$e_drive" ] || [ -L "$e_drive" ]; then
   echo "stockdb end to end: the prefix has a drive E of its own: the drive letter cases are left out" >&2
 else
   ln -s "$work/windows" "$e_drive"
-  trap 'rm -f "$e_drive"; finish' EXIT
+  trap 'rm -f "$e_drive"; leave_work' EXIT
   # on_drive_e NAME LINUX_ARGUMENTS WINDOWS_ARGUMENTS: the command on both
   # sides (each a string of words without blanks in them); Linux's places
   # "upper" and "copied" as Windows's "E:\upper" and "E:\copied".

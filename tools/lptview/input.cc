@@ -15,7 +15,7 @@ std::string ReadStream(const std::string& path) {
     file = platform::Files()->StandardStream(0);  // standard input
   } else if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.IsOk()) {
     // A directory opens for reading, and fails at the first read.
-    if (opened.Errno() != EISDIR) throw std::runtime_error("cannot open " + name + ": " + std::strerror(opened.Errno()));
+    if (opened.Errno() != EISDIR) throw std::runtime_error("cannot open " + name + ": " + base::Describe(opened));
     throw std::runtime_error("cannot read " + name + ": " + std::strerror(EISDIR));
   }
   std::string bytes;
@@ -23,7 +23,7 @@ std::string ReadStream(const std::string& path) {
   for (;;) {
     size_t got = 0;
     if (const base::Status read = file->Read(buffer, sizeof buffer, &got); !read.IsOk()) {
-      throw std::runtime_error("cannot read " + name + ": " + std::strerror(read.Errno()));
+      throw std::runtime_error("cannot read " + name + ": " + base::Describe(read));
     }
     if (got == 0) break;
     bytes.append(buffer, got);

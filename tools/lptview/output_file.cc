@@ -56,13 +56,14 @@ base::Status OutputFile::Finish() {
 base::Status WriteOutput(std::string_view bytes, const std::string& path) {
   OutputFile output(path);
   if (base::Status opened = output.Open(); !opened.IsOk()) return opened;
-  output.Write(bytes);
+  // A failed write is kept and returned again by Finish.
+  output.Write(bytes).IgnoreError();
   return output.Finish();
 }
 
 std::string CannotWrite(const base::Status& failure, std::string_view what, const std::string& path) {
   const int error = failure.Errno();
-  const std::string reason = error != 0 ? std::strerror(error) : failure.Detail();
+  const std::string reason = base::Describe(failure);
   if (IsStandardOutput(path)) return "cannot write " + std::string(what) + " to standard output: " + reason;
   // What to do is for the machine's refusals; a fault of our own (cairo's)
   // has nothing the user could change.

@@ -48,7 +48,8 @@ class PngFiles : public printout::SheetSink {
     if (!failure_.empty()) return;
     const std::string file = prefix_ + "-" + std::to_string(++number_) + ".png";
     OutputFile output(file);
-    output.Open();
+    // A failed open is kept and said by Finished, after the sheet.
+    output.Open().IgnoreError();
     failure_ = Finished(output, image_.Write(sheet, output), "the image", file);
   }
 
@@ -79,7 +80,8 @@ Preview WritePreview(std::string_view stream, const Options& options, Renderers 
   const std::string path = text ? "-" : options.Output;
   const std::string_view what = text ? "the text" : "the PDF";
   OutputFile output(path);
-  output.Open();
+  // A failed open is kept and returned again by Finish.
+  output.Open().IgnoreError();
   base::Status rendered;
   if (text) {
     printout::TextSheets sheets(output);

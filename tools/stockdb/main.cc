@@ -446,7 +446,8 @@ bool RecoveredBeforeReading(const Arguments& a) {
         stockdb::LocateDatabase(*operand).What == stockdb::DatabasePlace::Kind::kNothing) {
       continue;
     }
-    platform::Files()->Look(operand->empty() ? "." : *operand, &facts);
+    // A look that fails reads as no directory: the command says why.
+    platform::Files()->Look(operand->empty() ? "." : *operand, &facts).IgnoreError();
     if (facts.Kind == platform::FileKind::kDirectory) {
       if (!stockdb::RecoverBeforeReading(*operand, a.Command, stderr)) return false;
       continue;

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     for (const std::string_view name : names) {
       const std::string path = platform::JoinPath(options.Directory, name);
       platform::FileFacts facts;
-      platform::Files()->Look(path, &facts, false);
+      // A look that fails reads as nothing there: the write says why.
+      platform::Files()->Look(path, &facts, false).IgnoreError();
       if (facts.Kind != platform::FileKind::kMissing) {
         std::fprintf(stderr, "stockgen: %s exists; --force replaces the database in %s\n", path.c_str(),
                      options.Directory.c_str());

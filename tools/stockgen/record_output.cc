@@ -7,7 +7,7 @@ namespace stockgen {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, const base::Status& status) {
-  throw std::runtime_error(what + " " + path + ": " + std::strerror(status.Errno()));
+  throw std::runtime_error(what + " " + path + ": " + base::Describe(status));
 }
 
 }  // namespace

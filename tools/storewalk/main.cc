@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::string dir = slash == 0 ? "/" : path.substr(0, slash);
     name = path.substr(slash + 1);
     if (const base::Status entered = platform::Files()->ChangeDirectory(dir); !entered.IsOk()) {
-      std::fprintf(stderr, "%s: %s\n", dir.c_str(), std::strerror(entered.Errno()));
+      std::fprintf(stderr, "%s: %s\n", dir.c_str(), base::Describe(entered).c_str());
       return 2;
     }
   }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "format/real48.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/programs.h"
 #include "tests/support/restricted_run.h"
 #include "tests/support/run_program.h"
@@ -507,13 +508,10 @@ struct Outcome {
 
 Outcome Export(const std::string& dir, const ExportOptions& options) {
   const Database db = OpenDatabase(dir);
-  std::FILE* err = std::tmpfile();
+  testing_support::CapturedOutput output;
   Outcome outcome;
-  outcome.Code = RunExport(db, options, err);
-  std::rewind(err);
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, err)) > 0;) outcome.Err.append(chunk, n);
-  std::fclose(err);
+  outcome.Code = RunExport(db, options, output.Err());
+  outcome.Err = output.ErrText();
   return outcome;
 }
 

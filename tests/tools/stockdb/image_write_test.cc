@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/child_process.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/programs.h"
@@ -573,29 +574,6 @@ class NoProgramsHere : public platform::FileSystemWrapper {
   }
 };
 
-// What one in-process run said on standard error.
-class Said {
- public:
-  Said() : out_(std::tmpfile()), err_(std::tmpfile()) {}
-  ~Said() {
-    std::fclose(out_);
-    std::fclose(err_);
-  }
-  std::FILE* Out() { return out_; }
-  std::FILE* Err() { return err_; }
-  std::string Text() {
-    std::string text;
-    std::rewind(err_);
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, err_)) > 0;) text.append(buffer, n);
-    return text;
-  }
-
- private:
-  std::FILE* out_;
-  std::FILE* err_;
-};
-
 TEST_F(ImageWriteTest, WhereNoMtoolsRunsEachWriterRefusesBeforeAnyWorkAndTheImageStillReads) {
   const ImageKind& kind = kKinds[1];
   Make(kind.Make, old_);
@@ -604,40 +582,40 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsEachWriterRefusesBeforeAnyWorkAndTheImag
   const std::string then = " (stockdb copy DIR " + place + ")\n";
   NoProgramsHere system;
   {
-    Said said;
+    testing_support::CapturedOutput said;
     EXPECT_EQ(stockdb::RunRebuild(place, {}, said.Out(), said.Err()), 1);
-    EXPECT_EQ(said.Text(), "stockdb rebuild: cannot write into the disk image " + image_ +
+    EXPECT_EQ(said.ErrText(), "stockdb rebuild: cannot write into the disk image " + image_ +
                                ": stockdb writes into an image through mtools, which does not run on this system; "
                                "nothing was changed. Copy the database out (stockdb copy " + place +
                                " DIR) and rebuild it there, then put it into the image where mtools runs, on Linux" +
                                then);
   }
   {
-    Said said;
+    testing_support::CapturedOutput said;
     stockdb::ImportOptions options;
     options.From = csv_;
     options.Force = true;
     EXPECT_EQ(stockdb::RunImport(place, options, said.Out(), said.Err()), 1);
-    EXPECT_NE(said.Text().find("stockdb import: cannot write into the disk image " + image_ + ": "), std::string::npos)
-        << said.Text();
-    EXPECT_NE(said.Text().find("Import into a directory instead (stockdb import DIR --from FILE), then put it into "
+    EXPECT_NE(said.ErrText().find("stockdb import: cannot write into the disk image " + image_ + ": "), std::string::npos)
+        << said.ErrText();
+    EXPECT_NE(said.ErrText().find("Import into a directory instead (stockdb import DIR --from FILE), then put it into "
                                "the image where mtools runs, on Linux" + then),
               std::string::npos)
-        << said.Text();
+        << said.ErrText();
   }
   {
-    Said said;
+    testing_support::CapturedOutput said;
     EXPECT_EQ(stockdb::RunCopy(new_, stockdb::OpenDatabase(new_), place, {.Force = true}, said.Out(), said.Err()), 1);
-    EXPECT_NE(said.Text().find("Copy into a directory instead, then put it into the image"), std::string::npos)
-        << said.Text();
+    EXPECT_NE(said.ErrText().find("Copy into a directory instead, then put it into the image"), std::string::npos)
+        << said.ErrText();
   }
   EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
 
   // Reading needs no mtools: checked, and copied out.
   EXPECT_EQ(stockdb::CheckDatabase(stockdb::OpenDatabase(place), 0).Found.TotalErrors(), 0);
-  Said said;
+  testing_support::CapturedOutput said;
   const std::string out = scratch_.File("out");
-  EXPECT_EQ(stockdb::RunCopy(place, stockdb::OpenDatabase(place), out, {}, said.Out(), said.Err()), 0) << said.Text();
+  EXPECT_EQ(stockdb::RunCopy(place, stockdb::OpenDatabase(place), out, {}, said.Out(), said.Err()), 0) << said.ErrText();
   EXPECT_EQ(ReadFile(out + "/STOCKDAT.DTA"), ReadFile(old_ + "/stockdat.dta"));
 }
 
@@ -661,12 +639,12 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsAJournalInTheImageKeepsItFromBeingRead) 
 
   NoProgramsHere system;
   stockdb::ImageJournalPlace journalPlace({place, located.Image, located.VolumeOffset});
-  Said said;
+  testing_support::CapturedOutput said;
   EXPECT_FALSE(stockdb::RecoverBeforeReading(journalPlace, place, "check", said.Err()));
-  EXPECT_NE(said.Text().find("cannot be turned back now"), std::string::npos) << said.Text();
-  EXPECT_NE(said.Text().find(": mtools does not run on this system (it does on Linux)"),
+  EXPECT_NE(said.ErrText().find("cannot be turned back now"), std::string::npos) << said.ErrText();
+  EXPECT_NE(said.ErrText().find(": mtools does not run on this system (it does on Linux)"),
             std::string::npos)
-      << said.Text();
+      << said.ErrText();
   EXPECT_TRUE(ReadFile(image_) == before) << "the image changed";
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/captured_output.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/programs.h"
@@ -286,18 +287,13 @@ TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
       SCOPED_TRACE(std::string(c.Name) + ", call " + std::to_string(n) + " fails");
       faulty.Reset();
       faulty.FailAt(n, EIO);
-      std::FILE* out = std::tmpfile();
-      std::FILE* err = std::tmpfile();
+      testing_support::CapturedOutput output;
       int status = 0;
       {
         const testing_support::FaultyFileSystem::Installed installed(faulty);
-        status = c.Run(out, err);
+        status = c.Run(output.Out(), output.Err());
       }
-      std::string said(4096, '\0');
-      std::rewind(err);
-      said.resize(std::fread(said.data(), 1, said.size(), err));
-      std::fclose(out);
-      std::fclose(err);
+      const std::string said = output.ErrText();
       EXPECT_EQ(status, 1);
       EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
       saidWhy = saidWhy || said == c.Says;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/child_process.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
@@ -224,27 +225,22 @@ TEST_F(InterruptedRunTest, AFailedCleanUpSaysWhichFilesAreLeftAndHowTheyGo) {
       files.Only(testing_support::FileCall::kFlush);
       files.FailAt(1, EIO);
     }
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    testing_support::CapturedOutput output;
     {
       testing_support::FaultyFileSystem::Installed installed(files);
       if (c.From.empty()) {
         stockdb::CopyOptions options;
         options.Force = true;
-        EXPECT_EQ(stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), db, options, out, err), 1);
+        EXPECT_EQ(stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), db, options, output.Out(), output.Err()),
+                  1);
       } else {
         stockdb::ImportOptions options;
         options.From = c.From;
         options.Force = true;
-        EXPECT_EQ(stockdb::RunImport(db, options, out, err), 1);
+        EXPECT_EQ(stockdb::RunImport(db, options, output.Out(), output.Err()), 1);
       }
     }
-    std::string said;
-    std::rewind(err);
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, err)) > 0;) said.append(buffer, n);
-    std::fclose(out);
-    std::fclose(err);
+    const std::string said = output.ErrText();
     const std::vector<std::string> left = NamesWith(db, c.Temporaries);
     ASSERT_GE(left.size(), c.AtLeast);
     EXPECT_NE(said.find(c.Says), std::string::npos) << said;

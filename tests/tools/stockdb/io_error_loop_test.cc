@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/named_case.h"
@@ -62,30 +63,6 @@ Snapshot Take(const std::string& place) {
 bool ChecksClean(const std::string& place) {
   return stockdb::CheckDatabase(stockdb::OpenDatabase(place), stockdb::kFindingsPerKind).Found.TotalErrors() == 0;
 }
-
-// Standard output and error of one run, as text.
-class Captured {
- public:
-  Captured() : out_(std::tmpfile()), err_(std::tmpfile()) {}
-  ~Captured() {
-    std::fclose(out_);
-    std::fclose(err_);
-  }
-  std::FILE* Out() { return out_; }
-  std::FILE* Err() { return err_; }
-  std::string ErrText() {
-    std::string text;
-    std::rewind(err_);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, err_)) > 0) text.append(buffer, n);
-    return text;
-  }
-
- private:
-  std::FILE* out_;
-  std::FILE* err_;
-};
 
 enum class Writer { kImport, kRebuild, kCopy };
 
@@ -164,7 +141,7 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
   }
 
   // The whole command, from its first look at its source on.
-  int RunOperation(Captured& captured) {
+  int RunOperation(testing_support::CapturedOutput& captured) {
     switch (GetParam().Writes) {
       case Writer::kImport: {
         stockdb::ImportOptions options;
@@ -200,7 +177,7 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
   FaultyFileSystem faulty;
   long calls = 0;
   {
-    Captured clean;
+    testing_support::CapturedOutput clean;
     int status = 0;
     {
       FaultyFileSystem::Installed installed(faulty);
@@ -225,7 +202,7 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
       Restore();
       faulty.Reset();
       faulty.FailAt(n, errors[n % 3], persistent);
-      Captured run;
+      testing_support::CapturedOutput run;
       int status = 0;
       {
         FaultyFileSystem::Installed installed(faulty);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/faults/stock_database.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/named_case.h"
 #include "tests/support/programs.h"
@@ -201,19 +202,11 @@ struct Captured {
 };
 
 Captured RebuildInProcess(const std::string& dir, const RebuildOptions& options) {
-  char* outBytes = nullptr;
-  char* errBytes = nullptr;
-  size_t outLength = 0, errLength = 0;
-  std::FILE* out = ::open_memstream(&outBytes, &outLength);
-  std::FILE* err = ::open_memstream(&errBytes, &errLength);
+  testing_support::CapturedOutput output;
   Captured captured;
-  captured.Status = RunRebuild(dir, options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  captured.Out.assign(outBytes, outLength);
-  captured.Err.assign(errBytes, errLength);
-  std::free(outBytes);
-  std::free(errBytes);
+  captured.Status = RunRebuild(dir, options, output.Out(), output.Err());
+  captured.Out = output.OutText();
+  captured.Err = output.ErrText();
   return captured;
 }
 
@@ -606,6 +599,32 @@ TEST_P(RebuildReadOnlyDirectoryTest, CreatesNothingAndKeepsTheOld) {
 
 INSTANTIATE_TEST_SUITE_P(Indexes, RebuildReadOnlyDirectoryTest, testing::ValuesIn(kFailureCases),
                          testing_support::CaseName());
+
+// --force removes an earlier backup first; a removal the disk refuses is
+// the failure, said in the disk's words, not taken for a backup that is
+// still there.
+TEST_F(RebuildFixture, ForceSaysWhyAnEarlierBackupCannotBeRemoved) {
+  Prepare(db_, Setup::kBackupOfType);
+  RebuildOptions options;
+  options.Indexes = {false, false, true};
+  options.Force = true;
+  const Contents before = ReadDirectory(db_);
+
+  FaultyFileSystem failing;
+  failing.Only(testing_support::FileCall::kRemove);
+  failing.FailAt(1, EIO);
+  Captured run;
+  {
+    FaultyFileSystem::Installed installed(failing);
+    run = RebuildInProcess(db_, options);
+  }
+
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(failing.Failed(), 1);
+  EXPECT_EQ(run.Err, "stockdb rebuild: cannot keep the old index as " + db_ + "/typex.idx.bak: " +
+                         std::strerror(EIO) + "; " + db_ + "/typex.idx is unchanged\n");
+  EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
+}
 
 struct KillCase {
   const char* Name;

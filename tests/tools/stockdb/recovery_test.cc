@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/captured_output.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/programs.h"
@@ -20,6 +21,7 @@
 #include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/writing/put_in_place.h"
 #include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
@@ -32,14 +34,6 @@ using testing_support::FaultyFileSystem;
 using testing_support::ReadFile;
 
 // What is said on a stream, as text.
-std::string TextOf(std::FILE* stream) {
-  std::string text;
-  std::rewind(stream);
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 std::vector<std::string> NamesIn(const std::string& directory) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
@@ -105,6 +99,19 @@ class RecoveryTest : public testing::Test {
   std::string db_;
 };
 
+// A name the journal cannot hold fails the placement before anything is
+// touched, and the failure says so in its own words, not an error number's.
+TEST_F(RecoveryTest, ANameTheJournalCannotHoldIsSaidAsSuch) {
+  fs::create_directories(db_);
+  const stockdb::Replacement replacements[] = {{db_ + "/.new", db_ + "/stockdat.dta", db_ + "/stockdat.dta\tbak"}};
+  base::Status notFlushed;
+  const stockdb::PutInPlaceResult put = stockdb::PutInPlace(replacements, db_, false, &notFlushed);
+
+  EXPECT_FALSE(put.Failure.IsOk());
+  EXPECT_EQ(stockdb::JournalFailure(put), "cannot write the journal " + put.Journal + ": a name the journal cannot hold");
+  EXPECT_TRUE(NamesIn(db_).empty());
+}
+
 TEST_F(RecoveryTest, AnInterruptedPlacementIsTurnedBackToTheOldFiles) {
   // Nothing placed yet, some, and all: a journal whose facts show every new
   // file in place is turned back too, as the run never said it succeeded.
@@ -112,12 +119,11 @@ TEST_F(RecoveryTest, AnInterruptedPlacementIsTurnedBackToTheOldFiles) {
     SCOPED_TRACE(std::to_string(placed) + " placed");
     fs::remove_all(db_);
     Interrupt(placed, true);
-    std::FILE* err = std::tmpfile();
-    EXPECT_TRUE(stockdb::RecoverBeforeReading(db_, "check", err));
-    EXPECT_EQ(TextOf(err), "stockdb check: " + db_ +
-                               ": an earlier stockdb run was interrupted putting new files in place; turned back by "
-                               "its journal " + db_ + "/stockdb.jnl: the old files are back\n");
-    std::fclose(err);
+    testing_support::CapturedOutput output;
+    EXPECT_TRUE(stockdb::RecoverBeforeReading(db_, "check", output.Err()));
+    EXPECT_EQ(output.ErrText(), "stockdb check: " + db_ +
+                                    ": an earlier stockdb run was interrupted putting new files in place; turned back "
+                                    "by its journal " + db_ + "/stockdb.jnl: the old files are back\n");
     ExpectOld();
     // Made again, it finds nothing to do.
     EXPECT_EQ(stockdb::TurnBackInterrupted(db_).What, stockdb::Recovery::Outcome::kNoJournal);
@@ -133,15 +139,14 @@ TEST_F(RecoveryTest, NewFilesWithoutOldOnesAreRemoved) {
 TEST_F(RecoveryTest, AJournalThatCannotBeActedOnRefusesTheDatabase) {
   Interrupt(2, true);
   FaultyFileSystem readOnly;
-  std::FILE* err = std::tmpfile();
+  testing_support::CapturedOutput output;
   {
     // A directory mounted read-only.
     readOnly.ReadOnly(db_, EROFS);
     FaultyFileSystem::Installed installed(readOnly);
-    EXPECT_FALSE(stockdb::RecoverBeforeReading(db_, "export", err));
+    EXPECT_FALSE(stockdb::RecoverBeforeReading(db_, "export", output.Err()));
   }
-  const std::string said = TextOf(err);
-  std::fclose(err);
+  const std::string said = output.ErrText();
   EXPECT_NE(said.find("stockdb export: " + db_ + ": an earlier stockdb run was interrupted"), std::string::npos)
       << said;
   EXPECT_NE(said.find("Read-only file system"), std::string::npos) << said;
@@ -171,10 +176,9 @@ TEST_F(RecoveryTest, AJournalTornInTheWritingIsDroppedOneNotOursRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     testing_support::WriteFile(db_ + "/STOCKDB.JNL", c.Text);
-    std::FILE* err = std::tmpfile();
-    const bool read = stockdb::RecoverBeforeReading(db_, "info", err);
-    const std::string said = TextOf(err);
-    std::fclose(err);
+    testing_support::CapturedOutput output;
+    const bool read = stockdb::RecoverBeforeReading(db_, "info", output.Err());
+    const std::string said = output.ErrText();
     EXPECT_EQ(read, c.What == stockdb::Recovery::Outcome::kTorn);
     EXPECT_EQ(fs::exists(db_ + "/STOCKDB.JNL"), c.What == stockdb::Recovery::Outcome::kCannot);
     if (c.What == stockdb::Recovery::Outcome::kTorn) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "format/replacement_journal.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/programs.h"
@@ -141,16 +142,9 @@ TEST_F(ReportsAfterInterruptionTest, AnImportThatFailedHalfWayIsNotReadUntilChec
     stockdb::ImportOptions options;
     options.From = csv;
     options.Force = true;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = 0;
-    {
-      testing_support::FaultyFileSystem::Installed installed(faulty);
-      status = stockdb::RunImport(db, options, out, err);
-    }
-    std::fclose(out);
-    std::fclose(err);
-    return status;
+    testing_support::CapturedOutput output;
+    const testing_support::FaultyFileSystem::Installed installed(faulty);
+    return stockdb::RunImport(db, options, output.Out(), output.Err());
   };
   restore();
   const std::vector<std::string> oldPrintouts = Printouts(db);

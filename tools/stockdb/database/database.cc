@@ -66,7 +66,8 @@ enum class Written { kDirectory, kImage, kNeither };
 
 Written WrittenAs(const std::string& argument) {
   platform::FileFacts facts;
-  platform::Files()->Look(argument, &facts);
+  // A look that fails reads as nothing there: the open that follows says why.
+  platform::Files()->Look(argument, &facts).IgnoreError();
   const bool found = facts.Kind != platform::FileKind::kMissing;
   if (facts.Kind == platform::FileKind::kDirectory) return Written::kDirectory;
   return found || fat::SplitImagePath(argument).Image != argument ? Written::kImage : Written::kNeither;

@@ -13,7 +13,7 @@ bool ImageVolume::Open(const std::string& argument, const fat::ImagePath& path, 
   if (opened.Step() == platform::kOpenImageStep) {
     // stockdb names any file it cannot open by its error, a directory too.
     *problem = opened.File() + (opened.Errno() == ENOENT ? std::string(" does not exist")
-                                                         : " cannot be read: " + std::string(std::strerror(opened.Errno())));
+                                                         : " cannot be read: " + base::Describe(opened));
   } else {
     *problem = platform::ImageProblemText(opened);
   }

@@ -12,7 +12,7 @@ namespace {
 using base::Status;
 using platform::FileKind;
 
-std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
+using base::Describe;
 
 }  // namespace
 
@@ -29,12 +29,13 @@ bool ExportOutput::Check(const Database& db) {
   if (ToStdout()) return true;
   platform::FileSystem& files = *platform::Files();
   platform::FileFacts existing;
-  files.Look(output_, &existing);
+  // A look that fails reads as nothing there: the create says why.
+  files.Look(output_, &existing).IgnoreError();
   if (existing.Kind == FileKind::kMissing) {
     // Nothing there, or a link that leads nowhere, which only --force replaces.
     if (platform::IsPathSeparator(output_.back())) return Say(output_ + " is a directory; --output names the file to write");
     platform::FileFacts link;
-    files.Look(output_, &link, false);
+    files.Look(output_, &link, false).IgnoreError();
     if (link.Kind != FileKind::kMissing && !force_) return Say(output_ + " exists; --force replaces it");
     return true;
   }
@@ -64,7 +65,9 @@ bool ExportOutput::Check(const Database& db) {
 
 ExportOutput::~ExportOutput() {
   file_.reset();
-  if (!temp_.empty()) platform::Files()->Remove(temp_);
+  // Best effort after a failure said already: a temporary left behind is a
+  // leftover the next command removes.
+  if (!temp_.empty()) platform::Files()->Remove(temp_).IgnoreError();
 }
 
 bool ExportOutput::Create() {
@@ -76,7 +79,7 @@ bool ExportOutput::Create() {
   }
   if (stream_) {
     if (const Status opened = files.OpenForWriting(output_, &file_); !opened.IsOk()) {
-      return Say("cannot write " + output_ + " (" + Reason(opened) + "); choose another --output");
+      return Say("cannot write " + output_ + " (" + Describe(opened) + "); choose another --output");
     }
     return true;
   }
@@ -90,13 +93,13 @@ bool ExportOutput::Create() {
   const std::string prefix = output_.substr(0, start) + "." + output_.substr(start) + ".";
   std::string name;
   if (const Status created = files.CreateTemporary(prefix, &file_, &name); !created.IsOk()) {
-    return Say("cannot create a file in " + directory_ + " (" + Reason(created) +
+    return Say("cannot create a file in " + directory_ + " (" + Describe(created) +
                "); make sure the directory exists and is writable");
   }
   temp_ = std::move(name);
   // A temporary file is private; the output gets the mode any new file
   // would. Should that fail, the output stays private, which loses nothing.
-  file_->SetMode(files.NewFileMode());
+  file_->SetMode(files.NewFileMode()).IgnoreError();
   return true;
 }
 
@@ -104,8 +107,8 @@ void ExportOutput::CloseForOthers() { file_.reset(); }
 
 bool ExportOutput::Write(const char* data, size_t size) {
   if (const Status written = file_->Append(data, size); !written.IsOk()) {
-    if (ToStdout()) return Say(std::string("cannot write to standard output (") + Reason(written) + ")");
-    return Say("cannot write " + output_ + " (" + Reason(written) + "); free space or choose another --output");
+    if (ToStdout()) return Say(std::string("cannot write to standard output (") + Describe(written) + ")");
+    return Say("cannot write " + output_ + " (" + Describe(written) + "); free space or choose another --output");
   }
   return true;
 }
@@ -115,7 +118,7 @@ bool ExportOutput::Complete() {
   if (stream_) {
     const Status closed = file_->Close();
     file_.reset();
-    if (!closed.IsOk()) return Say("cannot write " + output_ + " (" + Reason(closed) + ")");
+    if (!closed.IsOk()) return Say("cannot write " + output_ + " (" + Describe(closed) + ")");
     return true;
   }
   if (!Flush() || !Place()) return false;
@@ -133,12 +136,12 @@ bool ExportOutput::Flush() {
   if (file_ == nullptr) status = platform::Files()->OpenForReading(temp_, &file_);
   if (status.IsOk()) status = file_->Sync();
   if (!status.IsOk()) {
-    return Say("cannot write " + output_ + " (" + Reason(status) + "); free space or choose another --output");
+    return Say("cannot write " + output_ + " (" + Describe(status) + "); free space or choose another --output");
   }
   const Status closed = file_->Close();
   file_.reset();
   if (!closed.IsOk()) {
-    return Say("cannot write " + output_ + " (" + Reason(closed) + "); free space or choose another --output");
+    return Say("cannot write " + output_ + " (" + Describe(closed) + "); free space or choose another --output");
   }
   return true;
 }
@@ -154,7 +157,7 @@ bool ExportOutput::Place() {
 }
 
 bool ExportOutput::CannotPlace(const Status& status) {
-  return Say("cannot put " + output_ + " in place (" + Reason(status) + "); check the directory " + directory_ +
+  return Say("cannot put " + output_ + " in place (" + Describe(status) + "); check the directory " + directory_ +
              " and try again");
 }
 

@@ -44,6 +44,7 @@ namespace stockdb {
 namespace {
 
 namespace layout = format::stock_layout;
+using base::Describe;
 using base::Status;
 using import::Cell;
 using import::Row;
@@ -500,7 +501,7 @@ class NewDatabase {
       NewFile& f = files_[id];
       if (const Status created = Fs().CreateTemporary(Join("." + name + ".import-"), &f.File, &f.Path);
           !created.IsOk()) {
-        return Fail("cannot create a new file in " + Shown() + ": " + Reason(created));
+        return Fail("cannot create a new file in " + Shown() + ": " + Describe(created));
       }
       made_.push_back(f.Path);
     }
@@ -547,13 +548,13 @@ class NewDatabase {
       platform::DosName name;
       target = Join(platform::FindDosName(directory_.c_str(), wanted.c_str(), &name) == 0 ? name.Found : wanted);
       if (const Status taken = TakeModeAndOwner(*f.File, target); !taken.IsOk()) {
-        return Fail("cannot set the mode of " + f.Path + ": " + Reason(taken));
+        return Fail("cannot set the mode of " + f.Path + ": " + Describe(taken));
       }
       if (const Status flushed = f.File->Sync(); !flushed.IsOk()) {
-        return Fail("cannot flush " + f.Path + ": " + Reason(flushed));
+        return Fail("cannot flush " + f.Path + ": " + Describe(flushed));
       }
       if (const Status closed = f.File->Close(); !closed.IsOk()) {
-        return Fail("cannot write " + f.Path + ": " + Reason(closed));
+        return Fail("cannot write " + f.Path + ": " + Describe(closed));
       }
       f.File.reset();
     }
@@ -579,9 +580,9 @@ class NewDatabase {
       std::string message = JournalFailure(put);
       if (message.empty()) {
         const Replacement& r = replacements[put.Failed];
-        message = put.WhileKeeping ? "cannot keep " + r.Target + " as " + r.Backup + ": " + Reason(put.Failure)
+        message = put.WhileKeeping ? "cannot keep " + r.Target + " as " + r.Backup + ": " + Describe(put.Failure)
                                    : "cannot put the new " + std::string(SpecOf(kAllFiles[put.Failed]).Name) +
-                                         " in place of " + r.Target + ": " + Reason(put.Failure);
+                                         " in place of " + r.Target + ": " + Describe(put.Failure);
       }
       if (put.LeftNew.empty()) return Fail(message);
       std::string left;
@@ -611,7 +612,9 @@ class NewDatabase {
     records_.reset();
     for (NewFile& f : files_) {
       f.File.reset();
-      if (!f.Path.empty()) Fs().Remove(f.Path);
+      // Best effort after a failure said already: a file left behind is a
+      // leftover the next command removes.
+      if (!f.Path.empty()) Fs().Remove(f.Path).IgnoreError();
       f = {};
     }
   }
@@ -643,7 +646,6 @@ class NewDatabase {
   };
 
   static platform::FileSystem& Fs() { return *platform::Files(); }
-  static std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
 
   std::string Join(const std::string& name) const { return platform::JoinPath(directory_, name); }
 
@@ -654,13 +656,13 @@ class NewDatabase {
     switch (result.Failed) {
       case NewDataFile::Step::kNone: return true;
       case NewDataFile::Step::kMakeWaiting:
-        return Fail("cannot create a file in " + Shown() + ": " + Reason(result.Status));
+        return Fail("cannot create a file in " + Shown() + ": " + Describe(result.Status));
       case NewDataFile::Step::kWriteWaiting:
-        return Fail("cannot write a file in " + Shown() + ": " + Reason(result.Status));
+        return Fail("cannot write a file in " + Shown() + ": " + Describe(result.Status));
       case NewDataFile::Step::kReadWaiting:
-        return Fail("cannot read back a file in " + Shown() + ": " + Reason(result.Status));
+        return Fail("cannot read back a file in " + Shown() + ": " + Describe(result.Status));
       case NewDataFile::Step::kWriteData:
-        return Fail("cannot write " + Data().Path + ": " + Reason(result.Status));
+        return Fail("cannot write " + Data().Path + ": " + Describe(result.Status));
     }
     return false;
   }
@@ -679,12 +681,12 @@ class NewDatabase {
       std::string path;
       if (const Status created = Fs().CreateTemporary(Join(".import-unnumbered-"), &laterFile_, &path);
           !created.IsOk()) {
-        return Fail("cannot create a file in " + Shown() + ": " + Reason(created));
+        return Fail("cannot create a file in " + Shown() + ": " + Describe(created));
       }
       if (!Fs().Remove(path).IsOk()) made_.push_back(path);
     }
     if (const Status written = laterFile_->WriteAt(laterSpilled_, later_.data(), later_.size()); !written.IsOk()) {
-      return Fail("cannot write a file in " + Shown() + ": " + Reason(written));
+      return Fail("cannot write a file in " + Shown() + ": " + Describe(written));
     }
     laterSpilled_ += later_.size();
     later_.clear();
@@ -708,7 +710,7 @@ class NewDatabase {
       for (uint64_t at = 0; at < laterSpilled_;) {
         const size_t size = static_cast<size_t>(std::min<uint64_t>(laterSpilled_ - at, later_.size()));
         if (const Status read = ReadAll(*laterFile_, later_.data(), size, at); !read.IsOk()) {
-          return Fail("cannot read back a file in " + Shown() + ": " + Reason(read));
+          return Fail("cannot read back a file in " + Shown() + ": " + Describe(read));
         }
         if (!place(later_.data(), size)) return false;
         at += size;
@@ -771,7 +773,8 @@ class MadeDirectory {
   MadeDirectory(const MadeDirectory&) = delete;
   MadeDirectory& operator=(const MadeDirectory&) = delete;
   ~MadeDirectory() {
-    if (!path_.empty()) platform::Files()->RemoveDirectory(path_);
+    // Best effort: an empty directory left behind harms nothing.
+    if (!path_.empty()) platform::Files()->RemoveDirectory(path_).IgnoreError();
   }
 
  private:
@@ -856,7 +859,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   const bool made = making.IsOk();
   if (!made && making.Errno() != EEXIST) {
     std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(),
-                 std::strerror(making.Errno()));
+                 base::Describe(making).c_str());
     return 1;
   }
   // Before the new files, so that it goes after them.
@@ -886,7 +889,7 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     }
   } else if (const Status readable = platform::Files()->MayAccess(options.From, false); !readable.IsOk()) {
     std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(),
-                 std::strerror(readable.Errno()));
+                 base::Describe(readable).c_str());
     return 1;
   }
 
@@ -956,7 +959,7 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& place, con
   PrivateDirectory work;
   if (const Status made = work.Make(); !made.IsOk()) {
     std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
-                 work.Path().c_str(), std::strerror(made.Errno()));
+                 work.Path().c_str(), base::Describe(made).c_str());
     return 1;
   }
   ImportOptions fresh = options;

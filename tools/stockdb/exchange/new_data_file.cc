@@ -158,7 +158,7 @@ NewDataFile::Result NewDataFile::Write() {
   const uint64_t size = static_cast<uint64_t>(last + 1) * kRecordLength;
   // Blocks allocated ahead: ext4 then only copies into them. A file system
   // that cannot is written as it is.
-  data_.Preallocate(0, size);
+  data_.Preallocate(0, size).IgnoreError();
   window_.resize(static_cast<size_t>(std::min(kWindowRecords, last + 1)) * kRecordLength + kBucketBytes);
 
   int64_t nextFree = NextFree(1);

@@ -33,7 +33,7 @@ bool Exists(const std::string& path) {
   return platform::Files()->Look(path, &facts, false).IsOk() && facts.Kind != platform::FileKind::kMissing;
 }
 
-std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
+using base::Describe;
 
 struct Written {
   IndexId Index = IndexId::kCode;
@@ -77,7 +77,9 @@ class Rebuilder {
     std::vector<Written> written;
     for (IndexId i : kAllIndexes) {
       if (options_.Indexes[i] && !WriteIndex(i, written)) {
-        for (const Written& w : written) platform::Files()->Remove(w.TemporaryPath);
+        // Best effort after a failure said already: a file left behind is
+        // a leftover the next command removes.
+        for (const Written& w : written) platform::Files()->Remove(w.TemporaryPath).IgnoreError();
         return 1;
       }
     }
@@ -105,14 +107,14 @@ class Rebuilder {
     if (!MayWriteIntoImage(target, rebuilt, {"rebuild", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
     if (const Status made = work.Make(); !made.IsOk()) {
-      Say("cannot make a directory to rebuild in (" + work.Path() + "): " + Reason(made) + "; nothing was changed");
+      Say("cannot make a directory to rebuild in (" + work.Path() + "): " + Describe(made) + "; nothing was changed");
       return 1;
     }
     for (const StockFile& file : db_.Files) {
       if (!file.Present) continue;
       const std::string path = platform::JoinPath(work.Path(), file.Spec->Name);
       if (const Status copied = WriteNewFile(path, file.Bytes(), 0600); !copied.IsOk()) {
-        Say("cannot copy " + file.Path + " out of the image into " + path + ": " + Reason(copied) +
+        Say("cannot copy " + file.Path + " out of the image into " + path + ": " + Describe(copied) +
             "; nothing was changed");
         return 1;
       }
@@ -151,7 +153,7 @@ class Rebuilder {
       }
     }
     if (refused.empty()) return true;
-    Say(refused + " cannot be written (" + Reason(status) +
+    Say(refused + " cannot be written (" + Describe(status) +
         "), and a rebuild replaces the indexes where they are: copy the database to a directory you may write "
         "(cp -r " + directory + " COPY) and rebuild the copy; nothing was changed");
     return false;
@@ -274,10 +276,10 @@ class Rebuilder {
       }
       const Replacement& r = replacements[put.Failed];
       if (put.WhileKeeping) {
-        Say("cannot keep the old index as " + r.Backup + ": " + Reason(put.Failure) + "; " + r.Target +
+        Say("cannot keep the old index as " + r.Backup + ": " + Describe(put.Failure) + "; " + r.Target +
             " is unchanged" + rest);
       } else {
-        Say("cannot put the new index in place of " + r.Target + ": " + Reason(put.Failure) + "; it is unchanged" +
+        Say("cannot put the new index in place of " + r.Target + ": " + Describe(put.Failure) + "; it is unchanged" +
             rest);
       }
       return false;
@@ -329,7 +331,7 @@ class Rebuilder {
     std::unique_ptr<platform::File> out;
     std::string path;
     if (const Status created = files.CreateTemporary(prefix, &out, &path); !created.IsOk()) {
-      Say("cannot create a new index beside " + file.Path + ": " + Reason(created) + "; it is unchanged");
+      Say("cannot create a new index beside " + file.Path + ": " + Describe(created) + "; it is unchanged");
       return false;
     }
     format::TreeResult result;
@@ -339,8 +341,8 @@ class Rebuilder {
     if (status.IsOk()) status = out->Sync();
     if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
     if (!status.IsOk()) {
-      files.Remove(path);
-      Say("cannot write the new index " + path + ": " + Reason(status) + "; " + file.Path + " is unchanged");
+      files.Remove(path).IgnoreError();  // best effort, as above
+      Say("cannot write the new index " + path + ": " + Describe(status) + "; " + file.Path + " is unchanged");
       return false;
     }
     written.TemporaryPath = path;

@@ -23,7 +23,7 @@ namespace {
 
 using base::Status;
 
-std::string Reason(const Status& status) { return std::strerror(status.Errno()); }
+using base::Describe;
 
 // The last component of a path: a stock file's name as its place has it.
 std::string BaseName(const std::string& path) {
@@ -90,14 +90,14 @@ class Copier {
     if (!MayWriteIntoImage(target, kAllFiles, {"copy", options_.Force, ""}, err_)) return 1;
     PrivateDirectory work;
     if (const Status made = work.Make(); !made.IsOk()) {
-      Say("cannot make a directory to copy through (" + work.Path() + "): " + Reason(made) + "; nothing was changed");
+      Say("cannot make a directory to copy through (" + work.Path() + "): " + Describe(made) + "; nothing was changed");
       return 1;
     }
     std::vector<NewStockFile> files;
     for (const StockFile& file : from_.Files) {
       const std::string path = platform::JoinPath(work.Path(), file.Spec->Name);
       if (const Status written = WriteNewFile(path, file.Bytes(), 0600); !written.IsOk()) {
-        Say("cannot write " + path + ": " + Reason(written) + "; nothing was changed");
+        Say("cannot write " + path + ": " + Describe(written) + "; nothing was changed");
         return 1;
       }
       files.push_back({file.Spec->Id, path});
@@ -115,7 +115,7 @@ class Copier {
     const Status making = fs.MakeDirectory(destination_);
     const bool made = making.IsOk();
     if (!made && making.Errno() != EEXIST) {
-      Say("cannot make the directory " + destination_ + ": " + Reason(making));
+      Say("cannot make the directory " + destination_ + ": " + Describe(making));
       return 1;
     }
     Database there = OpenDatabase(destination_);
@@ -135,7 +135,8 @@ class Copier {
       for (const Replacement& r : replacements) {
         if (!fs.Remove(r.Temporary).IsOk()) left.push_back(r.Temporary);
       }
-      if (made) fs.RemoveDirectory(destination_);
+      // Best effort: an empty directory left behind harms nothing.
+      if (made) fs.RemoveDirectory(destination_).IgnoreError();
       return AfterTakingAway(left, destination_, "nothing was changed");
     };
     for (const StockFile& file : from_.Files) {
@@ -158,7 +159,7 @@ class Copier {
       std::string path;
       const std::string prefix = platform::JoinPath(destination_, "." + name + ".copy-");
       if (const Status created = fs.CreateTemporary(prefix, &out, &path); !created.IsOk()) {
-        Say("cannot create a new file in " + destination_ + ": " + Reason(created) + "; " + abandon());
+        Say("cannot create a new file in " + destination_ + ": " + Describe(created) + "; " + abandon());
         return 1;
       }
       replacements.push_back({path, target, backup});
@@ -168,7 +169,7 @@ class Copier {
       if (status.IsOk()) status = out->Sync();
       if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
       if (!status.IsOk()) {
-        Say("cannot write " + path + ": " + Reason(status) + "; " + abandon());
+        Say("cannot write " + path + ": " + Describe(status) + "; " + abandon());
         return 1;
       }
     }
@@ -187,11 +188,11 @@ class Copier {
         Say(journal + rest);
       } else if (put.WhileKeeping) {
         const Replacement& r = replacements[put.Failed];
-        Say("cannot keep " + r.Target + " as " + r.Backup + ": " + Reason(put.Failure) + rest);
+        Say("cannot keep " + r.Target + " as " + r.Backup + ": " + Describe(put.Failure) + rest);
       } else {
-        Say("cannot put " + replacements[put.Failed].Target + " in place: " + Reason(put.Failure) + rest);
+        Say("cannot put " + replacements[put.Failed].Target + " in place: " + Describe(put.Failure) + rest);
       }
-      if (made && left.empty()) fs.RemoveDirectory(destination_);
+      if (made && left.empty()) fs.RemoveDirectory(destination_).IgnoreError();  // best effort, as above
       return 1;
     }
     for (size_t n = 0; n < replacements.size(); ++n) {

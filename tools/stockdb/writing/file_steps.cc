@@ -27,7 +27,7 @@ Status ReadAll(platform::File& file, uint8_t* bytes, size_t length, uint64_t off
 
 std::string DirectoryNotFlushed(const std::string& directory, const Status& status) {
   return "warning: the directory " + (directory.empty() ? std::string(".") : directory) +
-         " could not be flushed (" + std::strerror(status.Errno()) +
+         " could not be flushed (" + base::Describe(status) +
          "): the new files are in place, but a crash before the system writes the directory could undo it";
 }
 
@@ -38,7 +38,9 @@ Status WriteNewFile(const std::string& path, std::span<const uint8_t> bytes, uin
   Status status = file->WriteAt(0, bytes.data(), bytes.size());
   if (status.IsOk()) status = file->Sync();
   if (Status closed = file->Close(); status.IsOk()) status = std::move(closed);
-  if (!status.IsOk()) files.Remove(path);
+  // Best effort: the write's failure is the one said, and a file left
+  // behind is a leftover the next command removes.
+  if (!status.IsOk()) files.Remove(path).IgnoreError();
   return status;
 }
 
@@ -49,7 +51,7 @@ Status TakeModeAndOwner(platform::File& file, const std::string& oldPath) {
   if (Status status = file.SetMode(hadOld ? old.Mode : files.NewFileMode()); !status.IsOk()) return status;
   // Only the superuser may give a file away: anyone else's failure here is
   // no failure.
-  if (hadOld) file.SetOwner(old.Owner, old.Group);
+  if (hadOld) file.SetOwner(old.Owner, old.Group).IgnoreError();
   return Status::Ok();
 }
 

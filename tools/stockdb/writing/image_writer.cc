@@ -78,7 +78,7 @@ class ImageWriter {
       return false;
     }
     if (const base::Status writable = platform::Files()->MayAccess(target_.Path.Image, true); !writable.IsOk()) {
-      Say(target_.Path.Image + " cannot be written (" + std::strerror(writable.Errno()) +
+      Say(target_.Path.Image + " cannot be written (" + base::Describe(writable) +
           "): make it writable, or write into a copy of it; nothing was changed");
       return false;
     }
@@ -201,7 +201,7 @@ class ImageWriter {
       base::Status looked = platform::Files()->Look(slot.File->HostPath, &facts);
       if (looked.IsOk() && facts.Kind == platform::FileKind::kMissing) looked = base::Status::System(ENOENT);
       if (!looked.IsOk()) {
-        Say("cannot read the new " + slot.Final + " (" + slot.File->HostPath + "): " + std::strerror(looked.Errno()) +
+        Say("cannot read the new " + slot.Final + " (" + slot.File->HostPath + "): " + base::Describe(looked) +
             "; nothing was changed");
         return false;
       }

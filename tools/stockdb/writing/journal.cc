@@ -81,7 +81,8 @@ Status WriteJournal(const std::string& path, const std::string& directory, std::
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   if (Status written = WriteNewFile(path, bytes, files.NewFileMode()); !written.IsOk()) return written;
   if (Status flushed = files.SyncDirectory(directory); !flushed.IsOk()) {
-    files.Remove(path);
+    // Best effort: the flush's failure is the one said.
+    files.Remove(path).IgnoreError();
     return flushed;
   }
   return Status::Ok();

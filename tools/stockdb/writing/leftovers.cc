@@ -85,7 +85,7 @@ void RemoveLeftovers(const std::string& directory, std::string_view command, std
   for (const Leftover& leftover : FindLeftovers(directory)) {
     if (const base::Status removed = platform::Files()->Remove(leftover.Path); !removed.IsOk()) {
       std::fprintf(err, "stockdb %.*s: cannot remove %s, left by an interrupted stockdb run: %s; remove it by hand\n",
-                   shown, command.data(), leftover.Path.c_str(), std::strerror(removed.Errno()));
+                   shown, command.data(), leftover.Path.c_str(), base::Describe(removed).c_str());
       continue;
     }
     std::fprintf(out, "stockdb %.*s: removed %s (%s), left by an interrupted stockdb run\n", shown, command.data(),
@@ -129,9 +129,10 @@ void RemoveLeftoverDirectories(const std::string& parent) {
     if (!files.MayAccess(path, true).IsOk()) continue;
     // Only files are ever written there: one level to empty.
     std::vector<std::string> held;
-    files.ListDirectory(path, &held);
-    for (const std::string& file : held) files.Remove(platform::JoinPath(path, file));
-    files.RemoveDirectory(path);
+    // Best effort: what cannot be removed now is found again next time.
+    files.ListDirectory(path, &held).IgnoreError();
+    for (const std::string& file : held) files.Remove(platform::JoinPath(path, file)).IgnoreError();
+    files.RemoveDirectory(path).IgnoreError();
   }
 }
 

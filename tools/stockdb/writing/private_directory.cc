@@ -28,9 +28,11 @@ PrivateDirectory::~PrivateDirectory() {
   platform::FileSystem& files = *platform::Files();
   // Only files are ever written here: one level to empty.
   std::vector<std::string> names;
-  files.ListDirectory(path_, &names);
-  for (const std::string& name : names) files.Remove(platform::JoinPath(path_, name));
-  files.RemoveDirectory(path_);
+  // Best effort: what cannot be removed is a leftover the next command
+  // removes.
+  files.ListDirectory(path_, &names).IgnoreError();
+  for (const std::string& name : names) files.Remove(platform::JoinPath(path_, name)).IgnoreError();
+  files.RemoveDirectory(path_).IgnoreError();
 }
 
 }  // namespace stockdb

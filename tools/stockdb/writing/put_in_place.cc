@@ -24,8 +24,14 @@ bool LearnOldFiles(std::span<const Replacement> files, bool replaceBackups, PutI
     if (status.IsOk()) {
       result.HadOld[i] = facts.Kind != platform::FileKind::kMissing;
       if (!result.HadOld[i]) continue;
-      if (replaceBackups) fs.Remove(r.Backup);
-      status = fs.Look(r.Backup, &facts, false);
+      if (replaceBackups) {
+        // A backup that cannot be removed is the failure, in its own words:
+        // the look below would otherwise call it one that exists.
+        if (Status removed = fs.Remove(r.Backup); !removed.IsOk() && removed.Errno() != ENOENT) {
+          status = std::move(removed.AtStep("remove").InFile(r.Backup));
+        }
+      }
+      if (status.IsOk()) status = fs.Look(r.Backup, &facts, false);
       if (status.IsOk() && facts.Kind != platform::FileKind::kMissing) status = Status::System(EEXIST, "keep", r.Backup);
     }
     if (!status.IsOk()) {
@@ -48,7 +54,9 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
   if (files.empty()) return result;
   result.Journal = InDirectory(directory, JournalName(NameInDirectory(files[0].Target)));
   if (!LearnOldFiles(files, replaceBackups, result)) {
-    for (const Replacement& r : files) fs.Remove(r.Temporary);
+    // Best effort: the failure is the one the caller says, and a temporary left
+    // behind is a leftover the next command removes.
+    for (const Replacement& r : files) fs.Remove(r.Temporary).IgnoreError();
     return result;
   }
   std::vector<JournalEntry> entries;
@@ -59,7 +67,8 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
   if (Status written = WriteJournal(result.Journal, directory, entries); !written.IsOk()) {
     result.Failure = std::move(written);
     result.WhileJournaling = PutInPlaceResult::JournalStep::kWriting;
-    for (const Replacement& r : files) fs.Remove(r.Temporary);
+    // Best effort, as above.
+    for (const Replacement& r : files) fs.Remove(r.Temporary).IgnoreError();
     return result;
   }
 
@@ -76,8 +85,9 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
     if (Status status = fs.Rename(r.Temporary, r.Target, platform::FileSystem::Replace::kYes); !status.IsOk()) {
       result.Failure = std::move(status);
       // The backup just made is the old file under a second name: it goes,
-      // as the run that made it failed.
-      if (result.HadOld[placed]) fs.Remove(r.Backup);
+      // as the run that made it failed. Best effort: the target still holds
+      // the old file, whatever becomes of its second name.
+      if (result.HadOld[placed]) fs.Remove(r.Backup).IgnoreError();
       break;
     }
   }
@@ -97,7 +107,8 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
     *notFlushed = Status::Ok();
   }
   result.Failed = placed;
-  for (size_t i = placed; i < files.size(); ++i) fs.Remove(files[i].Temporary);
+  // Best effort, as above.
+  for (size_t i = placed; i < files.size(); ++i) fs.Remove(files[i].Temporary).IgnoreError();
   // Turned back, last first: each old file renamed back from its backup.
   for (size_t i = placed; i-- > 0;) {
     const Replacement& r = files[i];
@@ -108,13 +119,15 @@ PutInPlaceResult PutInPlace(std::span<const Replacement> files, const std::strin
   // The journal stays while new files are in place: the next command turns
   // them back by it.
   if (result.LeftNew.empty() && fs.SyncDirectory(directory).IsOk() && fs.Remove(result.Journal).IsOk()) {
-    fs.SyncDirectory(directory);
+    // Best effort: should the journal's removal not last, the next command
+    // finds the old files in place and only removes it again.
+    fs.SyncDirectory(directory).IgnoreError();
   }
   return result;
 }
 
 std::string JournalFailure(const PutInPlaceResult& result) {
-  const std::string reason = std::strerror(result.Failure.Errno());
+  const std::string reason = base::Describe(result.Failure);
   switch (result.WhileJournaling) {
     case PutInPlaceResult::JournalStep::kNone:
       return "";

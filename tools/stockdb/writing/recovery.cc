@@ -28,12 +28,15 @@ Status TurnBackOne(JournalPlace& place, const JournalEntry& entry) {
     // the backup does.
     if (entry.HadOld && backupThere) {
       if (targetThere) {
-        place.Remove(entry.Backup);
+        // Best effort: the target holds the old file either way.
+        place.Remove(entry.Backup).IgnoreError();
       } else if (Status back = place.RenameOver(entry.Backup, entry.Target); !back.IsOk()) {
         return back;
       }
     }
-    place.Remove(entry.Temporary);
+    // Best effort: a temporary left behind is a leftover the next command
+    // removes.
+    place.Remove(entry.Temporary).IgnoreError();
     return Status::Ok();
   }
   if (entry.HadOld) {
@@ -100,7 +103,9 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
   }
   if (!complete) {
     recovery.What = Recovery::Outcome::kTorn;
-    place.Remove(name);
+    // Best effort: a torn journal touched nothing, and one that stays is
+    // found torn again next time.
+    place.Remove(name).IgnoreError();
     return recovery;
   }
   for (size_t i = entries.size(); i-- > 0;) {
@@ -115,7 +120,9 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
   // before then finds it again, and turns back again.
   recovery.Failure = place.Flush();
   if (recovery.Failure.IsOk()) recovery.Failure = place.Remove(name);
-  if (recovery.Failure.IsOk()) place.Flush();
+  // Best effort: should the removal not last, the next command finds the old
+  // files in place and only removes the journal again.
+  if (recovery.Failure.IsOk()) place.Flush().IgnoreError();
   return recovery;
 }
 

@@ -79,6 +79,10 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     if (GetParam().Image || GetParam().FromImage) {
       if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
     }
+    // Temporary directories of the test's own: those failed runs leave are
+    // swept by the next run, and none of another process's are counted.
+    fs::create_directories(scratch_.File("tmp"));
+    temporary_ = std::make_unique<testing_support::ScopedSetting>("TMPDIR", scratch_.File("tmp").c_str());
     // The old database, and the items the import brings (another set).
     const std::string old = scratch_.File("old");
     stockgen::WriteStockFiles(old, stockgen::GenerateItems(150, 2), stockgen::IndexBuild::kInserted);
@@ -162,6 +166,7 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
   }
 
   testing_support::ScratchDir scratch_{testing_support::ScratchDir::kAside};
+  std::unique_ptr<testing_support::ScopedSetting> temporary_;
   std::string source_;  // the other database: what copy brings, and the import's items
   std::string csv_;
   std::string pristine_;

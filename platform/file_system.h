@@ -202,6 +202,9 @@ class FileSystem {
   // process's id, a '-' and six characters, open to its owner alone. *path
   // is its name.
   virtual base::Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) = 0;
+  // Where this user's temporary files go: TMPDIR, else /tmp, on POSIX; the
+  // user's temporary folder on Windows. No separator at the end.
+  virtual std::string TemporaryParent() = 0;
   // Removes an empty directory (ENOTEMPTY otherwise).
   virtual base::Status RemoveDirectory(const std::string& path) = 0;
   // The names in a directory, "." and ".." left out, in no order.
@@ -289,6 +292,7 @@ class FileSystemWrapper : public FileSystem {
   base::Status MakeTemporaryDirectory(const std::string& prefix, std::string* p) override {
     return target_->MakeTemporaryDirectory(prefix, p);
   }
+  std::string TemporaryParent() override { return target_->TemporaryParent(); }
   base::Status RemoveDirectory(const std::string& p) override { return target_->RemoveDirectory(p); }
   base::Status ListDirectory(const std::string& p, std::vector<std::string>* names) override {
     return target_->ListDirectory(p, names);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -20,10 +19,10 @@ int ErrorOf(const base::Status& status) {
   return error != 0 ? error : EIO;
 }
 
-bool MappingOff() {
-  // STOCK_MAP_FILES=off reads every record with the file's own reads, for
-  // comparison.
-  const char* setting = std::getenv("STOCK_MAP_FILES");
+// STOCK_MAP_FILES=off reads every record with the file's own reads, for
+// comparison.
+bool MappingOff(Env& settings) {
+  const char* setting = settings.Setting("STOCK_MAP_FILES");
   return setting != nullptr && std::strcmp(setting, "off") == 0;
 }
 
@@ -39,7 +38,7 @@ void FileTable::Keep(std::unique_ptr<File> file, int* handle) {
   entry.View = {};
   // A file that cannot be mapped (empty, a device, a system that refuses),
   // or that finds no guarded place left, is read with its own reads.
-  if (!MappingOff() && entry.Handle->Map(&entry.Mapped).IsOk() && !entry.Mapped->Bytes().empty()) {
+  if (!MappingOff(*settings_) && entry.Handle->Map(&entry.Mapped).IsOk() && !entry.Mapped->Bytes().empty()) {
     entry.View = entry.Mapped->GuardedView();
   }
   if (entry.View.Bytes == nullptr) entry.Mapped.reset();

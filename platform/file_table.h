@@ -26,6 +26,10 @@ namespace platform {
 
 class FileTable {
  public:
+  // `settings` is the Env whose files these are: it says whether files are
+  // mapped at all (STOCK_MAP_FILES).
+  explicit FileTable(Env* settings) : settings_(settings) {}
+
   // As Env::OpenExisting, CreateNew, CreateOrReplace, OpenForReading,
   // FileSize, StampOfFile, ReadAt, MappedView, WriteAt and Close say.
   int OpenExisting(const char* path, int* handle);
@@ -52,6 +56,7 @@ class FileTable {
   void Keep(std::unique_ptr<File> file, int* handle);
   Open* Find(int handle);
 
+  Env* settings_;
   std::vector<Open> open_;
 };
 
@@ -79,7 +84,7 @@ class FileTableEnv : public Env {
   std::string CurrentDirectory() override;
 
  private:
-  FileTable files_;
+  FileTable files_{this};
 };
 
 }  // namespace platform

@@ -527,6 +527,13 @@ class PosixFileSystem : public FileSystem {
     return Status::Ok();
   }
 
+  std::string TemporaryParent() override {
+    const char* base = std::getenv("TMPDIR");
+    std::string parent = base != nullptr && base[0] != '\0' ? base : "/tmp";
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    return parent;
+  }
+
   Status RemoveDirectory(const std::string& path) override {
     if (::rmdir(path.c_str()) != 0) return Failed("remove the directory", path);
     return Status::Ok();

@@ -412,6 +412,16 @@ class WindowsFileSystem : public FileSystem {
     return Status::System(EEXIST, "make the directory", prefix);
   }
 
+  std::string TemporaryParent() override {
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
+    if (n == 0 || n > MAX_PATH + 1) return ".";
+    std::string parent = Utf8Text(buffer, n);
+    // "C:\" keeps its separator: "C:" alone is a drive's current folder.
+    while (parent.size() > 3 && (parent.back() == '\\' || parent.back() == '/')) parent.pop_back();
+    return parent;
+  }
+
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
 
   bool ProcessRunning(uint32_t id) override {

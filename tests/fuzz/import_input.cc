@@ -10,8 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tools/stockdb/exchange/import.h"
 
@@ -59,10 +61,9 @@ void RunImportFile(const uint8_t* data, size_t size) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   Expect(out != nullptr && std::fwrite(data + 1, 1, size - 1, out) == size - 1 && std::fclose(out) == 0,
          "the input is written");
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  Expect(in != nullptr, "the input file opens");
-  stockdb::CheckImportInput(in, format, err, path);
-  std::fclose(in);
+  std::unique_ptr<platform::File> in;
+  Expect(platform::Files()->OpenForReading(path, &in).IsOk(), "the input file opens");
+  stockdb::CheckImportInput(format == stockdb::ImportFormat::kSqlite ? nullptr : in.get(), format, err, path);
 }
 
 }  // namespace fuzzing

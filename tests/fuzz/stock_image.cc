@@ -25,6 +25,7 @@
 #include "store/status.h"
 #include "store/traversal.h"
 #include "tests/support/memory_env.h"
+#include "tests/support/memory_file_system.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export.h"
@@ -136,15 +137,14 @@ int RunStockDbImage(const uint8_t* data, size_t size) {
 long long RunImportInput(const uint8_t* data, size_t size) {
   static std::FILE* const err = std::fopen("/dev/null", "w");
   long long errors = 0;
+  // A file read as the import reads one, in chunks where the last read
+  // ended.
+  testing_support::MemoryFileSystem files;
+  files.Put("input", testing_support::MemoryFileSystem::Bytes(data, data + size));
   for (const auto format : {stockdb::ImportFormat::kCsv, stockdb::ImportFormat::kJson}) {
-    // A real stream, read as the import reads a file.
-    std::FILE* in = std::tmpfile();
-    if (in == nullptr) continue;
-    if (std::fwrite(data, 1, size, in) == size) {
-      std::rewind(in);
-      errors += stockdb::CheckImportInput(in, format, err);
-    }
-    std::fclose(in);
+    std::unique_ptr<platform::File> in;
+    if (!files.OpenForReading("input", &in).IsOk()) continue;
+    errors += stockdb::CheckImportInput(in.get(), format, err);
   }
   return errors;
 }

@@ -66,6 +66,7 @@ class MemoryFileSystem : public platform::FileSystem {
   base::Status Remove(const std::string& path) override;
   base::Status MakeDirectory(const std::string& path) override;
   base::Status MakeTemporaryDirectory(const std::string& prefix, std::string* path) override;
+  std::string TemporaryParent() override { return "/tmp"; }
   base::Status RemoveDirectory(const std::string& path) override;
   base::Status ListDirectory(const std::string& path, std::vector<std::string>* names) override;
   base::Status SyncDirectory(const std::string& directory) override;

@@ -14,6 +14,7 @@
 
 #include "tests/support/captured_output.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
@@ -301,6 +302,60 @@ TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
       if (faulty.Failed() == 0) break;
     }
     EXPECT_TRUE(saidWhy) << c.Name;
+  }
+}
+
+// The input is read through the file system as every other file step is:
+// a read that fails, at whichever chunk, ends the import as an input that
+// cannot be opened does, and replaces nothing (no new file is left either).
+TEST_F(ImportTest, AFailedReadOfTheInputEndsTheImportAndReplacesNothing) {
+  const std::string db = scratch_.File("db");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3", db}}).Exited(0));
+  const std::string data = ReadFile(db + "/stockdat.dta");
+  // Rows enough for several chunks of the reader's.
+  std::string csv = "code,description,type,unit\r\n";
+  std::string json;
+  for (int i = 0; i < 4000; ++i) {
+    csv += "C" + std::to_string(i) + ",a description of some length,TOOLS,EA\r\n";
+    json += "{\"code\":\"C" + std::to_string(i) + "\",\"description\":\"a description\",\"type\":\"TOOLS\",\"unit\":\"EA\"}\n";
+  }
+  WriteFile(scratch_.File("in.csv"), csv);
+  WriteFile(scratch_.File("in.jsonl"), json);
+  for (const char* input : {"in.csv", "in.jsonl"}) {
+    stockdb::ImportOptions options;
+    options.From = scratch_.File(input);
+    options.Format = stockdb::FormatOfName(input);
+    options.Force = true;
+    // The input's reads come first, a chunk each and the one that finds
+    // the end.
+    const long reads = static_cast<long>(fs::file_size(options.From) / (1 << 16)) + 2;
+    ASSERT_GT(reads, 3);
+    testing_support::FaultyFileSystem faulty;
+    faulty.Only(testing_support::FileCall::kRead);
+    for (long n = 1; n <= reads; ++n) {
+      SCOPED_TRACE(std::string(input) + ", read " + std::to_string(n) + " fails");
+      faulty.Reset();
+      faulty.FailAt(n, EIO);
+      std::FILE* out = std::tmpfile();
+      std::FILE* err = std::tmpfile();
+      int status = 0;
+      {
+        const testing_support::FaultyFileSystem::Installed installed(faulty);
+        status = stockdb::RunImport(db, options, out, err);
+      }
+      std::string said(4096, '\0');
+      std::rewind(err);
+      said.resize(std::fread(said.data(), 1, said.size(), err));
+      std::fclose(out);
+      std::fclose(err);
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(said, "stockdb import: " + options.From + " cannot be read: Input/output error\n");
+      EXPECT_TRUE(ReadFile(db + "/stockdat.dta") == data) << "the data file was replaced";
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(db)) names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"codex.idx", "descx.idx", "stockdat.dta", "typex.idx"}));
+    }
   }
 }
 
@@ -779,12 +834,11 @@ TEST(ImportInputTest, HostileInputsEndInErrorsNeverACrash) {
   std::FILE* sink = std::fopen("/dev/null", "w");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::FILE* in = std::tmpfile();
-    ASSERT_NE(in, nullptr);
-    ASSERT_EQ(std::fwrite(c.Bytes.data(), 1, c.Bytes.size(), in), c.Bytes.size());
-    std::rewind(in);
-    EXPECT_GT(stockdb::CheckImportInput(in, c.Format, sink), 0);
-    std::fclose(in);
+    testing_support::MemoryFileSystem files;
+    files.Put("input", testing_support::MemoryFileSystem::Bytes(c.Bytes.begin(), c.Bytes.end()));
+    std::unique_ptr<platform::File> in;
+    ASSERT_TRUE(files.OpenForReading("input", &in).IsOk());
+    EXPECT_GT(stockdb::CheckImportInput(in.get(), c.Format, sink), 0);
   }
   std::fclose(sink);
 }

@@ -1,4 +1,4 @@
-// Every operation that writes a database, failed at each of its file-system
+// Every operation that writes a database (import, rebuild, copy), failed at each of its file-system
 // calls in turn: first the Nth call alone, then every call from the Nth on
 // (a full disk, a pulled stick). Each run either succeeds with the new
 // database whole, or says it failed; and the database in place, once the
@@ -28,6 +28,7 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/repair/findings.h"
 #include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/writing/copy.h"
 #include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/recovery.h"
@@ -63,27 +64,38 @@ bool ChecksClean(const std::string& place) {
   return stockdb::CheckDatabase(stockdb::OpenDatabase(place), stockdb::kFindingsPerKind).Found.TotalErrors() == 0;
 }
 
+enum class Writer { kImport, kRebuild, kCopy };
+
 struct Operation {
   const char* Name;
-  bool Import;  // else rebuild
-  bool Image;   // into a disk image, through mtools
+  Writer Writes;
+  bool Image;  // into a disk image, through mtools
+  bool FromImage = false;  // copy's source in a disk image, read through our FAT reader
 };
 
 class IoErrorLoopTest : public testing::TestWithParam<Operation> {
  protected:
   void SetUp() override {
-    if (GetParam().Image) {
+    if (GetParam().Image || GetParam().FromImage) {
       if (std::string why; !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
     }
+    // Temporary directories of the test's own: those failed runs leave are
+    // swept by the next run, and none of another process's are counted.
+    fs::create_directories(scratch_.File("tmp"));
+    temporary_ = std::make_unique<testing_support::ScopedSetting>("TMPDIR", scratch_.File("tmp").c_str());
     // The old database, and the items the import brings (another set).
     const std::string old = scratch_.File("old");
     stockgen::WriteStockFiles(old, stockgen::GenerateItems(150, 2), stockgen::IndexBuild::kInserted);
-    const std::string source = scratch_.File("source");
-    stockgen::WriteStockFiles(source, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted);
+    source_ = scratch_.File("source");
+    stockgen::WriteStockFiles(source_, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted);
     csv_ = scratch_.File("items.csv");
     stockdb::ExportOptions exported;
     exported.Output = csv_;
-    ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported, stderr), 0);
+    ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source_), exported, stderr), 0);
+    if (GetParam().FromImage) {
+      testing_support::MakeImage(testing_support::ImageKind::kFloppy, scratch_.File("source.img"), source_);
+      source_ = scratch_.File("source.img") + "::";
+    }
 
     if (GetParam().Image) {
       pristine_ = scratch_.File("pristine.img");
@@ -132,19 +144,30 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     return !stockdb::FindJournal(place_, &name).IsOk() || !name.empty();
   }
 
+  // The whole command, from its first look at its source on.
   int RunOperation(testing_support::CapturedOutput& captured) {
-    if (GetParam().Import) {
-      stockdb::ImportOptions options;
-      options.From = csv_;
-      options.Force = true;
-      return stockdb::RunImport(place_, options, captured.Out(), captured.Err());
+    switch (GetParam().Writes) {
+      case Writer::kImport: {
+        stockdb::ImportOptions options;
+        options.From = csv_;
+        options.Force = true;
+        return stockdb::RunImport(place_, options, captured.Out(), captured.Err());
+      }
+      case Writer::kRebuild: {
+        stockdb::RebuildOptions options;
+        options.Force = true;
+        return stockdb::RunRebuild(place_, options, captured.Out(), captured.Err());
+      }
+      case Writer::kCopy:
+        return stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), place_, {.Force = true}, captured.Out(),
+                                captured.Err());
     }
-    stockdb::RebuildOptions options;
-    options.Force = true;
-    return stockdb::RunRebuild(place_, options, captured.Out(), captured.Err());
+    return -1;
   }
 
   testing_support::ScratchDir scratch_{testing_support::ScratchDir::kAside};
+  std::unique_ptr<testing_support::ScopedSetting> temporary_;
+  std::string source_;  // the other database: what copy brings, and the import's items
   std::string csv_;
   std::string pristine_;
   std::string place_;
@@ -239,10 +262,13 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, IoErrorLoopTest,
-                         testing::Values(Operation{"ImportIntoDirectory", true, false},
-                                         Operation{"RebuildDirectory", false, false},
-                                         Operation{"ImportIntoImage", true, true},
-                                         Operation{"RebuildInImage", false, true}),
+                         testing::Values(Operation{"ImportIntoDirectory", Writer::kImport, false},
+                                         Operation{"RebuildDirectory", Writer::kRebuild, false},
+                                         Operation{"CopyIntoDirectory", Writer::kCopy, false},
+                                         Operation{"ImportIntoImage", Writer::kImport, true},
+                                         Operation{"RebuildInImage", Writer::kRebuild, true},
+                                         Operation{"CopyIntoImage", Writer::kCopy, true},
+                                         Operation{"CopyOutOfImage", Writer::kCopy, false, true}),
                          testing_support::CaseName());
 
 }  // namespace

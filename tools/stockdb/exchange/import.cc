@@ -781,10 +781,11 @@ class MadeDirectory {
   std::string path_;
 };
 
-// Reads the input, calling `item` with each row's record: the one parse both
-// the import and the fuzz target's check share.
-void ReadInput(std::FILE* in, const std::string& path, ImportFormat format, Problems& problems,
-               const std::function<void(const Row&, const uint8_t*, int64_t)>& item) {
+// Reads the input (`in`, or for SQLite the file at `path`), calling `item`
+// with each row's record: the one parse both the import and the fuzz
+// target's check share. A failed read of `in` is returned.
+Status ReadInput(platform::File* in, const std::string& path, ImportFormat format, Problems& problems,
+                 const std::function<void(const Row&, const uint8_t*, int64_t)>& item) {
   const ColumnSpec& parts = columns::OnHandParts();
   ItemBuilder builder(problems, format == ImportFormat::kCsv
                                     ? std::string(parts.Name) + "1 to " + std::string(parts.Name) +
@@ -799,15 +800,14 @@ void ReadInput(std::FILE* in, const std::string& path, ImportFormat format, Prob
   const auto onProblem = [&](const import::InputProblem& p) { problems.Add("input", p.Where, "", p.What); };
   switch (format) {
     case ImportFormat::kCsv:
-      import::ReadCsv(in, onRow, onProblem);
-      break;
+      return import::ReadCsv(*in, onRow, onProblem);
     case ImportFormat::kJson:
-      import::ReadJsonLines(in, onRow, onProblem);
-      break;
+      return import::ReadJsonLines(*in, onRow, onProblem);
     case ImportFormat::kSqlite:
       import::ReadSqlite(path, onRow, onProblem);
       break;
   }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -823,9 +823,10 @@ std::optional<ImportFormat> FormatOfName(const std::string& name) {
   return std::nullopt;
 }
 
-long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err, const std::string& path) {
+long long CheckImportInput(platform::File* in, ImportFormat format, std::FILE* err, const std::string& path) {
   Problems problems("input", err);
-  ReadInput(in, path, format, problems, [](const Row&, const uint8_t*, int64_t) {});
+  // A failed read cuts the input short; the check counts what was read.
+  (void)ReadInput(in, path, format, problems, [](const Row&, const uint8_t*, int64_t) {});
   problems.Finish();
   return problems.Total();
 }
@@ -877,11 +878,13 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
   }
   if (RefusesToReplace(directory, present, options, "NAME.bak", err)) return 1;
 
-  std::FILE* in = nullptr;
+  std::unique_ptr<platform::File> in;
   if (format != ImportFormat::kSqlite) {
-    in = options.From == "-" ? stdin : std::fopen(options.From.c_str(), "rb");
-    if (in == nullptr) {
-      std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(errno));
+    const Status opened = options.From == "-" ? Status::Ok() : platform::Files()->OpenForReading(options.From, &in);
+    if (options.From == "-") in = platform::Files()->StandardStream(0);
+    if (!opened.IsOk()) {
+      std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(),
+                   std::strerror(opened.Errno()));
       return 1;
     }
   } else if (const Status readable = platform::Files()->MayAccess(options.From, false); !readable.IsOk()) {
@@ -892,14 +895,12 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
 
   RemoveLeftovers(directory, "import", out, err);
   NewDatabase db(directory, err, shown.empty());
-  if (!db.Begin()) {
-    if (in != nullptr && in != stdin) std::fclose(in);
-    return 1;
-  }
+  if (!db.Begin()) return 1;
   Problems problems(options.From == "-" ? "standard input" : options.From, err);
   int64_t items = 0;
   bool failed = false;
-  ReadInput(in, options.From, format, problems, [&](const Row& row, const uint8_t* bytes, int64_t record) {
+  const Status read = ReadInput(in.get(), options.From, format, problems, [&](const Row& row, const uint8_t* bytes,
+                                                                             int64_t record) {
     if (failed) return;
     if (record != 0 && db.Used(record)) {
       problems.Add("record", row.Where, "record", "record " + std::to_string(record) + " is given twice");
@@ -908,9 +909,14 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     if (!(record != 0 ? db.Record(record, bytes) : db.Unnumbered(bytes))) failed = true;
     ++items;
   });
-  if (in != nullptr && in != stdin) std::fclose(in);
+  in.reset();
   problems.Finish();
   if (failed) return 1;
+  // The new files go with `db`; the old ones stay as they were.
+  if (!read.IsOk()) {
+    std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(read.Errno()));
+    return 1;
+  }
   if (problems.Total() > 0) {
     std::fprintf(err, "stockdb import: %lld error%s in %s; %s\n", problems.Total(), problems.Total() == 1 ? "" : "s",
                  options.From.c_str(), db.NothingChanged("nothing was written").c_str());

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
 #include "tools/stockdb/exchange/export.h"
 
 namespace stockdb {
@@ -52,9 +53,9 @@ std::optional<ImportFormat> FormatOfName(const std::string& name);
 // command line is main's.
 int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err);
 
-// Reads `in` (a SQLite database: the file at `path`) as an import does and
+// Reads `in` (for SQLite, null: the file at `path`) as an import does and
 // reports its errors on `err`, writing nothing: the fuzz targets' entry.
 // Returns the number of errors.
-long long CheckImportInput(std::FILE* in, ImportFormat format, std::FILE* err, const std::string& path = "");
+long long CheckImportInput(platform::File* in, ImportFormat format, std::FILE* err, const std::string& path = "");
 
 }  // namespace stockdb

@@ -21,20 +21,23 @@ namespace layout = format::stock_layout;
 // Bytes of a stream in chunks, looked at a span at a time.
 class Chunks {
  public:
-  explicit Chunks(std::FILE* in) : in_(in) {}
+  explicit Chunks(platform::File& in) : in_(in) {}
   // The bytes read and not yet taken, refilled when all are taken; empty
-  // at the end of the stream.
+  // at the end of the stream, and from a failed read on.
   std::string_view Window() {
-    if (next_ == end_) {
-      end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
+    if (next_ == end_ && failure_.IsOk()) {
+      failure_ = in_.Read(buffer_, sizeof buffer_, &end_);
+      if (!failure_.IsOk()) end_ = 0;
       next_ = 0;
     }
     return {buffer_ + next_, end_ - next_};
   }
   void Take(size_t n) { next_ += n; }
+  const base::Status& Failure() const { return failure_; }
 
  private:
-  std::FILE* in_;
+  platform::File& in_;
+  base::Status failure_;
   char buffer_[1 << 16];
   size_t next_ = 0;
   size_t end_ = 0;
@@ -86,8 +89,7 @@ enum class CsvState { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
 
 // Reads a field's text in spans between the bytes that matter (a comma or a
 // line end outside quotes, a quote inside them), not a byte at a time.
-void ReadCsvImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& problem) {
-  Chunks chunks(in);
+void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& problem) {
   std::vector<std::string> header;
   std::vector<std::string> fields;
   std::vector<bool> quoted;
@@ -394,8 +396,7 @@ class JsonLine {
   HeldRow& held_;
 };
 
-void ReadJsonImpl(std::FILE* in, const RowVisitor& visit, const ProblemVisitor& problem) {
-  Chunks chunks(in);
+void ReadJsonImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& problem) {
   std::string line;
   HeldRow held;
   Row row;
@@ -631,11 +632,29 @@ void ReadSqliteImpl(const std::string& path, const RowVisitor& visit, const Prob
   sqlite3_close(db);
 }
 
+// The end a failed read makes is no end of the input: the row it cut short
+// and the quote or object it left open are not the input's.
+template <typename Impl>
+base::Status ReadChunked(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem, Impl impl) {
+  Chunks chunks(in);
+  impl(
+      chunks,
+      [&](const Row& r) {
+        if (chunks.Failure().IsOk()) row(r);
+      },
+      [&](const InputProblem& p) {
+        if (chunks.Failure().IsOk()) problem(p);
+      });
+  return chunks.Failure();
+}
+
 }  // namespace
 
-void ReadCsv(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem) { ReadCsvImpl(in, row, problem); }
-void ReadJsonLines(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem) {
-  ReadJsonImpl(in, row, problem);
+base::Status ReadCsv(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem) {
+  return ReadChunked(in, row, problem, ReadCsvImpl);
+}
+base::Status ReadJsonLines(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem) {
+  return ReadChunked(in, row, problem, ReadJsonImpl);
 }
 void ReadSqlite(const std::string& path, const RowVisitor& row, const ProblemVisitor& problem) {
   ReadSqliteImpl(path, row, problem);

@@ -9,11 +9,13 @@
 // and what it holds.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/status.h"
+#include "platform/file_system.h"
 
 namespace stockdb::import {
 
@@ -57,9 +59,12 @@ using RowVisitor = std::function<void(const Row&)>;
 using ProblemVisitor = std::function<void(const InputProblem&)>;
 
 // Reads every row of `in` (CSV or JSON Lines), calling `row` for each and
-// `problem` for what cannot be read; the stream is read once, in chunks.
-void ReadCsv(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem);
-void ReadJsonLines(std::FILE* in, const RowVisitor& row, const ProblemVisitor& problem);
+// `problem` for what cannot be read; the stream is read once, in chunks,
+// where the last read ended. A read that fails ends the input there: what
+// the failure, not the input, cut short is never said nor handed on, and
+// the failure is returned.
+base::Status ReadCsv(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem);
+base::Status ReadJsonLines(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem);
 // Reads the SQLite database at `path` as export writes it.
 void ReadSqlite(const std::string& path, const RowVisitor& row, const ProblemVisitor& problem);
 

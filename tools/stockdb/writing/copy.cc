@@ -141,9 +141,14 @@ class Copier {
     };
     for (const StockFile& file : from_.Files) {
       const FileId id = file.Spec->Id;
-      const std::string name = there.Files[id].Present ? BaseName(there.Files[id].Path)
-                               : from_.IsImage           ? DosFileName(id)
-                                                         : BaseName(file.Path);
+      // A file there that could not be opened is there all the same, under
+      // the name its look found: taken for none, the new file would get the
+      // source's name and stand beside it in another case.
+      const StockFile& old = there.Files[id];
+      const bool oldThere = old.Present || (old.OpenError != 0 && old.OpenError != ENOENT);
+      const std::string name = oldThere        ? BaseName(old.Path)
+                               : from_.IsImage ? DosFileName(id)
+                                               : BaseName(file.Path);
       const std::string target = platform::JoinPath(destination_, name);
       // A file with a DOS name (a stick the DOS machine reads) is kept
       // under a DOS name too: STOCKDAT.BAK, as in an image.

@@ -1,6 +1,5 @@
 #include "tools/stockdb/writing/private_directory.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -10,8 +9,7 @@
 namespace stockdb {
 
 base::Status PrivateDirectory::Make() {
-  const char* base = std::getenv("TMPDIR");
-  const std::string parent = base != nullptr && base[0] != '\0' ? base : "/tmp";
+  const std::string parent = platform::Files()->TemporaryParent();
   // Those of runs killed on the way go first.
   RemoveLeftoverDirectories(parent);
   const std::string prefix = platform::JoinPath(parent, "stockdb-");

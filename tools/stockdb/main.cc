@@ -9,10 +9,12 @@
 //   stockdb copy SOURCE DEST [--force]
 //
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
+// Each command's options and --help: stockdb_options.cc, one table each.
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -244,11 +246,14 @@ bool RecoveredBeforeReading(const Arguments& a) {
   return true;
 }
 
-// What each command does with a command line that parsed.
+// What each command of stockdb_options.cc does with a command line that
+// parsed.
 const struct {
   std::string_view Command;
   int (*Run)(const Arguments&);
-} kRuns[] = {{"info", Info}, {"check", Check}, {"rebuild", Rebuild}, {"export", Export}, {"import", Import}, {"copy", Copy}};
+} kRuns[] = {
+    {"info", Info}, {"check", Check}, {"rebuild", Rebuild}, {"export", Export}, {"import", Import}, {"copy", Copy},
+};
 
 int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("which command?", "");
@@ -258,14 +263,16 @@ int Dispatch(const std::vector<std::string_view>& args) {
   }
   for (const stockdb::CommandLine& command : stockdb::Commands()) {
     if (command.Name != name) continue;
-    const stockdb::ParsedCommand parsed =
-        stockdb::ParseCommand(command, std::span(args).subspan(1));
+    const stockdb::ParsedCommand parsed = stockdb::ParseCommand(command, std::span(args).subspan(1));
     if (!parsed.Problem.empty()) return UsageError(parsed.Problem, command.Name);
     if (parsed.Help) return tools::Answer(stockdb::CommandUsage(command));
     if (!RecoveredBeforeReading(parsed.Read)) return 1;
     for (const auto& run : kRuns) {
       if (run.Command == name) return run.Run(parsed.Read);
     }
+    // A command whose run was forgotten above: the first test of it ends here.
+    std::fprintf(stderr, "stockdb: %s has no run in main.cc\n", std::string(name).c_str());
+    std::abort();
   }
   return UsageError("unknown command " + std::string(name), "");
 }

@@ -156,7 +156,10 @@ constexpr tools::Option kExportOptions[] = {
 };
 
 constexpr tools::Option kImportOptions[] = {
-    {.Names = "--from", .Argument = Takes::kValue, .Value = "FILE", .Help = "the input; - reads standard input (CSV or JSON)"},
+    {.Names = "--from",
+     .Argument = Takes::kValue,
+     .Value = "FILE",
+     .Help = "the input; - reads standard input (CSV or JSON)"},
     {.Names = "--format",
      .Argument = Takes::kValue,
      .Value = "FORMAT",

@@ -218,7 +218,7 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
       options.Head = ParsePins(value);
     } else if (name == "--top-margin") {
       topMargin.emplace(value, ParseInches(value));
-    } else {
+    } else if (name == "--dpi") {
       options.Dpi = ParseDpi(value);
     }
   }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Every program has a manual page that mandoc finds nothing wrong with (style
 # included), that man renders without a warning, whose NAME line makes a
-# whatis entry, and that carries the project's version.
-#   manual_pages_test.sh MAN_SOURCE_DIR VERSION PROGRAM...
+# whatis entry, that carries the project's version, and that gives the
+# options the program's table holds (OPTION_LIST, tests/tools/option_list.cc,
+# lists them), no more and no fewer.
+#   manual_pages_test.sh MAN_SOURCE_DIR VERSION OPTION_LIST PROGRAM...
 set -uo pipefail
-dir="$1" version="$2"
-shift 2
+dir="$1" version="$2" option_list="$3"
+shift 3
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -49,6 +51,53 @@ for program in quendix physical; do
   done
   grep -q 'stockdb rebuild' "$page" || fail "$page does not name stockdb rebuild"
 done
+
+# A page's section .SH NAME, its subsection .SS NAME, and in its SYNOPSIS
+# the paragraph of one stockdb command.
+section() { awk -v want="$2" '/^\.SH /{name = substr($0, 5); gsub(/"/, "", name); on = name == want; next} on' "$1"; }
+subsection() { awk -v want="$2" '/^\.S[HS] /{on = $1 == ".SS" && substr($0, 5) == want; next} on' "$1"; }
+command_synopsis() { section "$1" SYNOPSIS | awk -v want=".B stockdb $2" '$0 == want {on = 1} /^\.(PP|br)$/ {on = 0} on'; }
+# Whether roff TEXT names SPELLING (written \-\-name), whole.
+mentions() { grep -qE -- "$(sed 's/-/\\\\-/g' <<<"$2")([^-A-Za-z0-9\\]|\$)" <<<"$1"; }
+# The options the .TP items of roff text on standard input begin with.
+items() { awk 'previous == ".TP" {print} {previous = $0}' | grep -oE '\\-(\\-)?[A-Za-z0-9]+(\\-[A-Za-z0-9]+)*' | sed 's/\\-/-/g'; }
+
+# Every spelling in a table begins an item under OPTIONS (a stockdb
+# command's an item of its own .SS, or under OPTIONS for what every
+# command takes; "--", which ends the options, is at least named there),
+# and one that --help shows is in the SYNOPSIS (a command's in its
+# paragraph there); every option an item there begins with is in the table.
+listed="$("$option_list")" || fail "$option_list: exit status $?"
+while read -r page scope; do
+  file="$dir/$page.1"
+  [ -f "$file" ] || continue
+  if [ "$scope" = - ]; then
+    described="$(section "$file" OPTIONS)"
+    own="$(items <<<"$described")"
+    named="$own"
+    synopsis="$(section "$file" SYNOPSIS)"
+    where="under OPTIONS" whose="$page"
+  else
+    described="$(subsection "$file" "$scope")"
+    own="$(items <<<"$described")"
+    named="$own"$'\n'"$(section "$file" OPTIONS | items)"
+    synopsis="$(command_synopsis "$file" "$scope")"
+    where="under .SS $scope or OPTIONS" whose="$page $scope"
+  fi
+  spellings=()
+  while read -r _ _ spelling kind; do
+    spellings+=("$spelling")
+    if [ "$kind" = ends ]; then
+      mentions "$described" "$spelling" || fail "$file: $whose's $spelling is not named $where"
+    else
+      grep -qxF -- "$spelling" <<<"$named" || fail "$file: $whose's option $spelling begins no item $where"
+    fi
+    [ "$kind" != shown ] || mentions "$synopsis" "$spelling" || fail "$file: $whose's option $spelling is not in its SYNOPSIS"
+  done < <(grep "^$page $scope " <<<"$listed")
+  while read -r item; do
+    [[ " ${spellings[*]} " == *" $item "* ]] || fail "$file: $item, an item $where, is no option of $whose"
+  done < <(grep . <<<"$own")
+done < <(cut -d' ' -f1,2 <<<"$listed" | awk '!seen[$0]++')
 
 ((failures == 0)) || exit 1
 echo "manual pages: $# checked"

@@ -1,5 +1,6 @@
 #include "tools/lptview/lptview_options.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -12,7 +13,7 @@ namespace lptview {
 
 namespace {
 
-// --help in three parts, of which only the outputs differ without cairo.
+// --help: the usage above the options, and what comes after them.
 constexpr std::string_view kUsageTop =
     "usage: lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]\n"
     "               [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]\n"
@@ -22,41 +23,70 @@ constexpr std::string_view kUsageTop =
     "would come out on paper, or prints it on a printer the system knows.\n"
     "Reads INPUT, or standard input when it is missing or \"-\".\n";
 
-constexpr std::string_view kCairoOutputs =
-    "  --pdf FILE     a PDF with one page per sheet, its text selectable;\n"
-    "                 --pdf - writes it to standard output (|lptview --pdf - | lp)\n"
-    "  --png PREFIX   one PNG image per sheet: PREFIX-1.png, PREFIX-2.png, ...\n";
-
-constexpr std::string_view kPlainOutputs =
-    "  --pdf FILE     a PDF with one page per sheet, its text selectable, in the\n"
-    "                 Courier every PDF reader has; a character that Courier's\n"
-    "                 Windows Latin 1 lacks (frame characters, most Greek\n"
-    "                 letters) shows as \"?\";\n"
-    "                 --pdf - writes it to standard output\n"
-    "  --png PREFIX   not on Windows: this build draws no images; the Linux\n"
-    "                 build makes one PNG image per sheet\n";
-
-constexpr std::string_view kUsageRest =
-    "  --text         the printed characters as UTF-8 text on standard output,\n"
-    "                 a line holding just a form feed between two sheets\n"
-    "  --print [PRINTER]\n"
-    "                 one job for PRINTER (the system's default printer without\n"
-    "                 it), every sheet drawn as it would come out on paper, as\n"
-    "                 the programs print with STOCK_LPT1=printer:PRINTER\n"
-    "  --raw          with --print: the bytes as they are, for a printer that\n"
-    "                 takes the Epson codes itself (STOCK_LPT1=raw:PRINTER)\n"
-    "  --paper NAME   fanfold (8.5 x 11 inch continuous, the default), a4 or letter\n"
-    "  --pins N       the printer's head: 9 (the default) or 24; on 24 pins\n"
-    "                 ESC A n is n/60 inch instead of n/72, ESC 3 n and ESC J n\n"
-    "                 n/180 inch instead of n/216\n"
-    "  --top-margin INCHES\n"
-    "                 how far below the top edge of every sheet its first line\n"
-    "                 is printed, e.g. 0.5 (default 0); the lines fill the rest\n"
-    "  --dpi N        resolution of the PNG images, 50 to 600 (default 150)\n"
-    "  --version      the version of lptview\n"
+constexpr std::string_view kUsageEnd =
     "Control codes that the preview does not show are skipped; a warning on\n"
     "standard error names each one with how often it came.\n"
     "Exit codes: 0 done, 1 input or output failed, 2 wrong command line.\n";
+
+// The options; of the outputs, what --help says differs without cairo.
+constexpr std::array<tools::Option, 12> Rows(Renderers renderers) {
+  const bool cairo = renderers == Renderers::kCairo;
+  using tools::Takes;
+  return {{
+      {.Names = "--pdf",
+       .Argument = Takes::kValue,
+       .Value = "FILE",
+       .Help = cairo ? "a PDF with one page per sheet, its text selectable;\n"
+                       "--pdf - writes it to standard output (|lptview --pdf - | lp)"
+                     : "a PDF with one page per sheet, its text selectable, in the\n"
+                       "Courier every PDF reader has; a character that Courier's\n"
+                       "Windows Latin 1 lacks (frame characters, most Greek\n"
+                       "letters) shows as \"?\";\n"
+                       "--pdf - writes it to standard output"},
+      {.Names = "--png",
+       .Argument = Takes::kValue,
+       .Value = "PREFIX",
+       .Help = cairo ? "one PNG image per sheet: PREFIX-1.png, PREFIX-2.png, ..."
+                     : "not on Windows: this build draws no images; the Linux\n"
+                       "build makes one PNG image per sheet"},
+      {.Names = "--text",
+       .Help = "the printed characters as UTF-8 text on standard output,\n"
+               "a line holding just a form feed between two sheets"},
+      {.Names = "--print",
+       .Value = "[PRINTER]",
+       .Help = "one job for PRINTER (the system's default printer without\n"
+               "it), every sheet drawn as it would come out on paper, as\n"
+               "the programs print with STOCK_LPT1=printer:PRINTER"},
+      {.Names = "--raw",
+       .Help = "with --print: the bytes as they are, for a printer that\n"
+               "takes the Epson codes itself (STOCK_LPT1=raw:PRINTER)"},
+      {.Names = "--paper",
+       .Argument = Takes::kValue,
+       .Value = "NAME",
+       .Help = "fanfold (8.5 x 11 inch continuous, the default), a4 or letter"},
+      {.Names = "--pins",
+       .Argument = Takes::kValue,
+       .Value = "N",
+       .Help = "the printer's head: 9 (the default) or 24; on 24 pins\n"
+               "ESC A n is n/60 inch instead of n/72, ESC 3 n and ESC J n\n"
+               "n/180 inch instead of n/216"},
+      {.Names = "--top-margin",
+       .Argument = Takes::kValue,
+       .Value = "INCHES",
+       .Help = "how far below the top edge of every sheet its first line\n"
+               "is printed, e.g. 0.5 (default 0); the lines fill the rest"},
+      {.Names = "--dpi",
+       .Argument = Takes::kValue,
+       .Value = "N",
+       .Help = "resolution of the PNG images, 50 to 600 (default 150)"},
+      {.Names = "--version", .Help = "the version of lptview"},
+      {.Names = "-h, --help"},
+      {.Names = "--", .Argument = Takes::kEndOfOptions},
+  }};
+}
+
+constexpr std::array<tools::Option, 12> kCairoRows = Rows(Renderers::kCairo);
+constexpr std::array<tools::Option, 12> kPlainRows = Rows(Renderers::kWithoutCairo);
 
 int ParseDpi(std::string_view value) {
   int dpi = 0;
@@ -97,10 +127,15 @@ int ParseInches(std::string_view value) {
 
 }  // namespace
 
+tools::OptionTable CommandLineTable(Renderers renderers) {
+  return {.Options = renderers == Renderers::kCairo ? kCairoRows : kPlainRows, .HelpColumn = 17};
+}
+
 std::string_view UsageText(Renderers renderers) {
-  static const std::string withCairo = std::string(kUsageTop) + std::string(kCairoOutputs) + std::string(kUsageRest);
+  static const std::string withCairo =
+      std::string(kUsageTop) + tools::OptionLines(CommandLineTable(Renderers::kCairo)) + std::string(kUsageEnd);
   static const std::string withoutCairo =
-      std::string(kUsageTop) + std::string(kPlainOutputs) + std::string(kUsageRest);
+      std::string(kUsageTop) + tools::OptionLines(CommandLineTable(Renderers::kWithoutCairo)) + std::string(kUsageEnd);
   return renderers == Renderers::kCairo ? withCairo : withoutCairo;
 }
 
@@ -119,7 +154,6 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
   // The words that are no option: the input, and with --print a printer's
   // name before it.
   std::vector<std::string_view> words;
-  bool optionsEnded = false;
   // The options that shape the page, which --print takes from the programs.
   std::optional<std::string_view> pageOption;
 
@@ -128,52 +162,36 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
     mode = chosen;
   };
 
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-      words.push_back(arg);
+  const tools::ArgumentsRead read = tools::ReadArguments(CommandLineTable(renderers), args);
+  for (const tools::ReadArgument& arg : read.Read) {
+    if (arg.Named == nullptr) {
+      words.push_back(arg.Spelling);
       continue;
     }
-    if (arg == "--print") {
+    const std::string_view name = arg.Named->Name();
+    if (name == "--print") {
       choose(OutputMode::kPrint);
       continue;
     }
-    if (arg == "--raw") {
+    if (name == "--raw") {
       options.Raw = true;
       continue;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
+    if (name == "--help") {
       options.Help = true;
       return options;
     }
-    if (arg == "--version") {
+    if (name == "--version") {
       options.Version = true;
       return options;
     }
-    if (arg == "--text") {
+    if (name == "--text") {
       choose(OutputMode::kText);
       continue;
     }
 
-    std::string_view name = arg;
-    std::optional<std::string_view> value;
-    if (const auto eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("--")) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    if (name != "--pdf" && name != "--png" && name != "--paper" && name != "--dpi" &&
-        name != "--pins" && name != "--top-margin") {
-      throw std::invalid_argument("unknown option " + std::string(arg));
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) throw std::invalid_argument(std::string(name) + " needs a value");
-      value = args[++i];
-    }
-    if (value->empty()) throw std::invalid_argument(std::string(name) + " needs a value");
+    const std::string_view value = arg.Value;
+    if (value.empty()) throw std::invalid_argument(std::string(arg.Spelling) + " needs a value");
 
     if (name != "--pdf" && name != "--png" && !pageOption) pageOption = name;
     if (name == "--png" && renderers == Renderers::kWithoutCairo) {
@@ -184,26 +202,27 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
     if (name == "--pdf" || name == "--png") {
       // Only the PDF can go to standard output; "-" as a prefix would make
       // files named --1.png and so on.
-      if (name == "--png" && *value == "-") {
+      if (name == "--png" && value == "-") {
         throw std::invalid_argument("--png: the images go to files; give a prefix, not \"-\"");
       }
       choose(name == "--pdf" ? OutputMode::kPdf : OutputMode::kPng);
-      options.Output = *value;
+      options.Output = value;
     } else if (name == "--paper") {
-      const auto paper = printout::PaperNamed(*value);
+      const auto paper = printout::PaperNamed(value);
       if (!paper) {
-        throw std::invalid_argument("--paper: \"" + std::string(*value) +
+        throw std::invalid_argument("--paper: \"" + std::string(value) +
                                     "\" is not fanfold, a4 or letter");
       }
       options.Sheet = *paper;
     } else if (name == "--pins") {
-      options.Head = ParsePins(*value);
+      options.Head = ParsePins(value);
     } else if (name == "--top-margin") {
-      topMargin.emplace(*value, ParseInches(*value));
-    } else {
-      options.Dpi = ParseDpi(*value);
+      topMargin.emplace(value, ParseInches(value));
+    } else if (name == "--dpi") {
+      options.Dpi = ParseDpi(value);
     }
   }
+  if (!read.Problem.empty()) throw std::invalid_argument(read.Problem);
   if (!mode) throw std::invalid_argument("no output chosen: give --pdf FILE, --png PREFIX, --text or --print");
   options.Mode = *mode;
   if (options.Raw && options.Mode != OutputMode::kPrint) {

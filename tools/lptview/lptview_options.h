@@ -14,6 +14,7 @@
 
 #include "printout/interpreter.h"
 #include "printout/paper.h"
+#include "tools/common/option_table.h"
 
 namespace lptview {
 
@@ -61,6 +62,11 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
 
 // The command line of this build.
 Options ParseCommandLine(std::span<const std::string_view> args);
+
+// lptview's options: the one table the command line is read through and
+// --help lists (tools/common/option_table.h). A new option is a row here,
+// and what ParseCommandLine does with it.
+tools::OptionTable CommandLineTable(Renderers renderers);
 
 // The text --help prints, ending in a newline.
 std::string_view UsageText(Renderers renderers);

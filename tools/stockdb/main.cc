@@ -9,10 +9,12 @@
 //   stockdb copy SOURCE DEST [--force]
 //
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
+// Each command's options and --help: stockdb_options.cc, one table each.
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "fat/fat_volume.h"
 #include "platform/file_system.h"
 #include "platform/process_memory.h"
+#include "tools/common/option_table.h"
 #include "tools/common/tool_start.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/copy.h"
@@ -28,6 +31,7 @@
 #include "tools/stockdb/exchange/export.h"
 #include "tools/stockdb/exchange/import.h"
 #include "tools/stockdb/database/info.h"
+#include "tools/stockdb/stockdb_options.h"
 #include "tools/stockdb/repair/rebuild.h"
 #include "tools/stockdb/writing/image_journal.h"
 #include "tools/stockdb/writing/leftovers.h"
@@ -35,132 +39,8 @@
 
 namespace {
 
+using stockdb::Arguments;
 using stockdb::Database;
-
-constexpr const char* kVersion = "stockdb " STOCK_VERSION "\n";
-
-constexpr const char* kUsage =
-    "Usage: stockdb COMMAND DIR [OPTION]...\n"
-    "Check, repair and export the stock database in DIR (stockdat.dta, codex.idx,\n"
-    "descx.idx and typex.idx). DIR may also be a directory in a FAT disk image,\n"
-#ifdef _WIN32
-    // mtools, which writes into an image, has no Windows build.
-    "IMAGE[@N][::DIR]; rebuild, import and copy write into an image through mtools,\n"
-    "which Windows lacks: copy the database out into a folder and work on that.\n"
-#else
-    "IMAGE[@N][::DIR]; rebuild, import and copy write into an image through mtools.\n"
-#endif
-    "\n"
-    "Commands:\n"
-    "  info      what the headers say and how the indexes are shaped\n"
-    "  check     read everything and name every fault\n"
-    "  rebuild   write indexes anew from the data file\n"
-    "  export    every stock item as CSV, JSON Lines or a SQLite database\n"
-    "  import    a stock database anew from what export writes (or a spreadsheet)\n"
-    "  copy      the four files out of a disk image into a directory, or back\n"
-    "\n"
-    "  stockdb COMMAND --help   the options of one command\n"
-    "  stockdb --version        the version\n"
-    "\n"
-    "Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.\n";
-
-constexpr const char* kInfoUsage =
-    "Usage: stockdb info DIR [--json]\n"
-    "For each of the four files: size, record length, records, FreeHead, FreeCount\n"
-    "and used records; for each index also key length, root page, depth, pages,\n"
-    "entries and how full its pages are.\n"
-    "\n"
-    "  --json   one JSON object on standard output\n";
-
-constexpr const char* kCheckUsage =
-    "Usage: stockdb check DIR [--json] [--all]\n"
-    "Reads every header, page and record once and names every fault, one line each\n"
-    "on standard error (FILE: WHERE: error|warning: WHAT), then a line of counts per\n"
-    "file. Errors make a report stop or print wrongly, or a maintaining program's\n"
-    "look-ups miss; warnings are allowed by the format but worth knowing. In a disk\n"
-    "image also the FAT, as fsck.fat checks it for the four files: its copies\n"
-    "(FAT N: error: WHAT) and each file's chain of clusters.\n"
-    "Exit status 0 without errors (warnings or not), 1 with one.\n"
-    "\n"
-    "  --json   the findings as one JSON object on standard output\n"
-    "  --all    every finding; otherwise 20 of a kind per file, then a count\n";
-
-constexpr const char* kRebuildUsage =
-    "Usage: stockdb rebuild DIR [--index code|description|type|all]\n"
-    "                           [--records all|free-chain] [--force]\n"
-    "Writes indexes anew from the data file: keys from the records' fields, equal\n"
-    "keys in record order, every page but the root 28 to 56 items full. The data\n"
-    "file is only read. The new index is written beside the old one and flushed,\n"
-    "the old one kept as NAME.bak, and then the new one renamed into place; a\n"
-    "failure on the way leaves the old index as it was.\n"
-    "\n"
-    "  --index NAME     the index to rebuild (default all)\n"
-    "  --records SET    the records in use: by default those the intact indexes\n"
-    "                   name where they agree; 'all' every record of the data file,\n"
-    "                   'free-chain' every record not on its free chain\n"
-    "  --force          replace an existing NAME.bak\n";
-
-constexpr const char* kImportUsage =
-    "Usage: stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]\n"
-    "Writes a new stock database into DIR (made when missing, and removed again when\n"
-    "the import fails) from what stockdb export writes, or from a CSV or JSON Lines\n"
-    "file made by hand. The columns, in any order, are those export writes:\n"
-    "  record, code, description, type, unit, begin, net_received, net_distributed,\n"
-    "  returned_distributed, returned_received, net_adjustment, on_hand,\n"
-    "  on_hand_1 to on_hand_10, movement_1 to movement_30, raw\n"
-    "code, description, type and unit are needed; any other name is an error.\n"
-    "A missing or blank cell (an empty field, JSON null or \"\", SQLite NULL or '')\n"
-    "is 0 for a quantity and empty for a text or movement code; a blank record takes\n"
-    "the lowest number no row gives. With a record column each item goes to that\n"
-    "record, the numbers left out becoming free records; a raw column gives the\n"
-    "record's bytes, which the named columns change only where they differ.\n"
-    "The on-hand quantity is the sum of ten parts (on_hand_1 to on_hand_10; JSON's\n"
-    "on_hand_parts; SQLite's on_hand_part rows): to change it, change a part, not\n"
-    "on_hand. on_hand must be the parts' sum, or blank (the parts give it), or with\n"
-    "raw as export wrote it; given without parts it goes to part 1. SQLite part rows\n"
-    "added to an item that had none count though its on_hand still says 0.\n"
-    "Every error is listed (a CSV's rows as a spreadsheet numbers them, the header\n"
-    "row 1; JSON Lines by line; SQLite by stock row and record) and nothing is\n"
-    "written; the indexes are written as rebuild writes them, and the new database\n"
-    "is checked.\n"
-    "\n"
-    "  --from FILE      the input; - reads standard input (CSV or JSON)\n"
-    "  --format FORMAT  csv, json (JSON Lines) or sqlite; by default from FILE's\n"
-    "                   extension (.csv, .json/.jsonl, .db/.sqlite), else csv\n"
-    "  --force          replace the stock files DIR holds, keeping them as NAME.bak\n";
-
-constexpr const char* kExportUsage =
-    "Usage: stockdb export DIR [--order code|description|type|record]\n"
-    "                          [--format csv|json|sqlite] [--output FILE] [--raw] [--force]\n"
-    "Every stock item with every field the reports know: record number, code,\n"
-    "description, type, unit, the six quantities, the on-hand total and its ten\n"
-    "parts, and the thirty movement codes. Texts in UTF-8, quantities as the\n"
-    "shortest decimal that reads back as the same value.\n"
-    "\n"
-    "  --order ORDER    walk that index (default code); 'record' takes the records\n"
-    "                   the indexes name in record order\n"
-    "  --format FORMAT  csv (RFC 4180, a header line; the default), json (JSON\n"
-    "                   Lines), or sqlite (a database file; needs --output)\n"
-    "  --output FILE    write FILE instead of standard output (-o FILE the same);\n"
-    "                   a pipe or character device is written into, never replaced\n"
-    "  --raw            add each record's 1246 bytes (base64; a BLOB in SQLite)\n"
-    "  --force          replace an existing FILE\n";
-
-constexpr const char* kCopyUsage =
-    "Usage: stockdb copy SOURCE DEST [--force]\n"
-    "Copies the four stock files from SOURCE to DEST: out of a disk image into a\n"
-    "directory, or from a directory into a disk image (IMAGE[@N][::DIR], written\n"
-    "through mtools), or between two of either. Into an image the names are upper\n"
-    "case, as DOS writes them; into a directory they are the source's. Each file is\n"
-    "written beside its final name and renamed into place, then read back and\n"
-    "compared with its source, and the copy is checked. A directory DEST is made\n"
-    "when missing; an image must exist, and so must its directory.\n"
-#ifdef _WIN32
-    "Windows lacks mtools: a copy into an image is refused, one out of it is made.\n"
-#endif
-    "\n"
-    "  --force   replace the stock files DEST holds, keeping them as NAME.bak\n"
-    "            (STOCKDAT.BAK, CODEX.BAK, ... in an image or for upper-case names)\n";
 
 // A wrong command line: the reason in one line, then where the help is (the
 // command's own help when the command is known, "" when it is not).
@@ -168,100 +48,6 @@ int UsageError(const std::string& message, std::string_view command) {
   std::fprintf(stderr, "stockdb: %s\nTry 'stockdb %.*s%s--help'\n", message.c_str(), static_cast<int>(command.size()),
                command.data(), command.empty() ? "" : " ");
   return 2;
-}
-
-// The command's arguments: one operand (DIR) and options, some with a value
-// (--opt VALUE or --opt=VALUE).
-struct Arguments {
-  std::string_view Command;
-  std::string Directory;
-  std::string Destination;  // copy's second operand
-  std::vector<std::pair<std::string, std::string>> Options;
-  bool Help = false;
-};
-
-// One subcommand: its name, its --help text, the options it takes, and what
-// it does with a command line that parsed.
-struct Command {
-  std::string_view Name;
-  const char* Usage;
-  std::vector<std::string_view> Valued;
-  std::vector<std::string_view> Flags;
-  int (*Run)(const Arguments&);
-  int Operands = 1;  // DIR; copy takes SOURCE and DEST
-};
-
-std::optional<Arguments> Parse(const std::vector<std::string_view>& args, const Command& command, int* status) {
-  Arguments parsed;
-  parsed.Command = command.Name;
-  int operands = 0;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg == "-h" || arg == "--help") {
-      parsed.Help = true;
-      return parsed;
-    }
-    if (arg.size() > 1 && arg[0] == '-') {
-      std::string name(arg), value;
-      const size_t equals = name.find('=');
-      if (equals != std::string::npos) {
-        value = name.substr(equals + 1);
-        name.resize(equals);
-      }
-      const auto listed = [&](const std::vector<std::string_view>& names) {
-        for (std::string_view n : names) {
-          if (n == name) return true;
-        }
-        return false;
-      };
-      const bool isValued = listed(command.Valued);
-      const bool isFlag = listed(command.Flags);
-      if (isValued) {
-        if (equals == std::string::npos) {
-          if (i + 1 == args.size()) {
-            *status = UsageError(name + " needs a value", command.Name);
-            return std::nullopt;
-          }
-          value = std::string(args[++i]);
-        }
-      } else if (!isFlag || equals != std::string::npos) {
-        *status = UsageError("unknown option " + std::string(arg), command.Name);
-        return std::nullopt;
-      }
-      // -o is --output's short form: one option, the last one given wins.
-      parsed.Options.emplace_back(name == "-o" ? "--output" : name, value);
-      continue;
-    }
-    if (operands == command.Operands) {
-      *status = UsageError((command.Operands == 1 ? "one directory only: " : "a source and a destination only: ") +
-                               std::string(arg),
-                           command.Name);
-      return std::nullopt;
-    }
-    (operands == 0 ? parsed.Directory : parsed.Destination) = std::string(arg);
-    ++operands;
-  }
-  if (operands < command.Operands) {
-    *status = UsageError(operands == 0 ? "which database? name its directory" : "copy where? name the destination",
-                         command.Name);
-    return std::nullopt;
-  }
-  return parsed;
-}
-
-bool Has(const Arguments& a, std::string_view name) {
-  for (const auto& [n, v] : a.Options) {
-    if (n == name) return true;
-  }
-  return false;
-}
-
-std::optional<std::string> Value(const Arguments& a, std::string_view name) {
-  std::optional<std::string> value;
-  for (const auto& [n, v] : a.Options) {
-    if (n == name) value = v;
-  }
-  return value;
 }
 
 // A directory (or disk image) that does not exist is a wrong command line,
@@ -460,28 +246,33 @@ bool RecoveredBeforeReading(const Arguments& a) {
   return true;
 }
 
-const Command kCommands[] = {
-    {"info", kInfoUsage, {}, {"--json"}, Info},
-    {"check", kCheckUsage, {}, {"--json", "--all"}, Check},
-    {"rebuild", kRebuildUsage, {"--index", "--records"}, {"--force"}, Rebuild},
-    {"export", kExportUsage, {"--order", "--format", "--output", "-o"}, {"--raw", "--force"}, Export},
-    {"import", kImportUsage, {"--from", "--format"}, {"--force"}, Import},
-    {"copy", kCopyUsage, {}, {"--force"}, Copy, 2},
+// What each command of stockdb_options.cc does with a command line that
+// parsed.
+const struct {
+  std::string_view Command;
+  int (*Run)(const Arguments&);
+} kRuns[] = {
+    {"info", Info}, {"check", Check}, {"rebuild", Rebuild}, {"export", Export}, {"import", Import}, {"copy", Copy},
 };
 
 int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("which command?", "");
   const std::string_view name = args[0];
-  if (name == "-h" || name == "--help" || name == "help") return tools::Answer(kUsage);
-  if (name == "--version") return tools::Answer(kVersion);
-  for (const Command& command : kCommands) {
+  if (const tools::Option* top = tools::Spelt(stockdb::TopOptions(), name); top != nullptr || name == "help") {
+    return tools::Answer(top != nullptr && top->Name() == "--version" ? stockdb::VersionText() : stockdb::Usage());
+  }
+  for (const stockdb::CommandLine& command : stockdb::Commands()) {
     if (command.Name != name) continue;
-    int status = 0;
-    const auto a = Parse(std::vector<std::string_view>(args.begin() + 1, args.end()), command, &status);
-    if (!a) return status;
-    if (a->Help) return tools::Answer(command.Usage);
-    if (!RecoveredBeforeReading(*a)) return 1;
-    return command.Run(*a);
+    const stockdb::ParsedCommand parsed = stockdb::ParseCommand(command, std::span(args).subspan(1));
+    if (!parsed.Problem.empty()) return UsageError(parsed.Problem, command.Name);
+    if (parsed.Help) return tools::Answer(stockdb::CommandUsage(command));
+    if (!RecoveredBeforeReading(parsed.Read)) return 1;
+    for (const auto& run : kRuns) {
+      if (run.Command == name) return run.Run(parsed.Read);
+    }
+    // A command whose run was forgotten above: the first test of it ends here.
+    std::fprintf(stderr, "stockdb: %s has no run in main.cc\n", std::string(name).c_str());
+    std::abort();
   }
   return UsageError("unknown command " + std::string(name), "");
 }

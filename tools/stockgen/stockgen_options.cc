@@ -1,6 +1,7 @@
 #include "tools/stockgen/stockgen_options.h"
 
 #include <charconv>
+#include <string>
 #include <stdexcept>
 #include <type_traits>
 
@@ -22,56 +23,69 @@ Number ParseNumber(std::string_view option, std::string_view text, Number most) 
   return value;
 }
 
+constexpr tools::Option kRows[] = {
+    {.Names = "-n",
+     .Argument = tools::Takes::kValue,
+     .Value = "N",
+     .Help = "number of stock items, 0 to 185192 (default 300)"},
+    {.Names = "--seed",
+     .Argument = tools::Takes::kValue,
+     .Value = "S",
+     .Help = "the same seed gives the same files (default 1988)"},
+    {.Names = "--full",
+     .Help = "pack every index page full, as a fresh rebuild leaves them;\n"
+             "without it the indexes are grown one item at a time, which\n"
+             "fits fewer items in the three levels the reports follow"},
+    {.Names = "--force", .Help = "replace a database that is already in DIR"},
+    {.Names = "-h, --help", .Help = "this text"},
+    {.Names = "--version", .Help = "the version"},
+};
+
+constexpr std::string_view kUsageTop =
+    "usage: stockgen [-n N] [--seed S] [--full] [--force] DIR\n"
+    "Writes a sample stock database into DIR (created if needed): stockdat.dta\n"
+    "and the indexes codex.idx, descx.idx and typex.idx.\n";
+
 }  // namespace
+
+tools::OptionTable CommandLineTable() { return {.Options = kRows, .HelpColumn = 13, .ValueAfterEquals = false}; }
 
 Options ParseCommandLine(std::span<const std::string_view> args) {
   Options options;
   bool haveDirectory = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    auto valueOf = [&](std::string_view option) {
-      if (i + 1 == args.size()) throw std::invalid_argument(std::string(option) + " needs a value");
-      return args[++i];
-    };
-    if (arg == "-h" || arg == "--help") {
+  const tools::ArgumentsRead read = tools::ReadArguments(CommandLineTable(), args);
+  for (const tools::ReadArgument& arg : read.Read) {
+    if (arg.Named == nullptr) {
+      if (haveDirectory) throw std::invalid_argument("one directory only, not also " + std::string(arg.Spelling));
+      options.Directory = std::string(arg.Spelling);
+      haveDirectory = true;
+      continue;
+    }
+    const std::string_view name = arg.Named->Name();
+    if (name == "--help") {
       options.Help = true;
       return options;
-    } else if (arg == "--version") {
+    } else if (name == "--version") {
       options.Version = true;
       return options;
-    } else if (arg == "--force") {
+    } else if (name == "--force") {
       options.Force = true;
-    } else if (arg == "-n") {
-      options.ItemCount = ParseNumber<int64_t>(arg, valueOf(arg), kMostItems);
-    } else if (arg == "--seed") {
-      options.Seed = ParseNumber<uint64_t>(arg, valueOf(arg), UINT64_MAX);
-    } else if (arg == "--full") {
+    } else if (name == "-n") {
+      options.ItemCount = ParseNumber<int64_t>(name, arg.Value, kMostItems);
+    } else if (name == "--seed") {
+      options.Seed = ParseNumber<uint64_t>(name, arg.Value, UINT64_MAX);
+    } else if (name == "--full") {
       options.Full = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw std::invalid_argument("unknown option " + std::string(arg));
-    } else if (haveDirectory) {
-      throw std::invalid_argument("one directory only, not also " + std::string(arg));
-    } else {
-      options.Directory = std::string(arg);
-      haveDirectory = true;
     }
   }
+  if (!read.Problem.empty()) throw std::invalid_argument(read.Problem);
   if (!haveDirectory) throw std::invalid_argument("no directory given");
   return options;
 }
 
 std::string_view UsageText() {
-  return "usage: stockgen [-n N] [--seed S] [--full] [--force] DIR\n"
-         "Writes a sample stock database into DIR (created if needed): stockdat.dta\n"
-         "and the indexes codex.idx, descx.idx and typex.idx.\n"
-         "  -n N       number of stock items, 0 to 185192 (default 300)\n"
-         "  --seed S   the same seed gives the same files (default 1988)\n"
-         "  --full     pack every index page full, as a fresh rebuild leaves them;\n"
-         "             without it the indexes are grown one item at a time, which\n"
-         "             fits fewer items in the three levels the reports follow\n"
-         "  --force    replace a database that is already in DIR\n"
-         "  -h, --help this text\n"
-         "  --version  the version\n";
+  static const std::string usage = std::string(kUsageTop) + tools::OptionLines(CommandLineTable());
+  return usage;
 }
 
 }  // namespace stockgen

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/option_table.h"
 #include "tools/stockgen/item_generator.h"
 
 namespace stockgen {
@@ -27,6 +28,11 @@ struct Options {
 // one-line message for an unknown option, a missing or extra operand, or a
 // count or seed that is not a number in range.
 Options ParseCommandLine(std::span<const std::string_view> args);
+
+// stockgen's options: the one table the command line is read through and
+// --help lists (tools/common/option_table.h). A new option is a row here,
+// and what ParseCommandLine does with it.
+tools::OptionTable CommandLineTable();
 
 // The text -h prints, ending in a newline.
 std::string_view UsageText();

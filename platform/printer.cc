@@ -36,7 +36,7 @@ size_t DeviceWrites = 0;
 std::string JobTitle() {
   std::string title(ProgramName());
   title += ' ';
-  title += CurrentEnv()->DataLocation();
+  title += DataLocation();
   return title;
 }
 

@@ -163,7 +163,7 @@ void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written,
   const uint16_t code = StoreIoCode();
   const std::string directory = platform::CurrentDirectory();
   // The stock files' place: the directory, or the disk image a drive stands for.
-  const std::string database = platform::CurrentEnv()->DataLocation();
+  const std::string database = platform::DataLocation();
   const std::string report = platform::JoinPath(directory, kErrorFileName);
   Text line;
   if (printerError != 0) {

@@ -119,7 +119,7 @@ TEST_F(PrinterTest, TheFirstByteDeliveredOpensTheDeviceAndNothingPrintedOpensNot
   ClosePrinter();
   EXPECT_EQ(env_.Events, (std::vector<std::string>{"printer check", "printer open", "printer write", "printer close"}));
   // The job is named after the program and the database it reports on.
-  EXPECT_EQ(env_.PrinterJobTitle, "quendix " + env_.DataLocation());
+  EXPECT_EQ(env_.PrinterJobTitle, "quendix " + DataLocation());
   EXPECT_EQ(env_.Printed, "page\f");
 
   env_.Events.clear();

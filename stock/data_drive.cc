@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "fat/fat_volume.h"
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 #include "platform/path.h"
-#include "platform/system.h"
+#include "dos/system.h"
 
 namespace stock {
 namespace {

@@ -2,11 +2,11 @@
 //
 // A drive letter stands for what its setting names (DriveSetting:
 // STOCK_DRIVE_A, _B, _C), a directory or a disk image (IMAGE[@N][::DIR],
-// platform/disk_image.h); unset, for the machine's own drive of that letter
+// images/disk_image.h); unset, for the machine's own drive of that letter
 // where it has drives (Env::OwnDrive, on Windows), and for nothing where it
 // has none. A path on the command line stands for a drive the same way.
 // While an image is selected the stock files are read from it through the
-// image layer (platform/image_env.h), which InstallImageDrives puts over
+// image layer (images/image_env.h), which InstallImageDrives puts over
 // the machine; the current directory stays as it was.
 //
 // Process-wide, as the current directory is. Every selection that fails
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/status.h"
-#include "platform/image_env.h"
+#include "images/image_env.h"
 
 namespace stock {
 

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "base/status.h"
-#include "platform/console.h"
-#include "platform/disk_image.h"
+#include "dos/console.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 #include "platform/path.h"
-#include "platform/speaker.h"
-#include "platform/system.h"
+#include "dos/speaker.h"
+#include "dos/system.h"
 #include "stock/data_drive.h"
 
 namespace stock {

@@ -8,7 +8,7 @@
 #include "format/replacement_journal.h"
 #include "platform/dos_name.h"
 #include "platform/env.h"
-#include "platform/system.h"
+#include "dos/system.h"
 
 namespace stock {
 namespace {

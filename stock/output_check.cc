@@ -6,7 +6,7 @@
 #include "platform/env.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/system.h"
+#include "dos/system.h"
 #include "stock/data_drive.h"
 #include "stock/stock_files.h"
 #include "text/name_case.h"

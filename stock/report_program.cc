@@ -1,9 +1,9 @@
 #include "stock/report_program.h"
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/env.h"
-#include "platform/printer.h"
-#include "platform/system.h"
+#include "dos/printer.h"
+#include "dos/system.h"
 #include "stock/data_drive.h"
 #include "stock/drive_argument.h"
 #include "stock/interrupted_replacement.h"

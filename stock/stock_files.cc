@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/system.h"
+#include "dos/system.h"
 #include "stock/data_drive.h"
 #include "store/status.h"
 #include "store/traversal.h"

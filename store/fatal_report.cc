@@ -5,13 +5,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/path.h"
 #include "platform/env.h"
-#include "platform/io_error.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
-#include "platform/system.h"
+#include "dos/io_error.h"
+#include "dos/keyboard.h"
+#include "dos/speaker.h"
+#include "dos/system.h"
 #include "store/framed_window.h"
 #include "store/record_file.h"
 #include "store/status.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 #include "platform/file_view.h"
-#include "platform/image_env.h"
-#include "platform/system.h"
+#include "images/image_env.h"
+#include "dos/system.h"
 #include "stock/data_drive.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/memory_env.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fat/fat_volume.h"
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // The printer stream over a recording device: buffering, and what a device
 // failure does to the rest of the output.
-#include "platform/printer.h"
+#include "dos/printer.h"
 
 #include <cerrno>
 #include <string>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/io_error.h"
-#include "platform/system.h"
+#include "dos/console.h"
+#include "dos/io_error.h"
+#include "dos/system.h"
 #include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {

@@ -1,4 +1,4 @@
-#include "platform/image_env.h"
+#include "images/image_env.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "dos/system.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/status.h"
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/path.h"
-#include "platform/printer.h"
+#include "dos/printer.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 // A screen cell as a console of cells draws it, and the screen's size: what
 // the Env's console (env.h DrawScreenRows) and the console model above it
-// (console.h) share.
+// (dos/console.h) share.
 #pragma once
 
 #include <cstdint>

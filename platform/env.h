@@ -10,7 +10,7 @@
 // that overrides the one call the test cares about).
 //
 // Error numbers are errno values: 0 means success. Nothing here consults the
-// pending I/O error (io_error.h); the modules above the Env do that.
+// pending I/O error (dos/io_error.h); the modules above the Env do that.
 #pragma once
 
 #include <cerrno>
@@ -97,7 +97,7 @@ class Env {
   // the close met (a write the machine held and could not make).
   virtual int Close(int handle) = 0;
 
-  // --- Printer device "LPT1" (STOCK_LPT1). Unbuffered: printer.h buffers.
+  // --- Printer device "LPT1" (STOCK_LPT1). Unbuffered: dos/printer.h buffers.
   // A relative file name (LPT1.PRN when unset, on Linux) is taken in
   // `directory`, and a printing command runs there ("" the current one): the
   // directory the program started in, whichever drive it has made current
@@ -143,7 +143,7 @@ class Env {
   virtual bool OutputIsTerminal() = 0;
   // Writes the bytes to standard output as they are, all of them.
   virtual void WriteTerminal(const char* bytes, size_t n) = 0;
-  // Standard error: lines for the user or a batch run's log (system.h
+  // Standard error: lines for the user or a batch run's log (dos/system.h
   // Notice), never the screen.
   virtual void WriteErrorOutput(const char* bytes, size_t n) = 0;
   // Puts the terminal into key-at-a-time mode without echo (true) or back
@@ -166,7 +166,7 @@ class Env {
   // cursor and colours as they were found.
   virtual void LeaveScreen(int lastRow) {}
 
-  // --- Speaker. Whether to sound at all (STOCK_SPEAKER) is speaker.h's
+  // --- Speaker. Whether to sound at all (STOCK_SPEAKER) is dos/speaker.h's
   // decision; the machine sounds and waits as it is told.
   // Starts a tone of `hz` (a terminal's bell, where it has no other sound).
   virtual void ToneOn(int hz) = 0;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/printer.h"
-#include "platform/system.h"
+#include "dos/printer.h"
+#include "dos/system.h"
 #include "stock/format_qty.h"
 
 namespace listing {

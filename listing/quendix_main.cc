@@ -5,10 +5,10 @@
 #include <string>
 
 #include "listing/listing_pages.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
-#include "platform/system.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "dos/speaker.h"
+#include "dos/system.h"
 #include "stock/drive_argument.h"
 #include "stock/interrupted_replacement.h"
 #include "stock/program_options.h"

@@ -8,7 +8,7 @@
 
 #include "physical/report_pages.h"
 #include "physical/report_totals.h"
-#include "platform/printer.h"
+#include "dos/printer.h"
 #include "stock/format_qty.h"
 #include "stock/stock_files.h"
 

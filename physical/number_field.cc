@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "dos/speaker.h"
 #include "text/decimal_text.h"
 
 namespace physical {

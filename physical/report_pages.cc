@@ -4,8 +4,8 @@
 
 #include "physical/report_totals.h"
 #include "platform/env.h"
-#include "platform/printer.h"
-#include "platform/system.h"
+#include "dos/printer.h"
+#include "dos/system.h"
 #include "stock/format_qty.h"
 #include "text/cp437.h"
 

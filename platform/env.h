@@ -1,14 +1,16 @@
 // The machine, as the programs see it.
 //
 // Everything the store and the programs need from the operating system goes
-// through one Env: record files, the printer device, the keyboard bytes, the
-// speaker, the clock, drive selection, settings and the end of the process.
-// PosixEnv is the real one, under the disk image layer (image_env.h) that
-// DefaultEnv() is; tests install a fake (usually an EnvWrapper around the
-// real one that overrides the one call the test cares about).
+// through one Env: files and directories, the printer device, the keyboard
+// bytes, the terminal or console, the speaker, the clock, memory, settings
+// and the end of the process. What the programs make of them (which drive
+// letter stands for what, a disk image as a drive, where the database is)
+// is theirs (stock/data_drive.h), over these calls. NewMachineEnv's is the
+// real one; tests install a fake (usually an EnvWrapper around the real one
+// that overrides the one call the test cares about).
 //
 // Error numbers are errno values: 0 means success. Nothing here consults the
-// pending I/O error (io_error.h); the modules above the Env do that.
+// pending I/O error (dos/io_error.h); the modules above the Env do that.
 #pragma once
 
 #include <cerrno>
@@ -19,7 +21,7 @@
 #include <vector>
 
 #include "base/status.h"
-#include "platform/console.h"
+#include "platform/cell.h"
 #include "platform/file_view.h"
 
 namespace platform {
@@ -91,9 +93,11 @@ class Env {
   virtual FileView MappedView(int handle) { return {}; }
   // Writes n bytes at offset; *done is how many were written.
   virtual int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) = 0;
+  // Closes the handle, which the Env may hand out again: 0, or the error
+  // the close met (a write the machine held and could not make).
   virtual int Close(int handle) = 0;
 
-  // --- Printer device "LPT1" (STOCK_LPT1). Unbuffered: printer.h buffers.
+  // --- Printer device "LPT1" (STOCK_LPT1). Unbuffered: dos/printer.h buffers.
   // A relative file name (LPT1.PRN when unset, on Linux) is taken in
   // `directory`, and a printing command runs there ("" the current one): the
   // directory the program started in, whichever drive it has made current
@@ -131,12 +135,15 @@ class Env {
   // --- Keyboard: the bytes typed, one at a time.
   // Next input byte, waiting for it; -1 when input has ended for good.
   virtual int ReadInputByte() = 0;
+  // Whether the bytes come from a terminal, where somebody types them.
   virtual bool InputIsTerminal() = 0;
 
   // --- Terminal output, used by the screen renderer and the bell.
+  // Whether standard output is a terminal, where somebody sees the screen.
   virtual bool OutputIsTerminal() = 0;
+  // Writes the bytes to standard output as they are, all of them.
   virtual void WriteTerminal(const char* bytes, size_t n) = 0;
-  // Standard error: lines for the user or a batch run's log (system.h
+  // Standard error: lines for the user or a batch run's log (dos/system.h
   // Notice), never the screen.
   virtual void WriteErrorOutput(const char* bytes, size_t n) = 0;
   // Puts the terminal into key-at-a-time mode without echo (true) or back
@@ -159,43 +166,34 @@ class Env {
   // cursor and colours as they were found.
   virtual void LeaveScreen(int lastRow) {}
 
-  // --- Speaker. Whether to sound at all (STOCK_SPEAKER) is speaker.h's
+  // --- Speaker. Whether to sound at all (STOCK_SPEAKER) is dos/speaker.h's
   // decision; the machine sounds and waits as it is told.
+  // Starts a tone of `hz` (a terminal's bell, where it has no other sound).
   virtual void ToneOn(int hz) = 0;
+  // Ends the tone, if any sounds.
   virtual void ToneOff() = 0;
+  // Waits `ms` milliseconds (none for 0 or less), the tone sounding on.
   virtual void WaitMilliseconds(int ms) = 0;
 
-  // --- System facts.
+  // --- The clock and the directories.
+  // The local date and time now.
   virtual DateTime Now() = 0;
-  // Makes drive A, B or C current (STOCK_DRIVE_A/B/C, see DriveSetting):
-  // what SelectDirectory makes of the setting's value. A failure, with
-  // nothing changed, when that drive does not exist: kInvalid for a letter
-  // without a drive or an unset setting.
-  virtual base::Status SelectDrive(char letter) = 0;
-  // What a drive whose setting is unset (or empty) stands for: nothing
-  // (kInvalid, "unset") where drives are only settings; the machine's own
-  // drive of that letter where it has them, as on Windows.
-  virtual base::Status SelectUnsetDrive(char letter);
   // Makes the directory at `path` current. A failure, with nothing changed,
   // when there is no directory there that can be entered: kSystem at the
-  // step "enter", with the error number. The image layer (image_env.h)
-  // adds disk images, whose own failures name other steps (disk_image.h).
+  // step "enter", with the error number.
   virtual base::Status SelectDirectory(const char* path) = 0;
   // The current directory's path; "" when it cannot be told.
   virtual std::string CurrentDirectory() = 0;
-  // Where the stock files are looked for: the current directory, or the
-  // disk image (and the directory in it) a drive stands for.
-  virtual std::string DataLocation() { return CurrentDirectory(); }
-  // The disk image file the stock files are read from, its path as it was
-  // selected (relative to the working directory, which selecting an image
-  // leaves as it was); "" when they are read from a directory.
-  virtual std::string DataImage() { return {}; }
-  // The directories one level below the data location that hold a file
-  // `name` (found as OpenExisting finds it), each as a user would name it
-  // ("/home/ann/STOCK", "c.img::STOCK"): where a user who named the
-  // directory above a database meant to point. Empty on a machine without
-  // directories.
-  virtual std::vector<std::string> LocationsBelowHolding(const char* name) { return {}; }
+  // The names of the directories in the current one that hold a file
+  // `name` (found as OpenExisting finds it), in the order of their bytes;
+  // empty on a machine without directories.
+  virtual std::vector<std::string> DirectoriesHolding(const char* name) { return {}; }
+  // The path that makes the machine's own drive `letter` current, at the
+  // directory it has current there ("A:" on Windows); "" where the machine
+  // has no drives of its own (Linux: a path starts at its one root).
+  virtual std::string OwnDrive(char letter) { return {}; }
+
+  // --- The process.
   // Free memory available to the process for the store's buffers.
   virtual size_t FreeMemory() = 0;
   // A setting from the environment; nullptr when unset.
@@ -246,15 +244,10 @@ class EnvWrapper : public Env {
   void ToneOff() override { target_->ToneOff(); }
   void WaitMilliseconds(int ms) override { target_->WaitMilliseconds(ms); }
   DateTime Now() override { return target_->Now(); }
-  base::Status SelectDrive(char letter) override { return target_->SelectDrive(letter); }
-  base::Status SelectUnsetDrive(char letter) override { return target_->SelectUnsetDrive(letter); }
   base::Status SelectDirectory(const char* path) override { return target_->SelectDirectory(path); }
   std::string CurrentDirectory() override { return target_->CurrentDirectory(); }
-  std::string DataLocation() override { return target_->DataLocation(); }
-  std::string DataImage() override { return target_->DataImage(); }
-  std::vector<std::string> LocationsBelowHolding(const char* name) override {
-    return target_->LocationsBelowHolding(name);
-  }
+  std::vector<std::string> DirectoriesHolding(const char* name) override { return target_->DirectoriesHolding(name); }
+  std::string OwnDrive(char letter) override { return target_->OwnDrive(letter); }
   size_t FreeMemory() override { return target_->FreeMemory(); }
   const char* Setting(const char* name) override { return target_->Setting(name); }
   [[noreturn]] void Exit(int code) override {
@@ -266,17 +259,7 @@ class EnvWrapper : public Env {
   Env* target_;
 };
 
-// The setting that names drive `letter` ("STOCK_DRIVE_C" for 'c' or 'C');
-// "" for a letter without a drive.
-std::string DriveSetting(char letter);
-
-// Selects drive `letter` as every machine does: the directory (or image)
-// its setting names, through env's own SelectDirectory; a setting unset or
-// empty is env's SelectUnsetDrive; a letter without a drive fails with
-// nothing changed.
-base::Status SelectDriveBySetting(Env& env, char letter);
-
-// The real machine under the disk image layer (image_env.h). One instance
+// The real machine, made by NewMachineEnv at the first call. One instance
 // for the process.
 Env* DefaultEnv();
 

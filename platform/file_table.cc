@@ -187,4 +187,8 @@ std::string FileTableEnv::CurrentDirectory() {
   return Files()->WorkingDirectory(&path).IsOk() ? path : std::string();
 }
 
+std::vector<std::string> FileTableEnv::DirectoriesHolding(const char* name) {
+  return platform::DirectoriesHolding("", name);
+}
+
 }  // namespace platform

@@ -79,9 +79,11 @@ class FileTableEnv : public Env {
   int Close(int h) override { return files_.Close(h); }
 
   // Directories are the FileSystem's too: a drive or a path argument enters
-  // one, and the current one is where the stock files are looked for.
+  // one, and the current one is where the stock files are looked for, and
+  // the ones below it where they are looked for next.
   base::Status SelectDirectory(const char* path) override;
   std::string CurrentDirectory() override;
+  std::vector<std::string> DirectoriesHolding(const char* name) override;
 
  private:
   FileTable files_{this};

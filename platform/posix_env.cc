@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos_name.h"
-#include "platform/file_system.h"
 #include "platform/terminal_mode.h"
 
 namespace platform {
@@ -81,17 +79,6 @@ DateTime PosixEnv::Now() {
   ::localtime_r(&now, &local);
   return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
-base::Status PosixEnv::SelectDrive(char letter) { return SelectDriveBySetting(*this, letter); }
-
-std::vector<std::string> PosixEnv::LocationsBelowHolding(const char* name) {
-  std::vector<std::string> below;
-  const std::string here = CurrentDirectory();
-  for (const std::string& child : DirectoriesHolding("", name)) {
-    below.push_back(here + (here.empty() || here.back() == '/' ? "" : "/") + child);
-  }
-  return below;
 }
 
 size_t PosixEnv::FreeMemory() {

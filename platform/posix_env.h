@@ -2,8 +2,7 @@
 //
 // Files are the installed FileSystem's (file_table.h; posix_file_system.cc
 // on this machine), read from a guarded mapping where one could be made.
-// Drives are directories only: disk images are the layer above
-// (image_env.h). The printer device, the terminal state and the buffered
+// The printer device, the terminal state and the buffered
 // keyboard bytes belong to the one PosixEnv of the process (under
 // DefaultEnv()); a second instance would fight over them.
 #pragma once
@@ -51,8 +50,6 @@ class PosixEnv : public FileTableEnv {
   void WaitMilliseconds(int ms) override;
 
   DateTime Now() override;
-  base::Status SelectDrive(char letter) override;
-  std::vector<std::string> LocationsBelowHolding(const char* name) override;
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;
   [[noreturn]] void Exit(int code) override;

@@ -22,7 +22,7 @@
 
 #include <cstddef>
 
-#include "platform/console.h"
+#include "platform/cell.h"
 
 namespace platform {
 

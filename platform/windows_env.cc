@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_name.h"
-#include "platform/file_system.h"
 #include "platform/windows_console.h"
 #include "platform/windows_text.h"
 
@@ -99,21 +97,10 @@ DateTime WindowsEnv::Now() {
   return DateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
 }
 
-base::Status WindowsEnv::SelectDrive(char letter) { return SelectDriveBySetting(*this, letter); }
-
-base::Status WindowsEnv::SelectUnsetDrive(char letter) {
+std::string WindowsEnv::OwnDrive(char letter) {
   // The PC's own drive, at the directory it has current: "A:" alone is
   // where DOS's "A:" took a user.
-  const char drive[] = {letter, ':', '\0'};
-  return SelectDirectory(drive);
-}
-
-std::vector<std::string> WindowsEnv::LocationsBelowHolding(const char* name) {
-  std::vector<std::string> below;
-  const std::string here = CurrentDirectory();
-  const bool separated = here.empty() || here.back() == '\\' || here.back() == '/';
-  for (const std::string& child : DirectoriesHolding("", name)) below.push_back(here + (separated ? "" : "\\") + child);
-  return below;
+  return {letter, ':'};
 }
 
 size_t WindowsEnv::FreeMemory() {

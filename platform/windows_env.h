@@ -1,9 +1,8 @@
 // The real machine on Windows: the Win32 calls behind the Env interface.
 //
 // Files are the installed FileSystem's (file_table.h; windows_file_system.cc
-// on this machine), as on every machine. Drives are directories (disk
-// images are the layer above, image_env.h); a drive whose STOCK_DRIVE_x is
-// unset is the PC's own drive, entered at its current directory as DOS did.
+// on this machine), as on every machine. The PC has drives of its own
+// (OwnDrive), each entered at its current directory as DOS did.
 // The screen and the keys are the console's (windows_console.h: the
 // screen in cells, never escape sequences) or, in a batch run, standard
 // output and the bytes of standard input. The printer
@@ -63,9 +62,7 @@ class WindowsEnv : public FileTableEnv {
   void WaitMilliseconds(int ms) override;
 
   DateTime Now() override;
-  base::Status SelectDrive(char letter) override;
-  base::Status SelectUnsetDrive(char letter) override;
-  std::vector<std::string> LocationsBelowHolding(const char* name) override;
+  std::string OwnDrive(char letter) override;
   size_t FreeMemory() override;
   const char* Setting(const char* name) override;
   // The console put back; a console that is the program's own window

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "base/status.h"
-#include "platform/console.h"
-#include "platform/disk_image.h"
+#include "dos/console.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 #include "platform/path.h"
-#include "platform/speaker.h"
-#include "platform/system.h"
+#include "dos/speaker.h"
+#include "dos/system.h"
+#include "stock/data_drive.h"
 
 namespace stock {
 namespace {
@@ -35,8 +36,7 @@ std::string LookedForIn() { return "; the stock files are looked for in " + plat
 
 // A drive without a directory behind it: unset, or naming no directory.
 void SayDriveMissing(char letter, const base::Status& selected) {
-  std::string variable = "STOCK_DRIVE_";
-  variable += letter;
+  const std::string variable = DriveSetting(letter);
   const char* value = platform::CurrentEnv()->Setting(variable.c_str());
   const std::string problem = platform::ImageProblemText(selected);
   const bool unset = value == nullptr || value[0] == '\0';
@@ -66,12 +66,12 @@ void SelectDataDrive(const UsageLines& usage) {
     platform::EndProcess(0);
   }
   if (const char letter = DriveLetter(argument); letter != 0) {
-    if (const base::Status selected = platform::SelectDrive(letter); !selected.IsOk()) SayDriveMissing(letter, selected);
+    if (const base::Status selected = SelectDrive(letter); !selected.IsOk()) SayDriveMissing(letter, selected);
     return;
   }
   // Not a letter: a directory named on the command line stands for a drive.
   const std::string path(platform::WholeFirstArgument());
-  const base::Status selected = platform::SelectDirectory(path.c_str());
+  const base::Status selected = SelectDataPlace(path.c_str());
   if (selected.IsOk()) return;
   const std::string problem = platform::ImageProblemText(selected);
   // A path (or a file that is no image) was meant as the database's place:

@@ -8,7 +8,7 @@
 #include "format/replacement_journal.h"
 #include "platform/dos_name.h"
 #include "platform/env.h"
-#include "platform/system.h"
+#include "dos/system.h"
 
 namespace stock {
 namespace {
@@ -43,7 +43,7 @@ void EndIfReplacementInterrupted() {
   if (!HoldsWholeJournal()) return;
   // The place as the other lines name it, and as stockdb takes it: a
   // directory's whole path, an image as the user wrote it.
-  const std::string place = platform::CurrentEnv()->DataLocation();
+  const std::string place = platform::DataLocation();
   platform::Notice("an operation of stockdb was interrupted in " + place + " (" + format::kJournalName +
                    " is there): run `stockdb check " + place +
                    "` to finish it (the old files come back), then print again");

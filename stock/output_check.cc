@@ -6,7 +6,8 @@
 #include "platform/env.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/system.h"
+#include "dos/system.h"
+#include "stock/data_drive.h"
 #include "stock/stock_files.h"
 #include "text/name_case.h"
 
@@ -50,14 +51,13 @@ std::string LastNameOf(const std::string& path) {
 // What of the selected database writing `path` would destroy, in words
 // ("STOCKDAT.DTA of the database in /home/ann/stock"); "" for nothing.
 std::string StockFileAt(const std::string& path) {
-  platform::Env* env = platform::CurrentEnv();
   const FileFacts target = LookAt(path);
   // In an image the stock files have no name of their own outside it.
-  if (const std::string image = env->DataImage(); !image.empty()) {
+  if (const std::string image = DataImage(); !image.empty()) {
     if (!SameFile(target, LookAt(image))) return {};
-    return "the disk image the database " + env->DataLocation() + " is read from";
+    return "the disk image the database " + platform::DataLocation() + " is read from";
   }
-  const std::string place = env->DataLocation();
+  const std::string place = platform::DataLocation();
   for (const char* name : kStockFileNames) {
     platform::DosName found;
     if (platform::FindDosName("", name, &found) != 0) continue;

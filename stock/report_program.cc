@@ -1,9 +1,10 @@
 #include "stock/report_program.h"
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/env.h"
-#include "platform/printer.h"
-#include "platform/system.h"
+#include "dos/printer.h"
+#include "dos/system.h"
+#include "stock/data_drive.h"
 #include "stock/drive_argument.h"
 #include "stock/interrupted_replacement.h"
 #include "stock/output_check.h"
@@ -27,7 +28,9 @@ int RunReportProgram(int argc, char** argv, std::string_view name, std::string (
   // truncates, must not be one of the stock files the run reads, and only
   // the selected drive tells where they are. The printer's file and command
   // keep to the directory the program started in; the printer is only
-  // checked here and opened by the first byte printed.
+  // checked here and opened by the first byte printed. A drive may stand
+  // for a disk image, the stock files read from it.
+  InstallImageDrives();
   SelectDataDrive(usage);
   RefuseOutputsOverStockFiles();
   EndIfReplacementInterrupted();

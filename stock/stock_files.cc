@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/system.h"
+#include "dos/system.h"
+#include "stock/data_drive.h"
 #include "store/status.h"
 #include "store/traversal.h"
 
@@ -59,9 +60,9 @@ void SayWhereTheDatabasesAre() {
       return;
     }
   }
-  const std::string location = env->DataLocation();
-  const bool image = location != env->CurrentDirectory();
-  const std::vector<std::string> below = env->LocationsBelowHolding(kDataFileName);
+  const std::string location = platform::DataLocation();
+  const bool image = !DataImage().empty();
+  const std::vector<std::string> below = LocationsBelowHolding(kDataFileName);
   if (!image && below.empty()) return;  // the line on what was created says enough
   const size_t marks = location.find("::");
   const bool root = image && (marks == std::string::npos || location.find_first_not_of("/\\", marks + 2) == std::string::npos);

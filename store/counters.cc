@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "platform/env.h"
-#include "platform/printer.h"
+#include "dos/printer.h"
 #include "platform/process_memory.h"
-#include "platform/speaker.h"
-#include "platform/system.h"
+#include "dos/speaker.h"
+#include "dos/system.h"
 #include "store/record_file.h"
 
 namespace store {

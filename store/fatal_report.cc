@@ -5,13 +5,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/path.h"
 #include "platform/env.h"
-#include "platform/io_error.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
-#include "platform/system.h"
+#include "dos/io_error.h"
+#include "dos/keyboard.h"
+#include "dos/speaker.h"
+#include "dos/system.h"
 #include "store/framed_window.h"
 #include "store/record_file.h"
 #include "store/status.h"
@@ -163,7 +163,7 @@ void SayInOneLine(std::string_view fileName, int32_t recordNumber, bool written,
   const uint16_t code = StoreIoCode();
   const std::string directory = platform::CurrentDirectory();
   // The stock files' place: the directory, or the disk image a drive stands for.
-  const std::string database = platform::CurrentEnv()->DataLocation();
+  const std::string database = platform::DataLocation();
   const std::string report = platform::JoinPath(directory, kErrorFileName);
   Text line;
   if (printerError != 0) {

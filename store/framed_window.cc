@@ -1,6 +1,6 @@
 #include "store/framed_window.h"
 
-#include "platform/console.h"
+#include "dos/console.h"
 
 namespace store {
 namespace {

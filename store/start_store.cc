@@ -1,6 +1,6 @@
 #include "store/start_store.h"
 
-#include "platform/system.h"
+#include "dos/system.h"
 #include "store/counters.h"
 #include "store/fatal_report.h"
 #include "store/page_cache.h"

@@ -20,7 +20,7 @@ if [ ! -f build/compile_commands.json ]; then
 fi
 # The Windows files compile only in the Windows build, whose compile database
 # clang cannot take; they are left out here.
-mapfile -t files < <(git ls-files '*.cc' | grep -E '^(base|text|fat|platform|format|store|stock|listing|physical|tools|tests|bench)/' |
+mapfile -t files < <(git ls-files '*.cc' | grep -E '^(base|text|fat|platform|dos|images|format|store|stock|listing|physical|tools|tests|bench)/' |
   grep -v '^platform/windows_')
 log=$(mktemp)
 db=$(mktemp -d)

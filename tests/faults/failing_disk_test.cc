@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/env.h"
-#include "platform/io_error.h"
+#include "dos/io_error.h"
 #include "stock/stock_files.h"
 #include "store/start_store.h"
 #include "store/status.h"

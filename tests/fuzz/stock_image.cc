@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -14,12 +15,13 @@
 #include "physical/item_lines.h"
 #include "physical/report_pages.h"
 #include "physical/report_totals.h"
-#include "platform/console.h"
+#include "dos/console.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 #include "fat/fat_volume.h"
-#include "platform/image_env.h"
+#include "images/image_env.h"
 #include "fat/fat_volume.h"
-#include "platform/io_error.h"
+#include "dos/io_error.h"
 #include "stock/stock_files.h"
 #include "store/start_store.h"
 #include "store/status.h"
@@ -158,7 +160,9 @@ int RunDiskImage(const uint8_t* data, size_t size) {
   int found = 0;
   // The volume at the start or the first FAT partition, and a logical drive.
   for (const char* place : {"disk.img", "disk.img::STOCK", "disk.img@5"}) {
-    if (!env.SelectDirectory(place).IsOk()) continue;
+    std::shared_ptr<platform::DiskImage> image;
+    if (!platform::DiskImage::Open(fat::SplitImagePath(place), place, &image, &memory).IsOk()) continue;
+    env.SelectImage(std::move(image));
     for (const char* name : kStockFileNames) {
       int handle = -1;
       if (env.OpenExisting(name, &handle) != 0) continue;

@@ -26,7 +26,7 @@ int RunStockImage(const uint8_t* data, size_t size);
 int RunStockDbImage(const uint8_t* data, size_t size);
 
 // The input as a disk image, a file of a machine in memory under the image
-// layer (platform/image_env.h): selected as a drive (at its start, else in
+// layer (images/image_env.h): selected as a drive (at its start, else in
 // its first FAT partition; its directory STOCK; its logical drive 5), and
 // each stock file opened and read whole. Returns how many
 // of the four files were found; any input must come to an end.

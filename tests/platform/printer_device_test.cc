@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
-#include "platform/io_error.h"
-#include "platform/printer.h"
+#include "dos/io_error.h"
+#include "dos/printer.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::testing {

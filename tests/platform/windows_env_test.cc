@@ -271,17 +271,14 @@ TEST_F(WindowsEnvTest, RelativePrinterFileIsInTheDirectoryGiven) {
   EXPECT_EQ(Read(dir_ / "relative.prn"), "page\x0c");
 }
 
-TEST_F(WindowsEnvTest, UnsetDriveIsThePcsOwnDrive) {
+TEST_F(WindowsEnvTest, ThePcsOwnDrivesAreEnteredAtTheirCurrentDirectory) {
   const std::string before = env_.CurrentDirectory();
   // C: exists on every PC (and in every Wine prefix); Q: is nowhere here.
-  EXPECT_TRUE(env_.SelectDrive('C').IsOk());
+  EXPECT_EQ(env_.OwnDrive('C'), "C:");
+  EXPECT_TRUE(env_.SelectDirectory(env_.OwnDrive('C').c_str()).IsOk());
   EXPECT_EQ(env_.CurrentDirectory().substr(0, 2), "C:");
-  const base::Status missing = env_.SelectUnsetDrive('Q');
+  const base::Status missing = env_.SelectDirectory(env_.OwnDrive('Q').c_str());
   EXPECT_EQ(missing.KindOf(), base::Status::Kind::kSystem);
-  // A set drive is the setting's directory, not the PC's.
-  ASSERT_TRUE(SetEnvironmentVariableW(L"STOCK_DRIVE_B", dir_.wstring().c_str()));
-  EXPECT_TRUE(env_.SelectDrive('B').IsOk());
-  EXPECT_EQ(fs::path(env_.CurrentDirectory()), dir_);
   ASSERT_TRUE(env_.SelectDirectory(before.c_str()).IsOk());
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/posix_env.h"
-#include "platform/io_error.h"
+#include "dos/io_error.h"
 #include "store/framed_window.h"
 #include "store/record_file.h"
 #include "store/start_store.h"

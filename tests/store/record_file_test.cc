@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/io_error.h"
-#include "platform/printer.h"
+#include "dos/io_error.h"
+#include "dos/printer.h"
 #include "store/status.h"
 #include "store/store_codes.h"
 #include "tests/support/store_fixture.h"

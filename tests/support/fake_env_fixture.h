@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/io_error.h"
+#include "dos/console.h"
+#include "dos/io_error.h"
 #include "tests/support/test_env.h"
 
 namespace testing_support {

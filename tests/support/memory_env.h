@@ -1,5 +1,5 @@
 // A whole machine in memory: the scripted machine of test_env.h with files
-// that are byte vectors and no drives. Nothing reaches the real machine.
+// that are byte vectors and no directories. Nothing reaches the real machine.
 // For fuzzing and for tests that want no disk. Not installed by itself:
 // the caller makes it the current Env.
 #pragma once
@@ -35,7 +35,6 @@ class MemoryEnv : public ScriptedEnv {
   platform::FileView MappedView(int) override { return {}; }
   int WriteAt(int handle, int64_t offset, const void* buffer, size_t n, size_t* done) override;
   int Close(int handle) override;
-  base::Status SelectDrive(char) override { return base::Status::Invalid("no such drive"); }
   base::Status SelectDirectory(const char* path) override { return base::Status::System(ENOTDIR, "enter", path); }
   std::string CurrentDirectory() override { return "(memory)"; }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "dos/console.h"
 
 namespace testing_support {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/file_system.h"
-#include "platform/system.h"
+#include "dos/system.h"
 #include "store/key_index.h"
 #include "store/start_store.h"
 #include "store/status.h"

@@ -7,7 +7,7 @@
 #include "format/index_page.h"
 #include "format/stock_layout.h"
 #include "platform/file_system.h"
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 #include "platform/dos_name.h"
 #include "platform/path.h"
 #include "fat/fat_volume.h"

@@ -1,14 +1,14 @@
 // A disk image opened for reading at the directory its path names: how
 // stockdb finds a database's files in an image, and reads back what it
 // wrote there. The image is opened as the programs open a drive's
-// (platform/disk_image.h), and said in the same words.
+// (images/disk_image.h), and said in the same words.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "fat/fat_volume.h"
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 
 namespace stockdb {
 

@@ -1,6 +1,6 @@
-// Drives that are disk images, as the image layer serves them over the real
-// machine (DefaultEnv) and over a machine in memory whose files hold the
-// same images' bytes: a file opened in an image reads from that image
+// Drives that are disk images, as the drives select them and the image
+// layer serves them, over the real machine (DefaultEnv) and over a machine
+// in memory whose files hold the same images' bytes: a file opened in an image reads from that image
 // whatever is selected later, a selection that fails leaves the image in
 // use as it was and says why, and nothing in an image is made or written.
 #include <gtest/gtest.h>
@@ -13,17 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 #include "platform/file_view.h"
-#include "platform/image_env.h"
+#include "images/image_env.h"
+#include "dos/system.h"
+#include "stock/data_drive.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/memory_env.h"
 #include "tests/support/scratch_dir.h"
 
-namespace platform::testing {
+namespace stock::testing {
 namespace {
 
+using platform::CopyFromView;
+using platform::Env;
+using platform::FileView;
+using platform::ImageEnv;
+using platform::ImageProblemText;
 using testing_support::ScratchDir;
 using testing_support::WorkingDirectoryGuard;
 using testing_support::WriteFile;
@@ -57,8 +64,18 @@ class ImageDriveTest : public ::testing::TestWithParam<Machine> {
         memory_.Files[file] = testing_support::ReadFileBytes(file);
       }
       memory_.Directories.insert(scratch_.Path());
-      layer_ = std::make_unique<ImageEnv>(&memory_);
     }
+    layer_ = std::make_unique<ImageEnv>(GetParam() == Machine::kMemory ? &memory_ : platform::DefaultEnv());
+    previousEnv_ = platform::SetEnv(layer_.get());
+    previousDrives_ = SetImageDrives(layer_.get());
+  }
+
+  void TearDown() override {
+    if (layer_ == nullptr) return;
+    // A directory again, so that the layer lets go of every image.
+    EXPECT_EQ(SelectDataPlace(scratch_.Path().c_str()).ToString(), "OK");
+    SetImageDrives(previousDrives_);
+    platform::SetEnv(previousEnv_);
   }
 
   void MakeFilled(const std::string& image, char fill, const std::string& directory = "") {
@@ -77,7 +94,7 @@ class ImageDriveTest : public ::testing::TestWithParam<Machine> {
     return std::string(bytes, done);
   }
 
-  Env* Machine() { return layer_ != nullptr ? layer_.get() : DefaultEnv(); }
+  Env* Machine() { return layer_.get(); }
 
   ScratchDir scratch_{ScratchDir::kAside};
   WorkingDirectoryGuard guard_;
@@ -86,12 +103,14 @@ class ImageDriveTest : public ::testing::TestWithParam<Machine> {
   const std::string nested_ = scratch_.File("nested.img");
   const std::string damaged_ = scratch_.File("damaged.img");
   MemoryMachine memory_;
-  std::unique_ptr<ImageEnv> layer_;  // over memory_; null on the real machine
+  std::unique_ptr<ImageEnv> layer_;  // over memory_ or the real machine, the current Env
+  Env* previousEnv_ = nullptr;
+  ImageEnv* previousDrives_ = nullptr;
 };
 
 TEST_P(ImageDriveTest, AFileReadsFromItsOwnImageAfterTheDriveChanges) {
   Env* env = Machine();
-  ASSERT_EQ(env->SelectDirectory(first_.c_str()).ToString(), "OK");
+  ASSERT_EQ(SelectDataPlace(first_.c_str()).ToString(), "OK");
   int handle = -1;
   ASSERT_EQ(env->OpenExisting("stockdat.dta", &handle), 0);
   // Another image, then a plain directory: the open file still reads the
@@ -99,7 +118,7 @@ TEST_P(ImageDriveTest, AFileReadsFromItsOwnImageAfterTheDriveChanges) {
   const std::string afterwards[] = {second_, scratch_.Path()};
   for (const std::string& place : afterwards) {
     SCOPED_TRACE(place);
-    ASSERT_EQ(env->SelectDirectory(place.c_str()).ToString(), "OK");
+    ASSERT_EQ(SelectDataPlace(place.c_str()).ToString(), "OK");
     EXPECT_EQ(ReadEight(env, handle, 0), "FFFFFFFF");
     EXPECT_EQ(ReadEight(env, handle, 508), "FFFFFFFF");
     int64_t size = 0;
@@ -111,7 +130,7 @@ TEST_P(ImageDriveTest, AFileReadsFromItsOwnImageAfterTheDriveChanges) {
 
 TEST_P(ImageDriveTest, AFailedSelectionLeavesTheImageInUseAndSaysWhy) {
   Env* env = Machine();
-  ASSERT_EQ(env->SelectDirectory(first_.c_str()).ToString(), "OK");
+  ASSERT_EQ(SelectDataPlace(first_.c_str()).ToString(), "OK");
   const struct {
     std::string Place;
     std::string Says;
@@ -127,10 +146,10 @@ TEST_P(ImageDriveTest, AFailedSelectionLeavesTheImageInUseAndSaysWhy) {
   };
   for (const auto& [place, says] : failing) {
     SCOPED_TRACE(place);
-    const base::Status selected = env->SelectDirectory(place.c_str());
+    const base::Status selected = SelectDataPlace(place.c_str());
     EXPECT_FALSE(selected.IsOk());
     EXPECT_EQ(ImageProblemText(selected), says);
-    EXPECT_EQ(env->DataLocation(), first_);
+    EXPECT_EQ(platform::DataLocation(), first_);
     int handle = -1;
     ASSERT_EQ(env->OpenExisting("codex.idx", &handle), 0);
     EXPECT_EQ(ReadEight(env, handle, 0), "FFFFFFFF");
@@ -140,15 +159,15 @@ TEST_P(ImageDriveTest, AFailedSelectionLeavesTheImageInUseAndSaysWhy) {
 
 TEST_P(ImageDriveTest, TheImageIsWhereTheFilesAreLookedForAndNothingIsMadeInIt) {
   Env* env = Machine();
-  ASSERT_EQ(env->SelectDirectory(nested_.c_str()).ToString(), "OK");
-  EXPECT_EQ(env->DataLocation(), nested_);
-  EXPECT_EQ(env->LocationsBelowHolding("stockdat.dta"), std::vector<std::string>{nested_ + "::STOCK"});
+  ASSERT_EQ(SelectDataPlace(nested_.c_str()).ToString(), "OK");
+  EXPECT_EQ(platform::DataLocation(), nested_);
+  EXPECT_EQ(LocationsBelowHolding("stockdat.dta"), std::vector<std::string>{nested_ + "::STOCK"});
   int handle = -1;
   EXPECT_EQ(env->OpenExisting("stockdat.dta", &handle), ENOENT) << "the root holds none";
   EXPECT_EQ(env->CreateNew("stockdat.dta", &handle), EROFS);
 
-  ASSERT_EQ(env->SelectDirectory((nested_ + "::stock").c_str()).ToString(), "OK");
-  EXPECT_EQ(env->DataLocation(), nested_ + "::stock");
+  ASSERT_EQ(SelectDataPlace((nested_ + "::stock").c_str()).ToString(), "OK");
+  EXPECT_EQ(platform::DataLocation(), nested_ + "::stock");
   EXPECT_EQ(env->CreateNew("STOCKDAT.DTA", &handle), EEXIST);
   ASSERT_EQ(env->OpenExisting("Typex.Idx", &handle), 0);
   size_t done = 0;
@@ -178,7 +197,7 @@ TEST_P(ImageDriveTest, AFileInOneRunIsViewedInTheImagesMapping) {
   Env* env = Machine();
   for (const std::string& image : {whole, pieces}) {
     SCOPED_TRACE(image);
-    ASSERT_EQ(env->SelectDirectory(image.c_str()).ToString(), "OK");
+    ASSERT_EQ(SelectDataPlace(image.c_str()).ToString(), "OK");
     int handle = -1;
     ASSERT_EQ(env->OpenExisting("stockdat.dta", &handle), 0);
     std::string read(data.size(), '\0');
@@ -206,4 +225,4 @@ INSTANTIATE_TEST_SUITE_P(Machines, ImageDriveTest, ::testing::Values(Machine::kR
                          });
 
 }  // namespace
-}  // namespace platform::testing
+}  // namespace stock::testing

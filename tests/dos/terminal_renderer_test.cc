@@ -6,11 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/speaker.h"
-#include "platform/system.h"
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "dos/printer.h"
+#include "dos/speaker.h"
+#include "dos/system.h"
 #include "tests/support/fake_env_fixture.h"
 #include "tests/support/virtual_terminal.h"
 

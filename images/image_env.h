@@ -1,18 +1,16 @@
-// Drives that are disk images, as a layer over any Env.
+// Files in disk images, as a layer over any Env.
 //
-// SelectDrive and SelectDirectory take what the Env below takes (a
-// directory), and besides it a DOS disk image (IMAGE[@N][::DIR],
-// disk_image.h), read through the Env below's read-only open. While an
-// image is selected, bare file names (no '/') are the stock files in it:
-// opened read only, never created, never written. DataLocation and
-// LocationsBelowHolding then name the image; everything else, and every
-// file not in an image, goes to the Env below.
+// While an image is selected (SelectImage: a DiskImage, disk_image.h, opened
+// through the Env below's read-only open), bare file names (no '/') are the
+// files in it: opened read only, never created, never written. Everything
+// else, and every file not in an image, goes to the Env below. Which image
+// is selected, and when, is the caller's (stock/data_drive.h: a drive that
+// stands for an image).
 //
 // Each file opened in an image keeps that image (a DiskImage shared with
-// the drive), so selecting another drive or directory with files open is
+// the selection), so selecting another image, or none, with files open is
 // safe: they read on from the image they were opened in, and the image is
-// closed when the last of them is. A selection that fails changes nothing:
-// the image in use stays in use.
+// closed when the last of them is.
 //
 // The handles of files in images are numbered from kFirstImageHandle,
 // above any the Env below hands out (a descriptor, a small index).
@@ -23,7 +21,7 @@
 #include <vector>
 
 #include "fat/fat_volume.h"
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 #include "platform/env.h"
 
 namespace platform {
@@ -47,11 +45,11 @@ class ImageEnv : public EnvWrapper {
   int WriteAt(int handle, int64_t offset, const void* buf, size_t n, size_t* done) override;
   int Close(int handle) override;
 
-  base::Status SelectDrive(char letter) override;
-  base::Status SelectDirectory(const char* path) override;
-  std::string DataLocation() override;
-  std::string DataImage() override;
-  std::vector<std::string> LocationsBelowHolding(const char* name) override;
+  // Bare names are the files of `image` from now on; null: the Env
+  // below's again. Files already open read on from their own image.
+  void SelectImage(std::shared_ptr<DiskImage> image) { selected_ = std::move(image); }
+  // The image bare names are read from; null when none is.
+  const std::shared_ptr<DiskImage>& SelectedImage() const { return selected_; }
 
  private:
   // A file open in an image; Image null for a free slot.

@@ -1,6 +1,6 @@
 // The printer stream over a recording device: buffering, and what a device
 // failure does to the rest of the output.
-#include "platform/printer.h"
+#include "dos/printer.h"
 
 #include <cerrno>
 #include <string>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/io_error.h"
-#include "platform/system.h"
+#include "dos/console.h"
+#include "dos/io_error.h"
+#include "dos/system.h"
 #include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {
@@ -119,7 +119,7 @@ TEST_F(PrinterTest, TheFirstByteDeliveredOpensTheDeviceAndNothingPrintedOpensNot
   ClosePrinter();
   EXPECT_EQ(env_.Events, (std::vector<std::string>{"printer check", "printer open", "printer write", "printer close"}));
   // The job is named after the program and the database it reports on.
-  EXPECT_EQ(env_.PrinterJobTitle, "quendix " + env_.DataLocation());
+  EXPECT_EQ(env_.PrinterJobTitle, "quendix " + DataLocation());
   EXPECT_EQ(env_.Printed, "page\f");
 
   env_.Events.clear();

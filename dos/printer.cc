@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "dos/printer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/env.h"
-#include "platform/io_error.h"
-#include "platform/system.h"
+#include "dos/io_error.h"
+#include "dos/system.h"
 #include "text/decimal_text.h"
 
 namespace platform {
@@ -36,7 +36,7 @@ size_t DeviceWrites = 0;
 std::string JobTitle() {
   std::string title(ProgramName());
   title += ' ';
-  title += CurrentEnv()->DataLocation();
+  title += DataLocation();
   return title;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/image_env.h"
+#include "images/image_env.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -94,53 +94,6 @@ int ImageEnv::Close(int handle) {
   if (file == nullptr) return Target()->Close(handle);
   *file = ImageFile{};  // the image closes with the last file and drive holding it
   return 0;
-}
-
-base::Status ImageEnv::SelectDrive(char letter) {
-  // Through this layer's SelectDirectory, so that the drive may name an image.
-  return SelectDriveBySetting(*this, letter);
-}
-
-base::Status ImageEnv::SelectDirectory(const char* path) {
-  const fat::ImagePath split = fat::SplitImagePath(path);
-  // Before the directory is entered: "x.img@100" names no directory of
-  // that name, even where one was made.
-  if (base::Status mark = CheckPartitionMark(split, Target()); !mark.IsOk()) return mark;
-  base::Status entered = Target()->SelectDirectory(path);
-  if (entered.IsOk()) {
-    selected_.reset();
-    return entered;
-  }
-  std::shared_ptr<DiskImage> image;
-  base::Status opened = DiskImage::Open(split, path, &image, Target());
-  if (opened.IsOk()) {
-    selected_ = std::move(image);
-    return opened;
-  }
-  // A path without an image's marks that names no file, or no regular
-  // one, was meant as a directory: its own failure says it.
-  const bool noFile = opened.Step() == kOpenImageStep &&
-                      (opened.Errno() == ENOENT || opened.Errno() == ENOTDIR || opened.Errno() == EISDIR ||
-                       opened.Errno() == ENODEV);
-  if (noFile && split.Image == path) return entered;
-  return opened;
-}
-
-std::string ImageEnv::DataLocation() {
-  return selected_ != nullptr ? selected_->Location() : Target()->DataLocation();
-}
-
-std::string ImageEnv::DataImage() {
-  return selected_ != nullptr ? std::string(fat::SplitImagePath(selected_->Location()).Image) : Target()->DataImage();
-}
-
-std::vector<std::string> ImageEnv::LocationsBelowHolding(const char* name) {
-  if (selected_ == nullptr) return Target()->LocationsBelowHolding(name);
-  std::vector<std::string> below;
-  for (const std::string& child : fat::DirectoriesHolding(selected_->Volume(), selected_->Directory(), name)) {
-    below.push_back(fat::JoinImagePath(selected_->Location(), child));
-  }
-  return below;
 }
 
 }  // namespace platform

@@ -1,11 +1,11 @@
-#include "platform/speaker.h"
+#include "dos/speaker.h"
 
 #include <chrono>
 #include <climits>
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/posix_env.h"
 #include "tests/support/fake_env_fixture.h"
 #include "tests/support/scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "dos/system.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/status.h"
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/path.h"
-#include "platform/printer.h"
+#include "dos/printer.h"
 
 namespace platform {
 namespace {
@@ -24,6 +24,7 @@ size_t HeldLength = 0;
 std::string StartDirectory;
 EndReport EndReportHook = nullptr;
 bool DumpLeftOut = false;
+std::string RecordedDataLocation;  // "": the current directory
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -63,9 +64,11 @@ std::string ScreenDumpPath() {
 
 void LeaveScreenUndumped() { DumpLeftOut = true; }
 
-base::Status SelectDrive(char letter) { return CurrentEnv()->SelectDrive(letter); }
-base::Status SelectDirectory(const char* path) { return CurrentEnv()->SelectDirectory(path); }
 std::string CurrentDirectory() { return CurrentEnv()->CurrentDirectory(); }
+
+std::string DataLocation() { return RecordedDataLocation.empty() ? CurrentDirectory() : RecordedDataLocation; }
+
+void SetDataLocation(std::string_view place) { RecordedDataLocation = place; }
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/keyboard.h"
+#include "dos/keyboard.h"
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/env.h"
 
 namespace platform {

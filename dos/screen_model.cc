@@ -1,4 +1,4 @@
-#include "platform/screen_model.h"
+#include "dos/screen_model.h"
 
 #include <algorithm>
 

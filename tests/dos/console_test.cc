@@ -1,6 +1,6 @@
 // The screen model: what writing, moving, windows, clearing and colours do to
 // the cells, read back as text.
-#include "platform/console.h"
+#include "dos/console.h"
 
 #include <cerrno>
 #include <limits>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io_error.h"
+#include "dos/io_error.h"
 #include "tests/support/fake_env_fixture.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/io_error.h"
+#include "dos/io_error.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/disk_image.h"
+#include "images/disk_image.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,14 +1,14 @@
-#include "platform/console.h"
+#include "dos/console.h"
 
 #include <chrono>
 #include <cstring>
 
 #include "platform/env.h"
-#include "platform/io_error.h"
-#include "platform/screen_model.h"
-#include "platform/speaker.h"
-#include "platform/terminal_renderer.h"
-#include "platform/waiting_fields.h"
+#include "dos/io_error.h"
+#include "dos/screen_model.h"
+#include "dos/speaker.h"
+#include "dos/terminal_renderer.h"
+#include "dos/waiting_fields.h"
 #include "text/decimal_text.h"
 
 namespace platform {

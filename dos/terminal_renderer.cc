@@ -1,4 +1,4 @@
-#include "platform/terminal_renderer.h"
+#include "dos/terminal_renderer.h"
 
 #include "text/cp437.h"
 #include "text/decimal_text.h"

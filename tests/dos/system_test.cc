@@ -1,13 +1,13 @@
 // The command line and the end of the process.
-#include "platform/system.h"
+#include "dos/system.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/printer.h"
+#include "dos/console.h"
+#include "dos/printer.h"
 #include "tests/support/fake_env_fixture.h"
 #include "tests/support/scratch_dir.h"
 

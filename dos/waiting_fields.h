@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
+#include "dos/console.h"
 
 namespace platform {
 

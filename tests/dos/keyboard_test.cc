@@ -1,12 +1,12 @@
 // Keys and lines from scripted input bytes, and the echo of a line on the
 // screen model.
-#include "platform/keyboard.h"
+#include "dos/keyboard.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "tests/support/fake_env_fixture.h"
 
 namespace platform::testing {

@@ -1,4 +1,4 @@
-#include "platform/waiting_fields.h"
+#include "dos/waiting_fields.h"
 
 #include <cstring>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "platform/speaker.h"
+#include "dos/speaker.h"
 
 #include <cstring>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/env.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/console.h"
+#include "dos/console.h"
 #include "platform/env.h"
 #include "text/cp437.h"
 

@@ -33,14 +33,15 @@ void LeaveScreenUndumped();
 void SetProgramName(std::string_view name);
 std::string_view ProgramName();
 
-// Makes drive A, B or C current; a drive that does not exist changes
-// nothing and gives a failure (Env::SelectDrive says which).
-base::Status SelectDrive(char letter);
-// Makes the directory, or disk image, at `path` current; a failure, with
-// nothing changed, when it is neither (Env::SelectDirectory).
-base::Status SelectDirectory(const char* path);
 // The current directory's path; "" when it cannot be told.
 std::string CurrentDirectory();
+// Where the program reads its data from, as its lines name it (a printer
+// job's title, the fatal report): what SetDataLocation last recorded, the
+// current directory while that is "".
+std::string DataLocation();
+// Records the place the data is read from when it is no directory of the
+// machine ("c.img::STOCK", stock/data_drive.h); "" for the current one.
+void SetDataLocation(std::string_view place);
 
 // A line for the user on standard error, after "NAME: ". With no terminal
 // on standard output (a batch run, a pipe) it goes out at once, into the

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/env.h"
-#include "platform/screen_model.h"
+#include "dos/screen_model.h"
 
 namespace platform {
 

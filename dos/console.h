@@ -19,20 +19,13 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/cell.h"
 
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
+namespace platform {
 
 // The colours the programs name; TextColour takes 0..15, TextBackground 0..7.
 constexpr int kBlack = 0;
 constexpr int kWhite = 15;
-
-struct Cell {
-  uint8_t Ch = ' ';      // code page 437
-  uint8_t Attr = 0x07;   // low nibble text colour 0..15, bits 4..6 background 0..7
-  bool operator==(const Cell&) const = default;
-};
 
 // Makes the console ready: whole-screen window, light grey on black, cursor
 // home, screen blank. Draws nothing yet.

@@ -1,6 +1,7 @@
 #include "platform/process_memory.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -15,6 +16,11 @@ ProcessMemory ReadProcessMemory() {
   }
   std::fclose(status);
   return memory;
+}
+
+bool CountersAsked() {
+  const char* asked = std::getenv("STOCK_COUNTERS");
+  return asked != nullptr && *asked != '\0';
 }
 
 }  // namespace platform

@@ -290,7 +290,6 @@ int main(int argc, char** argv) {
   // Its lines and JSON read the same on every system, as its exports do.
   platform::KeepStandardStreamsAsBytes();
   const int status = Dispatch(std::vector<std::string_view>(argv + 1, argv + argc));
-  const char* counters = std::getenv("STOCK_COUNTERS");
-  if (counters != nullptr && *counters != '\0') PrintCounters();
+  if (platform::CountersAsked()) PrintCounters();
   return status;
 }

@@ -50,5 +50,32 @@ for folder in "${!may[@]}"; do
   done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cc' \
              --exclude-dir=tests "$folder" | grep -v "^$folder/[^:]*/" || true)
 done
+# doc/design.md's Layers table says each rule word for word.
+if [ -f doc/design.md ]; then
+  declare -A said=()
+  while IFS='|' read -r _ _ folder _ rule _; do
+    folder="$(echo "$folder" | tr -d '`' | xargs)"
+    folder="${folder%/}"
+    rule="$(echo "$rule" | tr -d '`' | xargs)"
+    [ "$rule" = nothing ] && rule=""
+    said[$folder]="$rule"
+  done < <(sed -n '/^## Layers/,/^## /p' doc/design.md | grep '^| [^-]' | tail -n +2)
+  for folder in "${!may[@]}"; do
+    rule="$(echo "${may[$folder]}" | xargs)"
+    if [ -z "${said[$folder]+known}" ]; then
+      echo "check-layers: doc/design.md's Layers table has no row for $folder (tools/layers.txt has)"
+      status=1
+    elif [ "${said[$folder]}" != "$rule" ]; then
+      echo "check-layers: doc/design.md's Layers table says $folder may include '${said[$folder]}', tools/layers.txt '$rule'"
+      status=1
+    fi
+  done
+  for folder in "${!said[@]}"; do
+    if [ -z "${may[$folder]+known}" ]; then
+      echo "check-layers: doc/design.md's Layers table has a row for $folder, which tools/layers.txt does not know"
+      status=1
+    fi
+  done
+fi
 [ "$status" -eq 0 ] && echo "check-layers: every include is one its layer may use"
 exit "$status"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The layering check on a small tree of its own: it passes a tree that keeps
 # its table, and fails, naming the file and the header, on an include the
-# table does not allow (however it is spaced), and on a folder of sources the
-# table does not list.
+# table does not allow (however it is spaced), on a folder of sources the
+# table does not list, and on a design.md whose Layers table says another rule.
 #   check_layers_test.sh CHECK_LAYERS SCRATCH
 set -euo pipefail
 check="$1" work="$2"
@@ -27,4 +27,27 @@ mkdir -p "$work/new"
 printf 'int x;\n' >"$work/new/c.cc"
 if said="$("$check" "$work")"; then fail "a folder the table does not list passes"; fi
 grep -q '^check-layers: new/ holds sources but is not in tools/layers.txt' <<<"$said" || fail "said: $said"
+rm -r "$work/new"
+
+# design.md's table says each rule as the table has it.
+mkdir -p "$work/doc"
+cat >"$work/doc/design.md" <<'MD'
+## Layers
+
+| Layer | Folder | What it is for | May include |
+|---|---|---|---|
+| low | `low/` | the bottom | nothing |
+| high | `high/` | over it | `low/` |
+| tools | `tools` | none | nothing |
+
+## Next
+MD
+said="$("$check" "$work")" || fail "a design.md that says the table fails: $said"
+sed -i 's/| `high\/` | over it | `low\/` |/| `high\/` | over it | nothing |/' "$work/doc/design.md"
+if said="$("$check" "$work")"; then fail "a design.md that says another rule passes"; fi
+grep -q "^check-layers: doc/design.md's Layers table says high may include '', tools/layers.txt 'low/'" <<<"$said" ||
+  fail "said: $said"
+sed -i '/`high\/`/d' "$work/doc/design.md"
+if said="$("$check" "$work")"; then fail "a design.md without a row passes"; fi
+grep -q "^check-layers: doc/design.md's Layers table has no row for high" <<<"$said" || fail "said: $said"
 echo "check_layers_test: ok"

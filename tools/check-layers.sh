@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that each folder includes only what tools/layers.txt lets it use
-# (doc/design.md, Layers): exit 1, naming each include that breaks the rule
-# and each folder of sources the table does not know.
+# (doc/design.md, Layers): exit 1, naming each include that breaks the rule,
+# each folder of sources the table does not know, and each row of
+# design.md's Layers table that says another rule than the table's.
 #   tools/check-layers.sh [ROOT]     ROOT: the checkout (default: this one)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,24 +57,29 @@ constexpr std::string_view kUsageRest =
     "standard error names each one with how often it came.\n"
     "Exit codes: 0 done, 1 input or output failed, 2 wrong command line.\n";
 
-int ParseDpi(std::string_view value) {
+base::Status ParseDpi(std::string_view value, int* parsed) {
   int dpi = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
   if (error != std::errc() || end != value.data() + value.size() || dpi < 50 || dpi > 600) {
-    throw std::invalid_argument("--dpi: \"" + std::string(value) +
-                                "\" is not a number from 50 to 600");
+    return base::Status::Invalid("--dpi: \"" + std::string(value) + "\" is not a number from 50 to 600");
   }
-  return dpi;
+  *parsed = dpi;
+  return base::Status::Ok();
 }
 
-printout::PrintHead ParsePins(std::string_view value) {
-  if (value == "9") return printout::PrintHead::kNinePin;
-  if (value == "24") return printout::PrintHead::kTwentyFourPin;
-  throw std::invalid_argument("--pins: \"" + std::string(value) + "\" is not 9 or 24");
+base::Status ParsePins(std::string_view value, printout::PrintHead* head) {
+  if (value == "9") {
+    *head = printout::PrintHead::kNinePin;
+  } else if (value == "24") {
+    *head = printout::PrintHead::kTwentyFourPin;
+  } else {
+    return base::Status::Invalid("--pins: \"" + std::string(value) + "\" is not 9 or 24");
+  }
+  return base::Status::Ok();
 }
 
 // Inches as a plain decimal ("0.5", ".25", "1"), in units, rounded.
-int ParseInches(std::string_view value) {
+base::Status ParseInches(std::string_view value, int* units) {
   double inches = -1;
   const char* first = value.data();
   const char* last = value.data() + value.size();
@@ -89,10 +93,11 @@ int ParseInches(std::string_view value) {
   }
   // No sheet is 1000 inch long; the bound keeps the units within an int.
   if (!plain || inches >= 1000) {
-    throw std::invalid_argument("--top-margin: \"" + std::string(value) +
-                                "\" is not a number of inches such as 0.5");
+    return base::Status::Invalid("--top-margin: \"" + std::string(value) +
+                                 "\" is not a number of inches such as 0.5");
   }
-  return static_cast<int>(std::lround(inches * printout::kUnitsPerInch));
+  *units = static_cast<int>(std::lround(inches * printout::kUnitsPerInch));
+  return base::Status::Ok();
 }
 
 }  // namespace
@@ -106,12 +111,14 @@ std::string_view UsageText(Renderers renderers) {
 
 std::string_view UsageText() { return UsageText(kBuiltRenderers); }
 
-Options ParseCommandLine(std::span<const std::string_view> args) {
-  return ParseCommandLine(kBuiltRenderers, args);
+base::Status ParseCommandLine(std::span<const std::string_view> args, Options* options) {
+  return ParseCommandLine(kBuiltRenderers, args, options);
 }
 
-Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> args) {
-  Options options;
+base::Status ParseCommandLine(Renderers renderers, std::span<const std::string_view> args, Options* parsed) {
+  using base::Status;
+  Options& options = *parsed;
+  options = Options();
   std::optional<OutputMode> mode;
   // Applied once the paper is known, whichever of the two came first: as
   // given, and in units.
@@ -124,8 +131,9 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
   std::optional<std::string_view> pageOption;
 
   auto choose = [&mode](OutputMode chosen) {
-    if (mode) throw std::invalid_argument("choose one of --pdf, --png, --text and --print");
+    if (mode) return Status::Invalid("choose one of --pdf, --png, --text and --print");
     mode = chosen;
+    return Status::Ok();
   };
 
   for (size_t i = 0; i < args.size(); ++i) {
@@ -135,7 +143,7 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
       continue;
     }
     if (arg == "--print") {
-      choose(OutputMode::kPrint);
+      if (Status chosen = choose(OutputMode::kPrint); !chosen.IsOk()) return chosen;
       continue;
     }
     if (arg == "--raw") {
@@ -148,14 +156,14 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
     }
     if (arg == "-h" || arg == "--help") {
       options.Help = true;
-      return options;
+      return Status::Ok();
     }
     if (arg == "--version") {
       options.Version = true;
-      return options;
+      return Status::Ok();
     }
     if (arg == "--text") {
-      choose(OutputMode::kText);
+      if (Status chosen = choose(OutputMode::kText); !chosen.IsOk()) return chosen;
       continue;
     }
 
@@ -167,17 +175,17 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
     }
     if (name != "--pdf" && name != "--png" && name != "--paper" && name != "--dpi" &&
         name != "--pins" && name != "--top-margin") {
-      throw std::invalid_argument("unknown option " + std::string(arg));
+      return Status::Invalid("unknown option " + std::string(arg));
     }
     if (!value) {
-      if (i + 1 >= args.size()) throw std::invalid_argument(std::string(name) + " needs a value");
+      if (i + 1 >= args.size()) return Status::Invalid(std::string(name) + " needs a value");
       value = args[++i];
     }
-    if (value->empty()) throw std::invalid_argument(std::string(name) + " needs a value");
+    if (value->empty()) return Status::Invalid(std::string(name) + " needs a value");
 
     if (name != "--pdf" && name != "--png" && !pageOption) pageOption = name;
     if (name == "--png" && renderers == Renderers::kWithoutCairo) {
-      throw std::invalid_argument(
+      return Status::Invalid(
           "--png: lptview on Windows draws no images; write a PDF (--pdf FILE) or text (--text), "
           "or make the images with lptview on Linux");
     }
@@ -185,41 +193,44 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
       // Only the PDF can go to standard output; "-" as a prefix would make
       // files named --1.png and so on.
       if (name == "--png" && *value == "-") {
-        throw std::invalid_argument("--png: the images go to files; give a prefix, not \"-\"");
+        return Status::Invalid("--png: the images go to files; give a prefix, not \"-\"");
       }
-      choose(name == "--pdf" ? OutputMode::kPdf : OutputMode::kPng);
+      if (Status chosen = choose(name == "--pdf" ? OutputMode::kPdf : OutputMode::kPng); !chosen.IsOk()) {
+        return chosen;
+      }
       options.Output = *value;
     } else if (name == "--paper") {
       const auto paper = printout::PaperNamed(*value);
       if (!paper) {
-        throw std::invalid_argument("--paper: \"" + std::string(*value) +
-                                    "\" is not fanfold, a4 or letter");
+        return Status::Invalid("--paper: \"" + std::string(*value) + "\" is not fanfold, a4 or letter");
       }
       options.Sheet = *paper;
     } else if (name == "--pins") {
-      options.Head = ParsePins(*value);
+      if (Status pins = ParsePins(*value, &options.Head); !pins.IsOk()) return pins;
     } else if (name == "--top-margin") {
-      topMargin.emplace(*value, ParseInches(*value));
+      int units = 0;
+      if (Status inches = ParseInches(*value, &units); !inches.IsOk()) return inches;
+      topMargin.emplace(*value, units);
     } else {
-      options.Dpi = ParseDpi(*value);
+      if (Status dpi = ParseDpi(*value, &options.Dpi); !dpi.IsOk()) return dpi;
     }
   }
-  if (!mode) throw std::invalid_argument("no output chosen: give --pdf FILE, --png PREFIX, --text or --print");
+  if (!mode) return Status::Invalid("no output chosen: give --pdf FILE, --png PREFIX, --text or --print");
   options.Mode = *mode;
   if (options.Raw && options.Mode != OutputMode::kPrint) {
-    throw std::invalid_argument("--raw goes with --print: lptview --print --raw [PRINTER] INPUT");
+    return Status::Invalid("--raw goes with --print: lptview --print --raw [PRINTER] INPUT");
   }
   const size_t mostWords = options.Mode == OutputMode::kPrint ? 2 : 1;
-  if (words.size() > mostWords) throw std::invalid_argument("more than one input: " + std::string(words[mostWords]));
+  if (words.size() > mostWords) return Status::Invalid("more than one input: " + std::string(words[mostWords]));
   if (options.Mode == OutputMode::kPrint) {
     if (pageOption) {
-      throw std::invalid_argument(std::string(*pageOption) +
-                                  " does not go with --print: the job is drawn as the programs print it "
-                                  "(fanfold paper, 9 pins)");
+      return Status::Invalid(std::string(*pageOption) +
+                             " does not go with --print: the job is drawn as the programs print it "
+                             "(fanfold paper, 9 pins)");
     }
     if (words.size() == 2) {
       options.Printer = words[0];
-      if (options.Printer.empty()) throw std::invalid_argument("--print: the printer's name is empty");
+      if (options.Printer.empty()) return Status::Invalid("--print: the printer's name is empty");
     }
   }
   if (!words.empty()) options.Input = words.back();
@@ -227,12 +238,11 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
   if (topMargin) {
     options.Sheet.TopMargin = topMargin->second;
     if (options.Sheet.TopMargin >= options.Sheet.Height) {
-      throw std::invalid_argument("--top-margin: \"" + std::string(topMargin->first) +
-                                  "\" leaves no room on the " + std::string(options.Sheet.Name) +
-                                  " sheet");
+      return Status::Invalid("--top-margin: \"" + std::string(topMargin->first) + "\" leaves no room on the " +
+                             std::string(options.Sheet.Name) + " sheet");
     }
   }
-  return options;
+  return Status::Ok();
 }
 
 }  // namespace lptview

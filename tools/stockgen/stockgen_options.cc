@@ -1,7 +1,7 @@
 #include "tools/stockgen/stockgen_options.h"
 
 #include <charconv>
-#include <stdexcept>
+#include <optional>
 #include <type_traits>
 
 #include "tools/stockgen/depth_limit.h"
@@ -10,54 +10,59 @@ namespace stockgen {
 namespace {
 
 template <typename Number>
-Number ParseNumber(std::string_view option, std::string_view text, Number most) {
+base::Status ParseNumber(std::string_view option, std::string_view text, Number most, Number* number) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   const bool negative = std::is_signed_v<Number> && value < Number{0};
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || negative ||
       value > most) {
-    throw std::invalid_argument(std::string(option) + ": \"" + std::string(text) +
-                                "\" is not a number from 0 to " + std::to_string(most));
+    return base::Status::Invalid(std::string(option) + ": \"" + std::string(text) +
+                                 "\" is not a number from 0 to " + std::to_string(most));
   }
-  return value;
+  *number = value;
+  return base::Status::Ok();
 }
 
 }  // namespace
 
-Options ParseCommandLine(std::span<const std::string_view> args) {
-  Options options;
+base::Status ParseCommandLine(std::span<const std::string_view> args, Options* parsed) {
+  Options& options = *parsed;
+  options = Options();
   bool haveDirectory = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    auto valueOf = [&](std::string_view option) {
-      if (i + 1 == args.size()) throw std::invalid_argument(std::string(option) + " needs a value");
+    // The value after `arg`, or nothing when it is the last word.
+    const auto valueOf = [&]() -> std::optional<std::string_view> {
+      if (i + 1 == args.size()) return std::nullopt;
       return args[++i];
     };
     if (arg == "-h" || arg == "--help") {
       options.Help = true;
-      return options;
+      return base::Status::Ok();
     } else if (arg == "--version") {
       options.Version = true;
-      return options;
+      return base::Status::Ok();
     } else if (arg == "--force") {
       options.Force = true;
-    } else if (arg == "-n") {
-      options.ItemCount = ParseNumber<int64_t>(arg, valueOf(arg), kMostItems);
-    } else if (arg == "--seed") {
-      options.Seed = ParseNumber<uint64_t>(arg, valueOf(arg), UINT64_MAX);
+    } else if (arg == "-n" || arg == "--seed") {
+      const std::optional<std::string_view> value = valueOf();
+      if (!value) return base::Status::Invalid(std::string(arg) + " needs a value");
+      base::Status number = arg == "-n" ? ParseNumber<int64_t>(arg, *value, kMostItems, &options.ItemCount)
+                                        : ParseNumber<uint64_t>(arg, *value, UINT64_MAX, &options.Seed);
+      if (!number.IsOk()) return number;
     } else if (arg == "--full") {
       options.Full = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      throw std::invalid_argument("unknown option " + std::string(arg));
+      return base::Status::Invalid("unknown option " + std::string(arg));
     } else if (haveDirectory) {
-      throw std::invalid_argument("one directory only, not also " + std::string(arg));
+      return base::Status::Invalid("one directory only, not also " + std::string(arg));
     } else {
       options.Directory = std::string(arg);
       haveDirectory = true;
     }
   }
-  if (!haveDirectory) throw std::invalid_argument("no directory given");
-  return options;
+  if (!haveDirectory) return base::Status::Invalid("no directory given");
+  return base::Status::Ok();
 }
 
 std::string_view UsageText() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "tools/stockgen/item_generator.h"
 
 namespace stockgen {
@@ -23,10 +24,10 @@ struct Options {
   std::string Directory;
 };
 
-// `args` leaves out the program name. Throws std::invalid_argument with a
-// one-line message for an unknown option, a missing or extra operand, or a
-// count or seed that is not a number in range.
-Options ParseCommandLine(std::span<const std::string_view> args);
+// `args` leaves out the program name. Invalid, its detail a one-line
+// message, for an unknown option, a missing or extra operand, or a count or
+// seed that is not a number in range; *options is then partly set.
+base::Status ParseCommandLine(std::span<const std::string_view> args, Options* options);
 
 // The text -h prints, ending in a newline.
 std::string_view UsageText();

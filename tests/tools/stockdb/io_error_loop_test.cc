@@ -77,9 +77,9 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     }
     // The old database, and the items the import brings (another set).
     const std::string old = scratch_.File("old");
-    stockgen::WriteStockFiles(old, stockgen::GenerateItems(150, 2), stockgen::IndexBuild::kInserted);
+    EXPECT_TRUE(stockgen::WriteStockFiles(old, stockgen::GenerateItems(150, 2), stockgen::IndexBuild::kInserted).IsOk());
     const std::string source = scratch_.File("source");
-    stockgen::WriteStockFiles(source, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted);
+    EXPECT_TRUE(stockgen::WriteStockFiles(source, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted).IsOk());
     csv_ = scratch_.File("items.csv");
     stockdb::ExportOptions exported;
     exported.Output = csv_;

@@ -41,8 +41,11 @@ base::Status CheckNothingToReplace(const std::filesystem::path& dir) {
   for (const std::string_view name : names) {
     const std::string path = (dir / name).string();
     platform::FileFacts facts;
-    // A look that fails reads as nothing there: the write says why.
-    platform::Files()->Look(path, &facts, false).IgnoreError();
+    // A look that fails cannot tell that nothing is there, and the write
+    // after it might replace what is.
+    if (base::Status looked = platform::Files()->Look(path, &facts, false); !looked.IsOk()) {
+      return base::WithStep(looked, "look at", path);
+    }
     if (facts.Kind != platform::FileKind::kMissing) return base::Status::Invalid("exists", path);
   }
   return base::Status::Ok();

@@ -32,7 +32,7 @@ struct StockFilesSummary {
 
 // Success when `dir` holds none of the four files, so that writing there
 // replaces nobody's database; otherwise invalid, naming the first file
-// there.
+// there, or the failure to look at one (the step "look at").
 base::Status CheckNothingToReplace(const std::filesystem::path& dir);
 
 // Creates `dir` if needed and writes stockdat.dta, codex.idx, descx.idx and

@@ -17,8 +17,12 @@ int main(int argc, char** argv) {
   // A database is somebody's data: it is replaced only when asked to.
   if (!options.Force) {
     if (const base::Status free = stockgen::CheckNothingToReplace(options.Directory); !free.IsOk()) {
-      std::fprintf(stderr, "stockgen: %s exists; --force replaces the database in %s\n", free.File().c_str(),
-                   options.Directory.c_str());
+      if (free.KindOf() == base::Status::Kind::kInvalid) {
+        std::fprintf(stderr, "stockgen: %s exists; --force replaces the database in %s\n", free.File().c_str(),
+                     options.Directory.c_str());
+      } else {
+        std::fprintf(stderr, "stockgen: %s; nothing was written\n", stockgen::FailureText(free).c_str());
+      }
       return 1;
     }
   }

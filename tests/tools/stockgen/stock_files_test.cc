@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -9,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/stockgen/depth_limit.h"
@@ -151,6 +154,28 @@ TEST(TooDeepTest, MoreItemsThanThreeFullLevelsAreRefusedEvenPacked) {
   const base::Status written = WriteStockFiles(dir.File("db"), items, IndexBuild::kPacked);
   EXPECT_EQ(written.Detail(), "185193 items need more than the 3 index levels the reports follow, which hold at most 185192");
   EXPECT_FALSE(std::filesystem::exists(dir.File("db")));
+}
+
+// Without --force a database is written only where none is: each of the
+// four files is looked for, and a look that fails tells nothing, so it is
+// no leave to write either (a file behind a failing look may be there).
+TEST(NothingToReplaceTest, WritesOnlyWhereTheLooksFoundNothing) {
+  ScratchDir dir;
+  EXPECT_TRUE(CheckNothingToReplace(dir.File("none")).IsOk());
+  ASSERT_TRUE(WriteStockFiles(dir.File("db"), GenerateItems(3), IndexBuild::kInserted).IsOk());
+  std::filesystem::remove(dir.File("db/stockdat.dta"));
+  const base::Status there = CheckNothingToReplace(dir.File("db"));
+  EXPECT_EQ(there.KindOf(), base::Status::Kind::kInvalid);
+  EXPECT_EQ(there.File(), dir.File("db/codex.idx"));
+
+  testing_support::FaultyFileSystem files;
+  files.Only(testing_support::FileCall::kLook);
+  files.FailAt(1, EIO, true);
+  const testing_support::FaultyFileSystem::Installed installed(files);
+  const base::Status unseen = CheckNothingToReplace(dir.File("none"));
+  EXPECT_EQ(unseen.KindOf(), base::Status::Kind::kSystem);
+  EXPECT_EQ(unseen.Errno(), EIO);
+  EXPECT_EQ(FailureText(unseen), "cannot look at " + dir.File("none/stockdat.dta") + ": " + std::strerror(EIO));
 }
 
 }  // namespace

@@ -307,7 +307,13 @@ int Info(const Arguments& a) {
   const Database db = stockdb::OpenDatabase(a.Directory);
   if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "info")) return 1;
-  return stockdb::RunInfo(db, Has(a, "--json"), stdout, stderr);
+  const stockdb::InfoReport report = stockdb::RunInfo(db, Has(a, "--json"));
+  for (const stockdb::InfoReport::FileReport& file : report.Files) {
+    for (const std::string& line : file.Errors) std::fprintf(stderr, "stockdb info: %s\n", line.c_str());
+    std::fputs(file.Text.c_str(), stdout);
+  }
+  std::fputs(report.Json.c_str(), stdout);
+  return report.Unreadable ? 1 : 0;
 }
 
 int Check(const Arguments& a) {
@@ -319,7 +325,12 @@ int Check(const Arguments& a) {
   if (Has(a, "--json")) {
     std::fputs(stockdb::FindingsJson(result.Found, a.Directory).c_str(), stdout);
   } else {
-    stockdb::PrintFindings(result.Found, stderr);
+    for (const stockdb::Finding& finding : result.Found.Kept()) {
+      std::fprintf(stderr, "%s\n", stockdb::FormatFinding(finding).c_str());
+    }
+    for (const stockdb::Findings::LeftOut& left : result.Found.Omitted()) {
+      std::fprintf(stderr, "%s\n", stockdb::LeftOutLine(left).c_str());
+    }
     std::fprintf(stderr, "stockdb check: %s\n", stockdb::SummaryLine(result.Found).c_str());
     if (const std::string advice = stockdb::RepairAdvice(result, a.Directory); !advice.empty()) {
       std::fprintf(stderr, "stockdb check: %s\n", advice.c_str());
@@ -390,7 +401,9 @@ int Export(const Arguments& a) {
   const Database db = stockdb::OpenDatabase(a.Directory);
   if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "export")) return 1;
-  return stockdb::RunExport(db, options, stderr);
+  const stockdb::ExportResult result = stockdb::RunExport(db, options);
+  for (const std::string& line : result.Lines) std::fprintf(stderr, "stockdb export: %s\n", line.c_str());
+  return result.ExitCode;
 }
 
 int Import(const Arguments& a) {

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "format/real48.h"
-#include "tests/support/captured_output.h"
 #include "tests/support/programs.h"
 #include "tests/support/restricted_run.h"
 #include "tests/support/run_program.h"
@@ -507,12 +506,13 @@ struct Outcome {
   std::string Err;
 };
 
+// What the export said, as stockdb prints it on standard error.
 Outcome Export(const std::string& dir, const ExportOptions& options) {
   const Database db = OpenDatabase(dir);
-  testing_support::CapturedOutput output;
+  const ExportResult result = RunExport(db, options);
   Outcome outcome;
-  outcome.Code = RunExport(db, options, output.Err());
-  outcome.Err = output.ErrText();
+  outcome.Code = result.ExitCode;
+  for (const std::string& line : result.Lines) outcome.Err += "stockdb export: " + line + "\n";
   return outcome;
 }
 

@@ -83,7 +83,7 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     csv_ = scratch_.File("items.csv");
     stockdb::ExportOptions exported;
     exported.Output = csv_;
-    ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported, stderr), 0);
+    ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported).ExitCode, 0);
 
     if (GetParam().Image) {
       pristine_ = scratch_.File("pristine.img");

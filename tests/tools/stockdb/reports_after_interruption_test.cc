@@ -132,7 +132,7 @@ TEST_F(ReportsAfterInterruptionTest, AnImportThatFailedHalfWayIsNotReadUntilChec
   const std::string csv = scratch_.File("items.csv");
   stockdb::ExportOptions exported;
   exported.Output = csv;
-  ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported, stderr), 0);
+  ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported).ExitCode, 0);
   const std::string db = scratch_.File("db");
   const auto restore = [&] {
     fs::remove_all(db);

@@ -25,8 +25,10 @@ base::Status PutText(StockRecordBytes& record, size_t offset, size_t capacity, s
 }
 
 void PutQty(StockRecordBytes& record, size_t offset, Hundredths value) {
-  // Hundredths of any 64-bit count are far inside Real48's range.
-  const format::Real48Bytes bytes = format::EncodeReal48(static_cast<double>(value) / 100.0).value();
+  // Hundredths of any 64-bit count are far inside Real48's range, so the
+  // encoding is never refused; the zero it falls back on is never taken.
+  const format::Real48Bytes bytes =
+      format::EncodeReal48(static_cast<double>(value) / 100.0).value_or(format::Real48Bytes{});
   std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 

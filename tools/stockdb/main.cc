@@ -10,6 +10,7 @@
 //
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -401,8 +402,25 @@ int Export(const Arguments& a) {
   const Database db = stockdb::OpenDatabase(a.Directory);
   if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "export")) return 1;
+#ifdef SIGPIPE
+  // The lines are said once the export ends, so a reader that leaves the
+  // pipe (stockdb export | head) must not end stockdb unheard: the write
+  // that finds it gone fails instead, the lines met before it are said, and
+  // SIGPIPE then ends stockdb as that write would have.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const stockdb::ExportResult result = stockdb::RunExport(db, options);
-  for (const std::string& line : result.Lines) std::fprintf(stderr, "stockdb export: %s\n", line.c_str());
+  size_t said = result.Lines.size();
+#ifdef SIGPIPE
+  if (result.ReaderGone) --said;
+#endif
+  for (size_t i = 0; i < said; ++i) std::fprintf(stderr, "stockdb export: %s\n", result.Lines[i].c_str());
+#ifdef SIGPIPE
+  if (result.ReaderGone) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+#endif
   return result.ExitCode;
 }
 

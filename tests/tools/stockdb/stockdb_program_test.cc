@@ -2,6 +2,7 @@
 // standard output and error, and the exit status.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +356,36 @@ TEST_F(StockdbProgramTest, DamagedDatabasesAreSaidWhole) {
     said += "--- stderr\n" + run.Stderr;
   }
   EXPECT_TRUE(testing_support::MatchesGolden(said, STOCK_GOLDEN_DIR "/damaged_databases.txt"));
+}
+
+// stockdb export | head: a reader that leaves the pipe ends stockdb by
+// SIGPIPE, as ever, and what the export met before the write that found
+// the reader gone is said before it ends.
+TEST_F(StockdbProgramTest, AnExportWhosePipeIsClosedSaysWhatItMetAndEndsBySigpipe) {
+  // Far more rows than a pipe holds, so that a write finds the reader gone.
+  const std::string big = scratch_.File("big");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3000", big}}).Exited(0));
+  // The first leaf of the type index, the first page its walk reaches,
+  // names records past the end before any row is written.
+  {
+    std::fstream file(big + "/typex.idx", std::ios::in | std::ios::out | std::ios::binary);
+    for (int item = 1; item <= 25; ++item) {
+      file.seekp(957 + 5 + (item - 1) * 17);
+      file.write("\x88\x13\x00\x00", 4);
+    }
+  }
+  const RunResult whole = Run({"export", "big", "--order", "type"});
+  ASSERT_TRUE(whole.Exited(1)) << whole.Describe();
+  size_t twenty = 0;
+  for (int line = 0; line < 20; ++line) twenty = whole.Stderr.find('\n', twenty) + 1;
+  ASSERT_EQ(whole.Stderr.substr(twenty).rfind("stockdb export: 5 more entries like the above", 0), 0u) << whole.Stderr;
+
+  const RunResult piped =
+      RunProgram("/bin/bash", {.Args = {"-c", "\"$0\" export big --order type | head -c 0; exit \"${PIPESTATUS[0]}\"",
+                                        kStockdb},
+                               .WorkingDirectory = scratch_.Path()});
+  EXPECT_TRUE(piped.Exited(128 + SIGPIPE)) << piped.Describe();
+  EXPECT_EQ(piped.Stderr, whole.Stderr.substr(0, twenty));
 }
 
 }  // namespace

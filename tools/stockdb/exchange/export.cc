@@ -287,7 +287,10 @@ ExportResult RunExport(const Database& db, const ExportOptions& options) {
   ExportOutput output(options, said);
   if (!output.Check(db) || !Readable(db, options, said) || !output.Create()) return result;
   const std::unique_ptr<RowWriter> writer = MakeWriter(options, output, said);
-  if (writer == nullptr) return result;
+  if (writer == nullptr) {
+    result.ReaderGone = output.ReaderGone();
+    return result;
+  }
 
   EntryFaults faults(db, said);
   Findings findings;
@@ -296,7 +299,10 @@ ExportResult RunExport(const Database& db, const ExportOptions& options) {
   const Exported exported = options.Order && options.Format != ExportFormat::kSqlite
                                 ? RowsInIndexOrder(db, *options.Order, *writer, faults, findings)
                                 : RowsInRecordOrder(db, options.Order, *writer, faults, findings, said);
-  if (exported.Failed || !writer->Finish() || !output.Complete()) return result;
+  if (exported.Failed || !writer->Finish() || !output.Complete()) {
+    result.ReaderGone = output.ReaderGone();
+    return result;
+  }
 
   bool faulty = faults.Summarize();
   faulty = SayWalkErrors(db, findings, said) || faulty;

@@ -50,6 +50,11 @@ struct ExportResult {
   // 0 done, 1 a fault: the database could not be read whole, the counts
   // differ, the output could not be written.
   int ExitCode = 0;
+  // The export stopped because nothing read its pipe any more, which
+  // Lines' last line says. A program whose pipe's reader left (stockdb
+  // export | head) ends by SIGPIPE where there is one, at that write,
+  // having said the lines before it and not that one.
+  bool ReaderGone = false;
 };
 
 // Runs the export of an opened database: its rows go to the output the

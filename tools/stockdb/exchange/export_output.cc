@@ -108,6 +108,7 @@ void ExportOutput::CloseForOthers() { file_.reset(); }
 
 bool ExportOutput::Write(const char* data, size_t size) {
   if (const Status written = file_->Append(data, size); !written.IsOk()) {
+    readerGone_ = written.KindOf() == Status::Kind::kSystem && written.Errno() == EPIPE;
     if (ToStdout()) return Say(std::string("cannot write to standard output (") + Describe(written) + ")");
     return Say("cannot write " + output_ + " (" + Describe(written) + "); free space or choose another --output");
   }

@@ -51,6 +51,9 @@ class ExportOutput {
   // For a writer that opens the file by its name itself.
   void CloseForOthers();
   bool Write(const char* data, size_t size);
+  // The last Write failed because nothing reads the pipe any more (EPIPE):
+  // the line it said is the last.
+  bool ReaderGone() const { return readerGone_; }
   // Makes the output durable and puts it in place.
   bool Complete();
 
@@ -65,6 +68,7 @@ class ExportOutput {
   bool force_;
   bool sqlite_;
   bool stream_ = false;  // Check found a stream
+  bool readerGone_ = false;
   std::vector<std::string>& said_;
   std::string directory_;
   std::string temp_;  // set while a temporary file exists

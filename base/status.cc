@@ -87,6 +87,20 @@ std::string Describe(const Status& status) {
   return "no error";
 }
 
+Status WithStep(const Status& cause, std::string_view step, std::string_view file) {
+  switch (cause.KindOf()) {
+    case Status::Kind::kOk:
+      return Status();
+    case Status::Kind::kSystem:
+      return Status::System(cause.Errno(), step, file);
+    case Status::Kind::kDamaged:
+      return std::move(Status::Damaged(cause.Detail(), file).AtStep(step));
+    case Status::Kind::kInvalid:
+      break;
+  }
+  return std::move(Status::Invalid(cause.Detail(), file).AtStep(step));
+}
+
 bool IsNoRoom(int error) {
   return error == ENOSPC || error == EFBIG
 #ifdef EDQUOT

@@ -93,6 +93,12 @@ class [[nodiscard]] Status {
 // is "no error". Never the "Success" strerror gives for 0.
 std::string Describe(const Status& status);
 
+// `cause` again as the failure to `step` `file`, for a caller whose words
+// name the step its own way ("create" where the file system said "open"):
+// the kind, error number and detail kept, the step and the file replaced;
+// success stays success.
+Status WithStep(const Status& cause, std::string_view step, std::string_view file);
+
 // Whether the errno value `error` says there is no room for what was
 // written (a full disk, a quota, a file grown past what the file system
 // holds): the failure a user answers by freeing space or writing elsewhere.

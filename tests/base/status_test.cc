@@ -83,4 +83,28 @@ TEST(StatusTest, NoRoomIsAFullDiskAQuotaOrAFileTooLarge) {
   for (const int other : {0, ENOENT, EACCES, EIO, EROFS}) EXPECT_FALSE(base::IsNoRoom(other)) << other;
 }
 
+// WithStep: the same failure said as the step its caller names, its kind
+// and cause kept; success stays success.
+TEST(StatusTest, WithStepKeepsTheCauseAndNamesTheCallersStep) {
+  struct Case {
+    Status Cause;
+    Status::Kind Kind;
+    int Error;
+    const char* Words;
+  } cases[] = {
+      {Status::System(EISDIR, "open", "/x/codex.idx"), Status::Kind::kSystem, EISDIR, "Is a directory"},
+      {Status::Damaged("a loop in the chain", "c.img"), Status::Kind::kDamaged, 0, "a loop in the chain"},
+      {Status::Invalid("a name the journal cannot hold"), Status::Kind::kInvalid, 0, "a name the journal cannot hold"},
+  };
+  for (const Case& c : cases) {
+    const Status said = base::WithStep(c.Cause, "create", "db/codex.idx");
+    EXPECT_EQ(said.KindOf(), c.Kind);
+    EXPECT_EQ(said.Errno(), c.Error);
+    EXPECT_EQ(said.Step(), "create");
+    EXPECT_EQ(said.File(), "db/codex.idx");
+    EXPECT_EQ(base::Describe(said), c.Words);
+  }
+  EXPECT_TRUE(base::WithStep(Status(), "create", "db/codex.idx").IsOk());
+}
+
 }  // namespace

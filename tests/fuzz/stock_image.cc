@@ -117,7 +117,6 @@ int RunStockImage(const uint8_t* data, size_t size) {
 
 int RunStockDbImage(const uint8_t* data, size_t size) {
   static const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  static std::FILE* const err = std::fopen("/dev/null", "w");
   const auto files = SplitImage(data, size);
   const stockdb::Database db = stockdb::DatabaseFromMemory(std::span<const std::span<const uint8_t>, 4>(files));
   const stockdb::CheckResult check = stockdb::CheckDatabase(db, stockdb::kFindingsPerKind);
@@ -130,7 +129,8 @@ int RunStockDbImage(const uint8_t* data, size_t size) {
       options.Order = order;
       options.Raw = !order;
       options.StandardOutput = sink;
-      stockdb::RunExport(db, options, err);
+      // What it says is not looked at: the fuzzer looks for crashes and leaks.
+      static_cast<void>(stockdb::RunExport(db, options));
     }
   }
   return check.Found.TotalErrors() == 0 ? 0 : 1;

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/status.h"
 
 namespace tools {
 
@@ -17,7 +18,7 @@ namespace tools {
 // other write the tool cannot make.
 int Answer(std::string_view text);
 
-// Parses argv with `parse`, which throws an exception whose what() is the
+// Parses argv with `parse`, whose failure says in Describe's words the
 // reason for a command line it cannot take. Returns the exit status when
 // the tool is done at that: 2 for a wrong command line (the reason, then
 // `usage`, on standard error), Answer's for --help (`usage`) or --version
@@ -25,13 +26,12 @@ int Answer(std::string_view text);
 // Options has the members Help and Version.
 template <typename Options>
 std::optional<int> StartTool(const char* name, const char* version, int argc, char** argv,
-                             Options (*parse)(std::span<const std::string_view>), std::string_view usage,
-                             Options* options) {
+                             base::Status (*parse)(std::span<const std::string_view>, Options*),
+                             std::string_view usage, Options* options) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  try {
-    *options = parse(args);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n%.*s", name, e.what(), static_cast<int>(usage.size()), usage.data());
+  if (const base::Status parsed = parse(args, options); !parsed.IsOk()) {
+    std::fprintf(stderr, "%s: %s\n%.*s", name, base::Describe(parsed).c_str(), static_cast<int>(usage.size()),
+                 usage.data());
     return 2;
   }
   if (options->Help) return Answer(usage);

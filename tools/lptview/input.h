@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace lptview {
 
-// The bytes of `path`, or of standard input when `path` is empty. Throws
-// std::runtime_error with a message naming the input when it cannot be read.
-std::string ReadStream(const std::string& path);
+// Sets *bytes to the bytes of `path`, or of standard input when `path` is
+// empty. The failure names the input ("standard input" for that) and the
+// step, "open" or "read".
+base::Status ReadStream(const std::string& path, std::string* bytes);
 
 }  // namespace lptview

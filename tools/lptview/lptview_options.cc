@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,24 +87,29 @@ constexpr std::array<tools::Option, 12> Rows(Renderers renderers) {
 constexpr std::array<tools::Option, 12> kCairoRows = Rows(Renderers::kCairo);
 constexpr std::array<tools::Option, 12> kPlainRows = Rows(Renderers::kWithoutCairo);
 
-int ParseDpi(std::string_view value) {
+base::Status ParseDpi(std::string_view value, int* parsed) {
   int dpi = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
   if (error != std::errc() || end != value.data() + value.size() || dpi < 50 || dpi > 600) {
-    throw std::invalid_argument("--dpi: \"" + std::string(value) +
-                                "\" is not a number from 50 to 600");
+    return base::Status::Invalid("--dpi: \"" + std::string(value) + "\" is not a number from 50 to 600");
   }
-  return dpi;
+  *parsed = dpi;
+  return base::Status::Ok();
 }
 
-printout::PrintHead ParsePins(std::string_view value) {
-  if (value == "9") return printout::PrintHead::kNinePin;
-  if (value == "24") return printout::PrintHead::kTwentyFourPin;
-  throw std::invalid_argument("--pins: \"" + std::string(value) + "\" is not 9 or 24");
+base::Status ParsePins(std::string_view value, printout::PrintHead* head) {
+  if (value == "9") {
+    *head = printout::PrintHead::kNinePin;
+  } else if (value == "24") {
+    *head = printout::PrintHead::kTwentyFourPin;
+  } else {
+    return base::Status::Invalid("--pins: \"" + std::string(value) + "\" is not 9 or 24");
+  }
+  return base::Status::Ok();
 }
 
 // Inches as a plain decimal ("0.5", ".25", "1"), in units, rounded.
-int ParseInches(std::string_view value) {
+base::Status ParseInches(std::string_view value, int* units) {
   double inches = -1;
   const char* first = value.data();
   const char* last = value.data() + value.size();
@@ -119,10 +123,11 @@ int ParseInches(std::string_view value) {
   }
   // No sheet is 1000 inch long; the bound keeps the units within an int.
   if (!plain || inches >= 1000) {
-    throw std::invalid_argument("--top-margin: \"" + std::string(value) +
-                                "\" is not a number of inches such as 0.5");
+    return base::Status::Invalid("--top-margin: \"" + std::string(value) +
+                                 "\" is not a number of inches such as 0.5");
   }
-  return static_cast<int>(std::lround(inches * printout::kUnitsPerInch));
+  *units = static_cast<int>(std::lround(inches * printout::kUnitsPerInch));
+  return base::Status::Ok();
 }
 
 }  // namespace
@@ -141,12 +146,14 @@ std::string_view UsageText(Renderers renderers) {
 
 std::string_view UsageText() { return UsageText(kBuiltRenderers); }
 
-Options ParseCommandLine(std::span<const std::string_view> args) {
-  return ParseCommandLine(kBuiltRenderers, args);
+base::Status ParseCommandLine(std::span<const std::string_view> args, Options* options) {
+  return ParseCommandLine(kBuiltRenderers, args, options);
 }
 
-Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> args) {
-  Options options;
+base::Status ParseCommandLine(Renderers renderers, std::span<const std::string_view> args, Options* parsed) {
+  using base::Status;
+  Options& options = *parsed;
+  options = Options();
   std::optional<OutputMode> mode;
   // Applied once the paper is known, whichever of the two came first: as
   // given, and in units.
@@ -158,8 +165,9 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
   std::optional<std::string_view> pageOption;
 
   auto choose = [&mode](OutputMode chosen) {
-    if (mode) throw std::invalid_argument("choose one of --pdf, --png, --text and --print");
+    if (mode) return Status::Invalid("choose one of --pdf, --png, --text and --print");
     mode = chosen;
+    return Status::Ok();
   };
 
   const tools::ArgumentsRead read = tools::ReadArguments(CommandLineTable(renderers), args);
@@ -170,7 +178,7 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
     }
     const std::string_view name = arg.Named->Name();
     if (name == "--print") {
-      choose(OutputMode::kPrint);
+      if (Status chosen = choose(OutputMode::kPrint); !chosen.IsOk()) return chosen;
       continue;
     }
     if (name == "--raw") {
@@ -179,23 +187,23 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
     }
     if (name == "--help") {
       options.Help = true;
-      return options;
+      return Status::Ok();
     }
     if (name == "--version") {
       options.Version = true;
-      return options;
+      return Status::Ok();
     }
     if (name == "--text") {
-      choose(OutputMode::kText);
+      if (Status chosen = choose(OutputMode::kText); !chosen.IsOk()) return chosen;
       continue;
     }
 
     const std::string_view value = arg.Value;
-    if (value.empty()) throw std::invalid_argument(std::string(arg.Spelling) + " needs a value");
+    if (value.empty()) return Status::Invalid(std::string(arg.Spelling) + " needs a value");
 
     if (name != "--pdf" && name != "--png" && !pageOption) pageOption = name;
     if (name == "--png" && renderers == Renderers::kWithoutCairo) {
-      throw std::invalid_argument(
+      return Status::Invalid(
           "--png: lptview on Windows draws no images; write a PDF (--pdf FILE) or text (--text), "
           "or make the images with lptview on Linux");
     }
@@ -203,42 +211,45 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
       // Only the PDF can go to standard output; "-" as a prefix would make
       // files named --1.png and so on.
       if (name == "--png" && value == "-") {
-        throw std::invalid_argument("--png: the images go to files; give a prefix, not \"-\"");
+        return Status::Invalid("--png: the images go to files; give a prefix, not \"-\"");
       }
-      choose(name == "--pdf" ? OutputMode::kPdf : OutputMode::kPng);
+      if (Status chosen = choose(name == "--pdf" ? OutputMode::kPdf : OutputMode::kPng); !chosen.IsOk()) {
+        return chosen;
+      }
       options.Output = value;
     } else if (name == "--paper") {
       const auto paper = printout::PaperNamed(value);
       if (!paper) {
-        throw std::invalid_argument("--paper: \"" + std::string(value) +
-                                    "\" is not fanfold, a4 or letter");
+        return Status::Invalid("--paper: \"" + std::string(value) + "\" is not fanfold, a4 or letter");
       }
       options.Sheet = *paper;
     } else if (name == "--pins") {
-      options.Head = ParsePins(value);
+      if (Status pins = ParsePins(value, &options.Head); !pins.IsOk()) return pins;
     } else if (name == "--top-margin") {
-      topMargin.emplace(value, ParseInches(value));
+      int units = 0;
+      if (Status inches = ParseInches(value, &units); !inches.IsOk()) return inches;
+      topMargin.emplace(value, units);
     } else if (name == "--dpi") {
-      options.Dpi = ParseDpi(value);
+      if (Status dpi = ParseDpi(value, &options.Dpi); !dpi.IsOk()) return dpi;
     }
   }
-  if (!read.Problem.empty()) throw std::invalid_argument(read.Problem);
-  if (!mode) throw std::invalid_argument("no output chosen: give --pdf FILE, --png PREFIX, --text or --print");
+  if (!read.Problem.empty()) return Status::Invalid(read.Problem);
+  if (!mode) return Status::Invalid("no output chosen: give --pdf FILE, --png PREFIX, --text or --print");
   options.Mode = *mode;
   if (options.Raw && options.Mode != OutputMode::kPrint) {
-    throw std::invalid_argument("--raw goes with --print: lptview --print --raw [PRINTER] INPUT");
+    return Status::Invalid("--raw goes with --print: lptview --print --raw [PRINTER] INPUT");
   }
   const size_t mostWords = options.Mode == OutputMode::kPrint ? 2 : 1;
-  if (words.size() > mostWords) throw std::invalid_argument("more than one input: " + std::string(words[mostWords]));
+  if (words.size() > mostWords) return Status::Invalid("more than one input: " + std::string(words[mostWords]));
   if (options.Mode == OutputMode::kPrint) {
     if (pageOption) {
-      throw std::invalid_argument(std::string(*pageOption) +
-                                  " does not go with --print: the job is drawn as the programs print it "
-                                  "(fanfold paper, 9 pins)");
+      return Status::Invalid(std::string(*pageOption) +
+                             " does not go with --print: the job is drawn as the programs print it "
+                             "(fanfold paper, 9 pins)");
     }
     if (words.size() == 2) {
       options.Printer = words[0];
-      if (options.Printer.empty()) throw std::invalid_argument("--print: the printer's name is empty");
+      if (options.Printer.empty()) return Status::Invalid("--print: the printer's name is empty");
     }
   }
   if (!words.empty()) options.Input = words.back();
@@ -246,12 +257,11 @@ Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> 
   if (topMargin) {
     options.Sheet.TopMargin = topMargin->second;
     if (options.Sheet.TopMargin >= options.Sheet.Height) {
-      throw std::invalid_argument("--top-margin: \"" + std::string(topMargin->first) +
-                                  "\" leaves no room on the " + std::string(options.Sheet.Name) +
-                                  " sheet");
+      return Status::Invalid("--top-margin: \"" + std::string(topMargin->first) + "\" leaves no room on the " +
+                             std::string(options.Sheet.Name) + " sheet");
     }
   }
-  return options;
+  return Status::Ok();
 }
 
 }  // namespace lptview

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "printout/interpreter.h"
 #include "printout/paper.h"
 #include "tools/common/option_table.h"
@@ -51,17 +52,17 @@ struct Options {
   bool Version = false;  // nothing else is looked at when set
 };
 
-// `args` leaves out the program name. Throws std::invalid_argument with a
-// one-line message for an unknown option, a missing value, no output mode or
-// more than one, an unknown paper or head, a resolution out of range, a top
-// margin that is not a number or leaves no room on the sheet, or a second
-// input; and, without cairo, for --png. With --print: a printer's name
+// `args` leaves out the program name. Invalid, its detail a one-line
+// message (*options then partly set), for an unknown option, a missing
+// value, no output mode or more than one, an unknown paper or head, a
+// resolution out of range, a top margin that is not a number or leaves no
+// room on the sheet, or a second input; and, without cairo, for --png. With --print: a printer's name
 // before the input, --raw, and nothing of the page's options (the job is
 // drawn as the programs' printer draws it: fanfold paper, nine pins).
-Options ParseCommandLine(Renderers renderers, std::span<const std::string_view> args);
+base::Status ParseCommandLine(Renderers renderers, std::span<const std::string_view> args, Options* options);
 
 // The command line of this build.
-Options ParseCommandLine(std::span<const std::string_view> args);
+base::Status ParseCommandLine(std::span<const std::string_view> args, Options* options);
 
 // lptview's options: the one table the command line is read through and
 // --help lists (tools/common/option_table.h). A new option is a row here,

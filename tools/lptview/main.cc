@@ -3,7 +3,6 @@
 // printer the system knows.
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,36 +29,36 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
   }
 #endif
-  try {
-    const std::string stream = lptview::ReadStream(options.Input);
-    const auto kind = lptview::NonPrinterKind(stream);
-    const char* input = options.Input.empty() ? "the input" : options.Input.c_str();
-    if (kind && options.Mode == lptview::OutputMode::kPrint && !options.Raw) {
-      // A preview of the wrong file costs nothing; its pages on paper do.
-      std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is not printed (--raw sends it as it is)\n",
-                   input, static_cast<int>(kind->size()), kind->data());
-      return 1;
-    }
-    if (kind && options.Mode != lptview::OutputMode::kPrint) {
-      std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is rendered as printed anyway\n",
-                   input, static_cast<int>(kind->size()), kind->data());
-    }
-    if (options.Mode == lptview::OutputMode::kPrint) {
-      const std::string failure = lptview::SendToPrinter(stream, options.Printer, options.Raw, options.Input);
-      if (failure.empty()) return 0;
-      std::fprintf(stderr, "lptview: %s\n", failure.c_str());
-      return 1;
-    }
-    const lptview::Preview preview = lptview::WritePreview(stream, options);
-    for (const auto& code : preview.Skipped) {
-      std::fprintf(stderr, "%s\n", printout::WarningLine("lptview", code).c_str());
-    }
-    if (!preview.Failure.empty()) {
-      std::fprintf(stderr, "lptview: %s\n", preview.Failure.c_str());
-      return 1;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "lptview: %s\n", e.what());
+  std::string stream;
+  if (const base::Status read = lptview::ReadStream(options.Input, &stream); !read.IsOk()) {
+    std::fprintf(stderr, "lptview: cannot %s %s: %s\n", read.Step().c_str(), read.File().c_str(),
+                 base::Describe(read).c_str());
+    return 1;
+  }
+  const auto kind = lptview::NonPrinterKind(stream);
+  const char* input = options.Input.empty() ? "the input" : options.Input.c_str();
+  if (kind && options.Mode == lptview::OutputMode::kPrint && !options.Raw) {
+    // A preview of the wrong file costs nothing; its pages on paper do.
+    std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is not printed (--raw sends it as it is)\n",
+                 input, static_cast<int>(kind->size()), kind->data());
+    return 1;
+  }
+  if (kind && options.Mode != lptview::OutputMode::kPrint) {
+    std::fprintf(stderr, "lptview: %s looks like %.*s, not printer output; it is rendered as printed anyway\n", input,
+                 static_cast<int>(kind->size()), kind->data());
+  }
+  if (options.Mode == lptview::OutputMode::kPrint) {
+    const std::string failure = lptview::SendToPrinter(stream, options.Printer, options.Raw, options.Input);
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "lptview: %s\n", failure.c_str());
+    return 1;
+  }
+  const lptview::Preview preview = lptview::WritePreview(stream, options);
+  for (const auto& code : preview.Skipped) {
+    std::fprintf(stderr, "%s\n", printout::WarningLine("lptview", code).c_str());
+  }
+  if (!preview.Failure.empty()) {
+    std::fprintf(stderr, "lptview: %s\n", preview.Failure.c_str());
     return 1;
   }
   return 0;

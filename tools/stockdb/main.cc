@@ -11,6 +11,7 @@
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
 // Each command's options and --help: stockdb_options.cc, one table each.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -93,7 +94,13 @@ int Info(const Arguments& a) {
   const Database db = stockdb::OpenDatabase(a.Directory);
   if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "info")) return 1;
-  return stockdb::RunInfo(db, Has(a, "--json"), stdout, stderr);
+  const stockdb::InfoReport report = stockdb::RunInfo(db, Has(a, "--json"));
+  for (const stockdb::InfoReport::FileReport& file : report.Files) {
+    for (const std::string& line : file.Errors) std::fprintf(stderr, "stockdb info: %s\n", line.c_str());
+    std::fputs(file.Text.c_str(), stdout);
+  }
+  std::fputs(report.Json.c_str(), stdout);
+  return report.Unreadable ? 1 : 0;
 }
 
 int Check(const Arguments& a) {
@@ -105,7 +112,12 @@ int Check(const Arguments& a) {
   if (Has(a, "--json")) {
     std::fputs(stockdb::FindingsJson(result.Found, a.Directory).c_str(), stdout);
   } else {
-    stockdb::PrintFindings(result.Found, stderr);
+    for (const stockdb::Finding& finding : result.Found.Kept()) {
+      std::fprintf(stderr, "%s\n", stockdb::FormatFinding(finding).c_str());
+    }
+    for (const stockdb::Findings::LeftOut& left : result.Found.Omitted()) {
+      std::fprintf(stderr, "%s\n", stockdb::LeftOutLine(left).c_str());
+    }
     std::fprintf(stderr, "stockdb check: %s\n", stockdb::SummaryLine(result.Found).c_str());
     if (const std::string advice = stockdb::RepairAdvice(result, a.Directory); !advice.empty()) {
       std::fprintf(stderr, "stockdb check: %s\n", advice.c_str());
@@ -176,7 +188,26 @@ int Export(const Arguments& a) {
   const Database db = stockdb::OpenDatabase(a.Directory);
   if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
   if (RefusedForNameClashes(db, "export")) return 1;
-  return stockdb::RunExport(db, options, stderr);
+#ifdef SIGPIPE
+  // The lines are said once the export ends, so a reader that leaves the
+  // pipe (stockdb export | head) must not end stockdb unheard: the write
+  // that finds it gone fails instead, the lines met before it are said, and
+  // SIGPIPE then ends stockdb as that write would have.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  const stockdb::ExportResult result = stockdb::RunExport(db, options);
+  size_t said = result.Lines.size();
+#ifdef SIGPIPE
+  if (result.ReaderGone) --said;
+#endif
+  for (size_t i = 0; i < said; ++i) std::fprintf(stderr, "stockdb export: %s\n", result.Lines[i].c_str());
+#ifdef SIGPIPE
+  if (result.ReaderGone) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+#endif
+  return result.ExitCode;
 }
 
 int Import(const Arguments& a) {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "tools/stockgen/stock_item.h"
 
 namespace stockgen {
@@ -28,12 +30,23 @@ struct StockFilesSummary {
   std::vector<IndexSummary> Indexes;  // in the order of StockIndexes()
 };
 
+// Success when `dir` holds none of the four files, so that writing there
+// replaces nobody's database; otherwise invalid, naming the first file
+// there, or the failure to look at one (the step "look at").
+base::Status CheckNothingToReplace(const std::filesystem::path& dir);
+
 // Creates `dir` if needed and writes stockdat.dta, codex.idx, descx.idx and
 // typex.idx there, replacing files of those names; item r is record r and is
-// entry r of each index. Throws TooDeepError, before any file is touched,
-// when an index would need more than three levels; std::runtime_error or a
-// filesystem error when a file cannot be written.
-StockFilesSummary WriteStockFiles(const std::filesystem::path& dir,
-                                  std::span<const StockItem> items, IndexBuild build);
+// entry r of each index; *summary (when given) says what was built.
+// Invalid, before any file is touched, when an index would need more than
+// three levels (depth_limit.h, inserted_indexes.h); a failure naming the
+// file and its step when a file cannot be written (record_output.h), the
+// step "create directories" and `dir` when `dir` cannot be made.
+base::Status WriteStockFiles(const std::filesystem::path& dir, std::span<const StockItem> items, IndexBuild build,
+                             StockFilesSummary* summary = nullptr);
+
+// The failure of WriteStockFiles in stockgen's words, after "stockgen: ":
+// "cannot create db/codex.idx: No space left on device".
+std::string FailureText(const base::Status& failure);
 
 }  // namespace stockgen

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
+#include "base/status.h"
 #include "format/tree_writer.h"
 
 namespace stockgen {
@@ -14,28 +14,13 @@ namespace stockgen {
 inline constexpr int64_t kMostItems = format::MostEntries(format::MaxTreeDepth);
 static_assert(kMostItems == 185192);
 
-// Refuses a database whose indexes would need more than three levels, and
-// tells the largest item count that would still fit.
-class TooDeepError : public std::runtime_error {
- public:
-  TooDeepError(const std::string& what, int64_t largestItemCount)
-      : std::runtime_error(what), largestItemCount_(largestItemCount) {}
-
-  int64_t LargestItemCount() const { return largestItemCount_; }
-
- private:
-  int64_t largestItemCount_;
-};
-
-// Throws TooDeepError for more items than three levels of full pages hold,
-// however the indexes are built.
-inline void CheckItemCount(int64_t count) {
-  if (count > kMostItems) {
-    throw TooDeepError(
-        std::to_string(count) + " items need more than the " + std::to_string(format::MaxTreeDepth) +
-            " index levels the reports follow, which hold at most " + std::to_string(kMostItems),
-        kMostItems);
-  }
+// Invalid, telling the largest item count that fits, for more items than
+// three levels of full pages hold, however the indexes are built.
+[[nodiscard]] inline base::Status CheckItemCount(int64_t count) {
+  if (count <= kMostItems) return base::Status::Ok();
+  return base::Status::Invalid(std::to_string(count) + " items need more than the " +
+                               std::to_string(format::MaxTreeDepth) +
+                               " index levels the reports follow, which hold at most " + std::to_string(kMostItems));
 }
 
 }  // namespace stockgen

@@ -1,7 +1,6 @@
 #include "tools/stockgen/insertion_tree.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include <vector>
@@ -16,30 +15,31 @@ namespace {
 constexpr size_t kMaxItems = format::PageItemCapacity;
 constexpr size_t kHalf = kMaxItems / 2;
 
+base::Status KeyLengthProblem(int keyLength) {
+  if (keyLength >= 0 && keyLength <= format::MaxKeyLength) return base::Status::Ok();
+  return base::Status::Invalid("key length " + std::to_string(keyLength) + " outside 0..30");
+}
+
 }  // namespace
 
-InsertionTree::InsertionTree(int keyLength) : keyLength_(keyLength) {
-  if (keyLength < 0 || keyLength > format::MaxKeyLength) {
-    throw std::invalid_argument("key length " + std::to_string(keyLength) + " outside 0..30");
-  }
-}
+InsertionTree::InsertionTree(int keyLength) : keyLength_(keyLength) {}
 
 int32_t InsertionTree::AddPage(Page page) {
   pages_.push_back(std::move(page));
   return PageCount();
 }
 
-void InsertionTree::Insert(std::string_view key, int32_t recordNumber) {
+base::Status InsertionTree::Insert(std::string_view key, int32_t recordNumber) {
+  if (base::Status problem = KeyLengthProblem(keyLength_); !problem.IsOk()) return problem;
   if (key.size() > static_cast<size_t>(keyLength_)) {
-    throw std::invalid_argument("key \"" + std::string(key) + "\" longer than " +
-                                std::to_string(keyLength_));
+    return base::Status::Invalid("key \"" + std::string(key) + "\" longer than " + std::to_string(keyLength_));
   }
   ++entries_;
   Item carry{std::string(key), recordNumber, 0};
   if (root_ == 0) {
     root_ = AddPage({0, {std::move(carry)}});
     depth_ = 1;
-    return;
+    return base::Status::Ok();
   }
 
   // The way down: at each page the first item whose key is greater than the
@@ -66,7 +66,7 @@ void InsertionTree::Insert(std::string_view key, int32_t recordNumber) {
     path.pop_back();
     std::vector<Item>& items = PageAt(step.Page).Items;
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(step.Position), std::move(carry));
-    if (items.size() <= kMaxItems) return;
+    if (items.size() <= kMaxItems) return base::Status::Ok();
 
     Page right;
     right.FirstChild = items[kHalf].ChildPage;
@@ -78,16 +78,19 @@ void InsertionTree::Insert(std::string_view key, int32_t recordNumber) {
   }
   root_ = AddPage({root_, {std::move(carry)}});
   ++depth_;
+  return base::Status::Ok();
 }
 
-void InsertionTree::Write(const std::string& path) const {
+base::Status InsertionTree::Write(const std::string& path) const {
+  if (base::Status problem = KeyLengthProblem(keyLength_); !problem.IsOk()) return problem;
   const uint16_t recordLength = format::IndexRecordLength(keyLength_);
   RecordOutput out(path, recordLength);
+  if (base::Status opened = out.Open(); !opened.IsOk()) return opened;
   std::vector<uint8_t> header(recordLength);
   format::HeaderRecord fields = format::NewHeader(recordLength);
   fields.RootPage = root_;
   format::EncodeHeader(fields, header.data(), header.size());
-  out.Write(0, header);
+  if (base::Status written = out.Write(0, header); !written.IsOk()) return written;
   format::PageImage image(keyLength_);
   for (size_t i = 0; i < pages_.size(); ++i) {
     const Page& page = pages_[i];
@@ -98,9 +101,9 @@ void InsertionTree::Write(const std::string& path) const {
       const Item& item = page.Items[slot];
       image.SetItem(static_cast<int>(slot) + 1, item.RecordNumber, item.ChildPage, item.Key);
     }
-    out.Write(static_cast<int64_t>(i) + 1, image.Bytes());
+    if (base::Status written = out.Write(static_cast<int64_t>(i) + 1, image.Bytes()); !written.IsOk()) return written;
   }
-  out.Close();
+  return out.Close();
 }
 
 }  // namespace stockgen

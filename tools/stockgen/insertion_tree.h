@@ -18,17 +18,20 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace stockgen {
 
 class InsertionTree {
  public:
-  // Throws std::invalid_argument for a key length outside 0..30.
+  // A key length outside 0..30 makes every Insert and Write fail.
   explicit InsertionTree(int keyLength);
 
   int KeyLength() const { return keyLength_; }
 
-  // Throws std::invalid_argument for a key longer than the key length.
-  void Insert(std::string_view key, int32_t recordNumber);
+  // Invalid for a key longer than the key length, or a key length outside
+  // 0..30; the tree is then left as it was.
+  base::Status Insert(std::string_view key, int32_t recordNumber);
 
   int64_t EntryCount() const { return entries_; }
   int32_t PageCount() const { return static_cast<int32_t>(pages_.size()); }
@@ -37,9 +40,9 @@ class InsertionTree {
 
   // Writes `path` (created or replaced) as the index file: the header record
   // naming the root, then every page at its number. An empty tree gives a
-  // new, empty index. Throws std::runtime_error when the file cannot be
-  // written.
-  void Write(const std::string& path) const;
+  // new, empty index. The failure names the file and its step
+  // (record_output.h).
+  base::Status Write(const std::string& path) const;
 
  private:
   struct Item {

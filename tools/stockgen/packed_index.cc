@@ -1,7 +1,6 @@
 #include "tools/stockgen/packed_index.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "format/header_record.h"
@@ -12,24 +11,27 @@
 namespace stockgen {
 namespace {
 
+// The tree writer takes a page or stops: the first failure is kept here,
+// and every page after it refused.
 class FileSink : public format::PageSink {
  public:
-  FileSink(const std::string& path, uint16_t recordLength) : out_(path, recordLength) {}
+  explicit FileSink(RecordOutput& out) : out_(out) {}
   bool WritePage(int32_t pageNumber, std::span<const uint8_t> record) override {
-    out_.Write(pageNumber, record);  // throws on failure
-    return true;
+    if (failure_.IsOk()) failure_ = out_.Write(pageNumber, record);
+    return failure_.IsOk();
   }
-  RecordOutput& Out() { return out_; }
+  const base::Status& Failure() const { return failure_; }
 
  private:
-  RecordOutput out_;
+  RecordOutput& out_;
+  base::Status failure_;
 };
 
 }  // namespace
 
-format::TreeShape WritePackedIndex(const std::string& path, const StockIndex& index,
-                                   std::span<const StockItem> items) {
-  CheckItemCount(static_cast<int64_t>(items.size()));
+base::Status WritePackedIndex(const std::string& path, const StockIndex& index, std::span<const StockItem> items,
+                              format::TreeShape* shape) {
+  if (base::Status fits = CheckItemCount(static_cast<int64_t>(items.size())); !fits.IsOk()) return fits;
   std::vector<format::TreeEntry> entries;
   entries.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -40,16 +42,20 @@ format::TreeShape WritePackedIndex(const std::string& path, const StockIndex& in
     return format::KeyBefore(a.Key, b.Key);
   });
   const uint16_t recordLength = format::IndexRecordLength(index.KeyLength);
-  FileSink sink(path, recordLength);
+  RecordOutput out(path, recordLength);
+  if (base::Status opened = out.Open(); !opened.IsOk()) return opened;
+  FileSink sink(out);
   const format::TreeResult result = format::WriteTree(index.KeyLength, entries, sink);
-  if (result.Error != format::TreeError::kNone) throw std::runtime_error(path + ": the index cannot be built");
+  if (!sink.Failure().IsOk()) return sink.Failure();
+  if (result.Error != format::TreeError::kNone) return base::Status::Invalid("the index cannot be built", path);
   std::vector<uint8_t> header(recordLength);
   format::HeaderRecord fields = format::NewHeader(recordLength);
   fields.RootPage = result.Shape.RootPage;
   format::EncodeHeader(fields, header.data(), header.size());
-  sink.Out().Write(0, header);
-  sink.Out().Close();
-  return result.Shape;
+  if (base::Status written = out.Write(0, header); !written.IsOk()) return written;
+  if (base::Status closed = out.Close(); !closed.IsOk()) return closed;
+  *shape = result.Shape;
+  return base::Status::Ok();
 }
 
 }  // namespace stockgen

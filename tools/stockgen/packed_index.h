@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "base/status.h"
 #include "format/tree_writer.h"
 #include "tools/stockgen/stock_file_set.h"
 #include "tools/stockgen/stock_item.h"
@@ -13,10 +14,11 @@
 namespace stockgen {
 
 // Writes `path` (created or replaced) as `index` over `items`, entry r for
-// items[r-1], equal keys in record order. With kMostItems items every page of
-// the three levels holds 56. Throws TooDeepError above kMostItems items,
-// before writing anything; std::runtime_error when the file cannot be written.
-format::TreeShape WritePackedIndex(const std::string& path, const StockIndex& index,
-                                    std::span<const StockItem> items);
+// items[r-1], equal keys in record order, and sets *shape. With kMostItems
+// items every page of the three levels holds 56. Invalid above kMostItems
+// items, before writing anything (CheckItemCount); otherwise the failure
+// names the file and its step (record_output.h).
+base::Status WritePackedIndex(const std::string& path, const StockIndex& index, std::span<const StockItem> items,
+                              format::TreeShape* shape);
 
 }  // namespace stockgen

@@ -5,6 +5,9 @@
 // Records may be written in any order. A record never written inside the file
 // reads back as zero bytes (a file system fills holes with zeros), which is exactly
 // what a zero page or zero record is, so gaps cost nothing to write.
+//
+// A failure is a status naming the file and the step stockgen says
+// ("create", "write", "close"), whatever step the file system named.
 #pragma once
 
 #include <cstddef>
@@ -13,26 +16,29 @@
 #include <span>
 #include <string>
 
+#include "base/status.h"
 #include "platform/file_system.h"
 
 namespace stockgen {
 
 class RecordOutput {
  public:
-  // Creates the file, or truncates it to empty. Throws std::runtime_error
-  // when it cannot.
-  RecordOutput(const std::string& path, size_t recordLength);
+  // Nothing is opened until Open.
+  RecordOutput(std::string path, size_t recordLength);
   ~RecordOutput();
   RecordOutput(const RecordOutput&) = delete;
   RecordOutput& operator=(const RecordOutput&) = delete;
 
-  // `bytes` must be exactly one record long. Throws std::runtime_error on a
-  // failed or short write.
-  void Write(int64_t recordNumber, std::span<const uint8_t> bytes);
+  // Creates the file, or truncates it to empty.
+  base::Status Open();
 
-  // Closes the file and reports a failed close; the destructor would only
+  // `bytes` must be exactly one record long: another length is refused as
+  // invalid, and so is a write before a successful Open.
+  base::Status Write(int64_t recordNumber, std::span<const uint8_t> bytes);
+
+  // Closes the file and returns a failed close; the destructor would only
   // swallow it.
-  void Close();
+  base::Status Close();
 
  private:
   std::string path_;

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <string>
-#include <stdexcept>
 #include <type_traits>
 
 #include "tools/stockgen/depth_limit.h"
@@ -11,16 +10,17 @@ namespace stockgen {
 namespace {
 
 template <typename Number>
-Number ParseNumber(std::string_view option, std::string_view text, Number most) {
+base::Status ParseNumber(std::string_view option, std::string_view text, Number most, Number* number) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   const bool negative = std::is_signed_v<Number> && value < Number{0};
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || negative ||
       value > most) {
-    throw std::invalid_argument(std::string(option) + ": \"" + std::string(text) +
-                                "\" is not a number from 0 to " + std::to_string(most));
+    return base::Status::Invalid(std::string(option) + ": \"" + std::string(text) +
+                                 "\" is not a number from 0 to " + std::to_string(most));
   }
-  return value;
+  *number = value;
+  return base::Status::Ok();
 }
 
 constexpr tools::Option kRows[] = {
@@ -50,13 +50,14 @@ constexpr std::string_view kUsageTop =
 
 tools::OptionTable CommandLineTable() { return {.Options = kRows, .HelpColumn = 13, .ValueAfterEquals = false}; }
 
-Options ParseCommandLine(std::span<const std::string_view> args) {
-  Options options;
+base::Status ParseCommandLine(std::span<const std::string_view> args, Options* parsed) {
+  Options& options = *parsed;
+  options = Options();
   bool haveDirectory = false;
   const tools::ArgumentsRead read = tools::ReadArguments(CommandLineTable(), args);
   for (const tools::ReadArgument& arg : read.Read) {
     if (arg.Named == nullptr) {
-      if (haveDirectory) throw std::invalid_argument("one directory only, not also " + std::string(arg.Spelling));
+      if (haveDirectory) return base::Status::Invalid("one directory only, not also " + std::string(arg.Spelling));
       options.Directory = std::string(arg.Spelling);
       haveDirectory = true;
       continue;
@@ -64,23 +65,29 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     const std::string_view name = arg.Named->Name();
     if (name == "--help") {
       options.Help = true;
-      return options;
+      return base::Status::Ok();
     } else if (name == "--version") {
       options.Version = true;
-      return options;
+      return base::Status::Ok();
     } else if (name == "--force") {
       options.Force = true;
     } else if (name == "-n") {
-      options.ItemCount = ParseNumber<int64_t>(name, arg.Value, kMostItems);
+      if (base::Status number = ParseNumber<int64_t>(name, arg.Value, kMostItems, &options.ItemCount);
+          !number.IsOk()) {
+        return number;
+      }
     } else if (name == "--seed") {
-      options.Seed = ParseNumber<uint64_t>(name, arg.Value, UINT64_MAX);
+      if (base::Status number = ParseNumber<uint64_t>(name, arg.Value, UINT64_MAX, &options.Seed);
+          !number.IsOk()) {
+        return number;
+      }
     } else if (name == "--full") {
       options.Full = true;
     }
   }
-  if (!read.Problem.empty()) throw std::invalid_argument(read.Problem);
-  if (!haveDirectory) throw std::invalid_argument("no directory given");
-  return options;
+  if (!read.Problem.empty()) return base::Status::Invalid(read.Problem);
+  if (!haveDirectory) return base::Status::Invalid("no directory given");
+  return base::Status::Ok();
 }
 
 std::string_view UsageText() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "tools/common/option_table.h"
 #include "tools/stockgen/item_generator.h"
 
@@ -24,10 +25,10 @@ struct Options {
   std::string Directory;
 };
 
-// `args` leaves out the program name. Throws std::invalid_argument with a
-// one-line message for an unknown option, a missing or extra operand, or a
-// count or seed that is not a number in range.
-Options ParseCommandLine(std::span<const std::string_view> args);
+// `args` leaves out the program name. Invalid, its detail a one-line
+// message, for an unknown option, a missing or extra operand, or a count or
+// seed that is not a number in range; *options is then partly set.
+base::Status ParseCommandLine(std::span<const std::string_view> args, Options* options);
 
 // stockgen's options: the one table the command line is read through and
 // --help lists (tools/common/option_table.h). A new option is a row here,

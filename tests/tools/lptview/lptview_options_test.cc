@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,8 +23,20 @@ std::string Joined(const std::vector<std::string_view>& args) {
   return out;
 }
 
+// The options of a command line that parses; a refused one fails the test.
 lptview::Options Parse(std::vector<std::string_view> args, Renderers renderers = Renderers::kCairo) {
-  return ParseCommandLine(renderers, args);
+  lptview::Options options;
+  const base::Status parsed = ParseCommandLine(renderers, args, &options);
+  EXPECT_TRUE(parsed.IsOk()) << Joined(args) << ": " << parsed.ToString();
+  return options;
+}
+
+// Why a command line is refused: "" when it is not.
+std::string Refusal(std::vector<std::string_view> args, Renderers renderers = Renderers::kCairo) {
+  lptview::Options options;
+  const base::Status parsed = ParseCommandLine(renderers, args, &options);
+  EXPECT_TRUE(parsed.IsOk() || parsed.KindOf() == base::Status::Kind::kInvalid) << parsed.ToString();
+  return parsed.Detail();
 }
 
 struct GoodCase {
@@ -119,7 +130,7 @@ TEST(CommandLineTest, PrintTakesAPrinterBeforeTheInput) {
 TEST(CommandLineTest, HelpAndVersionStopTheReading) {
   EXPECT_TRUE(Parse({"--help"}).Help);
   EXPECT_TRUE(Parse({"--text", "-h", "--bogus"}).Help);
-  EXPECT_THROW(Parse({"--bogus", "-h"}), std::invalid_argument);
+  EXPECT_EQ(Refusal({"--bogus", "-h"}), "unknown option --bogus");
   EXPECT_TRUE(Parse({"--version"}).Version);
   EXPECT_FALSE(Parse({"--version"}).Help);
   EXPECT_TRUE(Parse({"--pdf", "-", "--version", "--pins", "7"}).Version);
@@ -151,15 +162,10 @@ TEST(CommandLineWithoutCairoTest, RefusesImagesAlone) {
   for (const std::vector<std::string_view>& args :
        {std::vector<std::string_view>{"--png", "page"}, {"in.prn", "--png=p", "--dpi", "100"},
         {"--paper", "a4", "--png", "-"}}) {
-    try {
-      Parse(args, Renderers::kWithoutCairo);
-      ADD_FAILURE() << Joined(args) << ": accepted";
-    } catch (const std::invalid_argument& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "--png: lptview on Windows draws no images; write a PDF (--pdf FILE) or text (--text), "
-                "or make the images with lptview on Linux")
-          << Joined(args);
-    }
+    EXPECT_EQ(Refusal(args, Renderers::kWithoutCairo),
+              "--png: lptview on Windows draws no images; write a PDF (--pdf FILE) or text (--text), "
+              "or make the images with lptview on Linux")
+        << Joined(args);
   }
   for (const std::vector<std::string_view>& args :
        {std::vector<std::string_view>{"--pdf", "-", "--dpi", "100"}, {"--text", "--paper=a4", "in.prn"}}) {
@@ -193,12 +199,7 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << Joined(c.Args); }
 class CommandLineErrorTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(CommandLineErrorTest, Refuses) {
-  try {
-    Parse(GetParam().Args);
-    FAIL() << "accepted";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_EQ(std::string(e.what()), GetParam().Message);
-  }
+  EXPECT_EQ(Refusal(GetParam().Args), GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"UnknownPaper", {"--text", "--paper", "a3"}, 2, "lptview: --paper: \"a3\"", ""},
         ExitCase{"MissingInput", {"--text", "/nonexistent/report.prn"}, 1,
                  "lptview: cannot open /nonexistent/report.prn: No such file or directory\n", ""},
+        ExitCase{"DirectoryAsInput", {"--text", "/"}, 1, "lptview: cannot read /: Is a directory\n", ""},
+        // Opened, and refused at the first read: the address 0 of the process.
+        ExitCase{"InputThatFailsToRead", {"--text", "/proc/self/mem"}, 1,
+                 "lptview: cannot read /proc/self/mem: Input/output error\n", ""},
         ExitCase{"UnwritablePdf", {"--pdf", "/nonexistent/report.pdf"}, 1,
                  "lptview: cannot write /nonexistent/report.pdf", ""},
         ExitCase{"UnwritablePng", {"--png", "/nonexistent/page"}, 1,

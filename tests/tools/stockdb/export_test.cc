@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "format/real48.h"
-#include "tests/support/captured_output.h"
 #include "tests/support/programs.h"
 #include "tests/support/restricted_run.h"
 #include "tests/support/run_program.h"
@@ -111,7 +110,8 @@ Row Expected(const StockItem& item, int64_t record, bool raw) {
   }
   for (int i = 0; i < kSlots; ++i) row.Codes[i] = std::string(stockgen::MovementText(item.Movements[i]));
   if (raw) {
-    const auto bytes = stockgen::EncodeStockRecord(item);
+    stockgen::StockRecordBytes bytes;
+    EXPECT_TRUE(stockgen::EncodeStockRecord(item, &bytes).IsOk());
     row.Raw.assign(bytes.begin(), bytes.end());
   }
   return row;
@@ -506,12 +506,13 @@ struct Outcome {
   std::string Err;
 };
 
+// What the export said, as stockdb prints it on standard error.
 Outcome Export(const std::string& dir, const ExportOptions& options) {
   const Database db = OpenDatabase(dir);
-  testing_support::CapturedOutput output;
+  const ExportResult result = RunExport(db, options);
   Outcome outcome;
-  outcome.Code = RunExport(db, options, output.Err());
-  outcome.Err = output.ErrText();
+  outcome.Code = result.ExitCode;
+  for (const std::string& line : result.Lines) outcome.Err += "stockdb export: " + line + "\n";
   return outcome;
 }
 
@@ -552,7 +553,7 @@ class ExportFormatTest : public testing::TestWithParam<ExportFormat> {
 
 TEST_P(ExportFormatTest, EveryFieldOfEveryItemReadsBackInCodeOrder) {
   const std::vector<StockItem>& items = GeneratedItems();
-  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted).IsOk());
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "with raw" : "without raw");
     ExportOptions options;
@@ -595,7 +596,7 @@ TEST_P(ExportFormatTest, TextsKeepCp437LettersFramesQuotesCommasAndLineBreaks) {
     item.Movements[29] = stockgen::Movement::kTakeOut;
     items.push_back(item);
   }
-  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted).IsOk());
   ExportOptions options;
   options.Format = GetParam();
   options.Order = IndexId::kCode;
@@ -623,7 +624,7 @@ TEST_P(ExportFormatTest, NegativeZeroKeepsItsSignWhereTheFormatCan) {
   items[0].Code = "A";
   items[1].Code = "B";
   items[1].OnHandParts[0] = 150;
-  stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(db_, items, stockgen::IndexBuild::kInserted).IsOk());
   {
     std::fstream data(db_ + "/stockdat.dta", std::ios::in | std::ios::out | std::ios::binary);
     for (const size_t offset : {size_t{1134}, size_t{978 + 6}}) {  // BeginQty, on-hand part 2 of record 1
@@ -656,7 +657,7 @@ TEST_P(ExportFormatTest, NegativeZeroKeepsItsSignWhereTheFormatCan) {
 }
 
 TEST_P(ExportFormatTest, AnExistingOutputIsKeptWithoutForceAndReplacedWithIt) {
-  stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::kInserted).IsOk());
   const std::string dir = scratch_.File("exports");
   std::filesystem::create_directory(dir);
   const std::string out = dir + "/items";
@@ -689,7 +690,7 @@ class ExportOrderTest : public testing::TestWithParam<std::optional<IndexId>> {}
 TEST_P(ExportOrderTest, RowsComeInTheOrderOfTheIndexOrOfTheRecords) {
   testing_support::ScratchDir scratch;
   const std::vector<StockItem>& items = GeneratedItems();
-  stockgen::WriteStockFiles(scratch.File("db"), items, stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(scratch.File("db"), items, stockgen::IndexBuild::kInserted).IsOk());
   ExportOptions options;
   options.Order = GetParam();
   options.Output = scratch.File("out.csv");
@@ -710,7 +711,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, ExportOrderTest,
 
 class ExportFaultTest : public testing::Test {
  protected:
-  ExportFaultTest() { stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::kInserted); }
+  ExportFaultTest() {
+    EXPECT_TRUE(stockgen::WriteStockFiles(db_, GeneratedItems(), stockgen::IndexBuild::kInserted).IsOk());
+  }
 
   testing_support::ScratchDir scratch_;
   std::string db_ = scratch_.File("db");
@@ -833,7 +836,7 @@ TEST_F(ExportFaultTest, SqliteNeedsAnOutputFile) {
 
 TEST(ExportProgram, WritesJsonLinesToStandardOutput) {
   testing_support::ScratchDir scratch;
-  stockgen::WriteStockFiles(scratch.File("db"), GeneratedItems(), stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(scratch.File("db"), GeneratedItems(), stockgen::IndexBuild::kInserted).IsOk());
   const std::string out = scratch.File("out.jsonl");
   const auto result = testing_support::RunProgram(
       testing_support::programs::kStockdb, {.Args = {"export", scratch.File("db"), "--format", "json", "--order", "record"}});
@@ -854,7 +857,7 @@ TEST(ExportProgram, AnOutputThatIsNoRegularFileIsWrittenIntoOrRefusedButNeverRep
   testing_support::ScratchDir scratch;
   const std::string db = scratch.File("db");
   std::vector<StockItem> items(GeneratedItems().begin(), GeneratedItems().begin() + 20);
-  stockgen::WriteStockFiles(db, items, stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(db, items, stockgen::IndexBuild::kInserted).IsOk());
   const auto runExport = [&](std::vector<std::string> more) {
     std::vector<std::string> args = {"export", db};
     args.insert(args.end(), more.begin(), more.end());
@@ -943,7 +946,7 @@ TEST(ExportProgram, OntoAFullFileSystemFailsAndLeavesNothing) {
   testing_support::ScratchDir scratch;
   const std::string db = scratch.File("db");
   std::vector<StockItem> items(GeneratedItems().begin(), GeneratedItems().begin() + 3);
-  stockgen::WriteStockFiles(db, items, stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(db, items, stockgen::IndexBuild::kInserted).IsOk());
   const std::string full = scratch.File("full");
   std::filesystem::create_directory(full);
   std::string whyNot;

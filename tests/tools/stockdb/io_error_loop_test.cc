@@ -85,13 +85,14 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
     temporary_ = std::make_unique<testing_support::ScopedSetting>("TMPDIR", scratch_.File("tmp").c_str());
     // The old database, and the items the import brings (another set).
     const std::string old = scratch_.File("old");
-    stockgen::WriteStockFiles(old, stockgen::GenerateItems(150, 2), stockgen::IndexBuild::kInserted);
+    ASSERT_TRUE(stockgen::WriteStockFiles(old, stockgen::GenerateItems(150, 2), stockgen::IndexBuild::kInserted).IsOk());
     source_ = scratch_.File("source");
-    stockgen::WriteStockFiles(source_, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted);
+    ASSERT_TRUE(
+        stockgen::WriteStockFiles(source_, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted).IsOk());
     csv_ = scratch_.File("items.csv");
     stockdb::ExportOptions exported;
     exported.Output = csv_;
-    ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source_), exported, stderr), 0);
+    ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source_), exported).ExitCode, 0);
     if (GetParam().FromImage) {
       testing_support::MakeImage(testing_support::ImageKind::kFloppy, scratch_.File("source.img"), source_);
       source_ = scratch_.File("source.img") + "::";

@@ -57,9 +57,9 @@ class RecoveryTest : public testing::Test {
  protected:
   void SetUp() override {
     old_ = scratch_.File("old");
-    stockgen::WriteStockFiles(old_, stockgen::GenerateItems(60, 2), stockgen::IndexBuild::kInserted);
+    EXPECT_TRUE(stockgen::WriteStockFiles(old_, stockgen::GenerateItems(60, 2), stockgen::IndexBuild::kInserted).IsOk());
     fresh_ = scratch_.File("new");
-    stockgen::WriteStockFiles(fresh_, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted);
+    EXPECT_TRUE(stockgen::WriteStockFiles(fresh_, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted).IsOk());
     db_ = scratch_.File("db");
   }
 

@@ -66,7 +66,7 @@ class ReportsAfterInterruptionTest : public testing::Test {
   void SetUp() override {
     fs::create_directories(capture_);
     old_ = scratch_.File("old");
-    stockgen::WriteStockFiles(old_, stockgen::GenerateItems(60, 2), stockgen::IndexBuild::kInserted);
+    EXPECT_TRUE(stockgen::WriteStockFiles(old_, stockgen::GenerateItems(60, 2), stockgen::IndexBuild::kInserted).IsOk());
   }
 
   testing_support::ReportRun RunReport(const Report& report, const std::string& place) {
@@ -128,11 +128,11 @@ TEST_F(ReportsAfterInterruptionTest, AnImportThatFailedHalfWayIsNotReadUntilChec
   // call from some moment on, the turning back included: the first such
   // moment at which it leaves its journal and some new files in place.
   const std::string source = scratch_.File("source");
-  stockgen::WriteStockFiles(source, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted);
+  EXPECT_TRUE(stockgen::WriteStockFiles(source, stockgen::GenerateItems(20, 1), stockgen::IndexBuild::kInserted).IsOk());
   const std::string csv = scratch_.File("items.csv");
   stockdb::ExportOptions exported;
   exported.Output = csv;
-  ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported, stderr), 0);
+  ASSERT_EQ(stockdb::RunExport(stockdb::OpenDatabase(source), exported).ExitCode, 0);
   const std::string db = scratch_.File("db");
   const auto restore = [&] {
     fs::remove_all(db);

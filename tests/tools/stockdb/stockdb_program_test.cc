@@ -2,6 +2,7 @@
 // standard output and error, and the exit status.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/disk_images.h"
+#include "tests/support/golden_printout.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_env.h"
@@ -269,6 +271,121 @@ TEST_F(StockdbProgramTest, InfoShowsHeadersAndTreeShape) {
   EXPECT_TRUE(missing.Exited(1));
   EXPECT_NE(missing.Stderr.find("codex.idx: error: cannot be opened: No such file or directory"), std::string::npos)
       << missing.Stderr;
+}
+
+// Bytes written over a copy of the sound database, at their offsets.
+struct Damage {
+  const char* File;
+  size_t Offset;
+  std::string Bytes;
+};
+
+// What info, check and export say of damaged databases: every command's
+// exit status, standard error, and standard output (an export's as its
+// length), kept whole in golden/damaged_databases.txt. Three databases:
+// one whose indexes and a record are overwritten, so that entries name
+// records out of range, twice, and more than a kind's limit of findings;
+// one whose data file and type index are cut short; one without its
+// description index.
+TEST_F(StockdbProgramTest, DamagedDatabasesAreSaidWhole) {
+  const auto copy = [&](const std::string& name) {
+    std::filesystem::copy(db_, scratch_.File(name));
+    return name;
+  };
+  const std::string bad = copy("bad");
+  const auto overwrite = [&](const std::string& name, const Damage& d) {
+    std::fstream file(scratch_.File(name + "/" + d.File), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(d.Offset));
+    file.write(d.Bytes.data(), static_cast<std::streamsize>(d.Bytes.size()));
+  };
+  for (const Damage& d : {Damage{"codex.idx", 1013 * 2, std::string(1, '\x39')},
+                          Damage{"codex.idx", 1013 + 10, std::string(40, '\xff')},
+                          Damage{"descx.idx", 2189 + 3, std::string("\x00\x00\x70\x00", 4) + std::string(28, '\x10')},
+                          Damage{"stockdat.dta", 1246 * 3 + 1, std::string(1, '\xc8')}}) {
+    overwrite(bad, d);
+  }
+  // In the type index (items of 17 bytes), entries that name records past
+  // the end and entries that name record 1 again, and keys longer than
+  // their index's, each more than a kind's limit of them.
+  for (int item = 1; item <= 25; ++item) {
+    const size_t at = 5 + static_cast<size_t>(item - 1) * 17;
+    overwrite(bad, {"typex.idx", 957 + at, std::string("\x88\x13\x00\x00", 4)});
+    overwrite(bad, {"typex.idx", 957 * 2 + at, std::string("\x01\x00\x00\x00", 4)});
+    overwrite(bad, {"typex.idx", 957 * 3 + at + 8, std::string(1, '\x09')});
+  }
+  const std::string cut = copy("cut");
+  std::filesystem::resize_file(scratch_.File(cut + "/stockdat.dta"), 100);
+  std::filesystem::resize_file(scratch_.File(cut + "/typex.idx"), 10);
+  const std::string lacking = copy("lacking");
+  std::filesystem::remove(scratch_.File(lacking + "/descx.idx"));
+
+  const std::vector<std::vector<std::string>> runs = {
+      {"info", bad},
+      {"info", bad, "--json"},
+      {"check", bad},
+      {"check", bad, "--all"},
+      {"check", bad, "--json"},
+      {"export", bad},
+      {"export", bad, "--order", "record"},
+      {"export", bad, "--order", "type"},
+      {"export", bad, "--order", "description", "--format", "json", "--raw"},
+      {"export", bad, "--format", "sqlite", "-o", "bad.db"},
+      {"export", bad, "-o", "bad.csv"},
+      {"export", bad, "-o", "bad.csv"},
+      {"export", bad, "--format", "json", "-o", "no-such-directory/bad.json"},
+      {"info", cut},
+      {"check", cut},
+      {"export", cut, "--order", "record"},
+      {"info", lacking},
+      {"check", lacking},
+      {"export", lacking, "--order", "record"},
+      {"export", lacking, "--order", "description"},
+      {"export", lacking, "--format", "sqlite", "-o", "lacking.db"},
+  };
+  std::string said;
+  for (const std::vector<std::string>& args : runs) {
+    const RunResult run = Run(args);
+    said += "$ stockdb";
+    for (const std::string& arg : args) said += " " + arg;
+    said += "\n--- exit " + std::to_string(run.ExitCode) + "\n--- stdout";
+    if (args[0] == "export") {
+      said += ": " + std::to_string(run.Stdout.size()) + " bytes\n";
+    } else {
+      said += "\n" + run.Stdout;
+    }
+    said += "--- stderr\n" + run.Stderr;
+  }
+  EXPECT_TRUE(testing_support::MatchesGolden(said, STOCK_GOLDEN_DIR "/damaged_databases.txt"));
+}
+
+// stockdb export | head: a reader that leaves the pipe ends stockdb by
+// SIGPIPE, as ever, and what the export met before the write that found
+// the reader gone is said before it ends.
+TEST_F(StockdbProgramTest, AnExportWhosePipeIsClosedSaysWhatItMetAndEndsBySigpipe) {
+  // Far more rows than a pipe holds, so that a write finds the reader gone.
+  const std::string big = scratch_.File("big");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3000", big}}).Exited(0));
+  // The first leaf of the type index, the first page its walk reaches,
+  // names records past the end before any row is written.
+  {
+    std::fstream file(big + "/typex.idx", std::ios::in | std::ios::out | std::ios::binary);
+    for (int item = 1; item <= 25; ++item) {
+      file.seekp(957 + 5 + (item - 1) * 17);
+      file.write("\x88\x13\x00\x00", 4);
+    }
+  }
+  const RunResult whole = Run({"export", "big", "--order", "type"});
+  ASSERT_TRUE(whole.Exited(1)) << whole.Describe();
+  size_t twenty = 0;
+  for (int line = 0; line < 20; ++line) twenty = whole.Stderr.find('\n', twenty) + 1;
+  ASSERT_EQ(whole.Stderr.substr(twenty).rfind("stockdb export: 5 more entries like the above", 0), 0u) << whole.Stderr;
+
+  const RunResult piped =
+      RunProgram("/bin/bash", {.Args = {"-c", "\"$0\" export big --order type | head -c 0; exit \"${PIPESTATUS[0]}\"",
+                                        kStockdb},
+                               .WorkingDirectory = scratch_.Path()});
+  EXPECT_TRUE(piped.Exited(128 + SIGPIPE)) << piped.Describe();
+  EXPECT_EQ(piped.Stderr, whole.Stderr.substr(0, twenty));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <ostream>
 #include <random>
-#include <stdexcept>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,7 +73,7 @@ std::vector<std::string> HighBytes(int n) {
 
 InsertionTree Grow(int keyLength, const std::vector<std::string>& keys) {
   InsertionTree tree(keyLength);
-  for (size_t i = 0; i < keys.size(); ++i) tree.Insert(keys[i], static_cast<int32_t>(i) + 1);
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_TRUE(tree.Insert(keys[i], static_cast<int32_t>(i) + 1).IsOk());
   return tree;
 }
 
@@ -145,7 +145,7 @@ TEST_P(SplitTest, GivesThePagesWorkedOutByHand) {
   EXPECT_EQ(tree.Depth(), c.Depth);
 
   ScratchDir dir;
-  tree.Write(dir.File("index"));
+  ASSERT_TRUE(tree.Write(dir.File("index")).IsOk());
   const IndexBytes index(ReadFileBytes(dir.File("index")), 9);
   EXPECT_EQ(index.RootPage(), c.RootPage);
   for (const auto& [page, records] : c.Pages)
@@ -184,7 +184,7 @@ TEST_P(StreamTest, WalksInKeyOrderThroughAGrownTree) {
   const InsertionTree tree = Grow(c.KeyLength, keys);
 
   ScratchDir dir;
-  tree.Write(dir.File("index"));
+  ASSERT_TRUE(tree.Write(dir.File("index")).IsOk());
   const auto index = ReadIndexFile(dir.File("index"), c.KeyLength);
 
   std::vector<KeyedRecord> expected;
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, StreamTest, testing::ValuesIn(kStreamCases), test
 
 TEST(InsertionTreeTest, EmptyTreeWritesANewEmptyIndex) {
   ScratchDir dir;
-  InsertionTree(8).Write(dir.File("index"));
+  ASSERT_TRUE(InsertionTree(8).Write(dir.File("index")).IsOk());
   std::vector<uint8_t> expected(957, 0);
   std::fill_n(expected.begin(), 4, 0xFF);
   expected[12] = 0xBD;
@@ -222,10 +222,16 @@ TEST(InsertionTreeTest, EmptyTreeWritesANewEmptyIndex) {
 
 TEST(InsertionTreeTest, RefusesKeysLongerThanTheKeyLengthAndBadKeyLengths) {
   InsertionTree tree(8);
-  EXPECT_THROW(tree.Insert("TOOLONGKEY", 1), std::invalid_argument);
+  EXPECT_EQ(tree.Insert("TOOLONGKEY", 1).Detail(), "key \"TOOLONGKEY\" longer than 8");
   EXPECT_EQ(tree.EntryCount(), 0);
-  EXPECT_THROW(InsertionTree(31), std::invalid_argument);
-  EXPECT_THROW(InsertionTree(-1), std::invalid_argument);
+  ScratchDir dir;
+  for (const int keyLength : {31, -1}) {
+    InsertionTree bad(keyLength);
+    EXPECT_EQ(bad.Insert("A", 1).Detail(), "key length " + std::to_string(keyLength) + " outside 0..30");
+    EXPECT_EQ(bad.EntryCount(), 0);
+    EXPECT_EQ(bad.Write(dir.File("index")).KindOf(), base::Status::Kind::kInvalid);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("index")));
 }
 
 }  // namespace

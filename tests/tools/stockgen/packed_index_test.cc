@@ -29,7 +29,8 @@ TEST(PackedIndexTest, LargestDatabaseFillsEveryPageOfThreeLevels) {
   for (const StockIndex& stockIndex : StockIndexes()) {
     SCOPED_TRACE(std::string(stockIndex.FileName));
     const std::string path = dir.File(std::string(stockIndex.FileName));
-    const format::TreeShape shape = WritePackedIndex(path, stockIndex, items);
+    format::TreeShape shape;
+    ASSERT_TRUE(WritePackedIndex(path, stockIndex, items, &shape).IsOk());
     EXPECT_EQ(shape.Depth, 3);
     EXPECT_EQ(shape.PageCount, kThreeFullLevels);
 

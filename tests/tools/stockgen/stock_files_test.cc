@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -9,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/stockgen/depth_limit.h"
@@ -52,7 +55,8 @@ TEST_P(InsertedDatabaseTest, IndexesAreGrownTreesOverTheDataRecords) {
   const auto [count, seed] = GetParam();
   ScratchDir dir;
   const auto items = GenerateItems(count, seed);
-  const StockFilesSummary summary = WriteStockFiles(dir.File("db"), items, IndexBuild::kInserted);
+  StockFilesSummary summary;
+  ASSERT_TRUE(WriteStockFiles(dir.File("db"), items, IndexBuild::kInserted, &summary).IsOk());
   EXPECT_EQ(summary.ItemCount, count);
 
   const std::vector<uint8_t> data = ReadFileBytes(dir.File("db/stockdat.dta"));
@@ -96,9 +100,9 @@ class SameSeedTest : public testing::TestWithParam<IndexBuild> {};
 
 TEST_P(SameSeedTest, GivesTheSameBytesAndAnotherSeedDoesNot) {
   ScratchDir dir;
-  WriteStockFiles(dir.File("a"), GenerateItems(700, 99), GetParam());
-  WriteStockFiles(dir.File("b"), GenerateItems(700, 99), GetParam());
-  WriteStockFiles(dir.File("c"), GenerateItems(700, 100), GetParam());
+  ASSERT_TRUE(WriteStockFiles(dir.File("a"), GenerateItems(700, 99), GetParam()).IsOk());
+  ASSERT_TRUE(WriteStockFiles(dir.File("b"), GenerateItems(700, 99), GetParam()).IsOk());
+  ASSERT_TRUE(WriteStockFiles(dir.File("c"), GenerateItems(700, 100), GetParam()).IsOk());
   for (const char* file : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
     const auto a = ReadFileBytes(dir.File(std::string("a/") + file));
     EXPECT_FALSE(a.empty()) << file;
@@ -115,32 +119,31 @@ INSTANTIATE_TEST_SUITE_P(Builds, SameSeedTest,
 // item gives some index a fourth level.
 TEST(TooDeepTest, RefusalNamesTheLargestCountThatFits) {
   const auto items = GenerateItems(kMostItems);
-  int64_t largest = 0;
-  try {
-    BuildInsertedIndexes(items);
-    FAIL() << "no refusal";
-  } catch (const TooDeepError& e) {
-    largest = e.LargestItemCount();
-    EXPECT_NE(std::string(e.what()).find("--full"), std::string::npos) << e.what();
-  }
+  const InsertedIndexes refused = BuildInsertedIndexes(items);
+  EXPECT_EQ(refused.Status.KindOf(), base::Status::Kind::kInvalid);
+  EXPECT_NE(refused.Status.Detail().find("--full"), std::string::npos) << refused.Status.Detail();
+  const int64_t largest = refused.Fitting;
+  EXPECT_NE(refused.Status.Detail().find("at most " + std::to_string(largest) + " items fit"), std::string::npos)
+      << refused.Status.Detail();
   ASSERT_GT(largest, 0);
   ASSERT_LT(largest, kMostItems);
 
   const std::span<const StockItem> all(items);
+  const InsertedIndexes fitting = BuildInsertedIndexes(all.first(static_cast<size_t>(largest)));
+  ASSERT_TRUE(fitting.Status.IsOk()) << fitting.Status.ToString();
+  EXPECT_EQ(fitting.Fitting, largest);
   int deepest = 0;
-  for (const auto& tree : BuildInsertedIndexes(all.first(static_cast<size_t>(largest)))) {
-    deepest = std::max(deepest, tree.Depth());
-  }
+  for (const auto& tree : fitting.Trees) deepest = std::max(deepest, tree.Depth());
   EXPECT_EQ(deepest, 3);
-  EXPECT_THROW(BuildInsertedIndexes(all.first(static_cast<size_t>(largest) + 1)), TooDeepError);
+  EXPECT_FALSE(BuildInsertedIndexes(all.first(static_cast<size_t>(largest) + 1)).Status.IsOk());
 
   // Refused before anything is written: an existing database stays as it was.
   ScratchDir dir;
   std::filesystem::create_directories(dir.File("db"));
   std::ofstream(dir.File("db/stockdat.dta")) << "old";
-  EXPECT_THROW(WriteStockFiles(dir.File("db"), all.first(static_cast<size_t>(largest) + 1),
-                               IndexBuild::kInserted),
-               TooDeepError);
+  EXPECT_EQ(WriteStockFiles(dir.File("db"), all.first(static_cast<size_t>(largest) + 1), IndexBuild::kInserted)
+                .ToString(),
+            refused.Status.ToString());
   EXPECT_EQ(ReadFileBytes(dir.File("db/stockdat.dta")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_FALSE(std::filesystem::exists(dir.File("db/codex.idx")));
 }
@@ -148,8 +151,31 @@ TEST(TooDeepTest, RefusalNamesTheLargestCountThatFits) {
 TEST(TooDeepTest, MoreItemsThanThreeFullLevelsAreRefusedEvenPacked) {
   ScratchDir dir;
   const std::vector<StockItem> items(kMostItems + 1);
-  EXPECT_THROW(WriteStockFiles(dir.File("db"), items, IndexBuild::kPacked), TooDeepError);
+  const base::Status written = WriteStockFiles(dir.File("db"), items, IndexBuild::kPacked);
+  EXPECT_EQ(written.Detail(), "185193 items need more than the 3 index levels the reports follow, which hold at most 185192");
   EXPECT_FALSE(std::filesystem::exists(dir.File("db")));
+}
+
+// Without --force a database is written only where none is: each of the
+// four files is looked for, and a look that fails tells nothing, so it is
+// no leave to write either (a file behind a failing look may be there).
+TEST(NothingToReplaceTest, WritesOnlyWhereTheLooksFoundNothing) {
+  ScratchDir dir;
+  EXPECT_TRUE(CheckNothingToReplace(dir.File("none")).IsOk());
+  ASSERT_TRUE(WriteStockFiles(dir.File("db"), GenerateItems(3), IndexBuild::kInserted).IsOk());
+  std::filesystem::remove(dir.File("db/stockdat.dta"));
+  const base::Status there = CheckNothingToReplace(dir.File("db"));
+  EXPECT_EQ(there.KindOf(), base::Status::Kind::kInvalid);
+  EXPECT_EQ(there.File(), dir.File("db/codex.idx"));
+
+  testing_support::FaultyFileSystem files;
+  files.Only(testing_support::FileCall::kLook);
+  files.FailAt(1, EIO, true);
+  const testing_support::FaultyFileSystem::Installed installed(files);
+  const base::Status unseen = CheckNothingToReplace(dir.File("none"));
+  EXPECT_EQ(unseen.KindOf(), base::Status::Kind::kSystem);
+  EXPECT_EQ(unseen.Errno(), EIO);
+  EXPECT_EQ(FailureText(unseen), "cannot look at " + dir.File("none/stockdat.dta") + ": " + std::strerror(EIO));
 }
 
 }  // namespace

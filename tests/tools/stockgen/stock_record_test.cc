@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,12 +58,15 @@ TEST(StockRecordTest, PutsEveryFieldAtItsOffsetAndNothingElse) {
   Put(expected, 1122, {0x83, 0, 0, 0, 0, 0x98});  // NetAdjustQty
   Put(expected, 1134, {0x87, 0, 0, 0, 0, 0x48});  // BeginQty
 
-  const StockRecordBytes record = EncodeStockRecord(item);
+  StockRecordBytes record;
+  ASSERT_TRUE(EncodeStockRecord(item, &record).IsOk());
   EXPECT_EQ(Bytes(record.begin(), record.end()), expected);
 }
 
 TEST(StockRecordTest, AnEmptyItemIsAllZeroBytes) {
-  const StockRecordBytes record = EncodeStockRecord(StockItem{});
+  StockRecordBytes record;
+  record.fill(0xAA);
+  ASSERT_TRUE(EncodeStockRecord(StockItem{}, &record).IsOk());
   EXPECT_TRUE(std::all_of(record.begin(), record.end(), [](uint8_t b) { return b == 0; }));
 }
 
@@ -73,7 +75,11 @@ TEST(StockRecordTest, RefusesTextLongerThanItsField) {
        {&StockItem::Code, &StockItem::Description, &StockItem::Type, &StockItem::Unit}) {
     StockItem item;
     item.*field = std::string(31, 'X');
-    EXPECT_THROW(EncodeStockRecord(item), std::invalid_argument);
+    StockRecordBytes record;
+    const base::Status encoded = EncodeStockRecord(item, &record);
+    EXPECT_EQ(encoded.KindOf(), base::Status::Kind::kInvalid);
+    EXPECT_EQ(encoded.Detail().rfind("\"" + std::string(31, 'X') + "\" is longer than its field's ", 0), 0u)
+        << encoded.Detail();
   }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +21,8 @@ void PrintTo(const GoodCase& c, std::ostream* os) {
 class GoodCommandLineTest : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodCommandLineTest, GivesTheOptions) {
-  const Options options = ParseCommandLine(GetParam().Args);
+  Options options;
+  ASSERT_TRUE(ParseCommandLine(GetParam().Args, &options).IsOk());
   const Options& expected = GetParam().Expected;
   EXPECT_EQ(options.ItemCount, expected.ItemCount);
   EXPECT_EQ(options.Seed, expected.Seed);
@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
 class BadCommandLineTest : public testing::TestWithParam<std::vector<std::string_view>> {};
 
 TEST_P(BadCommandLineTest, IsRefused) {
-  EXPECT_THROW(ParseCommandLine(GetParam()), std::invalid_argument);
+  Options options;
+  const base::Status parsed = ParseCommandLine(GetParam(), &options);
+  EXPECT_EQ(parsed.KindOf(), base::Status::Kind::kInvalid);
+  EXPECT_FALSE(parsed.Detail().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Args, BadCommandLineTest,

@@ -81,6 +81,43 @@ TEST(StockgenProgramTest, ReplacesADatabaseOnlyWhenAskedTo) {
   EXPECT_EQ(std::filesystem::file_size(db + "/stockdat.dta"), 8u * 1246);
 }
 
+// A database that cannot be written is said with the file and why, each
+// whole line as stockgen has always said it; and without --force a file
+// that cannot be looked for ends the run before anything is written.
+TEST(StockgenProgramTest, SaysWhatCouldNotBeWritten) {
+  ScratchDir dir;
+  const std::string db = dir.File("db");
+  ASSERT_TRUE(Stockgen({"-n", "3", db}).Exited(0));
+  std::filesystem::remove(db + "/codex.idx");
+  std::filesystem::create_directory(db + "/codex.idx");
+  std::filesystem::remove(db + "/typex.idx");
+  std::filesystem::create_symlink("/dev/full", db + "/typex.idx");
+  std::filesystem::create_symlink("loop", dir.File("loop"));
+  const std::string file = dir.File("file");
+  testing_support::WriteFile(file, "");
+  const struct {
+    std::vector<std::string> Args;
+    std::string Stderr;
+  } cases[] = {
+      {{"--force", db}, "stockgen: cannot create " + db + "/codex.idx: Is a directory\n"},
+      {{"--force", "--full", db}, "stockgen: cannot create " + db + "/codex.idx: Is a directory\n"},
+      {{file}, "stockgen: filesystem error: cannot create directories: File exists [" + file + "]\n"},
+      {{file + "/db"}, "stockgen: filesystem error: cannot create directories: File exists [" + file + "/db]\n"},
+      {{dir.File("loop/db")},
+       "stockgen: cannot look at " + dir.File("loop/db") + "/stockdat.dta: Too many levels of symbolic links; "
+       "nothing was written\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Stockgen(c.Args);
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(run.Stderr, c.Stderr);
+  }
+  std::filesystem::remove(db + "/codex.idx");
+  const RunResult full = Stockgen({"--force", db});
+  EXPECT_TRUE(full.Exited(1)) << full.Describe();
+  EXPECT_EQ(full.Stderr, "stockgen: cannot write " + db + "/typex.idx: No space left on device\n");
+}
+
 TEST(StockgenProgramTest, SaysItsVersion) {
   const RunResult run = Stockgen({"--version"});
   EXPECT_TRUE(run.Exited(0)) << run.Describe();

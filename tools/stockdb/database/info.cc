@@ -1,7 +1,9 @@
 #include "tools/stockdb/database/info.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "format/index_page.h"
 #include "tools/stockdb/repair/check.h"
@@ -33,11 +35,16 @@ double Fill(const WalkResult& walk) {
   return 100.0 * static_cast<double>(walk.ItemsInPages) / (static_cast<double>(walk.PagesReached) * format::PageItemCapacity);
 }
 
-void Text(const FileInfo& info, std::FILE* out) {
+void Text(const FileInfo& info, std::string& out) {
   const StockFile& f = *info.File;
-  std::fprintf(out, "%s\n", f.Path.c_str());
-  const auto row = [out](const char* name, const std::string& value) {
-    std::fprintf(out, "  %-15s %s\n", name, value.c_str());
+  out += f.Path;
+  out += '\n';
+  const auto row = [&out](const char* name, const std::string& value) {
+    char label[32];
+    std::snprintf(label, sizeof label, "  %-15s ", name);
+    out += label;
+    out += value;
+    out += '\n';
   };
   row("size", std::to_string(f.Image.Size()) + " bytes");
   row("record length", std::to_string(f.Header.RecordLength) +
@@ -88,23 +95,24 @@ void Json(const FileInfo& info, std::string& out) {
 
 }  // namespace
 
-int RunInfo(const Database& db, bool json, std::FILE* out, std::FILE* err) {
-  int status = 0;
+InfoReport RunInfo(const Database& db, bool json) {
+  InfoReport report;
   std::string doc = "{\"database\":";
   AppendJsonString(doc, db.Directory);
   doc += ",\"files\":{";
   for (const StockFile& f : db.Files) {
+    InfoReport::FileReport& said = report.Files.emplace_back();
     Findings found;
     CheckHeader(f, found);
     bool unreadable = !f.Usable();
     for (const Finding& finding : found.Kept()) {
-      if (finding.Level == Severity::kError) std::fprintf(err, "stockdb info: %s\n", FormatFinding(finding).c_str());
+      if (finding.Level == Severity::kError) said.Errors.push_back(FormatFinding(finding));
     }
     if (f.Spec->Id != FileId::kData) doc += ',';
     AppendJsonString(doc, f.Spec->Name);
     doc += ':';
     if (!f.Present) {
-      status = 1;
+      report.Unreadable = true;
       doc += "null";
       continue;
     }
@@ -115,16 +123,16 @@ int RunInfo(const Database& db, bool json, std::FILE* out, std::FILE* err) {
       info.Walk = WalkIndex(db, IndexOf(f.Spec->Id), visitor, walkFaults);
       info.Faults = walkFaults.TotalErrors();
     }
-    if (unreadable) status = 1;
+    if (unreadable) report.Unreadable = true;
     if (json) {
       Json(info, doc);
     } else {
-      Text(info, out);
+      Text(info, said.Text);
     }
   }
   doc += "}}\n";
-  if (json) std::fputs(doc.c_str(), out);
-  return status;
+  if (json) report.Json = std::move(doc);
+  return report;
 }
 
 }  // namespace stockdb

@@ -1,6 +1,7 @@
 #include "tools/stockdb/exchange/export.h"
 
 #include <array>
+#include <cinttypes>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -37,7 +38,7 @@ std::string WhyUnusable(const StockFile& file) {
 // the screen with one message per entry; `stockdb check --all` lists them.
 class EntryFaults {
  public:
-  EntryFaults(const Database& db, std::FILE* err) : db_(db), err_(err) {}
+  EntryFaults(const Database& db, std::vector<std::string>& said) : db_(db), said_(said) {}
 
   void OutOfRange(IndexId index, const WalkEntry& entry) {
     Add(Kind::kOutOfRange, index, entry,
@@ -54,8 +55,7 @@ class EntryFaults {
   // Whatever was not shown, as a count; true when there was any fault.
   bool Summarize() const {
     shown_.ForEachLeftOut([&](Kind, int64_t count) {
-      std::fprintf(err_, "stockdb export: %lld more entries like the above; %s\n", static_cast<long long>(count),
-                   CheckHint(db_).c_str());
+      said_.push_back(std::to_string(count) + " more entries like the above; " + CheckHint(db_));
     });
     return shown_.Total() > 0;
   }
@@ -65,12 +65,12 @@ class EntryFaults {
 
   void Add(Kind kind, IndexId index, const WalkEntry& entry, const std::string& message) {
     if (!shown_.Admit(kind)) return;
-    std::fprintf(err_, "stockdb export: %s: page %d, item %d: %s\n", FileName(FileOf(index)).c_str(), entry.Page,
-                 entry.Item, message.c_str());
+    said_.push_back(FileName(FileOf(index)) + ": page " + std::to_string(entry.Page) + ", item " +
+                    std::to_string(entry.Item) + ": " + message);
   }
 
   const Database& db_;
-  std::FILE* err_;
+  std::vector<std::string>& said_;
   PerKindLimit<Kind> shown_{kFindingsPerKind};
 };
 
@@ -167,29 +167,29 @@ struct Exported {
 
 // The data file, and the index the order follows: without them there is
 // nothing to export, and nothing is written.
-bool Readable(const Database& db, const ExportOptions& options, std::FILE* err) {
+bool Readable(const Database& db, const ExportOptions& options, std::vector<std::string>& said) {
   const StockFile& data = db.Data();
   if (!data.Usable()) {
-    std::fprintf(err, "stockdb export: %s cannot be read: %s; %s\n", data.Path.c_str(), WhyUnusable(data).c_str(),
-                 CheckHint(db).c_str());
+    said.push_back(data.Path + " cannot be read: " + WhyUnusable(data) + "; " + CheckHint(db));
     return false;
   }
   if (options.Order && !db.Index(*options.Order).Usable()) {
     const StockFile& index = db.Index(*options.Order);
-    std::fprintf(err, "stockdb export: %s cannot be read: %s; %s, and --order record exports without it\n",
-                 index.Path.c_str(), WhyUnusable(index).c_str(), CheckHint(db).c_str());
+    said.push_back(index.Path + " cannot be read: " + WhyUnusable(index) + "; " + CheckHint(db) +
+                   ", and --order record exports without it");
     return false;
   }
   return true;
 }
 
-std::unique_ptr<RowWriter> MakeWriter(const ExportOptions& options, ExportOutput& output, std::FILE* err) {
+std::unique_ptr<RowWriter> MakeWriter(const ExportOptions& options, ExportOutput& output,
+                                      std::vector<std::string>& said) {
   switch (options.Format) {
     case ExportFormat::kCsv: return OpenCsvWriter(output, options.Raw);
     case ExportFormat::kJson: return OpenJsonWriter(output, options.Raw);
     case ExportFormat::kSqlite:
       output.CloseForOthers();
-      return OpenSqliteWriter(output.TempPath(), output.Shown(), options.Raw, err);
+      return OpenSqliteWriter(output.TempPath(), output.Shown(), options.Raw, said);
   }
   return nullptr;
 }
@@ -207,7 +207,7 @@ Exported RowsInIndexOrder(const Database& db, IndexId index, RowWriter& writer, 
 // The records that `selecting` names, or, without one, that any readable
 // index names, in record order.
 Exported RowsInRecordOrder(const Database& db, std::optional<IndexId> selecting, RowWriter& writer,
-                           EntryFaults& faults, Findings& findings, std::FILE* err) {
+                           EntryFaults& faults, Findings& findings, std::vector<std::string>& said) {
   const StockFile& data = db.Data();
   NamedRecords named(data, faults);
   Exported exported;
@@ -218,8 +218,7 @@ Exported RowsInRecordOrder(const Database& db, std::optional<IndexId> selecting,
     for (IndexId index : kAllIndexes) {
       const StockFile& file = db.Index(index);
       if (!file.Usable()) {
-        std::fprintf(err, "stockdb export: %s cannot be read: %s; the records only it names are left out\n",
-                     file.Path.c_str(), WhyUnusable(file).c_str());
+        said.push_back(file.Path + " cannot be read: " + WhyUnusable(file) + "; the records only it names are left out");
         exported.UnreadIndex = true;
         continue;
       }
@@ -241,31 +240,30 @@ Exported RowsInRecordOrder(const Database& db, std::optional<IndexId> selecting,
 
 // The walks' structural errors; warnings (underfull pages) are no fault of
 // the export's rows and stay for `stockdb check`.
-bool PrintWalkErrors(const Database& db, const Findings& findings, std::FILE* err) {
+bool SayWalkErrors(const Database& db, const Findings& findings, std::vector<std::string>& said) {
   if (findings.TotalErrors() == 0) return false;
   PerKindLimit<Severity> shown(kFindingsPerKind);
   for (const Finding& finding : findings.Kept()) {
     if (finding.Level != Severity::kError || !shown.Admit(Severity::kError)) continue;
-    std::fprintf(err, "stockdb export: %s\n", FormatFinding(finding).c_str());
+    said.push_back(FormatFinding(finding));
   }
   shown.ForEachLeftOut([&](Severity, int64_t count) {
-    std::fprintf(err, "stockdb export: %lld more index errors; %s\n", static_cast<long long>(count),
-                 CheckHint(db).c_str());
+    said.push_back(std::to_string(count) + " more index errors; " + CheckHint(db));
   });
   return true;
 }
 
 // Rows, entries and records in use must be one number: a difference means
 // rows were left out or the indexes are wrong.
-bool CountsDiffer(const Database& db, const ExportOptions& options, const Exported& exported, std::FILE* err) {
+bool CountsDiffer(const Database& db, const ExportOptions& options, const Exported& exported,
+                  std::vector<std::string>& said) {
   const int64_t used = db.Data().UsedRecords();
   if (exported.Rows == exported.Entries && exported.Rows == used) return false;
   const std::string walked = options.Order ? FileName(FileOf(*options.Order)) + " has " +
                                                  std::to_string(exported.Entries) + " entries"
                                            : "the indexes name " + std::to_string(exported.Entries) + " records";
-  std::fprintf(err, "stockdb export: wrote %lld rows, but %s and %s counts %lld records in use; %s\n",
-               static_cast<long long>(exported.Rows), walked.c_str(), FileName(FileId::kData).c_str(),
-               static_cast<long long>(used), CheckHint(db).c_str());
+  said.push_back("wrote " + std::to_string(exported.Rows) + " rows, but " + walked + " and " +
+                 FileName(FileId::kData) + " counts " + std::to_string(used) + " records in use; " + CheckHint(db));
   return true;
 }
 
@@ -278,33 +276,41 @@ std::string OptionsProblem(const ExportOptions& options) {
   return "";
 }
 
-int RunExport(const Database& db, const ExportOptions& options, std::FILE* err) {
+ExportResult RunExport(const Database& db, const ExportOptions& options) {
+  ExportResult result;
+  std::vector<std::string>& said = result.Lines;
+  result.ExitCode = 1;
   if (const std::string problem = OptionsProblem(options); !problem.empty()) {
-    std::fprintf(err, "stockdb export: %s\n", problem.c_str());
-    return 1;
+    said.push_back(problem);
+    return result;
   }
-  ExportOutput output(options, err);
-  if (!output.Check(db) || !Readable(db, options, err) || !output.Create()) return 1;
-  const std::unique_ptr<RowWriter> writer = MakeWriter(options, output, err);
-  if (writer == nullptr) return 1;
+  ExportOutput output(options, said);
+  if (!output.Check(db) || !Readable(db, options, said) || !output.Create()) return result;
+  const std::unique_ptr<RowWriter> writer = MakeWriter(options, output, said);
+  if (writer == nullptr) {
+    result.ReaderGone = output.ReaderGone();
+    return result;
+  }
 
-  EntryFaults faults(db, err);
+  EntryFaults faults(db, said);
   Findings findings;
   // A SQLite table keeps its rows by record number whatever order they come
   // in, and takes them fastest in that order: the index only selects them.
   const Exported exported = options.Order && options.Format != ExportFormat::kSqlite
                                 ? RowsInIndexOrder(db, *options.Order, *writer, faults, findings)
-                                : RowsInRecordOrder(db, options.Order, *writer, faults, findings, err);
-  if (exported.Failed || !writer->Finish() || !output.Complete()) return 1;
+                                : RowsInRecordOrder(db, options.Order, *writer, faults, findings, said);
+  if (exported.Failed || !writer->Finish() || !output.Complete()) {
+    result.ReaderGone = output.ReaderGone();
+    return result;
+  }
 
   bool faulty = faults.Summarize();
-  faulty = PrintWalkErrors(db, findings, err) || faulty;
+  faulty = SayWalkErrors(db, findings, said) || faulty;
   faulty = exported.UnreadIndex || faulty;
-  faulty = CountsDiffer(db, options, exported, err) || faulty;
-  if (faulty && !output.Streamed()) {
-    std::fprintf(err, "stockdb export: %s holds what could be read\n", output.Shown().c_str());
-  }
-  return faulty ? 1 : 0;
+  faulty = CountsDiffer(db, options, exported, said) || faulty;
+  if (faulty && !output.Streamed()) said.push_back(output.Shown() + " holds what could be read");
+  result.ExitCode = faulty ? 1 : 0;
+  return result;
 }
 
 }  // namespace stockdb

@@ -15,9 +15,9 @@
 // records, and says so when they differ.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/stockdb/database/database.h"
 
@@ -39,10 +39,26 @@ struct ExportOptions {
 // usage error before opening anything; RunExport refuses the same.
 std::string OptionsProblem(const ExportOptions& options);
 
-// Runs the export of an opened database. Messages go to `err`, each naming
-// the file and what to do. Returns the exit code: 0 done, 1 a fault (the
-// database could not be read whole, the counts differ, the output could not
-// be written).
-int RunExport(const Database& db, const ExportOptions& options, std::FILE* err);
+// What an export came to, for the caller to say.
+struct ExportResult {
+  // Every line it has to say on standard error, in the order it met them,
+  // each naming the file and what to do, without the "stockdb export: "
+  // the program puts before it. A few dozen at most: the faults of single
+  // entries and of the walks are held to kFindingsPerKind of a kind, then
+  // counted, as check holds them.
+  std::vector<std::string> Lines;
+  // 0 done, 1 a fault: the database could not be read whole, the counts
+  // differ, the output could not be written.
+  int ExitCode = 0;
+  // The export stopped because nothing read its pipe any more, which
+  // Lines' last line says. A program whose pipe's reader left (stockdb
+  // export | head) ends by SIGPIPE where there is one, at that write,
+  // having said the lines before it and not that one.
+  bool ReaderGone = false;
+};
+
+// Runs the export of an opened database: its rows go to the output the
+// options name as they are read; what it has to say comes back.
+ExportResult RunExport(const Database& db, const ExportOptions& options);
 
 }  // namespace stockdb

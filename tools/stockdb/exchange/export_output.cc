@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 
 #include "platform/path.h"
 #include "tools/stockdb/writing/file_steps.h"
@@ -16,12 +17,12 @@ using base::Describe;
 
 }  // namespace
 
-ExportOutput::ExportOutput(const ExportOptions& options, std::FILE* err)
+ExportOutput::ExportOutput(const ExportOptions& options, std::vector<std::string>& said)
     : output_(options.Output),
       stdout_(options.StandardOutput),
       force_(options.Force),
       sqlite_(options.Format == ExportFormat::kSqlite),
-      err_(err) {}
+      said_(said) {}
 
 // One look at what the output names decides everything: refused, a stream
 // written into, or a file written beside and put in place.
@@ -107,6 +108,7 @@ void ExportOutput::CloseForOthers() { file_.reset(); }
 
 bool ExportOutput::Write(const char* data, size_t size) {
   if (const Status written = file_->Append(data, size); !written.IsOk()) {
+    readerGone_ = written.KindOf() == Status::Kind::kSystem && written.Errno() == EPIPE;
     if (ToStdout()) return Say(std::string("cannot write to standard output (") + Describe(written) + ")");
     return Say("cannot write " + output_ + " (" + Describe(written) + "); free space or choose another --output");
   }
@@ -124,6 +126,7 @@ bool ExportOutput::Complete() {
   if (!Flush() || !Place()) return false;
   temp_.clear();
   if (const Status flushed = platform::Files()->SyncDirectory(directory_); !flushed.IsOk()) {
+    // Said, but the output is in place and whole: no failure.
     Say(DirectoryNotFlushed(directory_, flushed));
   }
   return true;
@@ -162,7 +165,7 @@ bool ExportOutput::CannotPlace(const Status& status) {
 }
 
 bool ExportOutput::Say(const std::string& message) {
-  std::fprintf(err_, "stockdb export: %s\n", message.c_str());
+  said_.push_back(message);
   return false;
 }
 

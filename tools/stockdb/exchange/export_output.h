@@ -9,14 +9,14 @@
 // Three jobs, in the order an export meets them: Check refuses, before any
 // work is done, an output that would be refused at the end; Create and
 // Write write the bytes; Complete makes them durable and puts the file in
-// place. Each failure is said on the error stream, naming the file
-// and what to do.
+// place. Each failure is a line in the lines the export says (export.h,
+// ExportResult), naming the file and what to do.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/stockdb/database/database.h"
 #include "platform/file_system.h"
@@ -26,7 +26,8 @@ namespace stockdb {
 
 class ExportOutput {
  public:
-  ExportOutput(const ExportOptions& options, std::FILE* err);
+  // Its failures go into `said`, one line each.
+  ExportOutput(const ExportOptions& options, std::vector<std::string>& said);
   // A temporary file not yet put in place is removed: a failed export
   // leaves nothing behind.
   ~ExportOutput();
@@ -41,7 +42,7 @@ class ExportOutput {
   // The output as the user named it, for messages.
   const std::string& Shown() const { return output_; }
 
-  // False, having said why, when the output names a directory, a block
+  // False, with why in the lines said, when the output names a directory, a block
   // device, an existing file without --force, or one of the database's own
   // files; or when a SQLite database would go into a stream. Before Create.
   bool Check(const Database& db);
@@ -50,6 +51,9 @@ class ExportOutput {
   // For a writer that opens the file by its name itself.
   void CloseForOthers();
   bool Write(const char* data, size_t size);
+  // The last Write failed because nothing reads the pipe any more (EPIPE):
+  // the line it said is the last.
+  bool ReaderGone() const { return readerGone_; }
   // Makes the output durable and puts it in place.
   bool Complete();
 
@@ -64,7 +68,8 @@ class ExportOutput {
   bool force_;
   bool sqlite_;
   bool stream_ = false;  // Check found a stream
-  std::FILE* err_;
+  bool readerGone_ = false;
+  std::vector<std::string>& said_;
   std::string directory_;
   std::string temp_;  // set while a temporary file exists
   std::unique_ptr<platform::File> file_;

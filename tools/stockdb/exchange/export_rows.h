@@ -6,10 +6,10 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/on_hand.h"
 #include "format/real48.h"
@@ -40,16 +40,18 @@ inline void AppendNumber(std::string& out, double value) {
 class RowWriter {
  public:
   virtual ~RowWriter() = default;
-  // False when the row could not be written; the writer has said why.
+  // False when the row could not be written; the writer has added why to
+  // the lines the export says.
   virtual bool Row(int64_t record, const uint8_t* bytes) = 0;
-  // Completes the output. False when that failed; the writer has said why.
+  // Completes the output. False when that failed, said as a failed row is.
   virtual bool Finish() = 0;
 };
 
 // A new SQLite database at `path` (an empty file the caller made), named
-// `shownName` in messages. Nullptr, after saying why on `err`, when it
-// cannot be set up.
+// `shownName` in messages. Its failures, one line each, go into `said`
+// (export.h, ExportResult); nullptr, with the line there, when it cannot be
+// set up.
 std::unique_ptr<RowWriter> OpenSqliteWriter(const std::string& path, const std::string& shownName, bool raw,
-                                            std::FILE* err);
+                                            std::vector<std::string>& said);
 
 }  // namespace stockdb::export_rows

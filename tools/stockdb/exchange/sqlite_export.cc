@@ -122,8 +122,8 @@ constexpr size_t kStockColumns = std::size(kColumnSpecs);
 
 class SqliteWriter final : public RowWriter {
  public:
-  SqliteWriter(std::string shownName, bool raw, std::FILE* err)
-      : shownName_(std::move(shownName)), raw_(raw), err_(err) {
+  SqliteWriter(std::string shownName, bool raw, std::vector<std::string>& said)
+      : shownName_(std::move(shownName)), raw_(raw), said_(said) {
     size_t run = 0;
     for (const ColumnSpec& spec : kColumnSpecs) {
       if (spec.IsRun()) runs_[run++].Spec = &spec;
@@ -193,8 +193,8 @@ class SqliteWriter final : public RowWriter {
     const int rc = sqlite3_close(db_);
     db_ = nullptr;
     if (rc != SQLITE_OK) {
-      std::fprintf(err_, "stockdb export: %s: SQLite could not close the database (%s); check the disk and try again\n",
-                   shownName_.c_str(), sqlite3_errstr(rc));
+      said_.push_back(shownName_ + ": SQLite could not close the database (" + sqlite3_errstr(rc) +
+                      "); check the disk and try again");
       return false;
     }
     return true;
@@ -305,8 +305,8 @@ class SqliteWriter final : public RowWriter {
   }
 
   bool Fail(const char* what) {
-    std::fprintf(err_, "stockdb export: %s: %s: %s; check the disk and the directory, then try again\n",
-                 shownName_.c_str(), what, db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+    said_.push_back(shownName_ + ": " + what + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory") +
+                    "; check the disk and the directory, then try again");
     return false;
   }
 
@@ -356,7 +356,7 @@ class SqliteWriter final : public RowWriter {
 
   std::string shownName_;
   bool raw_;
-  std::FILE* err_;
+  std::vector<std::string>& said_;
   sqlite3* db_ = nullptr;
   // The stock table's statements, by the number of rows they insert.
   std::vector<sqlite3_stmt*> insertStock_;
@@ -369,8 +369,8 @@ class SqliteWriter final : public RowWriter {
 }  // namespace
 
 std::unique_ptr<RowWriter> OpenSqliteWriter(const std::string& path, const std::string& shownName, bool raw,
-                                            std::FILE* err) {
-  auto writer = std::make_unique<SqliteWriter>(shownName, raw, err);
+                                            std::vector<std::string>& said) {
+  auto writer = std::make_unique<SqliteWriter>(shownName, raw, said);
   if (!writer->Open(path)) return nullptr;
   return writer;
 }

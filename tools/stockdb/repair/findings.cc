@@ -98,13 +98,9 @@ std::string FormatFinding(const Finding& f) {
   return line;
 }
 
-void PrintFindings(const Findings& findings, std::FILE* out) {
-  for (const Finding& f : findings.Kept()) std::fprintf(out, "%s\n", FormatFinding(f).c_str());
-  for (const auto& left : findings.Omitted()) {
-    std::fprintf(out, "%s: %s: %s more like the above (%s); --all lists them\n",
-                 std::string(SpecOf(left.File).Name).c_str(), std::string(LevelName(left.Level)).c_str(),
-                 std::to_string(left.Count).c_str(), std::string(left.Kind).c_str());
-  }
+std::string LeftOutLine(const Findings::LeftOut& left) {
+  return std::string(SpecOf(left.File).Name) + ": " + std::string(LevelName(left.Level)) + ": " +
+         std::to_string(left.Count) + " more like the above (" + std::string(left.Kind) + "); --all lists them";
 }
 
 std::string SummaryLine(const Findings& findings) {

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,8 +91,10 @@ class Findings {
 // "FAT 2: error: differs from FAT 1 in ..." for one of the FAT's copies
 std::string FormatFinding(const Finding& finding);
 
-// The findings, one line each, then a line for each kind left out.
-void PrintFindings(const Findings& findings, std::FILE* out);
+// The line said for a kind of findings left out past the limit, after the
+// findings kept (FormatFinding, one line each): "codex.idx: error: 3 more
+// like the above (key-order); --all lists them".
+std::string LeftOutLine(const Findings::LeftOut& left);
 
 // "stockdat.dta 0 errors, 0 warnings; codex.idx 1 error, 0 warnings; ...",
 // and "; FAT 1 error, 0 warnings" after them when the FAT's copies have

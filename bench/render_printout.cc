@@ -19,15 +19,6 @@ namespace {
 
 constexpr size_t kPiece = 64 * 1024;
 
-class DiscardedBytes : public printout::ByteSink {
- public:
-  base::Status Write(std::string_view bytes) override {
-    Total += bytes.size();
-    return base::Status::Ok();
-  }
-  size_t Total = 0;
-};
-
 // Counts the sheets on their way to the PDF.
 class CountedSheets : public printout::SheetSink {
  public:
@@ -55,7 +46,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const printout::Paper paper = printout::FanfoldPaper();
-  DiscardedBytes out;
+  printout::CountingSink out;
   printout::CairoPdfSheets pdf(paper, out, "render_printout");
   CountedSheets sheets(pdf);
   printout::StreamInterpreter interpreter(paper, printout::PrintHead::kNinePin, sheets);

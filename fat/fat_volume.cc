@@ -523,21 +523,17 @@ base::Status Volume::FreeClusters(uint64_t* count) {
 }
 
 base::Status Volume::Find(std::string_view name, FileMap* file) {
-  std::vector<uint8_t> entries;
-  if (base::Status read = DirectoryEntries(&entries); !read.IsOk()) return read;
-  const uint8_t* entry = FindEntry(entries, name);
-  if (entry == nullptr) return base::Status::System(ENOENT);
-  if ((entry[kAttributes] & kAttributeDirectory) != 0) return base::Status::System(EISDIR);
-  const uint32_t first = FirstCluster(entry);
+  ChainStart start;
+  if (base::Status found = Entry(name, &start); !found.IsOk()) return found;
   *file = FileMap{};
-  file->Size = Le32(entry + kFileSize);
-  if (file->Size == 0 || first == 0) return base::Status::Ok();
+  file->Size = start.Size;
+  if (file->Size == 0 || start.FirstCluster == 0) return base::Status::Ok();
   // Only the clusters the size needs: what follows them is no concern of
   // the file's, damaged or not. Past the image's end the file cannot be
   // read: it reads short from there, as a file cut short.
   const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * bytesPerSector_;
   std::vector<ClusterRun> runs;
-  if (base::Status chain = Chain(first, (file->Size + clusterBytes - 1) / clusterBytes, true,
+  if (base::Status chain = Chain(start.FirstCluster, (file->Size + clusterBytes - 1) / clusterBytes, true,
                                  std::string(name) + ": its chain of clusters", &runs);
       !chain.IsOk()) {
     return chain;

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "printout/byte_sink.h"
 #include "printout/interpreter.h"
 #include "printout/paper.h"
 #include "printout/plain_pdf.h"
@@ -18,20 +17,14 @@
 #include "printout/text_sheets.h"
 #include "printout/units.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/printout/collected_sheets.h"
 #include "tools/lptview/input_kind.h"
 
 namespace fuzzing {
 
 namespace {
 
-class KeptBytes : public printout::ByteSink {
- public:
-  base::Status Write(std::string_view bytes) override {
-    Bytes.append(bytes);
-    return base::Status::Ok();
-  }
-  std::string Bytes;
-};
+using printout_test::StringSink;
 
 // Each sheet to both renderers.
 class BothRenderers : public printout::SheetSink {
@@ -59,8 +52,8 @@ void RunPrinterStream(const uint8_t* data, size_t size) {
   const printout::PrintHead head = (settings & 4) != 0 ? printout::PrintHead::kTwentyFourPin
                                                        : printout::PrintHead::kNinePin;
   lptview::NonPrinterKind(stream);
-  KeptBytes text;
-  KeptBytes pdf;
+  StringSink text;
+  StringSink pdf;
   printout::TextSheets textSheets(text);
   printout::PlainPdfSheets pdfSheets(paper, pdf, "lptview");
   BothRenderers both(textSheets, pdfSheets);
@@ -73,7 +66,7 @@ void RunPrinterStream(const uint8_t* data, size_t size) {
   for (const auto& code : interpreter.Skipped()) warnings += printout::WarningLine("lptview", code).size();
   Expect(pdfSheets.Finish().IsOk(), "the plain PDF is written");
   // The same stream fed whole gives the same text and the same skipped codes.
-  KeptBytes wholeText;
+  StringSink wholeText;
   printout::TextSheets wholeSheets(wholeText);
   printout::StreamInterpreter whole(paper, head, wholeSheets);
   whole.Feed(stream);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/scratch_dir.h"
+
 namespace printing_test {
 
 namespace {
@@ -75,15 +77,25 @@ void CapturingPrinter::Receive(int connection) {
   received_.notify_all();
 }
 
-std::vector<std::string> CapturingPrinter::WaitForJobs(size_t count, int seconds) {
+testing::AssertionResult CapturingPrinter::WaitForOneJob(int seconds, std::string* job) {
   std::unique_lock<std::mutex> lock(mutex_);
-  received_.wait_for(lock, std::chrono::seconds(seconds), [&] { return jobs_.size() >= count; });
-  return jobs_;
+  received_.wait_for(lock, std::chrono::seconds(seconds), [&] { return !jobs_.empty(); });
+  if (jobs_.size() != 1) {
+    return testing::AssertionFailure() << jobs_.size() << " jobs received in " << seconds << " seconds, not one";
+  }
+  *job = jobs_.front();
+  return testing::AssertionSuccess();
 }
 
 std::vector<std::string> CapturingPrinter::Jobs() {
   std::lock_guard<std::mutex> lock(mutex_);
   return jobs_;
+}
+
+testing::AssertionResult ReceivedPdf(const std::string& job, const std::string& path) {
+  if (!job.starts_with("%PDF-")) return testing::AssertionFailure() << "not a PDF: " << job.substr(0, 64);
+  testing_support::WriteFile(path, job);
+  return testing::AssertionSuccess();
 }
 
 }  // namespace printing_test

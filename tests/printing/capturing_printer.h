@@ -3,6 +3,8 @@
 // backend makes and keeps the bytes of each as one job.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -24,9 +26,10 @@ class CapturingPrinter {
 
   std::string DeviceUri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
 
-  // The jobs received whole (their connection closed by the sender), once
-  // there are `count` of them or `seconds` have passed.
-  std::vector<std::string> WaitForJobs(size_t count, int seconds);
+  // Whether one job came whole (its connection closed by the sender)
+  // within `seconds`, and no other by then: its bytes in *job. The failure
+  // says how many came.
+  testing::AssertionResult WaitForOneJob(int seconds, std::string* job);
 
   // The jobs received whole so far.
   std::vector<std::string> Jobs();
@@ -43,5 +46,9 @@ class CapturingPrinter {
   std::vector<std::string> jobs_;
   std::thread thread_;
 };
+
+// Whether `job` is a PDF document (its first bytes said when not); written
+// to `path` when it is, for poppler's tools to read.
+testing::AssertionResult ReceivedPdf(const std::string& job, const std::string& path);
 
 }  // namespace printing_test

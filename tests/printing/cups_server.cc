@@ -188,6 +188,8 @@ std::vector<std::string> CupsServer::JobTitles(const std::string& queue) const {
   return titles;
 }
 
+std::string CupsServer::AllJobs() const { return Client("lpstat", {"-W", "all", "-o"}).Stdout; }
+
 std::string CupsServer::LogTail() const {
   const std::string log = testing_support::ReadFile(dir_ + "/log/error_log");
   size_t start = log.size();

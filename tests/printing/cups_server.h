@@ -46,8 +46,14 @@ class CupsServer {
   // first, as the spooler's own client library reads them.
   std::vector<std::string> JobTitles(const std::string& queue) const;
 
+  // Every job the spooler knows, whatever its state, one line each.
+  std::string AllJobs() const;
+
   // The last lines of cupsd's error log, for failure messages.
   std::string LogTail() const;
+
+  // Both of the above, for the failure of a test that waits for a job.
+  std::string JobsAndLog() const { return "jobs: " + AllJobs() + LogTail(); }
 
  private:
   bool Answers() const;

@@ -61,7 +61,15 @@ class LptviewPrintTest : public testing::Test {
     return testing_support::RunProgram(lptview_test::kLptview, options);
   }
 
-  std::string AllJobs() const { return server_.Client("lpstat", {"-W", "all", "-o"}).Stdout; }
+  // `lptview --print --raw QUEUE FILE`: one job, the file's bytes as they are.
+  void ExpectSentRaw(const std::string& queue, const std::string& file) {
+    const RunResult run = Lptview({"--print", "--raw", queue, file});
+    ASSERT_TRUE(run.Exited(0)) << run.Describe();
+    EXPECT_EQ(run.Stderr, "");
+    std::string job;
+    ASSERT_TRUE(printer_.WaitForOneJob(kJobSeconds, &job)) << server_.JobsAndLog();
+    EXPECT_TRUE(job == testing_support::ReadFile(file)) << job.size() << " bytes received";
+  }
 
   ScratchDir scratch_;
   CupsServer server_;  // after scratch_: it stops before its directory goes
@@ -93,11 +101,10 @@ TEST_P(LptviewPrintDrawnTest, OneJobWithAPageForEverySheet) {
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(run.Stderr, "");
   EXPECT_EQ(run.Stdout, "");
-  const std::vector<std::string> jobs = printer_.WaitForJobs(1, kJobSeconds);
-  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
-  ASSERT_EQ(jobs[0].rfind("%PDF-", 0), 0u) << jobs[0].substr(0, 64);
+  std::string job;
+  ASSERT_TRUE(printer_.WaitForOneJob(kJobSeconds, &job)) << server_.JobsAndLog();
   const std::string received = scratch_.File("received.pdf");
-  testing_support::WriteFile(received, jobs[0]);
+  ASSERT_TRUE(ReceivedPdf(job, received));
 
   EXPECT_EQ(lptview_test::ExpectPagesOfTheSheets(received, printout_), 3u);
 }
@@ -109,12 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Printers, LptviewPrintDrawnTest,
 
 TEST_F(LptviewPrintTest, RawSendsTheBytesAsTheyAre) {
   ASSERT_NO_FATAL_FAILURE(AddQueue("epson"));
-  const RunResult run = Lptview({"--print", "--raw", "epson", printout_});
-  ASSERT_TRUE(run.Exited(0)) << run.Describe();
-  EXPECT_EQ(run.Stderr, "");
-  const std::vector<std::string> jobs = printer_.WaitForJobs(1, kJobSeconds);
-  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
-  EXPECT_TRUE(jobs[0] == kPrintout) << jobs[0].size() << " bytes received";
+  ExpectSentRaw("epson", printout_);
 }
 
 // A file that is plainly no printout (a PDF given by mistake) would print
@@ -130,12 +132,9 @@ TEST_F(LptviewPrintTest, AFileThatIsNoPrintoutIsNotPrintedButSentRaw) {
   EXPECT_EQ(drawn.Stderr, "lptview: " + pdf +
                               " looks like a PDF document, not printer output; it is not printed (--raw sends it as "
                               "it is)\n");
-  EXPECT_EQ(AllJobs(), "");
+  EXPECT_EQ(server_.AllJobs(), "");
 
-  const RunResult raw = Lptview({"--print", "--raw", "office", pdf});
-  ASSERT_TRUE(raw.Exited(0)) << raw.Describe();
-  EXPECT_EQ(raw.Stderr, "");
-  EXPECT_EQ(printer_.WaitForJobs(1, kJobSeconds).size(), 1u);
+  ExpectSentRaw("office", pdf);
 }
 
 // --- a printer that cannot take the job: said, exit 1, no job
@@ -166,7 +165,7 @@ TEST_P(LptviewPrintRefusedTest, SaysWhyAndSendsNoJob) {
   const RunResult run = Lptview(args);
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
   EXPECT_EQ(run.Stderr, "lptview: cannot print " + printout_ + " " + c.Says + "\n");
-  EXPECT_EQ(AllJobs(), "");
+  EXPECT_EQ(server_.AllJobs(), "");
   EXPECT_TRUE(printer_.Jobs().empty());
 }
 

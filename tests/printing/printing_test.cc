@@ -145,10 +145,10 @@ class PrintingTest : public testing::Test {
     EXPECT_TRUE(job == printed) << FirstDifference(job, printed);
   }
 
-  // Every job the spooler knows, whatever its state, one line each.
-  std::string AllJobs() const {
-    const RunResult jobs = server_.Client("lpstat", {"-W", "all", "-o"});
-    return jobs.Stdout;
+  // The spooler never took a job, and none reached `printer`.
+  void ExpectNoJob(CapturingPrinter& printer) const {
+    EXPECT_EQ(server_.AllJobs(), "");
+    EXPECT_TRUE(printer.Jobs().empty());
   }
 
   ScratchDir scratch_;
@@ -158,23 +158,60 @@ class PrintingTest : public testing::Test {
   const std::string screen_ = scratch_.File("screen.txt");
 };
 
-class PrintingRawQueueTest : public PrintingTest, public testing::WithParamInterface<Program> {};
+// The program's name, as its lines on standard error begin.
+std::string NameOf(const Program& program) { return std::filesystem::path(program.Path).filename().string(); }
 
-// The printer behind the queue gets exactly the bytes the program prints to a file.
-TEST_P(PrintingRawQueueTest, DeviceReceivesThePrintedBytes) {
+// A table's case run by each program: its test named by both ("OnARawPrinterListing").
+template <typename Case>
+using CaseByProgram = std::tuple<Case, Program>;
+
+struct CaseAndProgramName {
+  template <typename Case>
+  std::string operator()(const testing::TestParamInfo<CaseByProgram<Case>>& p) const {
+    return std::string(std::get<0>(p.param).Name) + std::get<1>(p.param).Name;
+  }
+};
+
+// --- the Epson stream as it is: through `lp -o raw`, or raw:QUEUE
+
+struct RawCase {
+  const char* Name;
+  std::string Printer;  // STOCK_LPT1, for the queue "dotmatrix"
+  bool Titled;          // the job named by the program (lp names a job from its input itself)
+};
+
+class PrintingRawTest : public PrintingTest, public testing::WithParamInterface<CaseByProgram<RawCase>> {};
+
+// The printer behind the queue gets one job of exactly the bytes the
+// program prints to a file.
+TEST_P(PrintingRawTest, ThePrinterReceivesThePrintedBytes) {
+  const auto& [c, program] = GetParam();
   CapturingPrinter printer;
-  ASSERT_NO_FATAL_FAILURE(AddRawQueue("raw", printer));
+  ASSERT_NO_FATAL_FAILURE(AddRawQueue("dotmatrix", printer));
 
-  const RunResult queued = Print(GetParam(), "|lp -s -d raw -o raw", Clock::kPinned);
+  const RunResult queued = Print(program, c.Printer, Clock::kPinned);
   ASSERT_TRUE(queued.Exited(0)) << queued.Describe();
   EXPECT_EQ(queued.Stderr, "");
-  // -s: lp's "request id is ..." would land on the program's screen.
+  // lp's "request id is ..." (-s keeps it back) would land on the program's screen.
   EXPECT_EQ(queued.Stdout.find("request id"), std::string::npos);
-  const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
-  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
+  std::string job;
+  ASSERT_TRUE(printer.WaitForOneJob(kJobSeconds, &job)) << server_.JobsAndLog();
 
-  ExpectThePrintout(GetParam(), jobs[0]);
+  ExpectThePrintout(program, job);
+  EXPECT_EQ(printer.Jobs().size(), 1u);
+  if (c.Titled) {
+    // Named after the program and the database.
+    EXPECT_EQ(server_.JobTitles("dotmatrix"), std::vector<std::string>{NameOf(program) + " " + drive_});
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Printers, PrintingRawTest,
+                         testing::Combine(testing::Values(RawCase{"ThroughLp", "|lp -s -d dotmatrix -o raw", false},
+                                                          RawCase{"OnARawPrinter", "raw:dotmatrix", true}),
+                                          testing::Values(kQuendix, kPhysical)),
+                         CaseAndProgramName());
+
+// --- the pages drawn by lptview on the way: `|lptview --pdf - | lp`
 
 class PrintingPdfQueueTest : public PrintingTest, public testing::WithParamInterface<Program> {};
 
@@ -189,11 +226,10 @@ TEST_P(PrintingPdfQueueTest, DeviceReceivesThePreviewAsAPdf) {
       Print(GetParam(), "|" + lptview_test::kLptview + " --pdf - | lp -s -d pdfq");
   ASSERT_TRUE(queued.Exited(0)) << queued.Describe();
   EXPECT_EQ(queued.Stderr, "");
-  const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
-  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
-  ASSERT_EQ(jobs[0].rfind("%PDF-", 0), 0u) << jobs[0].substr(0, 64);
+  std::string job;
+  ASSERT_TRUE(printer.WaitForOneJob(kJobSeconds, &job)) << server_.JobsAndLog();
   const std::string received = scratch_.File("received.pdf");
-  testing_support::WriteFile(received, jobs[0]);
+  ASSERT_TRUE(ReceivedPdf(job, received));
 
   const std::string stream = scratch_.File("printed.prn");
   ASSERT_TRUE(Print(GetParam(), stream).Exited(0));
@@ -209,8 +245,6 @@ TEST_P(PrintingPdfQueueTest, DeviceReceivesThePreviewAsAPdf) {
   EXPECT_EQ(lptview_test::PdfPageTexts(received), lptview_test::PdfPageTexts(preview));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, PrintingRawQueueTest, testing::Values(kQuendix, kPhysical),
-                         testing_support::CaseName());
 INSTANTIATE_TEST_SUITE_P(Programs, PrintingPdfQueueTest, testing::Values(kQuendix, kPhysical),
                          testing_support::CaseName());
 
@@ -265,10 +299,7 @@ TEST_P(PrintingRefusedTest, ProgramEndsInTheFatalReportWithTheStockFilesUnchange
                                            faults::kDescriptions.Name, faults::kTypes.Name));
   testing_support::ExpectErrorBox(ScreenRows(), report->Code, testing_support::InfoLine::kReportWritten);
   faults::ExpectStockFiles(drive_, before);
-
-  // The spooler never took a job.
-  EXPECT_EQ(AllJobs(), "");
-  EXPECT_TRUE(printer.Jobs().empty());
+  ExpectNoJob(printer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -289,48 +320,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {EIO}}),
     testing_support::CaseName());
 
-// --- STOCK_LPT1 naming the spooler's printer: printer:QUEUE, printer:, raw:QUEUE
-
-// The program's name, as its lines on standard error begin.
-std::string NameOf(const Program& program) { return std::filesystem::path(program.Path).filename().string(); }
-
-class PrintingRawJobTest : public PrintingTest, public testing::WithParamInterface<Program> {};
-
-// raw:QUEUE: one job of exactly the bytes the program prints to a file.
-TEST_P(PrintingRawJobTest, ThePrinterReceivesThePrintedBytes) {
-  CapturingPrinter printer;
-  ASSERT_NO_FATAL_FAILURE(AddRawQueue("dotmatrix", printer));
-
-  const RunResult queued = Print(GetParam(), "raw:dotmatrix", Clock::kPinned);
-  ASSERT_TRUE(queued.Exited(0)) << queued.Describe();
-  EXPECT_EQ(queued.Stderr, "");
-  const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
-  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
-
-  ExpectThePrintout(GetParam(), jobs[0]);
-  EXPECT_EQ(printer.Jobs().size(), 1u);
-  // One job, named after the program and the database.
-  EXPECT_EQ(server_.JobTitles("dotmatrix"), std::vector<std::string>{NameOf(GetParam()) + " " + drive_});
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, PrintingRawJobTest, testing::Values(kQuendix, kPhysical),
-                         testing_support::CaseName());
+// --- STOCK_LPT1 naming the spooler's printer to draw the pages for: printer:QUEUE, printer:
 
 struct RenderedCase {
   const char* Name;
-  Program Report;
   std::string Printer;  // STOCK_LPT1
   bool Default;         // the queue made the default one
 };
 
-class PrintingRenderedJobTest : public PrintingTest, public testing::WithParamInterface<RenderedCase> {};
+class PrintingRenderedJobTest : public PrintingTest,
+                                public testing::WithParamInterface<CaseByProgram<RenderedCase>> {};
 
 // printer:QUEUE and printer: draw the pages into one PDF job: a page for
 // each sheet the stream fills, each with the words lptview's text form
 // shows on that sheet.
 TEST_P(PrintingRenderedJobTest, ThePrinterReceivesThePagesAsAPdf) {
   SKIP_WITHOUT_PDF_TOOLS();
-  const RenderedCase& c = GetParam();
+  const auto& [c, program] = GetParam();
   CapturingPrinter printer;
   ASSERT_NO_FATAL_FAILURE(AddRawQueue("office", printer));
   if (c.Default) {
@@ -338,28 +344,25 @@ TEST_P(PrintingRenderedJobTest, ThePrinterReceivesThePagesAsAPdf) {
     ASSERT_TRUE(chosen.Exited(0)) << chosen.Describe();
   }
 
-  const RunResult queued = Print(c.Report, c.Printer, Clock::kPinned);
+  const RunResult queued = Print(program, c.Printer, Clock::kPinned);
   ASSERT_TRUE(queued.Exited(0)) << queued.Describe();
   EXPECT_EQ(queued.Stderr, "");
-  const std::vector<std::string> jobs = printer.WaitForJobs(1, kJobSeconds);
-  ASSERT_EQ(jobs.size(), 1u) << "jobs: " << AllJobs() << server_.LogTail();
-  EXPECT_EQ(server_.JobTitles("office"), std::vector<std::string>{NameOf(c.Report) + " " + drive_});
-  ASSERT_EQ(jobs[0].rfind("%PDF-", 0), 0u) << jobs[0].substr(0, 64);
+  std::string job;
+  ASSERT_TRUE(printer.WaitForOneJob(kJobSeconds, &job)) << server_.JobsAndLog();
+  EXPECT_EQ(server_.JobTitles("office"), std::vector<std::string>{NameOf(program) + " " + drive_});
   const std::string received = scratch_.File("received.pdf");
-  testing_support::WriteFile(received, jobs[0]);
+  ASSERT_TRUE(ReceivedPdf(job, received));
 
   const std::string stream = scratch_.File("printed.prn");
-  ASSERT_TRUE(Print(c.Report, stream, Clock::kPinned).Exited(0));
+  ASSERT_TRUE(Print(program, stream, Clock::kPinned).Exited(0));
   EXPECT_GT(lptview_test::ExpectPagesOfTheSheets(received, stream), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Printers, PrintingRenderedJobTest,
-    testing::Values(RenderedCase{"ListingOnANamedPrinter", kQuendix, "printer:office", false},
-                    RenderedCase{"PhysicalInventoryOnANamedPrinter", kPhysical, "printer:office", false},
-                    RenderedCase{"ListingOnTheDefaultPrinter", kQuendix, "printer:", true},
-                    RenderedCase{"PhysicalInventoryOnTheDefaultPrinter", kPhysical, "printer:", true}),
-    testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Printers, PrintingRenderedJobTest,
+                         testing::Combine(testing::Values(RenderedCase{"OnANamedPrinter", "printer:office", false},
+                                                          RenderedCase{"OnTheDefaultPrinter", "printer:", true}),
+                                          testing::Values(kQuendix, kPhysical)),
+                         CaseAndProgramName());
 
 // --- a run that prints nothing: no job, no command, no file made or truncated
 
@@ -392,7 +395,7 @@ TEST_P(PrintingNothingTest, SendsNoJobAndLeavesTheLastPrintoutAsItWas) {
     SCOPED_TRACE(setting.value_or("STOCK_LPT1 unset"));
     const RunResult run = Run(c.Report, args, c.Input, setting);
     EXPECT_TRUE(run.Exited(c.ExitCode)) << run.Describe();
-    EXPECT_EQ(AllJobs(), "");
+    EXPECT_EQ(server_.AllJobs(), "");
     EXPECT_FALSE(std::filesystem::exists(work_ + "/LPT1.PRN"));
   }
   EXPECT_TRUE(printer.Jobs().empty());
@@ -430,8 +433,7 @@ struct FailingPrinter {
   int Code;                 // the store error, RECSTOR.ERR's too
 };
 
-class PrintingFailureTest : public PrintingTest,
-                            public testing::WithParamInterface<std::tuple<FailingPrinter, Program>> {};
+class PrintingFailureTest : public PrintingTest, public testing::WithParamInterface<CaseByProgram<FailingPrinter>> {};
 
 TEST_P(PrintingFailureTest, TheLineNamesThePrinterAndTheDatabaseIsNotAtFault) {
   const auto& [c, program] = GetParam();
@@ -461,8 +463,7 @@ TEST_P(PrintingFailureTest, TheLineNamesThePrinterAndTheDatabaseIsNotAtFault) {
   testing_support::ExpectErrorFile(drive_ + "/RECSTOR.ERR", c.Code, faults::kData.Name, 0);
   testing_support::ExpectErrorBox(ScreenRows(), c.Code, testing_support::InfoLine::kReportWritten);
   faults::ExpectStockFiles(drive_, before);
-  EXPECT_EQ(AllJobs(), "");
-  EXPECT_TRUE(printer.Jobs().empty());
+  ExpectNoJob(printer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,9 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
             FailingPrinter{"MissingDirectory", Queues::kNone, "SCRATCH/no/such/dir/x.prn", "SCRATCH/no/such/dir/x.prn",
                            "no such directory: SCRATCH/no/such/dir", ENOENT}),
         testing::Values(kQuendix, kPhysical)),
-    [](const testing::TestParamInfo<std::tuple<FailingPrinter, Program>>& p) {
-      return std::string(std::get<0>(p.param).Name) + std::get<1>(p.param).Name;
-    });
+    CaseAndProgramName());
 
 }  // namespace
 }  // namespace printing_test

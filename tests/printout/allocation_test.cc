@@ -43,16 +43,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// Bytes taken and forgotten, as a printer job's stream would send them on.
-class DiscardedBytes : public printout::ByteSink {
- public:
-  base::Status Write(std::string_view bytes) override {
-    Total += bytes.size();
-    return base::Status::Ok();
-  }
-  size_t Total = 0;
-};
-
 // A report's sheet as the programs print it: the printer reset, a bold
 // heading, tab stops, condensed lines of columns with underlined totals and
 // struck-over characters, a skipped code, then the form feed.
@@ -69,7 +59,7 @@ std::string ReportSheet(int number) {
 }
 
 TEST(AllocationTest, NonePerLineOrSheetOnceTheStorageIsSized) {
-  DiscardedBytes out;
+  printout::CountingSink out;
   printout::TextSheets text(out);
   const printout::Paper paper = printout::FanfoldPaper();
   printout::StreamInterpreter interpreter(paper, printout::PrintHead::kNinePin, text);

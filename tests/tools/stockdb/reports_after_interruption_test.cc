@@ -41,6 +41,9 @@ struct Report {
   const char* Keys;
 };
 
+// Variables set for a run, NAME and value.
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
 const Report kReports[] = {{"quendix", testing_support::programs::kQuendix, "T"},
                            {"physical", testing_support::programs::kPhysical, "\n"}};
 
@@ -69,11 +72,13 @@ class ReportsAfterInterruptionTest : public testing::Test {
     EXPECT_TRUE(stockgen::WriteStockFiles(old_, stockgen::GenerateItems(60, 2), stockgen::IndexBuild::kInserted).IsOk());
   }
 
-  testing_support::ReportRun RunReport(const Report& report, const std::string& place) {
+  // `env` adds what the place needs: the directory a drive letter stands for.
+  testing_support::ReportRun RunReport(const Report& report, const std::string& place, Settings env = {}) {
     testing_support::RunOptions options;
     options.Args = {place};
     options.Input = report.Keys;
     options.WorkingDirectory = scratch_.Path();
+    options.Env = std::move(env);
     if (testing_support::FakeTimeAvailable()) options.FakeTime = "1987-03-05 10:00:00";
     return testing_support::RunReport(report.Path, options, capture_);
   }
@@ -90,19 +95,24 @@ class ReportsAfterInterruptionTest : public testing::Test {
     return printed;
   }
 
-  // Both reports refuse `place`, shown as `shown`: the line, exit 1, nothing
-  // printed, no error report, and in `dir` every file as it was, its time
-  // included.
-  void ExpectRefused(const std::string& place, const std::string& shown, const std::string& dir) {
-    const auto before = FilesIn(dir);
-    for (const auto& [name, bytes] : before) testing_support::SetOldModificationTime(dir + "/" + name);
+  // Both reports refuse `place`, shown as `shown`: the line, exit 1,
+  // nothing printed.
+  void ExpectBothReportsRefuse(const std::string& place, const std::string& shown, const Settings& env = {}) {
     for (const Report& report : kReports) {
       SCOPED_TRACE(report.Name);
-      const testing_support::ReportRun run = RunReport(report, place);
+      const testing_support::ReportRun run = RunReport(report, place, env);
       EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
       EXPECT_EQ(run.Process.Stderr, InterruptedLine(report.Name, shown));
       EXPECT_EQ(run.Printer, "");
     }
+  }
+
+  // Both reports refuse the directory `dir`, and leave no error report and
+  // every file in it as it was, its time included.
+  void ExpectRefused(const std::string& dir) {
+    const auto before = FilesIn(dir);
+    for (const auto& [name, bytes] : before) testing_support::SetOldModificationTime(dir + "/" + name);
+    ExpectBothReportsRefuse(dir, dir);
     EXPECT_TRUE(FilesIn(dir) == before) << "a file was made, removed or written";
     for (const auto& [name, bytes] : before) {
       EXPECT_TRUE(testing_support::HasOldModificationTime(dir + "/" + name)) << name << " was written";
@@ -164,7 +174,7 @@ TEST_F(ReportsAfterInterruptionTest, AnImportThatFailedHalfWayIsNotReadUntilChec
   }
   ASSERT_TRUE(leftHalfDone) << "no failed import left its journal and a new data file in place";
 
-  ExpectRefused(db, db, db);
+  ExpectRefused(db);
   ExpectCheckTurnsBack(db);
   EXPECT_EQ(Printouts(db), oldPrintouts);
 }
@@ -204,18 +214,9 @@ TEST_P(JournalKindTest, AWholeJournalKeepsTheReportsFromReadingATornOneDoesNot) 
     EXPECT_TRUE(fs::exists(db + "/" + GetParam().FileName)) << "the reports leave the journal to stockdb";
     return;
   }
-  ExpectRefused(db, db, db);
+  ExpectRefused(db);
   // Through drive C, the place is named as the directory it stands for.
-  for (const Report& report : kReports) {
-    testing_support::RunOptions options;
-    options.Args = {"C"};
-    options.Input = report.Keys;
-    options.WorkingDirectory = scratch_.Path();
-    options.Env = {{"STOCK_DRIVE_C", db}};
-    const testing_support::ReportRun run = testing_support::RunReport(report.Path, options, capture_);
-    EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
-    EXPECT_EQ(run.Process.Stderr, InterruptedLine(report.Name, db));
-  }
+  ExpectBothReportsRefuse("C", db, {{"STOCK_DRIVE_C", db}});
   ExpectCheckTurnsBack(db);
   EXPECT_FALSE(fs::exists(db + "/.stockdat.dta.import-x1"));
   EXPECT_EQ(Printouts(db), oldPrintouts);
@@ -240,13 +241,7 @@ TEST_F(ReportsAfterInterruptionTest, AJournalInADiskImageKeepsTheReportsFromRead
   const std::string imageBytes = ReadFile(image);
   testing_support::SetOldModificationTime(image);
 
-  for (const Report& report : kReports) {
-    SCOPED_TRACE(report.Name);
-    const testing_support::ReportRun run = RunReport(report, place);
-    EXPECT_TRUE(run.Process.Exited(1)) << run.Process.Describe();
-    EXPECT_EQ(run.Process.Stderr, InterruptedLine(report.Name, place));
-    EXPECT_EQ(run.Printer, "");
-  }
+  ExpectBothReportsRefuse(place, place);
   EXPECT_TRUE(ReadFile(image) == imageBytes) << "the image was written";
   EXPECT_TRUE(testing_support::HasOldModificationTime(image));
   EXPECT_FALSE(fs::exists(scratch_.File("RECSTOR.ERR")));

@@ -30,7 +30,7 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/repair/rebuild.h"
 #include "tools/stockdb/writing/copy.h"
-#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/mtools.h"
 #include "tools/stockdb/writing/recovery.h"
@@ -638,7 +638,7 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsAJournalInTheImageKeepsItFromBeingRead) 
   const stockdb::DatabasePlace located = stockdb::LocateDatabase(place);
 
   NoProgramsHere system;
-  stockdb::ImageJournalPlace journalPlace({place, located.Image, located.VolumeOffset});
+  stockdb::ImagePlace journalPlace({place, located.Image, located.VolumeOffset});
   testing_support::CapturedOutput said;
   EXPECT_FALSE(stockdb::RecoverBeforeReading(journalPlace, place, "check", said.Err()));
   EXPECT_NE(said.ErrText().find("cannot be turned back now"), std::string::npos) << said.ErrText();

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -298,7 +299,7 @@ TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
       EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
       saidWhy = saidWhy || said == c.Says;
       EXPECT_EQ(ReadFile(db + "/stockdat.dta"), data);
-      EXPECT_FALSE(fs::exists(db + "/stockdat.dta.bak"));
+      EXPECT_FALSE(fs::exists(db + "/stockdat.bak"));
       if (faulty.Failed() == 0) break;
     }
     EXPECT_TRUE(saidWhy) << c.Name;
@@ -488,9 +489,9 @@ TEST_F(ImportTest, ADatabaseThereIsReplacedOnlyWhenToldAndKeptAsBak) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(db)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"CODEX.IDX", "CODEX.IDX.bak", "DESCX.IDX", "DESCX.IDX.bak",
-                                             "STOCKDAT.DTA", "STOCKDAT.DTA.bak", "TYPEX.IDX", "TYPEX.IDX.bak"}));
-  EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA.bak"), before);
+  EXPECT_EQ(names, (std::vector<std::string>{"CODEX.BAK", "CODEX.IDX", "DESCX.BAK", "DESCX.IDX", "STOCKDAT.BAK",
+                                             "STOCKDAT.DTA", "TYPEX.BAK", "TYPEX.IDX"}));
+  EXPECT_EQ(ReadFile(db + "/STOCKDAT.BAK"), before);
   EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA").size(), 2 * kRecordLength);
 }
 
@@ -863,7 +864,8 @@ TEST_F(ImportTest, TheReplacedFilesKeepTheirModeAndOwner) {
   for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(fs::status(db + "/" + name).permissions(), shared);
-    EXPECT_EQ(fs::status(db + "/" + std::string(name) + ".bak").permissions(), shared);
+    const std::string stem(name, std::strchr(name, '.'));
+    EXPECT_EQ(fs::status(db + "/" + stem + ".bak").permissions(), shared);
   }
 }
 

@@ -789,14 +789,12 @@ namespace {
 // says so (naming the files `present` and the backups the old ones would
 // have been kept as) and gives true.
 bool RefusesToReplace(const std::string& where, const std::vector<std::string>& present,
-                      const ImportOptions& options, std::FILE* err) {
+                      const std::vector<std::string>& keptAs, const ImportOptions& options, std::FILE* err) {
   if (present.empty() || options.Force) return false;
   std::string names;
   std::string backups;
-  for (const std::string& name : present) {
-    names += (names.empty() ? "" : ", ") + name;
-    backups += (backups.empty() ? "" : ", ") + BackupName(name);
-  }
+  for (const std::string& name : present) names += (names.empty() ? "" : ", ") + name;
+  for (const std::string& name : keptAs) backups += (backups.empty() ? "" : ", ") + BackupName(name);
   std::fprintf(err,
                "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as %s), or "
                "import into another directory; nothing was changed\n",
@@ -897,7 +895,7 @@ int ImportIntoDirectory(const std::string& directory, const ImportOptions& optio
       return 1;
     }
   }
-  if (RefusesToReplace(directory, present, options, err)) return 1;
+  if (RefusesToReplace(directory, present, present, options, err)) return 1;
   DirectoryPlace place(directory);
   return ImportInto(place, targets, &directory, options, out, err);
 }
@@ -909,12 +907,15 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& located, c
                     std::FILE* out, std::FILE* err) {
   const Database old = OpenDatabase(argument);
   std::vector<std::string> present;
+  std::vector<std::string> keptAs;
   PerFile<std::string> targets;
   for (const StockFile& file : old.Files) {
-    if (file.Present) present.push_back(DosFileName(file.Spec->Id));
     targets[file.Spec->Id] = DosFileName(file.Spec->Id);
+    if (!file.Present) continue;
+    present.emplace_back(file.Spec->Name);
+    keptAs.push_back(targets[file.Spec->Id]);
   }
-  if (RefusesToReplace(argument, present, options, err)) return 1;
+  if (RefusesToReplace(argument, present, keptAs, options, err)) return 1;
   ImagePlace place({argument, located.Image, located.VolumeOffset});
   if (const Status may = place.MayWrite(kAllFiles, options.Force, "import"); !may.IsOk()) {
     std::fprintf(err, "stockdb import: %s\n", base::Describe(may).c_str());

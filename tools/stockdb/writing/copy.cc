@@ -150,6 +150,7 @@ class Copier {
                                                : BaseName(file.Path);
       StagedFile staged;
       if (const Status written = WriteNewFileFor(place, name, "copy", file.Bytes(), &staged); !written.IsOk()) {
+        if (!staged.Path.empty()) files.push_back(staged);
         Say(NotWritten(place, staged, written) + abandon());
         return 1;
       }

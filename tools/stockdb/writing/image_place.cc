@@ -191,9 +191,9 @@ Status ImagePlace::BringIn(const StagedFile& file, std::string* temporary) {
   platform::FileFacts facts;
   // A failed look moves no bytes, and mcopy's own failure says why.
   platform::Files()->Look(file.Path, &facts).IgnoreError();
-  if (Status copied = Tool("mcopy", {"-D", "o", file.Path, InVolume(*temporary)}, *temporary, facts.Size);
-      !copied.IsOk()) {
-    return Status::Invalid("cannot write " + Shown(*temporary) + ": " + base::Describe(copied) +
+  if (std::string error; !mtools::Run("mcopy", {"-i", image_, "-D", "o", file.Path, InVolume(*temporary)},
+                                       facts.Size, &error)) {
+    return Status::Invalid("cannot write " + Shown(*temporary) + ": " + error +
                            "; the database in the image is as it was");
   }
   ImageVolume image;

@@ -27,12 +27,12 @@ Status WriteNewFileFor(const Place& place, const std::string& target, std::strin
                        std::span<const uint8_t> bytes, StagedFile* staged) {
   NewFile file;
   Status status = CreateNewFile(place, target, purpose, &file);
-  if (!status.IsOk()) return status;
+  if (!status.IsOk()) {
+    staged->Path.clear();
+    return status;
+  }
   status = file.File->WriteAt(0, bytes.data(), bytes.size());
   if (Status finished = FinishNewFile(place, file); status.IsOk()) status = std::move(finished);
-  // Best effort: the write's failure is the one said, and a file left
-  // behind is a leftover the next command removes.
-  if (!status.IsOk()) platform::Files()->Remove(file.Staged.Path).IgnoreError();
   *staged = file.Staged;
   return status;
 }

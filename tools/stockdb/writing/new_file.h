@@ -32,8 +32,9 @@ base::Status CreateNewFile(const Place& place, const std::string& target, std::s
 // removes the file on a failure.
 base::Status FinishNewFile(const Place& place, NewFile& file);
 
-// The whole new file at once: created, `bytes` written, finished; nothing
-// is left of it on a failure.
+// The whole new file at once: created, `bytes` written, finished. On a
+// failure *staged names what was made (its Path "" when nothing was), for
+// the caller to remove and, should that fail, to name.
 base::Status WriteNewFileFor(const Place& place, const std::string& target, std::string_view purpose,
                              std::span<const uint8_t> bytes, StagedFile* staged);
 

@@ -91,14 +91,15 @@ constexpr const char* kRebuildUsage =
     "Writes indexes anew from the data file: keys from the records' fields, equal\n"
     "keys in record order, every page but the root 28 to 56 items full. The data\n"
     "file is only read. The new index is written beside the old one and flushed,\n"
-    "the old one kept as NAME.bak, and then the new one renamed into place; a\n"
-    "failure on the way leaves the old index as it was.\n"
+    "the old one kept as CODEX.BAK, DESCX.BAK or TYPEX.BAK (codex.bak, ... beside\n"
+    "lower-case names), and then the new one renamed into place; a failure on the\n"
+    "way leaves the old index as it was.\n"
     "\n"
     "  --index NAME     the index to rebuild (default all)\n"
     "  --records SET    the records in use: by default those the intact indexes\n"
     "                   name where they agree; 'all' every record of the data file,\n"
     "                   'free-chain' every record not on its free chain\n"
-    "  --force          replace an existing NAME.bak\n";
+    "  --force          replace an existing backup (CODEX.BAK, ...)\n";
 
 constexpr const char* kImportUsage =
     "Usage: stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]\n"
@@ -127,7 +128,9 @@ constexpr const char* kImportUsage =
     "  --from FILE      the input; - reads standard input (CSV or JSON)\n"
     "  --format FORMAT  csv, json (JSON Lines) or sqlite; by default from FILE's\n"
     "                   extension (.csv, .json/.jsonl, .db/.sqlite), else csv\n"
-    "  --force          replace the stock files DIR holds, keeping them as NAME.bak\n";
+    "  --force          replace the stock files DIR holds, keeping them as\n"
+    "                   STOCKDAT.BAK, CODEX.BAK, ... (stockdat.bak, ... beside\n"
+    "                   lower-case names)\n";
 
 constexpr const char* kExportUsage =
     "Usage: stockdb export DIR [--order code|description|type|record]\n"
@@ -159,8 +162,8 @@ constexpr const char* kCopyUsage =
     "Windows lacks mtools: a copy into an image is refused, one out of it is made.\n"
 #endif
     "\n"
-    "  --force   replace the stock files DEST holds, keeping them as NAME.bak\n"
-    "            (STOCKDAT.BAK, CODEX.BAK, ... in an image or for upper-case names)\n";
+    "  --force   replace the stock files DEST holds, keeping them as STOCKDAT.BAK,\n"
+    "            CODEX.BAK, ... (stockdat.bak, ... beside lower-case names)\n";
 
 // A wrong command line: the reason in one line, then where the help is (the
 // command's own help when the command is known, "" when it is not).

@@ -848,24 +848,38 @@ TEST(ImportInputTest, HostileInputsEndInErrorsNeverACrash) {
 
 namespace {
 
-// A replaced file keeps its permissions (and, for the superuser's import,
-// its owner): a database shared by a group stays shared after an import.
+// A replaced file keeps its permissions (and, for the superuser's run, its
+// owner): a database shared by a group stays shared after an import, and
+// after a copy over it, which the one new-file writer gives the same care.
 TEST_F(ImportTest, TheReplacedFilesKeepTheirModeAndOwner) {
-  const std::string db = scratch_.File("db");
-  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "20", db}}).Exited(0));
+  const std::string source = scratch_.File("source");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "30", source}}).Exited(0));
+  WriteFile(scratch_.File("one.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {"import", {"import", "db", "--from", "one.csv", "--force"}},
+      {"copy", {"copy", "source", "db", "--force"}},
+  };
   const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::group_write;
-  for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
-    fs::permissions(db + "/" + name, shared);
-  }
-  WriteFile(scratch_.File("one.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
-  const RunResult replaced = Stockdb({"import", "db", "--from", "one.csv", "--force"});
-  ASSERT_TRUE(replaced.Exited(0)) << replaced.Describe();
-  for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(fs::status(db + "/" + name).permissions(), shared);
-    const std::string stem(name, std::strchr(name, '.'));
-    EXPECT_EQ(fs::status(db + "/" + stem + ".bak").permissions(), shared);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string db = scratch_.File("db");
+    fs::remove_all(db);
+    ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "20", db}}).Exited(0));
+    for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+      fs::permissions(db + "/" + name, shared);
+    }
+    const RunResult replaced = Stockdb(c.Args);
+    ASSERT_TRUE(replaced.Exited(0)) << replaced.Describe();
+    for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(fs::status(db + "/" + name).permissions(), shared);
+      const std::string stem(name, std::strchr(name, '.'));
+      EXPECT_EQ(fs::status(db + "/" + stem + ".bak").permissions(), shared);
+    }
   }
 }
 

@@ -803,8 +803,10 @@ bool RefusesToReplace(const std::string& where, const std::vector<std::string>& 
 }
 
 // The import into `place`, each new file bound for its name in `targets`;
-// `leftovers` the directory whose leftovers go first, "" for none.
-int ImportInto(Place& place, const PerFile<std::string>& targets, const std::string* leftovers,
+// `leftovers` the directory whose leftovers go first (null: none). An
+// image's database is read back and checked where it now is: our reader
+// is how the reports will find it.
+int ImportInto(Place& place, const PerFile<std::string>& targets, const std::string* leftovers, bool readBack,
                const ImportOptions& options, std::FILE* out, std::FILE* err) {
   const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
   std::unique_ptr<platform::File> in;
@@ -857,10 +859,16 @@ int ImportInto(Place& place, const PerFile<std::string>& targets, const std::str
                db.Shown().c_str(), static_cast<long long>(freeCount));
   // The new files were checked as they were written: each record's keyed
   // fields as it was built, each index page as the tree writer finished it
-  // (tree_check.h), against the records and keys just built; and each was
-  // put in place byte for byte as written.
-  std::fprintf(out, "stockdb check: %s\n", SummaryLine(db.Found()).c_str());
-  if (db.Found().TotalErrors() == 0) return 0;
+  // (tree_check.h), against the records and keys just built.
+  if (readBack) {
+    const Database written = OpenDatabase(place.Name());
+    const CheckResult check = CheckDatabase(written, kFindingsPerKind);
+    std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
+    if (check.Found.TotalErrors() == 0 && written.ImageProblem.empty()) return 0;
+  } else {
+    std::fprintf(out, "stockdb check: %s\n", SummaryLine(db.Found()).c_str());
+    if (db.Found().TotalErrors() == 0) return 0;
+  }
   std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
                db.Shown().c_str());
   return 1;
@@ -897,7 +905,7 @@ int ImportIntoDirectory(const std::string& directory, const ImportOptions& optio
   }
   if (RefusesToReplace(directory, present, present, options, err)) return 1;
   DirectoryPlace place(directory);
-  return ImportInto(place, targets, &directory, options, out, err);
+  return ImportInto(place, targets, &directory, false, options, out, err);
 }
 
 // The import into a directory of a disk image: the new files written and
@@ -926,7 +934,7 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& located, c
                  place.StagingDirectory().c_str(), base::Describe(made).c_str());
     return 1;
   }
-  return ImportInto(place, targets, nullptr, options, out, err);
+  return ImportInto(place, targets, nullptr, true, options, out, err);
 }
 
 }  // namespace

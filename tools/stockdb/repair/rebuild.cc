@@ -112,7 +112,7 @@ class Rebuilder {
         return 1;
       }
     }
-    if (!PutInPlace(*place, written)) return 1;
+    if (!Replace(*place, written)) return 1;
     return Verify();
   }
 
@@ -246,7 +246,7 @@ class Rebuilder {
   }
 
   // The new indexes in place of the old, all or none (replacement.h).
-  bool PutInPlace(Place& place, const std::vector<Written>& written) {
+  bool Replace(Place& place, const std::vector<Written>& written) {
     std::vector<StagedFile> files;
     for (const Written& w : written) {
       files.push_back(w.Staged);

@@ -105,7 +105,7 @@ class Copier {
       }
       files.push_back(staged);
     }
-    return PutInPlace(place, files, false);
+    return Replace(place, files, false);
   }
 
   int IntoDirectory() {
@@ -159,7 +159,7 @@ class Copier {
     // Windows replaces no file while a view of it is open: the old files'
     // bytes are let go of before the new ones take their names.
     for (StockFile& file : there.Files) file.Image = FileImage();
-    return PutInPlace(place, files, made);
+    return Replace(place, files, made);
   }
 
   // A new file that could not be made: "cannot write PATH: WHY; ".
@@ -169,7 +169,7 @@ class Copier {
   }
 
   // The new files in place of the old (replacement.h), then read back.
-  int PutInPlace(Place& place, std::span<const StagedFile> files, bool made) {
+  int Replace(Place& place, std::span<const StagedFile> files, bool made) {
     const ReplaceResult result = ReplaceFiles(place, files, options_.Force);
     const ReplaceWords words = DescribeReplacement(result);
     if (!words.Failure.empty()) {

@@ -49,6 +49,7 @@ class Rebuilder {
 
   int Run() {
     std::unique_ptr<Place> place;
+    ImagePlace* image = nullptr;  // the place, when it is an image's
     if (db_.IsImage) {
       const DatabasePlace located = LocateDatabase(directory_);
       if (located.What != DatabasePlace::Kind::kImage) {
@@ -58,7 +59,8 @@ class Rebuilder {
       // Rebuilt from the database as our reader finds it, the new indexes
       // written in a private directory of this machine, then put into the
       // image beside the old ones (image_place.h).
-      auto image = std::make_unique<ImagePlace>(ImageTarget{directory_, located.Image, located.VolumeOffset});
+      place = std::make_unique<ImagePlace>(ImageTarget{directory_, located.Image, located.VolumeOffset});
+      image = static_cast<ImagePlace*>(place.get());
       std::vector<FileId> rebuilt;
       for (IndexId i : kAllIndexes) {
         if (options_.Indexes[i]) rebuilt.push_back(FileOf(i));
@@ -67,7 +69,6 @@ class Rebuilder {
         Say(Describe(may));
         return 1;
       }
-      place = std::move(image);
     } else {
       if (const std::vector<std::string> clashes = NameClashes(db_); !clashes.empty()) {
         for (const std::string& line : clashes) Say(line);
@@ -85,18 +86,18 @@ class Rebuilder {
       return 1;
     }
     if (!ChooseRecords()) return 1;
-    if (!db_.IsImage) {
+    if (image == nullptr) {
       for (IndexId i : kAllIndexes) {
         if (!options_.Indexes[i]) continue;
         const std::string backup = place->Shown(BackupName(Target(i)));
         if (!options_.Force && Exists(backup)) {
-          Say(backup + " exists, from an earlier rebuild: move it away, or say --force to replace it; nothing was "
-              "changed");
+          Say(backup + " exists, from an earlier rebuild, import or copy: move it away, or say --force to replace "
+              "it; nothing was changed");
           return 1;
         }
       }
       RemoveLeftovers(directory_, "rebuild", out_, err_);
-    } else if (const Status made = static_cast<ImagePlace&>(*place).MakeStaging(); !made.IsOk()) {
+    } else if (const Status made = image->MakeStaging(); !made.IsOk()) {
       Say("cannot make a directory to write the new files in (" + place->StagingDirectory() + "): " + Describe(made) +
           "; nothing was changed");
       return 1;

@@ -164,8 +164,9 @@ class Copier {
 
   // A new file that could not be made: "cannot write PATH: WHY; ".
   static std::string NotWritten(const Place& place, const StagedFile& staged, const Status& status) {
-    return (staged.Path.empty() ? "cannot create a new file in " + place.StagingDirectory() : "cannot write " + staged.Path) +
-           ": " + Describe(status) + "; ";
+    const std::string what =
+        staged.Path.empty() ? "cannot create a new file in " + place.StagingDirectory() : "cannot write " + staged.Path;
+    return what + ": " + Describe(status) + "; ";
   }
 
   // The new files in place of the old (replacement.h), then read back.

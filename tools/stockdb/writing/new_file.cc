@@ -16,7 +16,8 @@ Status CreateNewFile(const Place& place, const std::string& target, std::string_
 
 Status FinishNewFile(const Place& place, NewFile& file) {
   const std::string old = place.OldFile(file.Staged.Target);
-  Status status = old.empty() ? file.File->SetMode(platform::Files()->NewFileMode()) : TakeModeAndOwner(*file.File, old);
+  Status status =
+      old.empty() ? file.File->SetMode(platform::Files()->NewFileMode()) : TakeModeAndOwner(*file.File, old);
   if (status.IsOk()) status = file.File->Sync();
   if (Status closed = file.File->Close(); status.IsOk()) status = std::move(closed);
   file.File.reset();

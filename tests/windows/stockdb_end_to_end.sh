@@ -107,6 +107,19 @@ same_files() {
   done
 }
 
+# kept_as DIR NAME...: each old file DIR's replacement kept is there under
+# the one backup name, its 8.3 stem with BAK in the case of the name
+# (codex.idx -> codex.bak, CODEX.IDX -> CODEX.BAK), on both sides.
+kept_as() {
+  local dir="$1"
+  shift
+  for name in "$@"; do
+    for side in linux windows; do
+      [ -f "$side/$dir/$name" ] || fail "$side/$dir holds no $name: $(ls "$side/$dir" | tr '\n' ' ')"
+    done
+  done
+}
+
 same "check" check db
 same "check, damaged" check damaged
 same "check --json --all, damaged" check damaged --json --all
@@ -145,6 +158,9 @@ same "import from CSV" import from-csv --from db.csv
 same_files from-csv
 same "import from JSON Lines" import from-json --from db.json
 same_files from-json
+same "import over a database, the old one kept" import from-json --from db.csv --force
+same_files from-json
+kept_as from-json stockdat.bak codex.bak descx.bak typex.bak
 # Each side reads the SQLite database it wrote.
 same "import from SQLite" import from-sqlite --from db.sqlite
 same_files from-sqlite
@@ -154,6 +170,7 @@ same "check of the imported database" check from-sqlite
 cp -r linux/db linux/rebuilt && cp -r windows/db windows/rebuilt
 same "rebuild" rebuild rebuilt
 same_files rebuilt
+kept_as rebuilt codex.bak descx.bak typex.bak
 same "rebuild, damaged" rebuild damaged --index type
 same_files damaged
 
@@ -190,6 +207,7 @@ else
   }
   on_drive_e "rebuild E:\\upper" "rebuild upper" 'rebuild E:\upper'
   same_files upper
+  kept_as upper CODEX.BAK DESCX.BAK TYPEX.BAK
   on_drive_e "rebuild E:\\upper again, the backups there" "rebuild upper" 'rebuild E:\upper'
   on_drive_e "rebuild E:\\upper\\ --force --index code" "rebuild upper/ --force --index code" 'rebuild E:\upper\ --force --index code'
   same_files upper
@@ -199,6 +217,7 @@ else
   on_drive_e "copy E:\\upper E:\\copied --force, the old ones kept" "copy upper copied --force" \
     'copy E:\upper E:\copied --force'
   same_files copied
+  kept_as copied STOCKDAT.BAK CODEX.BAK DESCX.BAK TYPEX.BAK
   rm -f "$e_drive"
 fi
 

@@ -34,7 +34,7 @@
 #include "tools/stockdb/database/info.h"
 #include "tools/stockdb/stockdb_options.h"
 #include "tools/stockdb/repair/rebuild.h"
-#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/writing/recovery.h"
 
@@ -252,7 +252,7 @@ int Copy(const Arguments& a) {
 // stick, a disk that refused even the turning back) left its journal: what
 // it did is turned back before any command reads, so that none reports on,
 // or writes over, a database part old, part new (recovery.h), in a
-// directory or in a disk image (image_journal.h).
+// directory or in a disk image (place.h).
 bool RecoveredBeforeReading(const Arguments& a) {
   for (const std::string* operand : {&a.Directory, &a.Destination}) {
     platform::FileFacts facts;
@@ -271,7 +271,7 @@ bool RecoveredBeforeReading(const Arguments& a) {
     }
     const stockdb::DatabasePlace place = stockdb::LocateDatabase(*operand);
     if (place.What != stockdb::DatabasePlace::Kind::kImage || !place.Problem.empty()) continue;
-    stockdb::ImageJournalPlace journal({*operand, place.Image, place.VolumeOffset});
+    stockdb::ImagePlace journal({*operand, place.Image, place.VolumeOffset});
     if (!stockdb::RecoverBeforeReading(journal, *operand, a.Command, stderr)) return false;
   }
   return true;

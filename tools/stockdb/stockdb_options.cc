@@ -58,8 +58,9 @@ constexpr std::string_view kRebuildAbout =
     "Writes indexes anew from the data file: keys from the records' fields, equal\n"
     "keys in record order, every page but the root 28 to 56 items full. The data\n"
     "file is only read. The new index is written beside the old one and flushed,\n"
-    "the old one kept as NAME.bak, and then the new one renamed into place; a\n"
-    "failure on the way leaves the old index as it was.\n";
+    "the old one kept as CODEX.BAK, DESCX.BAK or TYPEX.BAK (codex.bak, ... beside\n"
+    "lower-case names), and then the new one renamed into place; a failure on the\n"
+    "way leaves the old index as it was.\n";
 
 constexpr std::string_view kImportAbout =
     "Usage: stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]\n"
@@ -129,7 +130,7 @@ constexpr tools::Option kRebuildOptions[] = {
      .Help = "the records in use: by default those the intact indexes\n"
              "name where they agree; 'all' every record of the data file,\n"
              "'free-chain' every record not on its free chain"},
-    {.Names = "--force", .Help = "replace an existing NAME.bak"},
+    {.Names = "--force", .Help = "replace an existing backup (CODEX.BAK, ...)"},
     kHelp,
 };
 
@@ -165,14 +166,17 @@ constexpr tools::Option kImportOptions[] = {
      .Value = "FORMAT",
      .Help = "csv, json (JSON Lines) or sqlite; by default from FILE's\n"
              "extension (.csv, .json/.jsonl, .db/.sqlite), else csv"},
-    {.Names = "--force", .Help = "replace the stock files DIR holds, keeping them as NAME.bak"},
+    {.Names = "--force",
+     .Help = "replace the stock files DIR holds, keeping them as\n"
+             "STOCKDAT.BAK, CODEX.BAK, ... (stockdat.bak, ... beside\n"
+             "lower-case names)"},
     kHelp,
 };
 
 constexpr tools::Option kCopyOptions[] = {
     {.Names = "--force",
-     .Help = "replace the stock files DEST holds, keeping them as NAME.bak\n"
-             "(STOCKDAT.BAK, CODEX.BAK, ... in an image or for upper-case names)"},
+     .Help = "replace the stock files DEST holds, keeping them as STOCKDAT.BAK,\n"
+             "CODEX.BAK, ... (stockdat.bak, ... beside lower-case names)"},
     kHelp,
 };
 

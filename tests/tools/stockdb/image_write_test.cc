@@ -30,7 +30,7 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/repair/rebuild.h"
 #include "tools/stockdb/writing/copy.h"
-#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/mtools.h"
 #include "tools/stockdb/writing/recovery.h"
@@ -265,7 +265,7 @@ TEST_F(ImageWriteTest, AFailureBetweenTheStepsLeavesTheOldDatabase) {
       {"ThirdRenameFails", "mren",
        "n=$(cat \"$0.count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n >\"$0.count\"\n"
        "[ $n -eq 3 ] && { echo 'mren: disk full' >&2; exit 1; }\nexec /usr/bin/mren \"$@\"\n",
-       "mren: disk full; the database in the image is as it was"},
+       "mren: disk full (mren -i "},
       {"CopyInFails", "mcopy", "echo 'Disk full' >&2; exit 1\n",
        "mcopy failed: Disk full; the database in the image is as it was"},
   };
@@ -281,6 +281,7 @@ TEST_F(ImageWriteTest, AFailureBetweenTheStepsLeavesTheOldDatabase) {
 
     EXPECT_TRUE(run.Exited(1)) << run.Describe();
     EXPECT_NE(run.Stderr.find(fault.Says), std::string::npos) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("; the database in the image is as it was"), std::string::npos) << run.Stderr;
     EXPECT_EQ(Exported(place), before) << "the old database no longer reads as it did";
     const std::string names = Mdir(kind);
     EXPECT_EQ(names.find(".NEW"), std::string::npos) << names;
@@ -290,7 +291,7 @@ TEST_F(ImageWriteTest, AFailureBetweenTheStepsLeavesTheOldDatabase) {
   }
 }
 
-TEST_F(ImageWriteTest, WhenEvenTurningBackFailsTheMessageSaysHowToPutTheOldFilesBack) {
+TEST_F(ImageWriteTest, WhenEvenTurningBackFailsTheNextCommandPutsTheOldFilesBack) {
   // From the third rename on the image takes none, as a medium pulled out.
   const ImageKind& kind = kKinds[1];
   Make(kind.Make, old_);
@@ -301,20 +302,19 @@ TEST_F(ImageWriteTest, WhenEvenTurningBackFailsTheMessageSaysHowToPutTheOldFiles
               WithTool("mren", "n=$(cat \"$0.count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n >\"$0.count\"\n"
                                "[ $n -ge 3 ] && { echo 'mren: I/O error' >&2; exit 1; }\nexec /usr/bin/mren \"$@\"\n"));
   EXPECT_TRUE(run.Exited(1)) << run.Describe();
-  const std::string mtools = "-i " + image_ + "@@1048576 ::/STOCK/";
-  EXPECT_NE(run.Stderr.find("nor turn back every rename before it; the database in the image is part new, part old: " +
-                            place + "/STOCKDAT.DTA is the new one, the old one " + place + "/STOCKDAT.BAK (mdel " +
-                            mtools + "STOCKDAT.DTA and mren " + mtools + "STOCKDAT.BAK ::/STOCK/STOCKDAT.DTA put it "
-                            "back); " + place + "/CODEX.IDX is the old one, the new one " + place + "/CODEX.NEW"),
+  // The file the failed turning back left, where its old one is, and the
+  // command that puts it back by the journal left in the image.
+  EXPECT_NE(run.Stderr.find("; " + place + "/STOCKDAT.DTA (the old one kept as " + place +
+                            "/STOCKDAT.BAK) could not be turned back (mren failed: mren: I/O error (mren -i "),
             std::string::npos)
       << run.Stderr;
-  // What the message says puts the old database back.
-  RunOptions options;
-  options.Env = {{"MTOOLS_SKIP_CHECK", "1"}};
-  options.Args = {"-i", image_ + "@@1048576", "::/STOCK/STOCKDAT.DTA"};
-  ASSERT_TRUE(testing_support::RunProgram("/usr/bin/mdel", options).Exited(0));
-  options.Args = {"-i", image_ + "@@1048576", "::/STOCK/STOCKDAT.BAK", "::/STOCK/STOCKDAT.DTA"};
-  ASSERT_TRUE(testing_support::RunProgram("/usr/bin/mren", options).Exited(0));
+  EXPECT_NE(run.Stderr.find("the next stockdb command on " + place + " (stockdb check " + place +
+                            ") turns them back and the old files are whole again\n"),
+            std::string::npos)
+      << run.Stderr;
+  const RunResult check = Stockdb({"check", place});
+  EXPECT_TRUE(check.Exited(0)) << check.Describe();
+  EXPECT_NE(check.Stderr.find("turned back by its journal"), std::string::npos) << check.Describe();
   EXPECT_EQ(Exported(place), before);
 }
 
@@ -638,7 +638,7 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsAJournalInTheImageKeepsItFromBeingRead) 
   const stockdb::DatabasePlace located = stockdb::LocateDatabase(place);
 
   NoProgramsHere system;
-  stockdb::ImageJournalPlace journalPlace({place, located.Image, located.VolumeOffset});
+  stockdb::ImagePlace journalPlace({place, located.Image, located.VolumeOffset});
   testing_support::CapturedOutput said;
   EXPECT_FALSE(stockdb::RecoverBeforeReading(journalPlace, place, "check", said.Err()));
   EXPECT_NE(said.ErrText().find("cannot be turned back now"), std::string::npos) << said.ErrText();

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -298,7 +299,7 @@ TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
       EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
       saidWhy = saidWhy || said == c.Says;
       EXPECT_EQ(ReadFile(db + "/stockdat.dta"), data);
-      EXPECT_FALSE(fs::exists(db + "/stockdat.dta.bak"));
+      EXPECT_FALSE(fs::exists(db + "/stockdat.bak"));
       if (faulty.Failed() == 0) break;
     }
     EXPECT_TRUE(saidWhy) << c.Name;
@@ -488,9 +489,9 @@ TEST_F(ImportTest, ADatabaseThereIsReplacedOnlyWhenToldAndKeptAsBak) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(db)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"CODEX.IDX", "CODEX.IDX.bak", "DESCX.IDX", "DESCX.IDX.bak",
-                                             "STOCKDAT.DTA", "STOCKDAT.DTA.bak", "TYPEX.IDX", "TYPEX.IDX.bak"}));
-  EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA.bak"), before);
+  EXPECT_EQ(names, (std::vector<std::string>{"CODEX.BAK", "CODEX.IDX", "DESCX.BAK", "DESCX.IDX", "STOCKDAT.BAK",
+                                             "STOCKDAT.DTA", "TYPEX.BAK", "TYPEX.IDX"}));
+  EXPECT_EQ(ReadFile(db + "/STOCKDAT.BAK"), before);
   EXPECT_EQ(ReadFile(db + "/STOCKDAT.DTA").size(), 2 * kRecordLength);
 }
 
@@ -847,23 +848,38 @@ TEST(ImportInputTest, HostileInputsEndInErrorsNeverACrash) {
 
 namespace {
 
-// A replaced file keeps its permissions (and, for the superuser's import,
-// its owner): a database shared by a group stays shared after an import.
+// A replaced file keeps its permissions (and, for the superuser's run, its
+// owner): a database shared by a group stays shared after an import, and
+// after a copy over it, which the one new-file writer gives the same care.
 TEST_F(ImportTest, TheReplacedFilesKeepTheirModeAndOwner) {
-  const std::string db = scratch_.File("db");
-  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "20", db}}).Exited(0));
+  const std::string source = scratch_.File("source");
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "30", source}}).Exited(0));
+  WriteFile(scratch_.File("one.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {"import", {"import", "db", "--from", "one.csv", "--force"}},
+      {"copy", {"copy", "source", "db", "--force"}},
+  };
   const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::group_write;
-  for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
-    fs::permissions(db + "/" + name, shared);
-  }
-  WriteFile(scratch_.File("one.csv"), "code,description,type,unit\r\nA,b,c,d\r\n");
-  const RunResult replaced = Stockdb({"import", "db", "--from", "one.csv", "--force"});
-  ASSERT_TRUE(replaced.Exited(0)) << replaced.Describe();
-  for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(fs::status(db + "/" + name).permissions(), shared);
-    EXPECT_EQ(fs::status(db + "/" + std::string(name) + ".bak").permissions(), shared);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string db = scratch_.File("db");
+    fs::remove_all(db);
+    ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "20", db}}).Exited(0));
+    for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+      fs::permissions(db + "/" + name, shared);
+    }
+    const RunResult replaced = Stockdb(c.Args);
+    ASSERT_TRUE(replaced.Exited(0)) << replaced.Describe();
+    for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(fs::status(db + "/" + name).permissions(), shared);
+      const std::string stem(name, std::strchr(name, '.'));
+      EXPECT_EQ(fs::status(db + "/" + stem + ".bak").permissions(), shared);
+    }
   }
 }
 

@@ -214,7 +214,7 @@ TEST_F(InterruptedRunTest, AFailedCleanUpSaysWhichFilesAreLeftAndHowTheyGo) {
     const char* Temporaries;
     size_t AtLeast;  // the new files made before the failure
   } cases[] = {
-      {"AFlushFails", csv_, true, "stockdb import: cannot flush ", ".import-", 4},
+      {"AFlushFails", csv_, true, "stockdb import: cannot write ", ".import-", 4},
       {"TheInputHasErrors", bad, false, "error in ", ".import-", 4},
       {"ACopysFlushFails", "", true, "stockdb copy: cannot write ", ".copy-", 1},
   };

@@ -29,7 +29,7 @@
 #include "tools/stockdb/repair/findings.h"
 #include "tools/stockdb/repair/rebuild.h"
 #include "tools/stockdb/writing/copy.h"
-#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"
@@ -122,15 +122,15 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
   }
 
   // Where the journal is: the directory, or the directory in the image.
-  std::unique_ptr<stockdb::JournalPlace> JournalPlace() const {
+  std::unique_ptr<stockdb::Place> JournalPlace() const {
     if (!GetParam().Image) return nullptr;
     const stockdb::DatabasePlace place = stockdb::LocateDatabase(place_);
-    return std::make_unique<stockdb::ImageJournalPlace>(
+    return std::make_unique<stockdb::ImagePlace>(
         stockdb::ImageTarget{place_, place.Image, place.VolumeOffset});
   }
 
   stockdb::Recovery RecoverAsTheNextCommandWould() {
-    if (std::unique_ptr<stockdb::JournalPlace> journal = JournalPlace()) {
+    if (std::unique_ptr<stockdb::Place> journal = JournalPlace()) {
       return stockdb::TurnBackInterrupted(*journal);
     }
     return stockdb::TurnBackInterrupted(place_);
@@ -139,7 +139,7 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
   bool HasJournal() {
     std::string name;
     std::string text;
-    if (std::unique_ptr<stockdb::JournalPlace> journal = JournalPlace()) {
+    if (std::unique_ptr<stockdb::Place> journal = JournalPlace()) {
       return !journal->ReadJournal(&name, &text).IsOk() || !name.empty();
     }
     return !stockdb::FindJournal(place_, &name).IsOk() || !name.empty();

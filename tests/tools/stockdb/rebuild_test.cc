@@ -49,6 +49,10 @@ using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::WriteFile;
 
+// The name an old index is kept under: its stem with .bak, an 8.3 name the
+// DOS machine still reads ("codex.idx" -> "codex.bak").
+std::string BackupOf(std::string_view name) { return std::string(name.substr(0, name.find('.'))) + ".bak"; }
+
 using namespace testing_support::programs;
 // Any fixed moment: the reports print the date, and two runs must agree.
 constexpr char kNow[] = "1988-11-28 14:03:09";
@@ -336,10 +340,10 @@ TEST_P(RebuildRouteTest, RepairsTheIndexSoTheReportsPrintAsBefore) {
 
   const Contents after = ReadDirectory(db_);
   Contents expected = before;
-  for (const IndexFile& index : kIndexes) expected[std::string(index.Name) + ".bak"] = before.at(index.Name);
+  for (const IndexFile& index : kIndexes) expected[BackupOf(index.Name)] = before.at(index.Name);
   EXPECT_TRUE(SameFiles(expected, after, {"codex.idx", "descx.idx", "typex.idx"}));
   // The damaged index is among them: what the user had is kept.
-  EXPECT_TRUE(after.at(std::string(c.Index.Name) + ".bak") == before.at(c.Index.Name));
+  EXPECT_TRUE(after.at(BackupOf(c.Index.Name)) == before.at(c.Index.Name));
 
   const RunResult clean = Stockdb({"check", db_});
   EXPECT_TRUE(clean.Exited(0)) << clean.Describe();
@@ -364,8 +368,8 @@ INSTANTIATE_TEST_SUITE_P(Damage, RebuildRouteTest,
 constexpr int kItems = 60;  // two levels in every index
 
 enum class Setup {
-  kBackupOfType,           // typex.idx.bak from an earlier rebuild
-  kBackupOfCode,           // codex.idx.bak from an earlier rebuild
+  kBackupOfType,           // typex.bak from an earlier rebuild
+  kBackupOfCode,           // codex.bak from an earlier rebuild
   kAllDamaged,             // every index's root claims 57 items
   kAllDamagedFreeRecord,   // the same, and one free record after the items
   kFreeChainLoops,         // two appended records naming each other
@@ -379,10 +383,10 @@ void Prepare(const std::string& dir, Setup setup) {
   const int32_t first = kItems + 1;
   switch (setup) {
     case Setup::kBackupOfType:
-      WriteFile(dir + "/typex.idx.bak", "an earlier backup\n");
+      WriteFile(dir + "/typex.bak", "an earlier backup\n");
       break;
     case Setup::kBackupOfCode:
-      WriteFile(dir + "/codex.idx.bak", "an earlier backup\n");
+      WriteFile(dir + "/codex.bak", "an earlier backup\n");
       break;
     case Setup::kAllDamagedFreeRecord:
       AppendFreeRecords(dir, kItems, {-1}, first, 1);
@@ -444,10 +448,10 @@ TEST_P(RebuildRefusalTest, RefusesAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RebuildRefusalTest,
     testing::Values(
-        RefusalCase{"BackupExists", Setup::kBackupOfType, {}, "typex.idx.bak exists"},
-        RefusalCase{"BackupOfTheChosenIndex", Setup::kBackupOfType, {"--index", "type"}, "typex.idx.bak exists"},
+        RefusalCase{"BackupExists", Setup::kBackupOfType, {}, "typex.bak exists"},
+        RefusalCase{"BackupOfTheChosenIndex", Setup::kBackupOfType, {"--index", "type"}, "typex.bak exists"},
         // Found before anything is written, so codex.idx is not replaced first.
-        RefusalCase{"BackupOfTheLastIndex", Setup::kBackupOfType, {"--index", "all"}, "typex.idx.bak exists"},
+        RefusalCase{"BackupOfTheLastIndex", Setup::kBackupOfType, {"--index", "all"}, "typex.bak exists"},
         RefusalCase{"NoIntactIndex", Setup::kAllDamaged, {}, "no index is intact"},
         RefusalCase{"FreeChainLoops", Setup::kFreeChainLoops, {"--records", "free-chain"}, "free chain"},
         RefusalCase{"FreeChainLeavesTheFile", Setup::kFreeChainLeavesFile, {"--records", "free-chain"}, "free chain"},
@@ -475,7 +479,7 @@ TEST_P(RebuildAcceptTest, RebuildsTheChosenIndexesFromTheChosenRecords) {
   Contents expected = before;
   std::vector<std::string> replaced;
   for (const IndexFile& index : c.Rebuilt) {
-    expected[std::string(index.Name) + ".bak"] = before.at(index.Name);
+    expected[BackupOf(index.Name)] = before.at(index.Name);
     replaced.push_back(index.Name);
   }
   EXPECT_TRUE(SameFiles(expected, after, replaced));
@@ -518,10 +522,11 @@ TEST_F(RebuildFixture, SaysEachPathWithOneSeparatorAndKeepsTheNamesCase) {
   const RunResult run = Stockdb({"rebuild", db_ + "/", "--index", "code"});
   ASSERT_TRUE(run.Exited(0)) << run.Describe();
   EXPECT_EQ(run.Stdout.rfind(db_ + "/CODEX.IDX: rebuilt from 60 records: ", 0), 0u) << run.Stdout;
-  EXPECT_NE(run.Stdout.find("; the old index is kept as " + db_ + "/CODEX.IDX.bak\n"), std::string::npos)
+  EXPECT_NE(run.Stdout.find("\nstockdb rebuild: the old " + db_ + "/CODEX.IDX is kept as " + db_ + "/CODEX.BAK\n"),
+            std::string::npos)
       << run.Stdout;
   EXPECT_EQ((run.Stdout + run.Stderr).find("//"), std::string::npos) << run.Describe();
-  EXPECT_TRUE(fs::exists(db_ + "/CODEX.IDX.bak"));
+  EXPECT_TRUE(fs::exists(db_ + "/CODEX.BAK"));
 }
 
 // --- 3. failures on the way leave the old index as it was
@@ -621,8 +626,8 @@ TEST_F(RebuildFixture, ForceSaysWhyAnEarlierBackupCannotBeRemoved) {
 
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(failing.Failed(), 1);
-  EXPECT_EQ(run.Err, "stockdb rebuild: cannot keep the old index as " + db_ + "/typex.idx.bak: " +
-                         std::strerror(EIO) + "; " + db_ + "/typex.idx is unchanged\n");
+  EXPECT_EQ(run.Err, "stockdb rebuild: cannot keep " + db_ + "/typex.idx as " + db_ + "/typex.bak: " +
+                         std::strerror(EIO) + "; nothing was changed\n");
   EXPECT_TRUE(SameFiles(before, ReadDirectory(db_)));
 }
 

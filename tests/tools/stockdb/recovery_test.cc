@@ -18,10 +18,10 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/stockdb/database/database.h"
-#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/mtools.h"
-#include "tools/stockdb/writing/put_in_place.h"
+#include "tools/stockdb/writing/replacement.h"
 #include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
@@ -66,7 +66,9 @@ class RecoveryTest : public testing::Test {
   // The database with the old files (or none), the new ones beside them
   // under temporary names, the journal written, and the first `placed`
   // put in place as a run does it: the old kept by a hard link, the new
-  // renamed over it.
+  // renamed over it. The backups are named as stockdb before the one
+  // backup rule named them (stockdat.dta.bak): a journal an older stockdb
+  // left is turned back the same, as it names every file it touched.
   void Interrupt(size_t placed, bool hadOld) {
     fs::create_directories(db_);
     std::vector<JournalEntry> entries;
@@ -103,12 +105,13 @@ class RecoveryTest : public testing::Test {
 // touched, and the failure says so in its own words, not an error number's.
 TEST_F(RecoveryTest, ANameTheJournalCannotHoldIsSaidAsSuch) {
   fs::create_directories(db_);
-  const stockdb::Replacement replacements[] = {{db_ + "/.new", db_ + "/stockdat.dta", db_ + "/stockdat.dta\tbak"}};
-  base::Status notFlushed;
-  const stockdb::PutInPlaceResult put = stockdb::PutInPlace(replacements, db_, false, &notFlushed);
+  const stockdb::StagedFile files[] = {{db_ + "/.new", "stockdat\tdta"}};
+  stockdb::DirectoryPlace place(db_);
+  const stockdb::ReplaceResult put = stockdb::ReplaceFiles(place, files, false);
 
-  EXPECT_FALSE(put.Failure.IsOk());
-  EXPECT_EQ(stockdb::JournalFailure(put), "cannot write the journal " + put.Journal + ": a name the journal cannot hold");
+  EXPECT_EQ(put.Failed, stockdb::ReplaceResult::Step::kWritingJournal);
+  EXPECT_EQ(stockdb::DescribeReplacement(put).Failure,
+            "cannot write the journal " + db_ + "/stockdb.jnl: a name the journal cannot hold; nothing was changed");
   EXPECT_TRUE(NamesIn(db_).empty());
 }
 
@@ -222,8 +225,7 @@ TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
     tool("mcopy", {fresh_ + "/" + std::string(stockdb::SpecOf(id).Name), "::/" + stem + ".NEW"});
     entries.push_back({stem + ".NEW", name, stem + ".BAK", true});
   }
-  std::string error;
-  ASSERT_TRUE(stockdb::WriteImageJournal(target, entries, &error)) << error;
+  ASSERT_TRUE(stockdb::ImagePlace(target).WriteJournal(stockdb::kImageJournalName, entries).IsOk());
   for (size_t i = 0; i < 2; ++i) {
     tool("mren", {"::/" + entries[i].Target, "::/" + entries[i].Backup});
     tool("mren", {"::/" + entries[i].Temporary, "::/" + entries[i].Target});
@@ -238,7 +240,7 @@ TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
   }
   std::string name;
   std::string text;
-  stockdb::ImageJournalPlace journal(target);
+  stockdb::ImagePlace journal(target);
   EXPECT_TRUE(journal.ReadJournal(&name, &text).IsOk());
   EXPECT_EQ(name, "");
   for (const JournalEntry& e : entries) {

@@ -25,7 +25,7 @@
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export.h"
 #include "tools/stockdb/exchange/import.h"
-#include "tools/stockdb/writing/image_journal.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
@@ -236,8 +236,9 @@ TEST_F(ReportsAfterInterruptionTest, AJournalInADiskImageKeepsTheReportsFromRead
   const stockdb::DatabasePlace located = stockdb::LocateDatabase(place);
   ASSERT_EQ(located.What, stockdb::DatabasePlace::Kind::kImage);
   const stockdb::JournalEntry entries[] = {{"STOCKDAT.NEW", "STOCKDAT.DTA", "STOCKDAT.BAK", true}};
-  std::string error;
-  ASSERT_TRUE(stockdb::WriteImageJournal({place, located.Image, located.VolumeOffset}, entries, &error)) << error;
+  ASSERT_TRUE(stockdb::ImagePlace({place, located.Image, located.VolumeOffset})
+                  .WriteJournal(stockdb::kImageJournalName, entries)
+                  .IsOk());
   const std::string imageBytes = ReadFile(image);
   testing_support::SetOldModificationTime(image);
 

@@ -107,8 +107,8 @@ TEST_F(StockdbDosDataTest, RebuildWritesTheIndexesUnderTheNamesTheDiskHas) {
   const RunResult rebuilt = Run({"rebuild", db_});
   ASSERT_TRUE(rebuilt.Exited(0)) << rebuilt.Describe();
   EXPECT_NE(rebuilt.Stdout.find(db_ + "/CODEX.IDX: rebuilt from 120 records"), std::string::npos) << rebuilt.Stdout;
-  EXPECT_EQ(NamesIn(db_), (std::vector<std::string>{"CODEX.IDX", "CODEX.IDX.bak", "DESCX.IDX", "DESCX.IDX.bak",
-                                                     "STOCKDAT.DTA", "TYPEX.IDX", "TYPEX.IDX.bak"}));
+  EXPECT_EQ(NamesIn(db_), (std::vector<std::string>{"CODEX.BAK", "CODEX.IDX", "DESCX.BAK", "DESCX.IDX",
+                                                     "STOCKDAT.DTA", "TYPEX.BAK", "TYPEX.IDX"}));
   ExpectReadAsBefore();
 }
 

@@ -30,14 +30,13 @@
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
 #include "tools/stockdb/writing/file_steps.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/leftovers.h"
-#include "tools/stockdb/writing/image_writer.h"
+#include "tools/stockdb/writing/new_file.h"
 #include "tools/stockdb/exchange/import_sources.h"
 #include "tools/stockdb/exchange/new_data_file.h"
 #include "tools/stockdb/per_kind_limit.h"
-#include "tools/stockdb/writing/private_directory.h"
-#include "tools/stockdb/writing/put_in_place.h"
-#include "tools/stockdb/writing/recovery.h"
+#include "tools/stockdb/writing/replacement.h"
 #include "tools/stockdb/exchange/text.h"
 
 namespace stockdb {
@@ -488,22 +487,19 @@ class KeyStore {
 
 class NewDatabase {
  public:
-  // `turnedBackBy`: the directory is the user's, where the next stockdb
-  // command turns back new files a failure left in place; not so a private
-  // one on the way into a disk image.
-  NewDatabase(std::string directory, std::FILE* err, bool turnedBackBy)
-      : directory_(std::move(directory)), err_(err), turnedBackBy_(turnedBackBy) {}
+  // The new files are written for `place`, each bound for its name in
+  // `targets`.
+  NewDatabase(Place& place, const PerFile<std::string>& targets, std::FILE* err)
+      : place_(place), targets_(targets), err_(err) {}
   ~NewDatabase() { Abandon(); }
 
   bool Begin() {
     for (FileId id : kAllFiles) {
-      const std::string name(SpecOf(id).Name);
       NewFile& f = files_[id];
-      if (const Status created = Fs().CreateTemporary(Join("." + name + ".import-"), &f.File, &f.Path);
-          !created.IsOk()) {
+      if (const Status created = CreateNewFile(place_, targets_[id], "import", &f); !created.IsOk()) {
         return Fail("cannot create a new file in " + Shown() + ": " + Describe(created));
       }
-      made_.push_back(f.Path);
+      made_.push_back(f.Staged.Path);
     }
     records_ = std::make_unique<NewDataFile>(*Data().File, Join(".import-waiting-"));
     return true;
@@ -539,71 +535,32 @@ class NewDatabase {
       if (!WriteIndex(index)) return false;
     }
     keys_ = KeyStore();
-    for (FileId id : kAllFiles) {
-      NewFile& f = files_[id];
-      // Each new file takes the mode and owner of the one it replaces, as a
-      // new file of its own would have where there is none.
-      std::string target;
-      const std::string wanted(SpecOf(id).Name);
-      platform::DosName name;
-      target = Join(platform::FindDosName(directory_.c_str(), wanted.c_str(), &name) == 0 ? name.Found : wanted);
-      if (const Status taken = TakeModeAndOwner(*f.File, target); !taken.IsOk()) {
-        return Fail("cannot set the mode of " + f.Path + ": " + Describe(taken));
+    // Each new file takes the mode and owner of the one it replaces, as a
+    // new file of its own would have where there is none.
+    for (NewFile& f : files_) {
+      if (const Status finished = FinishNewFile(place_, f); !finished.IsOk()) {
+        return Fail("cannot write " + f.Staged.Path + ": " + Describe(finished));
       }
-      if (const Status flushed = f.File->Sync(); !flushed.IsOk()) {
-        return Fail("cannot flush " + f.Path + ": " + Describe(flushed));
-      }
-      if (const Status closed = f.File->Close(); !closed.IsOk()) {
-        return Fail("cannot write " + f.Path + ": " + Describe(closed));
-      }
-      f.File.reset();
     }
     return true;
   }
 
-  // The new files in place of the old, each old one kept as NAME.bak: all
-  // or none (put_in_place.h).
-  bool Commit(std::FILE* out) {
-    std::vector<Replacement> replacements;
-    PerFile<bool> found{};
-    for (FileId id : kAllFiles) {
-      const std::string wanted(SpecOf(id).Name);
-      platform::DosName name;
-      found[id] = platform::FindDosName(directory_.c_str(), wanted.c_str(), &name) == 0;
-      const std::string target = Join(found[id] ? name.Found : wanted);
-      replacements.push_back({files_[id].Path, target, target + ".bak"});
-    }
-    Status notFlushed;
-    const PutInPlaceResult put = PutInPlace(replacements, directory_, true, &notFlushed);
-    if (!put.Failure.IsOk()) {
-      for (NewFile& f : files_) f.Path.clear();  // PutInPlace removed them
-      std::string message = JournalFailure(put);
-      if (message.empty()) {
-        const Replacement& r = replacements[put.Failed];
-        message = put.WhileKeeping ? "cannot keep " + r.Target + " as " + r.Backup + ": " + Describe(put.Failure)
-                                   : "cannot put the new " + std::string(SpecOf(kAllFiles[put.Failed]).Name) +
-                                         " in place of " + r.Target + ": " + Describe(put.Failure);
-      }
-      if (put.LeftNew.empty()) return Fail(message);
-      std::string left;
-      for (const std::string& target : put.LeftNew) left += (left.empty() ? "" : ", ") + target;
-      std::fprintf(err_,
-                   "stockdb import: %s; the new files already in place: %s (the old ones kept as NAME.bak); the "
-                   "other files are unchanged%s\n",
-                   message.c_str(), left.c_str(),
-                   turnedBackBy_ ? ("; " + TurnedBackByNextCommand(directory_)).c_str() : "");
+  // The new files in place of the old, all or none (replacement.h).
+  bool Commit(bool force, std::FILE* out) {
+    std::vector<StagedFile> staged;
+    for (const NewFile& f : files_) staged.push_back(f.Staged);
+    const ReplaceResult result = ReplaceFiles(place_, staged, force);
+    const ReplaceWords words = DescribeReplacement(result);
+    for (NewFile& f : files_) f.Staged.Path.clear();  // put in place, or taken away
+    if (!words.Failure.empty()) {
+      // What this run made besides (the waiting records) goes too; should
+      // any of it stay, the next command removes it.
+      NothingChanged("");
+      std::fprintf(err_, "stockdb import: %s\n", words.Failure.c_str());
       return false;
     }
-    for (size_t n = 0; n < replacements.size(); ++n) {
-      files_[kAllFiles[n]].Path.clear();
-      if (put.HadOld[n]) {
-        std::fprintf(out, "stockdb import: the old %s is kept as %s\n", replacements[n].Target.c_str(),
-                     replacements[n].Backup.c_str());
-      }
-    }
-    if (!notFlushed.IsOk()) {
-      std::fprintf(err_, "stockdb import: %s\n", DirectoryNotFlushed(directory_, notFlushed).c_str());
-    }
+    for (const std::string& line : words.Kept) std::fprintf(out, "stockdb import: %s\n", line.c_str());
+    if (!words.Warning.empty()) std::fprintf(err_, "stockdb import: %s\n", words.Warning.c_str());
     return true;
   }
 
@@ -614,7 +571,7 @@ class NewDatabase {
       f.File.reset();
       // Best effort after a failure said already: a file left behind is a
       // leftover the next command removes.
-      if (!f.Path.empty()) Fs().Remove(f.Path).IgnoreError();
+      if (!f.Staged.Path.empty()) Fs().Remove(f.Staged.Path).IgnoreError();
       f = {};
     }
   }
@@ -634,20 +591,15 @@ class NewDatabase {
     return AfterTakingAway(left, Shown(), unchanged);
   }
 
-  std::string Shown() const { return directory_.empty() ? "." : directory_; }
+  std::string Shown() const { return place_.Name(); }
 
   // What check finds in the new files, found as they were written.
   const Findings& Found() const { return found_; }
 
  private:
-  struct NewFile {
-    std::unique_ptr<platform::File> File;
-    std::string Path;
-  };
-
   static platform::FileSystem& Fs() { return *platform::Files(); }
 
-  std::string Join(const std::string& name) const { return platform::JoinPath(directory_, name); }
+  std::string Join(const std::string& name) const { return platform::JoinPath(place_.StagingDirectory(), name); }
 
   static constexpr size_t kPendingBytes = size_t{1} << 20;
 
@@ -662,7 +614,7 @@ class NewDatabase {
       case NewDataFile::Step::kReadWaiting:
         return Fail("cannot read back a file in " + Shown() + ": " + Describe(result.Status));
       case NewDataFile::Step::kWriteData:
-        return Fail("cannot write " + Data().Path + ": " + Describe(result.Status));
+        return Fail("cannot write " + Data().Staged.Path + ": " + Describe(result.Status));
     }
     return false;
   }
@@ -740,16 +692,16 @@ class NewDatabase {
                     std::to_string(format::MostEntries(format::MaxTreeDepth)) +
                     " that three index levels hold, the most the reports follow");
       }
-      return Fail("cannot write " + f.Path + ": " +
+      return Fail("cannot write " + f.Staged.Path + ": " +
                   std::strerror(written.KindOf() == Status::Kind::kInvalid ? EINVAL : written.Errno()));
     }
     check.Finish(result.Shape.RootPage);
     return true;
   }
 
-  std::string directory_;
+  Place& place_;
+  const PerFile<std::string>& targets_;
   std::FILE* err_;
-  bool turnedBackBy_;
   NewFile& Data() { return files_[FileId::kData]; }
 
   PerFile<NewFile> files_;
@@ -834,50 +786,29 @@ long long CheckImportInput(platform::File* in, ImportFormat format, std::FILE* e
 namespace {
 
 // A database already at `where` is replaced only with --force: without it,
-// says so (naming the files `present` and where the old ones would have been
-// kept) and gives true.
-bool RefusesToReplace(const std::string& where, const std::string& present, const ImportOptions& options,
-                      const char* keptAs, std::FILE* err) {
+// says so (naming the files `present` and the backups the old ones would
+// have been kept as) and gives true.
+bool RefusesToReplace(const std::string& where, const std::vector<std::string>& present,
+                      const std::vector<std::string>& keptAs, const ImportOptions& options, std::FILE* err) {
   if (present.empty() || options.Force) return false;
+  std::string names;
+  std::string backups;
+  for (const std::string& name : present) names += (names.empty() ? "" : ", ") + name;
+  for (const std::string& name : keptAs) backups += (backups.empty() ? "" : ", ") + BackupName(name);
   std::fprintf(err,
                "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as %s), or "
                "import into another directory; nothing was changed\n",
-               where.c_str(), present.c_str(), keptAs);
+               where.c_str(), names.c_str(), backups.c_str());
   return true;
 }
 
-// The import into a directory of this machine; `shown` names it in what is
-// said (the image's place when the directory is only the way into one); then
-// the line that says what was done goes to `doneLine` instead of `out`, and
-// the database is checked in the image, not here.
-int ImportIntoDirectory(const std::string& directory, const std::string& shown, const ImportOptions& options,
-                        std::FILE* out, std::FILE* err, std::string* doneLine = nullptr) {
+// The import into `place`, each new file bound for its name in `targets`;
+// `leftovers` the directory whose leftovers go first (null: none). An
+// image's database is read back and checked where it now is: our reader
+// is how the reports will find it.
+int ImportInto(Place& place, const PerFile<std::string>& targets, const std::string* leftovers, bool readBack,
+               const ImportOptions& options, std::FILE* out, std::FILE* err) {
   const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
-  // The stock files already there, in any case of their names.
-  std::string present;
-  const Status making = platform::Files()->MakeDirectory(directory);
-  const bool made = making.IsOk();
-  if (!made && making.Errno() != EEXIST) {
-    std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(),
-                 base::Describe(making).c_str());
-    return 1;
-  }
-  // Before the new files, so that it goes after them.
-  const MadeDirectory madeHere(made ? directory : std::string());
-  for (const StockFileSpec& spec : StockFileSpecs()) {
-    platform::DosName name;
-    const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
-    if (found == 0 || found == platform::kNameNotUnique) present += (present.empty() ? "" : ", ") + std::string(name.Found);
-    // A look that fails says nothing of what is there: taken for "none",
-    // it would have the files replaced unasked.
-    if (found != 0 && found != platform::kNameNotUnique && found != ENOENT) {
-      std::fprintf(err, "stockdb import: cannot look for %.*s in %s: %s; nothing was changed\n",
-                   static_cast<int>(spec.Name.size()), spec.Name.data(), directory.c_str(), std::strerror(found));
-      return 1;
-    }
-  }
-  if (RefusesToReplace(directory, present, options, "NAME.bak", err)) return 1;
-
   std::unique_ptr<platform::File> in;
   if (format != ImportFormat::kSqlite) {
     const Status opened = options.From == "-" ? Status::Ok() : platform::Files()->OpenForReading(options.From, &in);
@@ -893,8 +824,8 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     return 1;
   }
 
-  RemoveLeftovers(directory, "import", out, err);
-  NewDatabase db(directory, err, shown.empty());
+  if (leftovers != nullptr) RemoveLeftovers(*leftovers, "import", out, err);
+  NewDatabase db(place, targets, err);
   if (!db.Begin()) return 1;
   Problems problems(options.From == "-" ? "standard input" : options.From, err);
   int64_t items = 0;
@@ -923,54 +854,87 @@ int ImportIntoDirectory(const std::string& directory, const std::string& shown, 
     return 1;
   }
   int64_t freeCount = 0;
-  if (!db.Complete(&freeCount) || !db.Commit(out)) return 1;
-  const std::string done = "stockdb import: " + std::to_string(items) + " items into " +
-                           (shown.empty() ? db.Shown() : shown) + ", " + std::to_string(freeCount) + " free records";
-  // Into an image that is said, and the database checked, once the files
-  // are there.
-  if (!shown.empty()) {
-    *doneLine = done;
-    return 0;
-  }
-  std::fprintf(out, "%s\n", done.c_str());
+  if (!db.Complete(&freeCount) || !db.Commit(options.Force, out)) return 1;
+  std::fprintf(out, "stockdb import: %lld items into %s, %lld free records\n", static_cast<long long>(items),
+               db.Shown().c_str(), static_cast<long long>(freeCount));
   // The new files were checked as they were written: each record's keyed
   // fields as it was built, each index page as the tree writer finished it
   // (tree_check.h), against the records and keys just built.
-  std::fprintf(out, "stockdb check: %s\n", SummaryLine(db.Found()).c_str());
-  if (db.Found().TotalErrors() == 0) return 0;
+  if (readBack) {
+    const Database written = OpenDatabase(place.Name());
+    const CheckResult check = CheckDatabase(written, kFindingsPerKind);
+    std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
+    if (check.Found.TotalErrors() == 0 && written.ImageProblem.empty()) return 0;
+  } else {
+    std::fprintf(out, "stockdb check: %s\n", SummaryLine(db.Found()).c_str());
+    if (db.Found().TotalErrors() == 0) return 0;
+  }
   std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
                db.Shown().c_str());
   return 1;
 }
 
-// The import into a directory of a disk image: into a private directory of
-// this machine first, where it is written and checked as any import, then
-// into the image beside the old files (image_writer.h).
-int ImportIntoImage(const std::string& argument, const DatabasePlace& place, const ImportOptions& options,
-                    std::FILE* out, std::FILE* err) {
-  const Database old = OpenDatabase(argument);
-  std::string present;
-  for (const StockFile& file : old.Files) {
-    if (file.Present) present += (present.empty() ? "" : ", ") + std::string(file.Spec->Name);
-  }
-  if (RefusesToReplace(argument, present, options, "NAME.BAK in the image", err)) return 1;
-  const ImageTarget target{argument, place.Image, place.VolumeOffset};
-  if (!MayWriteIntoImage(target, kAllFiles, {"import", options.Force, ""}, err)) return 1;
-  PrivateDirectory work;
-  if (const Status made = work.Make(); !made.IsOk()) {
-    std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
-                 work.Path().c_str(), base::Describe(made).c_str());
+// The import into a directory of this machine, made when missing.
+int ImportIntoDirectory(const std::string& directory, const ImportOptions& options, std::FILE* out,
+                        std::FILE* err) {
+  const Status making = platform::Files()->MakeDirectory(directory);
+  const bool made = making.IsOk();
+  if (!made && making.Errno() != EEXIST) {
+    std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(),
+                 base::Describe(making).c_str());
     return 1;
   }
-  ImportOptions fresh = options;
-  fresh.Force = false;
-  std::string done;
-  if (const int status = ImportIntoDirectory(work.Path(), argument, fresh, out, err, &done); status != 0) {
-    return status;
+  // Before the new files, so that it goes after them.
+  const MadeDirectory madeHere(made ? directory : std::string());
+  // The stock files already there, in any case of their names, which the
+  // new ones take.
+  std::vector<std::string> present;
+  PerFile<std::string> targets;
+  for (const StockFileSpec& spec : StockFileSpecs()) {
+    platform::DosName name;
+    const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
+    if (found == 0 || found == platform::kNameNotUnique) present.emplace_back(name.Found);
+    targets[spec.Id] = found == 0 ? std::string(name.Found) : std::string(spec.Name);
+    // A look that fails says nothing of what is there: taken for "none",
+    // it would have the files replaced unasked.
+    if (found != 0 && found != platform::kNameNotUnique && found != ENOENT) {
+      std::fprintf(err, "stockdb import: cannot look for %.*s in %s: %s; nothing was changed\n",
+                   static_cast<int>(spec.Name.size()), spec.Name.data(), directory.c_str(), std::strerror(found));
+      return 1;
+    }
   }
-  std::vector<NewStockFile> files;
-  for (FileId id : kAllFiles) files.push_back({id, platform::JoinPath(work.Path(), SpecOf(id).Name)});
-  return WriteIntoImage(target, files, {"import", options.Force, done}, out, err);
+  if (RefusesToReplace(directory, present, present, options, err)) return 1;
+  DirectoryPlace place(directory);
+  return ImportInto(place, targets, &directory, false, options, out, err);
+}
+
+// The import into a directory of a disk image: the new files written and
+// checked in a private directory of this machine, then put into the image
+// beside the old ones (image_place.h).
+int ImportIntoImage(const std::string& argument, const DatabasePlace& located, const ImportOptions& options,
+                    std::FILE* out, std::FILE* err) {
+  const Database old = OpenDatabase(argument);
+  std::vector<std::string> present;
+  std::vector<std::string> keptAs;
+  PerFile<std::string> targets;
+  for (const StockFile& file : old.Files) {
+    targets[file.Spec->Id] = DosFileName(file.Spec->Id);
+    if (!file.Present) continue;
+    present.emplace_back(file.Spec->Name);
+    keptAs.push_back(targets[file.Spec->Id]);
+  }
+  if (RefusesToReplace(argument, present, keptAs, options, err)) return 1;
+  ImagePlace place({argument, located.Image, located.VolumeOffset});
+  if (const Status may = place.MayWrite(kAllFiles, options.Force, "import"); !may.IsOk()) {
+    std::fprintf(err, "stockdb import: %s\n", base::Describe(may).c_str());
+    return 1;
+  }
+  if (const Status made = place.MakeStaging(); !made.IsOk()) {
+    std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
+                 place.StagingDirectory().c_str(), base::Describe(made).c_str());
+    return 1;
+  }
+  return ImportInto(place, targets, nullptr, true, options, out, err);
 }
 
 }  // namespace
@@ -984,7 +948,7 @@ int RunImport(const std::string& directory, const ImportOptions& options, std::F
     }
     return ImportIntoImage(directory, place, options, out, err);
   }
-  return ImportIntoDirectory(directory, "", options, out, err);
+  return ImportIntoDirectory(directory, options, out, err);
 }
 
 }  // namespace stockdb

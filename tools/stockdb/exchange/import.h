@@ -19,8 +19,9 @@
 // All or nothing: every error is listed (at most 20 of a kind, then a
 // count) and nothing is written. The data file and the three indexes (the
 // tree writer's, as rebuild writes them) are written beside their final
-// names, flushed, and only when all four are complete renamed into place,
-// old files kept as NAME.bak. The new files are checked as they are
+// names (new_file.h), flushed, and only when all four are complete put in
+// place by the one replacement (replacement.h), the old files kept as
+// STOCKDAT.BAK, CODEX.BAK, ... (stockdat.bak beside lower-case names). The new files are checked as they are
 // written, for what stockdb check would find in them, which is then said.
 #pragma once
 
@@ -39,7 +40,7 @@ using ImportFormat = ExportFormat;
 struct ImportOptions {
   std::string From;                    // the input file; "-" standard input (CSV or JSON)
   std::optional<ImportFormat> Format;  // unset: from From's extension (.csv, .json/.jsonl, .db/.sqlite)
-  bool Force = false;                  // replace the stock files DIR holds, keeping them as NAME.bak
+  bool Force = false;                  // replace the stock files DIR holds, keeping them as STOCKDAT.BAK, ...
 };
 
 // The format a file name implies; nothing when its extension says none.

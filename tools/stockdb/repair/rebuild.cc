@@ -16,12 +16,12 @@
 #include "platform/path.h"
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/writing/file_steps.h"
-#include "tools/stockdb/writing/image_writer.h"
-#include "tools/stockdb/writing/leftovers.h"
 #include "tools/stockdb/repair/index_walk.h"
-#include "tools/stockdb/writing/private_directory.h"
-#include "tools/stockdb/writing/put_in_place.h"
-#include "tools/stockdb/writing/recovery.h"
+#include "tools/stockdb/writing/image_place.h"
+#include "tools/stockdb/writing/journal.h"
+#include "tools/stockdb/writing/leftovers.h"
+#include "tools/stockdb/writing/new_file.h"
+#include "tools/stockdb/writing/replacement.h"
 
 namespace stockdb {
 namespace {
@@ -37,7 +37,7 @@ using base::Describe;
 
 struct Written {
   IndexId Index = IndexId::kCode;
-  std::string TemporaryPath;
+  StagedFile Staged;
   format::TreeShape Shape;
   int64_t Entries = 0;
 };
@@ -48,12 +48,35 @@ class Rebuilder {
       : directory_(directory), options_(options), out_(out), err_(err), db_(std::move(db)) {}
 
   int Run() {
-    if (db_.IsImage) return RunOnImage();
-    if (const std::vector<std::string> clashes = NameClashes(db_); !clashes.empty()) {
-      for (const std::string& line : clashes) Say(line);
-      return 1;
+    std::unique_ptr<Place> place;
+    ImagePlace* image = nullptr;  // the place, when it is an image's
+    if (db_.IsImage) {
+      const DatabasePlace located = LocateDatabase(directory_);
+      if (located.What != DatabasePlace::Kind::kImage) {
+        Say(located.Problem + "; nothing was changed");
+        return 1;
+      }
+      // Rebuilt from the database as our reader finds it, the new indexes
+      // written in a private directory of this machine, then put into the
+      // image beside the old ones (image_place.h).
+      place = std::make_unique<ImagePlace>(ImageTarget{directory_, located.Image, located.VolumeOffset});
+      image = static_cast<ImagePlace*>(place.get());
+      std::vector<FileId> rebuilt;
+      for (IndexId i : kAllIndexes) {
+        if (options_.Indexes[i]) rebuilt.push_back(FileOf(i));
+      }
+      if (const Status may = image->MayWrite(rebuilt, options_.Force, "rebuild"); !may.IsOk()) {
+        Say(Describe(may));
+        return 1;
+      }
+    } else {
+      if (const std::vector<std::string> clashes = NameClashes(db_); !clashes.empty()) {
+        for (const std::string& line : clashes) Say(line);
+        return 1;
+      }
+      if (!Writable()) return 1;
+      place = std::make_unique<DirectoryPlace>(directory_);
     }
-    if (!Writable()) return 1;
     const StockFile& data = db_.Data();
     if (!data.Usable()) {
       Findings found;
@@ -63,76 +86,44 @@ class Rebuilder {
       return 1;
     }
     if (!ChooseRecords()) return 1;
-    for (IndexId i : kAllIndexes) {
-      if (!options_.Indexes[i]) continue;
-      const std::string backup = db_.Index(i).Path + ".bak";
-      if (!options_.Force && Exists(backup)) {
-        Say(backup + " exists, from an earlier rebuild: move it away, or say --force to replace it; nothing was changed");
-        return 1;
+    if (image == nullptr) {
+      for (IndexId i : kAllIndexes) {
+        if (!options_.Indexes[i]) continue;
+        const std::string backup = place->Shown(BackupName(Target(i)));
+        if (!options_.Force && Exists(backup)) {
+          Say(backup + " exists, from an earlier rebuild, import or copy: move it away, or say --force to replace "
+              "it; nothing was changed");
+          return 1;
+        }
       }
+      RemoveLeftovers(directory_, "rebuild", out_, err_);
+    } else if (const Status made = image->MakeStaging(); !made.IsOk()) {
+      Say("cannot make a directory to write the new files in (" + place->StagingDirectory() + "): " + Describe(made) +
+          "; nothing was changed");
+      return 1;
     }
-    RemoveLeftovers(directory_, "rebuild", out_, err_);
     // Every new index written and read back before any is put in place, and
     // then all put in place or none.
     std::vector<Written> written;
     for (IndexId i : kAllIndexes) {
-      if (options_.Indexes[i] && !WriteIndex(i, written)) {
+      if (options_.Indexes[i] && !WriteIndex(*place, i, written)) {
         // Best effort after a failure said already: a file left behind is
         // a leftover the next command removes.
-        for (const Written& w : written) platform::Files()->Remove(w.TemporaryPath).IgnoreError();
+        for (const Written& w : written) platform::Files()->Remove(w.Staged.Path).IgnoreError();
         return 1;
       }
     }
-    if (!PutInPlace(written)) return 1;
+    if (!Replace(*place, written)) return 1;
     return Verify();
   }
 
  private:
   void Say(const std::string& line) { std::fprintf(err_, "stockdb rebuild: %s\n", line.c_str()); }
 
-  // A database in a disk image is rebuilt in a private directory of this
-  // machine, from a copy of its files, and the new indexes then go into the
-  // image beside the old ones (image_writer.h).
-  int RunOnImage() {
-    const DatabasePlace place = LocateDatabase(directory_);
-    if (place.What != DatabasePlace::Kind::kImage) {
-      Say(place.Problem + "; nothing was changed");
-      return 1;
-    }
-    const ImageTarget target{directory_, place.Image, place.VolumeOffset};
-    std::vector<FileId> rebuilt;
-    for (IndexId i : kAllIndexes) {
-      if (options_.Indexes[i]) rebuilt.push_back(FileOf(i));
-    }
-    if (!MayWriteIntoImage(target, rebuilt, {"rebuild", options_.Force, ""}, err_)) return 1;
-    PrivateDirectory work;
-    if (const Status made = work.Make(); !made.IsOk()) {
-      Say("cannot make a directory to rebuild in (" + work.Path() + "): " + Describe(made) + "; nothing was changed");
-      return 1;
-    }
-    for (const StockFile& file : db_.Files) {
-      if (!file.Present) continue;
-      const std::string path = platform::JoinPath(work.Path(), file.Spec->Name);
-      if (const Status copied = WriteNewFile(path, file.Bytes(), 0600); !copied.IsOk()) {
-        Say("cannot copy " + file.Path + " out of the image into " + path + ": " + Describe(copied) +
-            "; nothing was changed");
-        return 1;
-      }
-    }
-    RebuildOptions inner = options_;
-    inner.Force = true;  // the work directory's own .bak files are nobody's
-    Rebuilder rebuilder(work.Path(), OpenDatabase(work.Path()), inner, out_, err_);
-    rebuilder.shownImage_ = directory_;
-    if (const int status = rebuilder.Run(); status != 0) return status;
-    std::vector<NewStockFile> files;
-    for (FileId id : rebuilt) files.push_back({id, platform::JoinPath(work.Path(), SpecOf(id).Name)});
-    return WriteIntoImage(target, files, {"rebuild", options_.Force, ""}, out_, err_);
-  }
-
-  // How a file is named in what is said: its path, or its place in the image
-  // the work directory stands for.
-  std::string Shown(const StockFile& file) const {
-    return shownImage_.empty() ? file.Path : fat::JoinImagePath(shownImage_, DosFileName(file.Spec->Id));
+  // The index's name in its place: as the directory has it, or the DOS
+  // name in an image.
+  std::string Target(IndexId i) const {
+    return db_.IsImage ? DosFileName(FileOf(i)) : NameInDirectory(db_.Index(i).Path);
   }
 
   // A rebuild replaces index files in their directory: a database that may
@@ -239,72 +230,44 @@ class Rebuilder {
   }
 
   // Writes index i anew beside the old one and reads it back.
-  bool WriteIndex(IndexId i, std::vector<Written>& all) {
+  bool WriteIndex(const Place& place, IndexId i, std::vector<Written>& all) {
     const StockFile& file = db_.Index(i);
     const std::vector<format::TreeEntry> entries = EntriesInKeyOrder(file);
     Written written;
     written.Index = i;
-    if (!WriteNewIndex(file, entries, written)) return false;
+    if (!WriteNewIndex(place, file, entries, written)) return false;
     all.push_back(written);
-    if (!ReadsBackAsWritten(i, written.TemporaryPath, entries)) {
-      Say("the new index " + written.TemporaryPath + " does not read back as written; " + file.Path +
+    if (!ReadsBackAsWritten(i, written.Staged.Path, entries)) {
+      Say("the new index " + written.Staged.Path + " does not read back as written; " + file.Path +
           " is unchanged");
       return false;
     }
-    if (options_.AfterWrite) options_.AfterWrite(written.TemporaryPath);
+    if (options_.AfterWrite) options_.AfterWrite(written.Staged.Path);
     return true;
   }
 
-  // Each old index kept as NAME.bak, then the new one renamed over it; a
-  // failure turns back those already in place (put_in_place.h).
-  bool PutInPlace(const std::vector<Written>& written) {
-    std::vector<Replacement> replacements;
+  // The new indexes in place of the old, all or none (replacement.h).
+  bool Replace(Place& place, const std::vector<Written>& written) {
+    std::vector<StagedFile> files;
     for (const Written& w : written) {
-      const std::string& path = db_.Index(w.Index).Path;
-      replacements.push_back({w.TemporaryPath, path, path + ".bak"});
+      files.push_back(w.Staged);
       // Windows replaces no file while a view of it is open: the old
       // index's bytes are let go of, only its name is used from here on.
       db_.Files[FileOf(w.Index)].Image = FileImage();
     }
-    Status notFlushed;
-    const PutInPlaceResult put = stockdb::PutInPlace(replacements, directory_, options_.Force, &notFlushed);
-    if (!put.Failure.IsOk()) {
-      const std::string rest = put.LeftNew.empty() ? std::string() : LeftNewWords(put.LeftNew);
-      if (const std::string journal = JournalFailure(put); !journal.empty()) {
-        Say(journal + (put.LeftNew.empty() ? "; the old indexes are unchanged" : rest));
-        return false;
-      }
-      const Replacement& r = replacements[put.Failed];
-      if (put.WhileKeeping) {
-        Say("cannot keep the old index as " + r.Backup + ": " + Describe(put.Failure) + "; " + r.Target +
-            " is unchanged" + rest);
-      } else {
-        Say("cannot put the new index in place of " + r.Target + ": " + Describe(put.Failure) + "; it is unchanged" +
-            rest);
-      }
+    const ReplaceWords words = DescribeReplacement(ReplaceFiles(place, files, options_.Force));
+    if (!words.Failure.empty()) {
+      Say(words.Failure);
       return false;
     }
-    for (size_t n = 0; n < written.size(); ++n) {
-      const Written& w = written[n];
-      const StockFile& file = db_.Index(w.Index);
-      const bool hadOld = put.HadOld[n];
-      std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d%s\n",
-                   Shown(file).c_str(), static_cast<long long>(w.Entries), w.Shape.PageCount, w.Shape.Depth,
-                   w.Shape.RootPage,
-                   hadOld && shownImage_.empty() ? ("; the old index is kept as " + file.Path + ".bak").c_str() : "");
+    for (const Written& w : written) {
+      std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d\n",
+                   place.Shown(w.Staged.Target).c_str(), static_cast<long long>(w.Entries), w.Shape.PageCount,
+                   w.Shape.Depth, w.Shape.RootPage);
     }
-    if (!notFlushed.IsOk()) Say(DirectoryNotFlushed(directory_, notFlushed));
+    for (const std::string& line : words.Kept) std::fprintf(out_, "stockdb rebuild: %s\n", line.c_str());
+    if (!words.Warning.empty()) Say(words.Warning);
     return true;
-  }
-
-  // What a failure that could not be turned back left: which indexes are
-  // the new ones, each old one in its .bak, and what puts them back (the
-  // image's own words say that for a database in an image).
-  std::string LeftNewWords(const std::vector<std::string>& left) const {
-    std::string names;
-    for (const std::string& name : left) names += (names.empty() ? "" : ", ") + name;
-    return "; but the new " + names + " could not be turned back, the old kept as NAME.bak" +
-           (shownImage_.empty() ? "; " + TurnedBackByNextCommand(directory_) : std::string());
   }
 
   // The index's entries for the records in use: each key the record's field,
@@ -324,28 +287,24 @@ class Rebuilder {
     return entries;
   }
 
-  bool WriteNewIndex(const StockFile& file, std::span<const format::TreeEntry> entries, Written& written) {
-    platform::FileSystem& files = *platform::Files();
-    const std::string name(file.Spec->Name);
-    const std::string prefix = platform::JoinPath(directory_, "." + name + ".rebuild-");
-    std::unique_ptr<platform::File> out;
-    std::string path;
-    if (const Status created = files.CreateTemporary(prefix, &out, &path); !created.IsOk()) {
+  bool WriteNewIndex(const Place& place, const StockFile& file, std::span<const format::TreeEntry> entries,
+                     Written& written) {
+    NewFile out;
+    if (const Status created = CreateNewFile(place, Target(written.Index), "rebuild", &out); !created.IsOk()) {
       Say("cannot create a new index beside " + file.Path + ": " + Describe(created) + "; it is unchanged");
       return false;
     }
+    const std::string& path = out.Staged.Path;
     format::TreeResult result;
-    Status status = WriteIndexFile(*out, file.Spec->KeyLength, entries, &result);
+    Status status = WriteIndexFile(*out.File, file.Spec->KeyLength, entries, &result);
     if (status.KindOf() == Status::Kind::kInvalid) status = Status::System(EINVAL, "write", path);
-    if (status.IsOk()) status = TakeModeAndOwner(*out, file.Path);
-    if (status.IsOk()) status = out->Sync();
-    if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
+    if (Status finished = FinishNewFile(place, out); status.IsOk()) status = std::move(finished);
     if (!status.IsOk()) {
-      files.Remove(path).IgnoreError();  // best effort, as above
+      platform::Files()->Remove(path).IgnoreError();  // best effort, as above
       Say("cannot write the new index " + path + ": " + Describe(status) + "; " + file.Path + " is unchanged");
       return false;
     }
-    written.TemporaryPath = path;
+    written.Staged = out.Staged;
     written.Shape = result.Shape;
     written.Entries = static_cast<int64_t>(entries.size());
     return true;
@@ -383,12 +342,10 @@ class Rebuilder {
 
   // The database as check now finds it.
   int Verify() {
-    // Into an image the check is the image's, once the files are there.
-    if (!shownImage_.empty()) return 0;
     const Database db = OpenDatabase(directory_);
     const CheckResult again = CheckDatabase(db, kFindingsPerKind);
     std::fprintf(out_, "stockdb check: %s\n", SummaryLine(again.Found).c_str());
-    if (again.Found.TotalErrors() == 0) return 0;
+    if (again.Found.TotalErrors() == 0 && db.ImageProblem.empty()) return 0;
     Say("the new indexes are in place, but the database still has errors; stockdb check " + directory_ +
         " names them");
     return 1;
@@ -400,7 +357,6 @@ class Rebuilder {
   std::FILE* err_;
   Database db_;
   std::vector<bool> inUse_;
-  std::string shownImage_;  // the image place a work directory stands for
 };
 
 }  // namespace

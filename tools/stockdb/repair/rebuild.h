@@ -6,10 +6,11 @@
 // order. The new file is a tree a maintaining program can go on inserting
 // into (format/tree_writer.h) with a new index's header and the root set.
 //
-// Nothing is replaced unsafely: the data file is only read; the new index is
-// written beside the old one under a temporary name and flushed to disk, the
-// old one is kept as NAME.bak, and only then is the new one renamed into
-// place. Any failure before that rename leaves the old index as it was.
+// Nothing is replaced unsafely: the data file is only read; the new indexes
+// are written and flushed beside the old ones (new_file.h), and put in
+// place by the one replacement (replacement.h), the old ones kept as
+// CODEX.BAK, ... (codex.bak beside lower-case names). Any failure leaves
+// the old indexes as they were.
 #pragma once
 
 #include <cstdio>
@@ -29,7 +30,7 @@ enum class RecordSource {
 struct RebuildOptions {
   PerIndex<bool> Indexes = {true, true, true};  // which are rebuilt
   RecordSource Records = RecordSource::kIntactIndexes;
-  bool Force = false;  // replace an existing NAME.bak
+  bool Force = false;  // replace an existing backup (CODEX.BAK, ...)
   // Called once the new index is written and flushed, before anything is
   // renamed: where a test stands in for a process killed at that moment.
   std::function<void(const std::string& temporaryPath)> AfterWrite;

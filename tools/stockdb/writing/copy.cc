@@ -12,11 +12,10 @@
 #include "tools/stockdb/repair/check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/writing/file_steps.h"
-#include "tools/stockdb/writing/image_writer.h"
+#include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/leftovers.h"
-#include "tools/stockdb/writing/private_directory.h"
-#include "tools/stockdb/writing/put_in_place.h"
-#include "tools/stockdb/writing/recovery.h"
+#include "tools/stockdb/writing/new_file.h"
+#include "tools/stockdb/writing/replacement.h"
 
 namespace stockdb {
 namespace {
@@ -84,30 +83,29 @@ class Copier {
     return true;
   }
 
-  int IntoImage(const DatabasePlace& place) {
+  int IntoImage(const DatabasePlace& located) {
     if (RefusedForFilesThere(OpenDatabase(destination_))) return 1;
-    const ImageTarget target{destination_, place.Image, place.VolumeOffset};
-    if (!MayWriteIntoImage(target, kAllFiles, {"copy", options_.Force, ""}, err_)) return 1;
-    PrivateDirectory work;
-    if (const Status made = work.Make(); !made.IsOk()) {
-      Say("cannot make a directory to copy through (" + work.Path() + "): " + Describe(made) + "; nothing was changed");
+    ImagePlace place({destination_, located.Image, located.VolumeOffset});
+    if (const Status may = place.MayWrite(kAllFiles, options_.Force, "copy"); !may.IsOk()) {
+      Say(Describe(may));
       return 1;
     }
-    std::vector<NewStockFile> files;
+    if (const Status made = place.MakeStaging(); !made.IsOk()) {
+      Say("cannot make a directory to write the new files in (" + place.StagingDirectory() + "): " + Describe(made) +
+          "; nothing was changed");
+      return 1;
+    }
+    std::vector<StagedFile> files;
     for (const StockFile& file : from_.Files) {
-      const std::string path = platform::JoinPath(work.Path(), file.Spec->Name);
-      if (const Status written = WriteNewFile(path, file.Bytes(), 0600); !written.IsOk()) {
-        Say("cannot write " + path + ": " + Describe(written) + "; nothing was changed");
+      StagedFile staged;
+      if (const Status written = WriteNewFileFor(place, DosFileName(file.Spec->Id), "copy", file.Bytes(), &staged);
+          !written.IsOk()) {
+        Say(NotWritten(place, staged, written) + "nothing was changed");
         return 1;
       }
-      files.push_back({file.Spec->Id, path});
+      files.push_back(staged);
     }
-    // The writer reads back what it put in, compares it byte for byte with
-    // these files, and checks the database there.
-    return WriteIntoImage(target, files,
-                          {"copy", options_.Force, "stockdb copy: " + source_ + " into " + destination_ +
-                                                       ", each file read back the same"},
-                          out_, err_);
+    return Replace(place, files, false);
   }
 
   int IntoDirectory() {
@@ -125,15 +123,16 @@ class Copier {
     }
     if (RefusedForFilesThere(there)) return 1;
     RemoveLeftovers(destination_, "copy", out_, err_);
+    DirectoryPlace place(destination_);
     // Each new file beside its final name first: a failure on the way
     // leaves no half-written stock file.
-    std::vector<Replacement> replacements;
+    std::vector<StagedFile> files;
     // The new files taken away, and what could not be, for the line that
     // would otherwise say nothing was changed.
     const auto abandon = [&] {
       std::vector<std::string> left;
-      for (const Replacement& r : replacements) {
-        if (!fs.Remove(r.Temporary).IsOk()) left.push_back(r.Temporary);
+      for (const StagedFile& file : files) {
+        if (!fs.Remove(file.Path).IsOk()) left.push_back(file.Path);
       }
       // Best effort: an empty directory left behind harms nothing.
       if (made) fs.RemoveDirectory(destination_).IgnoreError();
@@ -149,59 +148,39 @@ class Copier {
       const std::string name = oldThere        ? BaseName(old.Path)
                                : from_.IsImage ? DosFileName(id)
                                                : BaseName(file.Path);
-      const std::string target = platform::JoinPath(destination_, name);
-      // A file with a DOS name (a stick the DOS machine reads) is kept
-      // under a DOS name too: STOCKDAT.BAK, as in an image.
-      const std::string backup =
-          name == DosFileName(id) ? platform::JoinPath(destination_, name.substr(0, name.find('.')) + ".BAK")
-                                  : target + ".bak";
-      std::unique_ptr<platform::File> out;
-      std::string path;
-      const std::string prefix = platform::JoinPath(destination_, "." + name + ".copy-");
-      if (const Status created = fs.CreateTemporary(prefix, &out, &path); !created.IsOk()) {
-        Say("cannot create a new file in " + destination_ + ": " + Describe(created) + "; " + abandon());
+      StagedFile staged;
+      if (const Status written = WriteNewFileFor(place, name, "copy", file.Bytes(), &staged); !written.IsOk()) {
+        if (!staged.Path.empty()) files.push_back(staged);
+        Say(NotWritten(place, staged, written) + abandon());
         return 1;
       }
-      replacements.push_back({path, target, backup});
-      const std::span<const uint8_t> bytes = file.Bytes();
-      Status status = out->SetMode(fs.NewFileMode());
-      if (status.IsOk()) status = out->WriteAt(0, bytes.data(), bytes.size());
-      if (status.IsOk()) status = out->Sync();
-      if (Status closed = out->Close(); status.IsOk()) status = std::move(closed);
-      if (!status.IsOk()) {
-        Say("cannot write " + path + ": " + Describe(status) + "; " + abandon());
-        return 1;
-      }
+      files.push_back(staged);
     }
     // Windows replaces no file while a view of it is open: the old files'
     // bytes are let go of before the new ones take their names.
     for (StockFile& file : there.Files) file.Image = FileImage();
-    Status notFlushed;
-    const PutInPlaceResult put = PutInPlace(replacements, destination_, true, &notFlushed);
-    if (!put.Failure.IsOk()) {
-      std::string left;
-      for (const std::string& target : put.LeftNew) left += (left.empty() ? "" : ", ") + target;
-      const std::string rest = left.empty() ? std::string("; nothing was changed")
-                                            : "; the new files already in place: " + left + "; " +
-                                                  TurnedBackByNextCommand(destination_);
-      if (const std::string journal = JournalFailure(put); !journal.empty()) {
-        Say(journal + rest);
-      } else if (put.WhileKeeping) {
-        const Replacement& r = replacements[put.Failed];
-        Say("cannot keep " + r.Target + " as " + r.Backup + ": " + Describe(put.Failure) + rest);
-      } else {
-        Say("cannot put " + replacements[put.Failed].Target + " in place: " + Describe(put.Failure) + rest);
-      }
-      if (made && left.empty()) fs.RemoveDirectory(destination_).IgnoreError();  // best effort, as above
+    return Replace(place, files, made);
+  }
+
+  // A new file that could not be made: "cannot write PATH: WHY; ".
+  static std::string NotWritten(const Place& place, const StagedFile& staged, const Status& status) {
+    const std::string what =
+        staged.Path.empty() ? "cannot create a new file in " + place.StagingDirectory() : "cannot write " + staged.Path;
+    return what + ": " + Describe(status) + "; ";
+  }
+
+  // The new files in place of the old (replacement.h), then read back.
+  int Replace(Place& place, std::span<const StagedFile> files, bool made) {
+    const ReplaceResult result = ReplaceFiles(place, files, options_.Force);
+    const ReplaceWords words = DescribeReplacement(result);
+    if (!words.Failure.empty()) {
+      Say(words.Failure);
+      // Best effort, as above.
+      if (made && result.NotTurnedBack.empty()) platform::Files()->RemoveDirectory(destination_).IgnoreError();
       return 1;
     }
-    for (size_t n = 0; n < replacements.size(); ++n) {
-      if (put.HadOld[n]) {
-        std::fprintf(out_, "stockdb copy: the old %s is kept as %s\n", replacements[n].Target.c_str(),
-                     replacements[n].Backup.c_str());
-      }
-    }
-    if (!notFlushed.IsOk()) Say(DirectoryNotFlushed(destination_, notFlushed));
+    for (const std::string& line : words.Kept) std::fprintf(out_, "stockdb copy: %s\n", line.c_str());
+    if (!words.Warning.empty()) Say(words.Warning);
     return ReadBack();
   }
 
@@ -222,7 +201,7 @@ class Copier {
                  destination_.c_str());
     const CheckResult check = CheckDatabase(copy, kFindingsPerKind);
     std::fprintf(out_, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
-    if (check.Found.TotalErrors() == 0) return 0;
+    if (check.Found.TotalErrors() == 0 && copy.ImageProblem.empty()) return 0;
     Say("the copy is exact, and has the errors its source has; stockdb check " + destination_ + " names them");
     return 1;
   }

@@ -9,10 +9,9 @@
 // file's name, so that no two names stand for one file.
 //
 // Safe as import is: a place that already holds stock files is replaced
-// only with --force, the old files kept (NAME.bak in a directory, or
-// STOCKDAT.BAK, CODEX.BAK, ... where the file has its DOS name, as in an
-// image); each new file is written beside its final name, flushed,
-// and renamed into place; into an image through image_writer.h. Every file
+// only with --force, the old files kept (STOCKDAT.BAK, CODEX.BAK, ...,
+// place.h's BackupName); the new files go in by the one replacement
+// (replacement.h), in a directory or an image (image_place.h). Every file
 // is then read back and compared byte for byte with its source, and the
 // copy is checked as stockdb check would.
 #pragma once

@@ -1,4 +1,4 @@
-// The journal of one put in place (put_in_place.h): what a run that stops
+// The journal of one replacement (replacement.h): what a run that stops
 // half way (a crash, a pulled stick, a disk that refuses everything from
 // some moment on) needs for the next run to turn its work back.
 //

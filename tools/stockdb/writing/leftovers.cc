@@ -7,6 +7,8 @@
 #include "text/name_case.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/database/image_volume.h"
+#include "tools/stockdb/writing/image_place.h"
+#include "tools/stockdb/writing/journal.h"
 
 namespace stockdb {
 namespace {
@@ -56,10 +58,6 @@ bool Ended(platform::FileSystem& files, uint32_t id) {
   return id != files.ProcessId() && !files.ProcessRunning(id);
 }
 
-std::string InDirectory(const std::string& directory, const std::string& name) {
-  return platform::JoinPath(directory, name);
-}
-
 }  // namespace
 
 std::vector<Leftover> FindLeftovers(const std::string& directory) {
@@ -100,7 +98,7 @@ std::vector<Leftover> FindImageLeftovers(const std::string& argument, const Data
   if (!image.Open(argument, place.Image, &problem)) return found;
   for (const FileId id : kAllFiles) {
     const std::string name = DosFileName(id);
-    const std::string temporary = name.substr(0, name.find('.')) + ".NEW";
+    const std::string temporary = ImageTemporaryName(name);
     fat::FileMap map;
     if (image.Volume().Find(temporary, &map).IsOk()) {
       found.push_back({fat::JoinImagePath(argument, temporary), map.Size, true});

@@ -13,7 +13,7 @@
 //
 // The next import, rebuild or copy into that place removes them, and
 // stockdb check names them. Inside a disk image the temporaries have fixed
-// 8.3 names (STOCKDAT.NEW, image_writer.h), which name no process: the
+// 8.3 names (STOCKDAT.NEW, image_place.h), which name no process: the
 // image writer refuses to pass over one without --force, and check names
 // them too.
 #pragma once

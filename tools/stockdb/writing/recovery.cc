@@ -7,14 +7,10 @@
 #include "tools/stockdb/writing/journal.h"
 
 namespace stockdb {
-namespace {
 
 using base::Status;
 
-// Turns one replacement back. A failure of a step the old database depends
-// on is returned; leftovers that could not be removed (a temporary, a
-// backup of an untouched target) do no harm and are passed over.
-Status TurnBackOne(JournalPlace& place, const JournalEntry& entry) {
+Status TurnBack(Place& place, const JournalEntry& entry) {
   bool temporaryThere = false;
   bool backupThere = false;
   bool targetThere = false;
@@ -46,42 +42,13 @@ Status TurnBackOne(JournalPlace& place, const JournalEntry& entry) {
   return targetThere ? place.Remove(entry.Target) : Status::Ok();
 }
 
+namespace {
+
 std::string Shown(const std::string& directory) { return directory.empty() ? "." : directory; }
-
-class DirectoryPlace : public JournalPlace {
- public:
-  explicit DirectoryPlace(const std::string& directory) : directory_(directory) {}
-
-  std::string Shown(const std::string& name) const override { return InDirectory(directory_, name); }
-  Status ReadJournal(std::string* name, std::string* text) override {
-    name->clear();
-    // A directory that cannot be listed cannot be read either: the command
-    // says so in its own words, so here it holds no journal.
-    std::string path;
-    if (!FindJournal(directory_, &path).IsOk() || path.empty()) return Status::Ok();
-    if (Status read = ReadJournalText(path, text); !read.IsOk()) return read;
-    *name = NameInDirectory(path);
-    return Status::Ok();
-  }
-  Status Exists(const std::string& name, bool* exists) override {
-    platform::FileFacts facts;
-    Status looked = platform::Files()->Look(Shown(name), &facts, false);
-    *exists = looked.IsOk() && facts.Kind != platform::FileKind::kMissing;
-    return looked;
-  }
-  Status Remove(const std::string& name) override { return platform::Files()->Remove(Shown(name)); }
-  Status RenameOver(const std::string& from, const std::string& to) override {
-    return platform::Files()->Rename(Shown(from), Shown(to), platform::FileSystem::Replace::kYes);
-  }
-  Status Flush() override { return platform::Files()->SyncDirectory(directory_); }
-
- private:
-  std::string directory_;
-};
 
 }  // namespace
 
-Recovery TurnBackInterrupted(JournalPlace& place) {
+Recovery TurnBackInterrupted(Place& place) {
   Recovery recovery;
   std::string name;
   std::string text;
@@ -109,7 +76,7 @@ Recovery TurnBackInterrupted(JournalPlace& place) {
     return recovery;
   }
   for (size_t i = entries.size(); i-- > 0;) {
-    if (Status back = TurnBackOne(place, entries[i]); !back.IsOk()) {
+    if (Status back = TurnBack(place, entries[i]); !back.IsOk()) {
       recovery.What = Recovery::Outcome::kCannot;
       recovery.Failure = std::move(back);
       return recovery;
@@ -131,12 +98,12 @@ Recovery TurnBackInterrupted(const std::string& directory) {
   return TurnBackInterrupted(place);
 }
 
-std::string TurnedBackByNextCommand(const std::string& directory) {
-  return "the next stockdb command on " + Shown(directory) + " (stockdb check " + Shown(directory) +
+std::string TurnedBackByNextCommand(const std::string& place) {
+  return "the next stockdb command on " + Shown(place) + " (stockdb check " + Shown(place) +
          ") turns them back and the old files are whole again";
 }
 
-bool RecoverBeforeReading(JournalPlace& place, const std::string& shown, std::string_view command, std::FILE* err) {
+bool RecoverBeforeReading(Place& place, const std::string& shown, std::string_view command, std::FILE* err) {
   const Recovery recovery = TurnBackInterrupted(place);
   const auto say = [&](const std::string& line) {
     std::fprintf(err, "stockdb %.*s: %s\n", static_cast<int>(command.size()), command.data(), line.c_str());

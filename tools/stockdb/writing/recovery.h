@@ -1,6 +1,7 @@
-// Turning back a put in place that a run left half done, by its journal
-// (journal.h): the first thing every stockdb command does with a database
-// in a directory, before it reads a byte, so that no command ever reports
+// Turning back a replacement (replacement.h) that a run left half done, by
+// its journal (journal.h): the first thing every stockdb command does with
+// a database, in a directory or in a disk image (place.h), before it reads
+// a byte, so that no command ever reports
 // on, or writes over, a database part old, part new.
 //
 // For each replacement, last first, the facts on the disk say how far it
@@ -27,6 +28,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "tools/stockdb/writing/place.h"
 
 namespace stockdb {
 
@@ -46,26 +48,14 @@ struct Recovery {
   base::Status Failure;
 };
 
-// Where a journal and the files it names are, by their names there: a
-// directory of this machine, or a directory in a disk image
-// (image_journal.h).
-class JournalPlace {
- public:
-  virtual ~JournalPlace() = default;
-  // A name there as the user reads it.
-  virtual std::string Shown(const std::string& name) const = 0;
-  // The journal's name and text; *name "" when there is none.
-  virtual base::Status ReadJournal(std::string* name, std::string* text) = 0;
-  virtual base::Status Exists(const std::string& name, bool* exists) = 0;
-  virtual base::Status Remove(const std::string& name) = 0;
-  // `from` renamed to `to`, replacing what `to` holds.
-  virtual base::Status RenameOver(const std::string& from, const std::string& to) = 0;
-  // What was renamed and removed made durable.
-  virtual base::Status Flush() = 0;
-};
+// One replacement turned back, by the facts in `place`, as above: the step
+// ReplaceFiles (replacement.h) takes on a failure, and a recovery for each
+// file the journal names. A failure of a step the old database depends on
+// is returned; leftovers that could not be removed do no harm.
+base::Status TurnBack(Place& place, const JournalEntry& entry);
 
 // Looks for the journal in `place` and turns back what it names.
-Recovery TurnBackInterrupted(JournalPlace& place);
+Recovery TurnBackInterrupted(Place& place);
 // The same for a directory of this machine.
 Recovery TurnBackInterrupted(const std::string& directory);
 
@@ -73,11 +63,11 @@ Recovery TurnBackInterrupted(const std::string& directory);
 // "stockdb COMMAND: ...": one line when the old files are back; when they
 // cannot be, why, and what to do. False then: the command must not read
 // the database, which may be part old, part new. `shown` names the place.
-bool RecoverBeforeReading(JournalPlace& place, const std::string& shown, std::string_view command, std::FILE* err);
+bool RecoverBeforeReading(Place& place, const std::string& shown, std::string_view command, std::FILE* err);
 bool RecoverBeforeReading(const std::string& directory, std::string_view command, std::FILE* err);
 
 // The words a failed run ends with when it left new files in place: the
-// next command on `directory` turns them back.
-std::string TurnedBackByNextCommand(const std::string& directory);
+// next command on `place` (as the user named it) turns them back.
+std::string TurnedBackByNextCommand(const std::string& place);
 
 }  // namespace stockdb

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that each folder includes only what tools/layers.txt lets it use
 # (doc/design.md, Layers): exit 1, naming each include that breaks the rule,
-# each folder of sources the table does not know, and each row of
-# design.md's Layers table that says another rule than the table's.
+# each folder of sources the table does not know, each folder the rules let
+# reach back to itself (a circle), and each row of design.md's Layers table
+# that says another rule than the table's.
 #   tools/check-layers.sh [ROOT]     ROOT: the checkout (default: this one)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -51,6 +52,33 @@ for folder in "${!may[@]}"; do
   done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cc' \
              --exclude-dir=tests "$folder" | grep -v "^$folder/[^:]*/" || true)
 done
+# No circle: a rule naming a whole folder reaches every folder of the table
+# in it ("tools/stockdb/" reaches tools/stockdb/writing too), and no folder
+# may reach back to itself through the rules.
+declare -A seen=()
+reaches() {  # FROM TARGET: whether TARGET is reached from FROM's rules
+  local rule next
+  for rule in ${may[$1]}; do
+    [[ "$rule" == */ ]] || continue
+    for next in "${!may[@]}"; do
+      [[ "$next/" == "$rule" || "$next" == "$rule"* ]] || continue
+      [ "$next" = "$1" ] && continue
+      [ "$next" = "$2" ] && return 0
+      [ -n "${seen[$next]+yes}" ] && continue
+      seen[$next]=1
+      reaches "$next" "$2" && return 0
+    done
+  done
+  return 1
+}
+for folder in "${!may[@]}"; do
+  seen=()
+  if reaches "$folder" "$folder"; then
+    echo "check-layers: $folder/ may include, through the rules, a folder that may include it: order them in tools/layers.txt"
+    status=1
+  fi
+done
+
 # doc/design.md's Layers table says each rule word for word.
 if [ -f doc/design.md ]; then
   declare -A said=()

@@ -28,7 +28,7 @@
 #include "store/traversal.h"
 #include "tests/support/memory_env.h"
 #include "tests/support/memory_file_system.h"
-#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/checking/check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export.h"
 #include "tools/stockdb/exchange/import.h"

@@ -41,9 +41,9 @@
 #include "tests/support/memory_file_system.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/import.h"
-#include "tools/stockdb/repair/check.h"
-#include "tools/stockdb/repair/rebuild.h"
-#include "tools/stockdb/writing/copy.h"
+#include "tools/stockdb/checking/check.h"
+#include "tools/stockdb/commands/rebuild.h"
+#include "tools/stockdb/commands/copy.h"
 #include "tools/stockdb/writing/recovery.h"
 
 namespace fuzzing {

@@ -2,7 +2,8 @@
 # The layering check on a small tree of its own: it passes a tree that keeps
 # its table, and fails, naming the file and the header, on an include the
 # table does not allow (however it is spaced), on a folder of sources the
-# table does not list, and on a design.md whose Layers table says another rule.
+# table does not list, on rules that let two folders include each other, and
+# on a design.md whose Layers table says another rule.
 #   check_layers_test.sh CHECK_LAYERS SCRATCH
 set -euo pipefail
 check="$1" work="$2"
@@ -29,6 +30,17 @@ if said="$("$check" "$work")"; then fail "a folder the table does not list passe
 grep -q '^check-layers: new/ holds sources but is not in tools/layers.txt' <<<"$said" || fail "said: $said"
 rm -r "$work/new"
 
+# Two folders that may include each other, the one through a rule for a
+# whole tree of folders, are a circle, whether or not an include uses it.
+mkdir -p "$work/tool/part"
+printf 'int y;\n' >"$work/tool/part/d.cc"
+printf 'low:\nhigh: low/\ntools:\ntool: tool/ high/\ntool/part: tool/\n' >"$work/tools/layers.txt"
+if said="$("$check" "$work")"; then fail "folders that may include each other pass"; fi
+grep -q '^check-layers: tool/part/ may include, through the rules, a folder that may include it' <<<"$said" ||
+  fail "said: $said"
+printf 'low:\nhigh: low/\ntools:\ntool: tool/ high/\ntool/part: high/\n' >"$work/tools/layers.txt"
+said="$("$check" "$work")" || fail "a parent over its parts fails: $said"
+
 # design.md's table says each rule as the table has it.
 mkdir -p "$work/doc"
 cat >"$work/doc/design.md" <<'MD'
@@ -39,6 +51,8 @@ cat >"$work/doc/design.md" <<'MD'
 | low | `low/` | the bottom | nothing |
 | high | `high/` | over it | `low/` |
 | tools | `tools` | none | nothing |
+| tools | `tool` | a tool | `tool/ high/` |
+| tools | `tool/part` | a part | `high/` |
 
 ## Next
 MD

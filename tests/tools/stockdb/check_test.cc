@@ -1,7 +1,7 @@
 // stockdb check against databases damaged one way at a time: each damage is
 // named where it lies, with exactly the consequences it has, and nothing
 // else; what the format allows gives warnings only.
-#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/checking/check.h"
 
 #include <gtest/gtest.h>
 

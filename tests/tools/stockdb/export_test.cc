@@ -33,7 +33,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tools/fixture/index_tree.h"
 #include "tools/stockdb/database/database.h"
-#include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/database/text.h"
 #include "tools/stockgen/database_writer.h"
 #include "tools/stockgen/item_generator.h"
 #include "tools/stockgen/item_record.h"

@@ -27,12 +27,12 @@
 #include "tests/support/test_env.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/import.h"
-#include "tools/stockdb/repair/check.h"
-#include "tools/stockdb/repair/rebuild.h"
-#include "tools/stockdb/writing/copy.h"
+#include "tools/stockdb/checking/check.h"
+#include "tools/stockdb/commands/rebuild.h"
+#include "tools/stockdb/commands/copy.h"
 #include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
-#include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/database/mtools.h"
 #include "tools/stockdb/writing/recovery.h"
 
 namespace {

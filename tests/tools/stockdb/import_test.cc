@@ -22,7 +22,7 @@
 #include "tools/fixture/fixture_header_record.h"
 #include "tools/fixture/stock_writer.h"
 #include "tools/stockdb/exchange/import.h"
-#include "tools/stockdb/writing/copy.h"
+#include "tools/stockdb/commands/copy.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/import.h"
-#include "tools/stockdb/writing/copy.h"
+#include "tools/stockdb/commands/copy.h"
 
 namespace {
 

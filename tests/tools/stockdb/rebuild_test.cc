@@ -36,7 +36,7 @@
 #include "tests/tools/stockgen/index_check.h"
 #include "tools/fixture/index_tree.h"
 #include "tools/stockdb/writing/leftovers.h"
-#include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/commands/rebuild.h"
 
 namespace stockdb {
 namespace {

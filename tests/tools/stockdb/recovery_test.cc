@@ -20,7 +20,7 @@
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
-#include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/database/mtools.h"
 #include "tools/stockdb/writing/replacement.h"
 #include "tools/stockdb/writing/recovery.h"
 #include "tools/stockgen/database_writer.h"

@@ -2,7 +2,7 @@
 // silent on the writer's own trees at and around each level's limits, and
 // on a page changed on its way to the file it names the fault, as check
 // would find it in the file.
-#include "tools/stockdb/repair/tree_check.h"
+#include "tools/stockdb/checking/tree_check.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "platform/path.h"
 #include "fat/fat_volume.h"
 #include "tools/stockdb/database/image_volume.h"
-#include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/database/mtools.h"
 
 namespace stockdb {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "tools/stockdb/exchange/export_output.h"
 #include "tools/stockdb/exchange/export_rows.h"
-#include "tools/stockdb/repair/findings.h"
-#include "tools/stockdb/repair/index_walk.h"
-#include "tools/stockdb/per_kind_limit.h"
+#include "tools/stockdb/checking/findings.h"
+#include "tools/stockdb/checking/index_walk.h"
+#include "tools/stockdb/database/per_kind_limit.h"
 #include "tools/stockdb/exchange/text_rows.h"
 
 namespace stockdb {

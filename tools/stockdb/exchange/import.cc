@@ -25,8 +25,8 @@
 #include "platform/path.h"
 #include "tools/stockdb/exchange/base64.h"
 #include "tools/stockdb/exchange/columns.h"
-#include "tools/stockdb/repair/check.h"
-#include "tools/stockdb/repair/tree_check.h"
+#include "tools/stockdb/checking/check.h"
+#include "tools/stockdb/checking/tree_check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
 #include "tools/stockdb/writing/file_steps.h"
@@ -35,9 +35,9 @@
 #include "tools/stockdb/writing/new_file.h"
 #include "tools/stockdb/exchange/import_sources.h"
 #include "tools/stockdb/exchange/new_data_file.h"
-#include "tools/stockdb/per_kind_limit.h"
+#include "tools/stockdb/database/per_kind_limit.h"
 #include "tools/stockdb/writing/replacement.h"
-#include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/database/text.h"
 
 namespace stockdb {
 namespace {

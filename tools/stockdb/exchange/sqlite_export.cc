@@ -24,7 +24,7 @@
 #include "format/real48.h"
 #include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/exchange/export_rows.h"
-#include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/database/text.h"
 
 namespace stockdb::export_rows {
 namespace {

@@ -10,8 +10,8 @@
 #include "text/decimal_text.h"
 #include "tools/stockdb/exchange/base64.h"
 #include "tools/stockdb/exchange/columns.h"
-#include "tools/stockdb/exchange/json_text.h"
-#include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/database/json_text.h"
+#include "tools/stockdb/database/text.h"
 
 namespace stockdb {
 namespace {

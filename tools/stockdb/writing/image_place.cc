@@ -9,7 +9,7 @@
 #include "tools/stockdb/database/file_image.h"
 #include "tools/stockdb/database/image_volume.h"
 #include "tools/stockdb/writing/file_steps.h"
-#include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/database/mtools.h"
 
 namespace stockdb {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/stockdb/per_kind_limit.h"
+#include "tools/stockdb/database/per_kind_limit.h"
 #include "tools/stockdb/database/stock_file_id.h"
 
 namespace stockdb {

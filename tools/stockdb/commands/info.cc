@@ -1,4 +1,4 @@
-#include "tools/stockdb/database/info.h"
+#include "tools/stockdb/commands/info.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "format/index_page.h"
-#include "tools/stockdb/repair/check.h"
-#include "tools/stockdb/repair/index_walk.h"
-#include "tools/stockdb/exchange/json_text.h"
+#include "tools/stockdb/checking/check.h"
+#include "tools/stockdb/checking/index_walk.h"
+#include "tools/stockdb/database/json_text.h"
 
 namespace stockdb {
 namespace {

@@ -1,11 +1,11 @@
-#include "tools/stockdb/repair/tree_check.h"
+#include "tools/stockdb/checking/tree_check.h"
 
 #include <string>
 #include <utility>
 
 #include "format/index_page.h"
 #include "tools/stockdb/database/database.h"
-#include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/database/text.h"
 
 namespace stockdb {
 

@@ -1,4 +1,4 @@
-#include "tools/stockdb/repair/rebuild.h"
+#include "tools/stockdb/commands/rebuild.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,9 +14,9 @@
 #include "format/tree_writer.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/checking/check.h"
 #include "tools/stockdb/writing/file_steps.h"
-#include "tools/stockdb/repair/index_walk.h"
+#include "tools/stockdb/checking/index_walk.h"
 #include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/journal.h"
 #include "tools/stockdb/writing/leftovers.h"

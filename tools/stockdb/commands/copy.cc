@@ -1,4 +1,4 @@
-#include "tools/stockdb/writing/copy.h"
+#include "tools/stockdb/commands/copy.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "platform/dos_name.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/checking/check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_place.h"

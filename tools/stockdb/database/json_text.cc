@@ -1,4 +1,4 @@
-#include "tools/stockdb/exchange/json_text.h"
+#include "tools/stockdb/database/json_text.h"
 
 namespace stockdb {
 

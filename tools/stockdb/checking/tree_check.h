@@ -21,7 +21,7 @@
 
 #include "format/tree_writer.h"
 #include "tools/stockdb/database/stock_file_id.h"
-#include "tools/stockdb/repair/findings.h"
+#include "tools/stockdb/checking/findings.h"
 
 namespace stockdb {
 

@@ -1,7 +1,7 @@
-#include "tools/stockdb/repair/findings.h"
+#include "tools/stockdb/checking/findings.h"
 
 #include "tools/stockdb/database/database.h"
-#include "tools/stockdb/exchange/json_text.h"
+#include "tools/stockdb/database/json_text.h"
 
 namespace stockdb {
 namespace {

@@ -1,12 +1,12 @@
-#include "tools/stockdb/repair/check.h"
+#include "tools/stockdb/checking/check.h"
 
 #include <cstring>
 #include <string>
 
 #include "format/index_page.h"
 #include "format/stock_layout.h"
-#include "tools/stockdb/exchange/text.h"
-#include "tools/stockdb/repair/volume_check.h"
+#include "tools/stockdb/database/text.h"
+#include "tools/stockdb/checking/volume_check.h"
 
 namespace stockdb {
 namespace {

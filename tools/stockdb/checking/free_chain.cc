@@ -1,4 +1,4 @@
-#include "tools/stockdb/repair/free_chain.h"
+#include "tools/stockdb/checking/free_chain.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/database/mtools.h"
 
 #include <cerrno>
 #include <cstring>

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "tools/stockdb/database/database.h"
-#include "tools/stockdb/repair/findings.h"
-#include "tools/stockdb/repair/free_chain.h"
-#include "tools/stockdb/repair/index_walk.h"
+#include "tools/stockdb/checking/findings.h"
+#include "tools/stockdb/checking/free_chain.h"
+#include "tools/stockdb/checking/index_walk.h"
 
 namespace stockdb {
 

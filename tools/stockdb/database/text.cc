@@ -1,4 +1,4 @@
-#include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/database/text.h"
 
 #include <cstdint>
 

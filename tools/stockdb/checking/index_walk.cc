@@ -1,10 +1,10 @@
-#include "tools/stockdb/repair/index_walk.h"
+#include "tools/stockdb/checking/index_walk.h"
 
 #include <cstring>
 #include <string>
 
 #include "format/index_page.h"
-#include "tools/stockdb/exchange/text.h"
+#include "tools/stockdb/database/text.h"
 
 namespace stockdb {
 namespace {

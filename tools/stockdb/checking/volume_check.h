@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tools/stockdb/database/database.h"
-#include "tools/stockdb/repair/findings.h"
+#include "tools/stockdb/checking/findings.h"
 
 namespace stockdb {
 

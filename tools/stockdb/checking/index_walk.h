@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tools/stockdb/database/database.h"
-#include "tools/stockdb/repair/findings.h"
+#include "tools/stockdb/checking/findings.h"
 
 namespace stockdb {
 

@@ -1,11 +1,11 @@
-#include "tools/stockdb/repair/volume_check.h"
+#include "tools/stockdb/checking/volume_check.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "fat/fat_volume.h"
 #include "tools/stockdb/database/image_volume.h"
-#include "tools/stockdb/writing/mtools.h"
+#include "tools/stockdb/database/mtools.h"
 
 namespace stockdb {
 namespace {

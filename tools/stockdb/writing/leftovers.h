@@ -14,7 +14,7 @@
 // The next import, rebuild or copy into that place removes them, and
 // stockdb check names them. Inside a disk image the temporaries have fixed
 // 8.3 names (STOCKDAT.NEW, image_place.h), which name no process: the
-// image writer refuses to pass over one without --force, and check names
+// image place refuses to pass over one without --force, and check names
 // them too.
 #pragma once
 
@@ -38,7 +38,7 @@ struct Leftover {
 // temporaries of import, rebuild and copy, and import's waiting records.
 std::vector<Leftover> FindLeftovers(const std::string& directory);
 
-// The image writer's temporaries (STOCKDAT.NEW, ...) in the directory of
+// An image place's temporaries (STOCKDAT.NEW, ...) in the directory of
 // a disk image `argument` names.
 std::vector<Leftover> FindImageLeftovers(const std::string& argument, const DatabasePlace& place);
 

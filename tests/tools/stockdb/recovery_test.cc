@@ -213,8 +213,8 @@ TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
   const stockdb::ImageTarget target{place, located.Image, located.VolumeOffset};
   const auto tool = [&](const char* name, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"-i", image});
-    std::string error;
-    ASSERT_TRUE(stockdb::mtools::Run(name, arguments, 0, &error)) << error;
+    const base::Status ran = stockdb::mtools::Run(name, arguments, 0);
+    ASSERT_TRUE(ran.IsOk()) << base::Describe(ran);
   };
   // As the image writer leaves it when it stops after two files: each new
   // file in as NAME.NEW, the journal, and the first two old files renamed

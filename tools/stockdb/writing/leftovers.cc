@@ -96,8 +96,7 @@ SaidLines RemoveLeftovers(const std::string& directory, std::string_view command
 std::vector<Leftover> FindImageLeftovers(const std::string& argument, const DatabasePlace& place) {
   std::vector<Leftover> found;
   ImageVolume image;
-  std::string problem;
-  if (!image.Open(argument, place.Image, &problem)) return found;
+  if (!image.Open(argument, place.Image).IsOk()) return found;
   for (const FileId id : kAllFiles) {
     const std::string name = DosFileName(id);
     const std::string temporary = ImageTemporaryName(name);

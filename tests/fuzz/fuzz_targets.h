@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace stockdb {
+struct SaidLines;
+}  // namespace stockdb
+
 namespace fuzzing {
 
 // lptview: a printer stream through the interpreter, the text and the plain
@@ -36,5 +40,9 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
 
 // Ends the process when `holds` is false: an invariant the input broke.
 void Expect(bool holds, const char* what);
+
+// What a stockdb command said, on standard error with STOCK_FUZZ_SAY set
+// (to see why an input breaks an invariant); nowhere otherwise.
+void SayWhenAsked(const stockdb::SaidLines& said);
 
 }  // namespace fuzzing

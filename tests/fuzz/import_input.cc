@@ -51,8 +51,6 @@ const std::string& InputPath() {
 }  // namespace
 
 void RunImportFile(const uint8_t* data, size_t size) {
-  // With STOCK_FUZZ_SAY set, the errors found go to standard error.
-  static std::FILE* const err = std::getenv("STOCK_FUZZ_SAY") != nullptr ? stderr : std::fopen("/dev/null", "w");
   if (size == 0) return;
   constexpr stockdb::ImportFormat kFormats[] = {stockdb::ImportFormat::kCsv, stockdb::ImportFormat::kJson,
                                                 stockdb::ImportFormat::kSqlite};
@@ -63,7 +61,9 @@ void RunImportFile(const uint8_t* data, size_t size) {
          "the input is written");
   std::unique_ptr<platform::File> in;
   Expect(platform::Files()->OpenForReading(path, &in).IsOk(), "the input file opens");
-  stockdb::CheckImportInput(format == stockdb::ImportFormat::kSqlite ? nullptr : in.get(), format, err, path);
+  // With STOCK_FUZZ_SAY set, the errors found go to standard error.
+  SayWhenAsked(stockdb::CheckImportInput(format == stockdb::ImportFormat::kSqlite ? nullptr : in.get(), format, path)
+                   .Said);
 }
 
 }  // namespace fuzzing

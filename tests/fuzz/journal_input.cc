@@ -39,13 +39,14 @@ constexpr int kErrors[] = {EIO, ENOSPC, EACCES, EROFS};
 
 // Turns back in `files` as a stockdb command does; true when it may read.
 bool TurnBack(MemoryFileSystem& memory, long failAt, int error, bool persistent) {
-  // With STOCK_FUZZ_SAY set (to see why an input breaks an invariant), what
-  // the command says goes to standard error, with the files left after.
-  static std::FILE* const err = std::getenv("STOCK_FUZZ_SAY") != nullptr ? stderr : std::fopen("/dev/null", "w");
   FaultyFileSystem files(&memory);
   files.FailAt(failAt, error, persistent);
   const FaultyFileSystem::Installed installed(files);
-  return stockdb::RecoverBeforeReading("db", "check", err);
+  // With STOCK_FUZZ_SAY set, what the command says goes to standard error,
+  // with the files left after.
+  const stockdb::SaidLines said = stockdb::RecoverBeforeReading("db", "check");
+  SayWhenAsked(said);
+  return said.ExitCode == 0;
 }
 
 bool JournalLeft(MemoryFileSystem& memory) {

@@ -137,7 +137,6 @@ int RunStockDbImage(const uint8_t* data, size_t size) {
 }
 
 long long RunImportInput(const uint8_t* data, size_t size) {
-  static std::FILE* const err = std::fopen("/dev/null", "w");
   long long errors = 0;
   // A file read as the import reads one, in chunks where the last read
   // ended.
@@ -146,7 +145,7 @@ long long RunImportInput(const uint8_t* data, size_t size) {
   for (const auto format : {stockdb::ImportFormat::kCsv, stockdb::ImportFormat::kJson}) {
     std::unique_ptr<platform::File> in;
     if (!files.OpenForReading("input", &in).IsOk()) continue;
-    errors += stockdb::CheckImportInput(in.get(), format, err);
+    errors += stockdb::CheckImportInput(in.get(), format).Errors;
   }
   return errors;
 }

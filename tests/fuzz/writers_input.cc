@@ -109,22 +109,20 @@ struct Run {
   bool Clean = false;  // check found no errors in db afterwards
 };
 
-// Where the commands' words go: nowhere, or with STOCK_FUZZ_SAY set (to
-// see why an input breaks an invariant) standard error.
-std::FILE* Words() {
-  static std::FILE* const words = std::getenv("STOCK_FUZZ_SAY") != nullptr ? stderr : std::fopen("/dev/null", "w");
-  return words;
+// The commands' words go nowhere, or with STOCK_FUZZ_SAY set (to see why an
+// input breaks an invariant) to standard error (SayWhenAsked).
+int Said(const stockdb::SaidLines& said) {
+  SayWhenAsked(said);
+  return said.ExitCode;
 }
 
 bool RecoverIfThere(const std::string& directory) {
-  std::FILE* const err = Words();
   platform::FileFacts facts;
   platform::Files()->Look(directory, &facts).IgnoreError();  // a failed look: no directory to recover
-  return facts.Kind != platform::FileKind::kDirectory || stockdb::RecoverBeforeReading(directory, "fuzz", err);
+  return facts.Kind != platform::FileKind::kDirectory || Said(stockdb::RecoverBeforeReading(directory, "fuzz")) == 0;
 }
 
 Run RunCommand(MemoryFileSystem& memory, const Setting& s, bool failing) {
-  std::FILE* const sink = Words();
   Run run;
   FaultyFileSystem files(&memory);
   const FaultyFileSystem::Installed installed(files);
@@ -138,17 +136,17 @@ Run RunCommand(MemoryFileSystem& memory, const Setting& s, bool failing) {
         options.From = s.Input;
         options.Format = s.What == Command::kImportCsv ? stockdb::ImportFormat::kCsv : stockdb::ImportFormat::kJson;
         options.Force = s.Force;
-        run.Status = stockdb::RunImport("db", options, sink, sink);
+        run.Status = Said(stockdb::RunImport("db", options));
         break;
       }
       case Command::kRebuild: {
         stockdb::RebuildOptions options = s.Rebuild;
         options.Force = s.Force;
-        run.Status = stockdb::RunRebuild("db", options, sink, sink);
+        run.Status = Said(stockdb::RunRebuild("db", options));
         break;
       }
       case Command::kCopy:
-        run.Status = stockdb::RunCopy("src", stockdb::OpenDatabase("src"), "db", {s.Force}, sink, sink);
+        run.Status = Said(stockdb::RunCopy("src", stockdb::OpenDatabase("src"), "db", {s.Force}));
         break;
     }
   }

@@ -81,6 +81,15 @@ bool RefusedForNameClashes(const Database& db, const char* command) {
   return !clashes.empty() || !db.ImageProblem.empty();
 }
 
+// What an import, rebuild, copy or recovery came to, said: each line on its
+// stream, in the order the run met them. Returns its exit status.
+int Say(const stockdb::SaidLines& said) {
+  for (const stockdb::SaidLine& line : said.Lines) {
+    std::fprintf(line.To == stockdb::SaidLine::Stream::kOut ? stdout : stderr, "%s\n", line.Text.c_str());
+  }
+  return said.ExitCode;
+}
+
 // --format's value, for export and import alike; nothing for another name.
 std::optional<stockdb::ExportFormat> FormatNamed(const std::string& name) {
   if (name == "csv") return stockdb::ExportFormat::kCsv;
@@ -154,7 +163,7 @@ int Rebuild(const Arguments& a) {
   if (int status = 0; !DirectoryExists(a, &status)) return status;
   Database db = stockdb::OpenDatabase(a.Directory);
   if (int status = 0; !HoldsADatabase(a, db, &status)) return status;
-  return stockdb::RunRebuild(a.Directory, std::move(db), options, stdout, stderr);
+  return Say(stockdb::RunRebuild(a.Directory, std::move(db), options));
 }
 
 int Export(const Arguments& a) {
@@ -231,7 +240,7 @@ int Import(const Arguments& a) {
       place.NamesImage && place.What != stockdb::DatabasePlace::Kind::kImage) {
     return UsageError(place.Problem + stockdb::MakeDirectoryHint(place), a.Command);
   }
-  return stockdb::RunImport(a.Directory, options, stdout, stderr);
+  return Say(stockdb::RunImport(a.Directory, options));
 }
 
 int Copy(const Arguments& a) {
@@ -245,7 +254,7 @@ int Copy(const Arguments& a) {
   }
   stockdb::CopyOptions options;
   options.Force = Has(a, "--force");
-  return stockdb::RunCopy(a.Directory, std::move(db), a.Destination, options, stdout, stderr);
+  return Say(stockdb::RunCopy(a.Directory, std::move(db), a.Destination, options));
 }
 
 // A run interrupted while it put new files in place (a crash, a pulled
@@ -266,13 +275,13 @@ bool RecoveredBeforeReading(const Arguments& a) {
     // A look that fails reads as no directory: the command says why.
     platform::Files()->Look(operand->empty() ? "." : *operand, &facts).IgnoreError();
     if (facts.Kind == platform::FileKind::kDirectory) {
-      if (!stockdb::RecoverBeforeReading(*operand, a.Command, stderr)) return false;
+      if (Say(stockdb::RecoverBeforeReading(*operand, a.Command)) != 0) return false;
       continue;
     }
     const stockdb::DatabasePlace place = stockdb::LocateDatabase(*operand);
     if (place.What != stockdb::DatabasePlace::Kind::kImage || !place.Problem.empty()) continue;
     stockdb::ImagePlace journal({*operand, place.Image, place.VolumeOffset});
-    if (!stockdb::RecoverBeforeReading(journal, *operand, a.Command, stderr)) return false;
+    if (Say(stockdb::RecoverBeforeReading(journal, *operand, a.Command)) != 0) return false;
   }
   return true;
 }

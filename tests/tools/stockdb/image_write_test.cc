@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/support/captured_output.h"
 #include "tests/support/child_process.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/programs.h"
@@ -582,8 +581,8 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsEachWriterRefusesBeforeAnyWorkAndTheImag
   const std::string then = " (stockdb copy DIR " + place + ")\n";
   NoProgramsHere system;
   {
-    testing_support::CapturedOutput said;
-    EXPECT_EQ(stockdb::RunRebuild(place, {}, said.Out(), said.Err()), 1);
+    const stockdb::SaidLines said = stockdb::RunRebuild(place, {});
+    EXPECT_EQ(said.ExitCode, 1);
     EXPECT_EQ(said.ErrText(), "stockdb rebuild: cannot write into the disk image " + image_ +
                                ": stockdb writes into an image through mtools, which does not run on this system; "
                                "nothing was changed. Copy the database out (stockdb copy " + place +
@@ -591,11 +590,11 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsEachWriterRefusesBeforeAnyWorkAndTheImag
                                then);
   }
   {
-    testing_support::CapturedOutput said;
     stockdb::ImportOptions options;
     options.From = csv_;
     options.Force = true;
-    EXPECT_EQ(stockdb::RunImport(place, options, said.Out(), said.Err()), 1);
+    const stockdb::SaidLines said = stockdb::RunImport(place, options);
+    EXPECT_EQ(said.ExitCode, 1);
     EXPECT_NE(said.ErrText().find("stockdb import: cannot write into the disk image " + image_ + ": "), std::string::npos)
         << said.ErrText();
     EXPECT_NE(said.ErrText().find("Import into a directory instead (stockdb import DIR --from FILE), then put it into "
@@ -604,8 +603,8 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsEachWriterRefusesBeforeAnyWorkAndTheImag
         << said.ErrText();
   }
   {
-    testing_support::CapturedOutput said;
-    EXPECT_EQ(stockdb::RunCopy(new_, stockdb::OpenDatabase(new_), place, {.Force = true}, said.Out(), said.Err()), 1);
+    const stockdb::SaidLines said = stockdb::RunCopy(new_, stockdb::OpenDatabase(new_), place, {.Force = true});
+    EXPECT_EQ(said.ExitCode, 1);
     EXPECT_NE(said.ErrText().find("Copy into a directory instead, then put it into the image"), std::string::npos)
         << said.ErrText();
   }
@@ -613,9 +612,9 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsEachWriterRefusesBeforeAnyWorkAndTheImag
 
   // Reading needs no mtools: checked, and copied out.
   EXPECT_EQ(stockdb::CheckDatabase(stockdb::OpenDatabase(place), 0).Found.TotalErrors(), 0);
-  testing_support::CapturedOutput said;
   const std::string out = scratch_.File("out");
-  EXPECT_EQ(stockdb::RunCopy(place, stockdb::OpenDatabase(place), out, {}, said.Out(), said.Err()), 0) << said.ErrText();
+  const stockdb::SaidLines said = stockdb::RunCopy(place, stockdb::OpenDatabase(place), out, {});
+  EXPECT_EQ(said.ExitCode, 0) << said.ErrText();
   EXPECT_EQ(ReadFile(out + "/STOCKDAT.DTA"), ReadFile(old_ + "/stockdat.dta"));
 }
 
@@ -639,8 +638,8 @@ TEST_F(ImageWriteTest, WhereNoMtoolsRunsAJournalInTheImageKeepsItFromBeingRead) 
 
   NoProgramsHere system;
   stockdb::ImagePlace journalPlace({place, located.Image, located.VolumeOffset});
-  testing_support::CapturedOutput said;
-  EXPECT_FALSE(stockdb::RecoverBeforeReading(journalPlace, place, "check", said.Err()));
+  const stockdb::SaidLines said = stockdb::RecoverBeforeReading(journalPlace, place, "check");
+  EXPECT_EQ(said.ExitCode, 1);
   EXPECT_NE(said.ErrText().find("cannot be turned back now"), std::string::npos) << said.ErrText();
   EXPECT_NE(said.ErrText().find(": mtools does not run on this system (it does on Linux)"),
             std::string::npos)

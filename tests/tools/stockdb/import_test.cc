@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/captured_output.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/programs.h"
@@ -264,20 +263,18 @@ TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
   const struct {
     const char* Name;
     testing_support::FileCall Fails;
-    std::function<int(std::FILE*, std::FILE*)> Run;
+    std::function<stockdb::SaidLines()> Run;
     std::string Says;  // when the call that fails is the one that matters
   } cases[] = {
       {"import", testing_support::FileCall::kLook,
-       [&](std::FILE* out, std::FILE* err) {
+       [&] {
          stockdb::ImportOptions options;
          options.From = scratch_.File("in.csv");
-         return stockdb::RunImport(db, options, out, err);
+         return stockdb::RunImport(db, options);
        },
        "stockdb import: cannot look for stockdat.dta in " + db + ": Input/output error; nothing was changed\n"},
       {"copy", testing_support::FileCall::kOpen,
-       [&](std::FILE* out, std::FILE* err) {
-         return stockdb::RunCopy(source, stockdb::OpenDatabase(source), db, {}, out, err);
-       },
+       [&] { return stockdb::RunCopy(source, stockdb::OpenDatabase(source), db, {}); },
        "stockdb copy: cannot open " + db + "/stockdat.dta: Input/output error; nothing was changed\n"},
   };
   for (const auto& c : cases) {
@@ -288,14 +285,13 @@ TEST_F(ImportTest, AFailedLookNeverLetsAWriterReplaceFilesUnasked) {
       SCOPED_TRACE(std::string(c.Name) + ", call " + std::to_string(n) + " fails");
       faulty.Reset();
       faulty.FailAt(n, EIO);
-      testing_support::CapturedOutput output;
-      int status = 0;
+      stockdb::SaidLines output;
       {
         const testing_support::FaultyFileSystem::Installed installed(faulty);
-        status = c.Run(output.Out(), output.Err());
+        output = c.Run();
       }
       const std::string said = output.ErrText();
-      EXPECT_EQ(status, 1);
+      EXPECT_EQ(output.ExitCode, 1);
       EXPECT_NE(said.find("; nothing was changed\n"), std::string::npos) << said;
       saidWhy = saidWhy || said == c.Says;
       EXPECT_EQ(ReadFile(db + "/stockdat.dta"), data);
@@ -337,20 +333,14 @@ TEST_F(ImportTest, AFailedReadOfTheInputEndsTheImportAndReplacesNothing) {
       SCOPED_TRACE(std::string(input) + ", read " + std::to_string(n) + " fails");
       faulty.Reset();
       faulty.FailAt(n, EIO);
-      std::FILE* out = std::tmpfile();
-      std::FILE* err = std::tmpfile();
-      int status = 0;
+      stockdb::SaidLines output;
       {
         const testing_support::FaultyFileSystem::Installed installed(faulty);
-        status = stockdb::RunImport(db, options, out, err);
+        output = stockdb::RunImport(db, options);
       }
-      std::string said(4096, '\0');
-      std::rewind(err);
-      said.resize(std::fread(said.data(), 1, said.size(), err));
-      std::fclose(out);
-      std::fclose(err);
-      EXPECT_EQ(status, 1);
-      EXPECT_EQ(said, "stockdb import: " + options.From + " cannot be read: Input/output error\n");
+      EXPECT_EQ(output.ExitCode, 1);
+      EXPECT_EQ(output.ErrText(), "stockdb import: " + options.From + " cannot be read: Input/output error\n");
+      EXPECT_EQ(output.OutText(), "");
       EXPECT_TRUE(ReadFile(db + "/stockdat.dta") == data) << "the data file was replaced";
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(db)) names.push_back(entry.path().filename().string());
@@ -454,6 +444,39 @@ TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
   EXPECT_TRUE(json.Exited(1)) << json.Describe();
   EXPECT_NE(json.Stderr.find("bad.jsonl: line 2: it is not a JSON object"), std::string::npos) << json.Stderr;
   EXPECT_FALSE(fs::exists(scratch_.File("db")));
+}
+
+// A NUL in the input ends what a line says of the part that holds it (the
+// name, the value's words) and no more: the bytes stockdb has always
+// written, compared whole.
+TEST_F(ImportTest, ANulInTheInputEndsItsPartOfTheLine) {
+  const struct {
+    const char* Name;
+    const char* File;
+    std::string Input;
+    std::string Says;
+  } cases[] = {
+      {"ValueInCsv", "bad.csv", std::string("record,code,description,type,unit\r\nx\0y,A,b,c,d\r\n", 48),
+       "stockdb import: bad.csv: row 2, column record: \"x\n"
+       "stockdb import: 1 error in bad.csv; nothing was written\n"},
+      {"ValueInJson", "bad.jsonl",
+       "{\"code\":\"A\",\"description\":\"b\",\"type\":\"c\",\"unit\":\"d\",\"begin\":\"1\\u0000x\"}\n",
+       "stockdb import: bad.jsonl: line 1, column begin: \"1\n"
+       "stockdb import: 1 error in bad.jsonl; nothing was written\n"},
+      {"ColumnName", "bad.csv", std::string("code,description,type,unit,co\0lour\r\nA,b,c,d,e\r\n", 47),
+       "stockdb import: bad.csv: row 1 (the header), column co: no such column; the columns are record, code, "
+       "description, type, unit, begin, net_received, net_distributed, returned_distributed, returned_received, "
+       "net_adjustment, on_hand, on_hand_1 to on_hand_10, movement_1 to movement_30 and raw\n"
+       "stockdb import: 1 error in bad.csv; nothing was written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(scratch_.File(c.File), c.Input);
+    const RunResult run = Stockdb({"import", "db", "--from", c.File});
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(run.Stderr, c.Says);
+    EXPECT_EQ(run.Stdout, "");
+  }
 }
 
 TEST_F(ImportTest, ManyErrorsOfAKindAreCountedPastTwenty) {
@@ -832,16 +855,18 @@ TEST(ImportInputTest, HostileInputsEndInErrorsNeverACrash) {
       {"UnknownArray", "{\"codes\":[1,2]}", stockdb::ImportFormat::kJson},
       {"Garbage", "\x80\xFF}{][\":,\n\n\x01", stockdb::ImportFormat::kJson},
   };
-  std::FILE* sink = std::fopen("/dev/null", "w");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     testing_support::MemoryFileSystem files;
     files.Put("input", testing_support::MemoryFileSystem::Bytes(c.Bytes.begin(), c.Bytes.end()));
     std::unique_ptr<platform::File> in;
     ASSERT_TRUE(files.OpenForReading("input", &in).IsOk());
-    EXPECT_GT(stockdb::CheckImportInput(in.get(), c.Format, sink), 0);
+    const stockdb::InputCheck check = stockdb::CheckImportInput(in.get(), c.Format);
+    EXPECT_GT(check.Errors, 0);
+    // Each error said as the import says it, on standard error only.
+    EXPECT_EQ(check.Said.ErrText().rfind("stockdb import: input: ", 0), 0u) << check.Said.ErrText();
+    EXPECT_EQ(check.Said.OutText(), "");
   }
-  std::fclose(sink);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/support/captured_output.h"
 #include "tests/support/child_process.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
@@ -225,21 +224,21 @@ TEST_F(InterruptedRunTest, AFailedCleanUpSaysWhichFilesAreLeftAndHowTheyGo) {
       files.Only(testing_support::FileCall::kFlush);
       files.FailAt(1, EIO);
     }
-    testing_support::CapturedOutput output;
+    stockdb::SaidLines output;
     {
       testing_support::FaultyFileSystem::Installed installed(files);
       if (c.From.empty()) {
         stockdb::CopyOptions options;
         options.Force = true;
-        EXPECT_EQ(stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), db, options, output.Out(), output.Err()),
-                  1);
+        output = stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), db, options);
       } else {
         stockdb::ImportOptions options;
         options.From = c.From;
         options.Force = true;
-        EXPECT_EQ(stockdb::RunImport(db, options, output.Out(), output.Err()), 1);
+        output = stockdb::RunImport(db, options);
       }
     }
+    EXPECT_EQ(output.ExitCode, 1);
     const std::string said = output.ErrText();
     const std::vector<std::string> left = NamesWith(db, c.Temporaries);
     ASSERT_GE(left.size(), c.AtLeast);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/support/captured_output.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/named_case.h"
@@ -146,24 +145,23 @@ class IoErrorLoopTest : public testing::TestWithParam<Operation> {
   }
 
   // The whole command, from its first look at its source on.
-  int RunOperation(testing_support::CapturedOutput& captured) {
+  stockdb::SaidLines RunOperation() {
     switch (GetParam().Writes) {
       case Writer::kImport: {
         stockdb::ImportOptions options;
         options.From = csv_;
         options.Force = true;
-        return stockdb::RunImport(place_, options, captured.Out(), captured.Err());
+        return stockdb::RunImport(place_, options);
       }
       case Writer::kRebuild: {
         stockdb::RebuildOptions options;
         options.Force = true;
-        return stockdb::RunRebuild(place_, options, captured.Out(), captured.Err());
+        return stockdb::RunRebuild(place_, options);
       }
       case Writer::kCopy:
-        return stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), place_, {.Force = true}, captured.Out(),
-                                captured.Err());
+        return stockdb::RunCopy(source_, stockdb::OpenDatabase(source_), place_, {.Force = true});
     }
-    return -1;
+    return {};
   }
 
   testing_support::ScratchDir scratch_{testing_support::ScratchDir::kAside};
@@ -183,13 +181,12 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
   FaultyFileSystem faulty;
   long calls = 0;
   {
-    testing_support::CapturedOutput clean;
-    int status = 0;
+    stockdb::SaidLines clean;
     {
       FaultyFileSystem::Installed installed(faulty);
-      status = RunOperation(clean);
+      clean = RunOperation();
     }
-    ASSERT_EQ(status, 0) << clean.ErrText();
+    ASSERT_EQ(clean.ExitCode, 0) << clean.ErrText();
     calls = faulty.Calls();
   }
   const Snapshot fresh = Take(place_);
@@ -208,12 +205,12 @@ TEST_P(IoErrorLoopTest, EveryFailedCallLeavesTheOldOrTheNewDatabaseWhole) {
       Restore();
       faulty.Reset();
       faulty.FailAt(n, errors[n % 3], persistent);
-      testing_support::CapturedOutput run;
-      int status = 0;
+      stockdb::SaidLines run;
       {
         FaultyFileSystem::Installed installed(faulty);
-        status = RunOperation(run);
+        run = RunOperation();
       }
+      const int status = run.ExitCode;
       ++tried;
       const std::string said = run.ErrText();
       Snapshot now = Take(place_);

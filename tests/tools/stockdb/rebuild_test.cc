@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "tests/faults/stock_database.h"
-#include "tests/support/captured_output.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/named_case.h"
 #include "tests/support/programs.h"
@@ -206,11 +205,11 @@ struct Captured {
 };
 
 Captured RebuildInProcess(const std::string& dir, const RebuildOptions& options) {
-  testing_support::CapturedOutput output;
+  const stockdb::SaidLines said = RunRebuild(dir, options);
   Captured captured;
-  captured.Status = RunRebuild(dir, options, output.Out(), output.Err());
-  captured.Out = output.OutText();
-  captured.Err = output.ErrText();
+  captured.Status = said.ExitCode;
+  captured.Out = said.OutText();
+  captured.Err = said.ErrText();
   return captured;
 }
 

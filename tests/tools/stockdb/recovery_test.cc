@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/captured_output.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/programs.h"
@@ -122,8 +121,9 @@ TEST_F(RecoveryTest, AnInterruptedPlacementIsTurnedBackToTheOldFiles) {
     SCOPED_TRACE(std::to_string(placed) + " placed");
     fs::remove_all(db_);
     Interrupt(placed, true);
-    testing_support::CapturedOutput output;
-    EXPECT_TRUE(stockdb::RecoverBeforeReading(db_, "check", output.Err()));
+    const stockdb::SaidLines output = stockdb::RecoverBeforeReading(db_, "check");
+    EXPECT_EQ(output.ExitCode, 0);
+    EXPECT_EQ(output.OutText(), "");
     EXPECT_EQ(output.ErrText(), "stockdb check: " + db_ +
                                     ": an earlier stockdb run was interrupted putting new files in place; turned back "
                                     "by its journal " + db_ + "/stockdb.jnl: the old files are back\n");
@@ -142,13 +142,14 @@ TEST_F(RecoveryTest, NewFilesWithoutOldOnesAreRemoved) {
 TEST_F(RecoveryTest, AJournalThatCannotBeActedOnRefusesTheDatabase) {
   Interrupt(2, true);
   FaultyFileSystem readOnly;
-  testing_support::CapturedOutput output;
+  stockdb::SaidLines output;
   {
     // A directory mounted read-only.
     readOnly.ReadOnly(db_, EROFS);
     FaultyFileSystem::Installed installed(readOnly);
-    EXPECT_FALSE(stockdb::RecoverBeforeReading(db_, "export", output.Err()));
+    output = stockdb::RecoverBeforeReading(db_, "export");
   }
+  EXPECT_EQ(output.ExitCode, 1);
   const std::string said = output.ErrText();
   EXPECT_NE(said.find("stockdb export: " + db_ + ": an earlier stockdb run was interrupted"), std::string::npos)
       << said;
@@ -179,8 +180,8 @@ TEST_F(RecoveryTest, AJournalTornInTheWritingIsDroppedOneNotOursRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     testing_support::WriteFile(db_ + "/STOCKDB.JNL", c.Text);
-    testing_support::CapturedOutput output;
-    const bool read = stockdb::RecoverBeforeReading(db_, "info", output.Err());
+    const stockdb::SaidLines output = stockdb::RecoverBeforeReading(db_, "info");
+    const bool read = output.ExitCode == 0;
     const std::string said = output.ErrText();
     EXPECT_EQ(read, c.What == stockdb::Recovery::Outcome::kTorn);
     EXPECT_EQ(fs::exists(db_ + "/STOCKDB.JNL"), c.What == stockdb::Recovery::Outcome::kCannot);
@@ -212,8 +213,8 @@ TEST_F(RecoveryTest, AWriteIntoADiskImageIsTurnedBackThroughMtools) {
   const stockdb::ImageTarget target{place, located.Image, located.VolumeOffset};
   const auto tool = [&](const char* name, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"-i", image});
-    std::string error;
-    ASSERT_TRUE(stockdb::mtools::Run(name, arguments, 0, &error)) << error;
+    const base::Status ran = stockdb::mtools::Run(name, arguments, 0);
+    ASSERT_TRUE(ran.IsOk()) << base::Describe(ran);
   };
   // As the image writer leaves it when it stops after two files: each new
   // file in as NAME.NEW, the journal, and the first two old files renamed

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "format/replacement_journal.h"
-#include "tests/support/captured_output.h"
 #include "tests/support/disk_images.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/programs.h"
@@ -152,9 +151,8 @@ TEST_F(ReportsAfterInterruptionTest, AnImportThatFailedHalfWayIsNotReadUntilChec
     stockdb::ImportOptions options;
     options.From = csv;
     options.Force = true;
-    testing_support::CapturedOutput output;
     const testing_support::FaultyFileSystem::Installed installed(faulty);
-    return stockdb::RunImport(db, options, output.Out(), output.Err());
+    return stockdb::RunImport(db, options).ExitCode;
   };
   restore();
   const std::vector<std::string> oldPrintouts = Printouts(db);

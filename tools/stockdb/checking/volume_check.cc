@@ -52,8 +52,7 @@ void SayFatFault(const fat::FatFault& f, int bits, Findings& found) {
 std::string CheckVolume(const Database& db, Findings& found) {
   if (!db.IsImage) return "";
   ImageVolume image;
-  std::string problem;
-  if (!image.Open(db.Directory, fat::SplitImagePath(db.Directory), &problem)) return "";
+  if (!image.Open(db.Directory, fat::SplitImagePath(db.Directory)).IsOk()) return "";
   fat::Volume& volume = image.Volume();
   const int64_t before = found.TotalErrors();
 

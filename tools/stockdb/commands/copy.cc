@@ -32,16 +32,16 @@ std::string BaseName(const std::string& path) {
 
 class Copier {
  public:
-  Copier(std::string source, Database from, std::string destination, const CopyOptions& options, std::FILE* out,
-         std::FILE* err)
-      : source_(std::move(source)),
-        destination_(std::move(destination)),
-        options_(options),
-        out_(out),
-        err_(err),
-        from_(std::move(from)) {}
+  Copier(std::string source, Database from, std::string destination, const CopyOptions& options)
+      : source_(std::move(source)), destination_(std::move(destination)), options_(options), from_(std::move(from)) {}
 
-  int Run() {
+  SaidLines Run() {
+    said_.ExitCode = Copy();
+    return std::move(said_);
+  }
+
+ private:
+  int Copy() {
     for (const StockFile& file : from_.Files) {
       if (!file.Present) {
         Say(source_ + " has no " + std::string(file.Spec->Name) +
@@ -61,8 +61,7 @@ class Copier {
     return IntoDirectory();
   }
 
- private:
-  void Say(const std::string& line) { std::fprintf(err_, "stockdb copy: %s\n", line.c_str()); }
+  void Say(const std::string& line) { said_.Err("stockdb copy: " + line); }
 
   // The files the destination already holds, named; empty when none.
   bool RefusedForFilesThere(const Database& there) {
@@ -122,7 +121,7 @@ class Copier {
       return 1;
     }
     if (RefusedForFilesThere(there)) return 1;
-    RemoveLeftovers(destination_, "copy", out_, err_);
+    said_.Add(RemoveLeftovers(destination_, "copy"));
     DirectoryPlace place(destination_);
     // Each new file beside its final name first: a failure on the way
     // leaves no half-written stock file.
@@ -179,7 +178,7 @@ class Copier {
       if (made && result.NotTurnedBack.empty()) platform::Files()->RemoveDirectory(destination_).IgnoreError();
       return 1;
     }
-    for (const std::string& line : words.Kept) std::fprintf(out_, "stockdb copy: %s\n", line.c_str());
+    for (const std::string& line : words.Kept) said_.Out("stockdb copy: " + line);
     if (!words.Warning.empty()) Say(words.Warning);
     return ReadBack();
   }
@@ -197,10 +196,9 @@ class Copier {
         return 1;
       }
     }
-    std::fprintf(out_, "stockdb copy: %s into %s, each file read back the same\n", source_.c_str(),
-                 destination_.c_str());
+    said_.Out("stockdb copy: " + source_ + " into " + destination_ + ", each file read back the same");
     const CheckResult check = CheckDatabase(copy, kFindingsPerKind);
-    std::fprintf(out_, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
+    said_.Out("stockdb check: " + SummaryLine(check.Found));
     if (check.Found.TotalErrors() == 0 && copy.ImageProblem.empty()) return 0;
     Say("the copy is exact, and has the errors its source has; stockdb check " + destination_ + " names them");
     return 1;
@@ -209,16 +207,15 @@ class Copier {
   std::string source_;
   std::string destination_;
   const CopyOptions& options_;
-  std::FILE* out_;
-  std::FILE* err_;
+  SaidLines said_;
   Database from_;
 };
 
 }  // namespace
 
-int RunCopy(const std::string& source, Database from, const std::string& destination, const CopyOptions& options,
-            std::FILE* out, std::FILE* err) {
-  return Copier(source, std::move(from), destination, options, out, err).Run();
+SaidLines RunCopy(const std::string& source, Database from, const std::string& destination,
+                  const CopyOptions& options) {
+  return Copier(source, std::move(from), destination, options).Run();
 }
 
 }  // namespace stockdb

@@ -16,10 +16,10 @@
 // copy is checked as stockdb check would.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "tools/stockdb/database/database.h"
+#include "tools/stockdb/database/said_lines.h"
 
 namespace stockdb {
 
@@ -28,10 +28,12 @@ struct CopyOptions {
 };
 
 // Copies the database `from`, opened from `source`, to `destination` (a
-// directory made when missing, or a directory of an existing disk image). What it did goes to
-// `out`, refusals and failures to `err`. 0 done and the copy checked clean,
-// 1 refused, failed, or copied with the errors its source has.
-int RunCopy(const std::string& source, Database from, const std::string& destination, const CopyOptions& options,
-            std::FILE* out, std::FILE* err);
+// directory made when missing, or a directory of an existing disk image).
+// What it did comes back for standard output, refusals and failures for
+// standard error, in the order met; exit status 0 done and the copy
+// checked clean, 1 refused, failed, or copied with the errors its source
+// has.
+SaidLines RunCopy(const std::string& source, Database from, const std::string& destination,
+                  const CopyOptions& options);
 
 }  // namespace stockdb

@@ -44,10 +44,16 @@ struct Written {
 
 class Rebuilder {
  public:
-  Rebuilder(const std::string& directory, Database db, const RebuildOptions& options, std::FILE* out, std::FILE* err)
-      : directory_(directory), options_(options), out_(out), err_(err), db_(std::move(db)) {}
+  Rebuilder(const std::string& directory, Database db, const RebuildOptions& options)
+      : directory_(directory), options_(options), db_(std::move(db)) {}
 
-  int Run() {
+  SaidLines Run() {
+    said_.ExitCode = Rebuild();
+    return std::move(said_);
+  }
+
+ private:
+  int Rebuild() {
     std::unique_ptr<Place> place;
     ImagePlace* image = nullptr;  // the place, when it is an image's
     if (db_.IsImage) {
@@ -96,7 +102,7 @@ class Rebuilder {
           return 1;
         }
       }
-      RemoveLeftovers(directory_, "rebuild", out_, err_);
+      said_.Add(RemoveLeftovers(directory_, "rebuild"));
     } else if (const Status made = image->MakeStaging(); !made.IsOk()) {
       Say("cannot make a directory to write the new files in (" + place->StagingDirectory() + "): " + Describe(made) +
           "; nothing was changed");
@@ -117,8 +123,7 @@ class Rebuilder {
     return Verify();
   }
 
- private:
-  void Say(const std::string& line) { std::fprintf(err_, "stockdb rebuild: %s\n", line.c_str()); }
+  void Say(const std::string& line) { said_.Err("stockdb rebuild: " + line); }
 
   // The index's name in its place: as the directory has it, or the DOS
   // name in an image.
@@ -261,11 +266,11 @@ class Rebuilder {
       return false;
     }
     for (const Written& w : written) {
-      std::fprintf(out_, "%s: rebuilt from %lld records: %d pages, depth %d, root page %d\n",
-                   place.Shown(w.Staged.Target).c_str(), static_cast<long long>(w.Entries), w.Shape.PageCount,
-                   w.Shape.Depth, w.Shape.RootPage);
+      said_.Out(place.Shown(w.Staged.Target) + ": rebuilt from " + std::to_string(w.Entries) + " records: " +
+                std::to_string(w.Shape.PageCount) + " pages, depth " + std::to_string(w.Shape.Depth) +
+                ", root page " + std::to_string(w.Shape.RootPage));
     }
-    for (const std::string& line : words.Kept) std::fprintf(out_, "stockdb rebuild: %s\n", line.c_str());
+    for (const std::string& line : words.Kept) said_.Out("stockdb rebuild: " + line);
     if (!words.Warning.empty()) Say(words.Warning);
     return true;
   }
@@ -344,7 +349,7 @@ class Rebuilder {
   int Verify() {
     const Database db = OpenDatabase(directory_);
     const CheckResult again = CheckDatabase(db, kFindingsPerKind);
-    std::fprintf(out_, "stockdb check: %s\n", SummaryLine(again.Found).c_str());
+    said_.Out("stockdb check: " + SummaryLine(again.Found));
     if (again.Found.TotalErrors() == 0 && db.ImageProblem.empty()) return 0;
     Say("the new indexes are in place, but the database still has errors; stockdb check " + directory_ +
         " names them");
@@ -353,21 +358,19 @@ class Rebuilder {
 
   std::string directory_;
   const RebuildOptions& options_;
-  std::FILE* out_;
-  std::FILE* err_;
+  SaidLines said_;
   Database db_;
   std::vector<bool> inUse_;
 };
 
 }  // namespace
 
-int RunRebuild(const std::string& directory, Database db, const RebuildOptions& options, std::FILE* out,
-               std::FILE* err) {
-  return Rebuilder(directory, std::move(db), options, out, err).Run();
+SaidLines RunRebuild(const std::string& directory, Database db, const RebuildOptions& options) {
+  return Rebuilder(directory, std::move(db), options).Run();
 }
 
-int RunRebuild(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err) {
-  return RunRebuild(directory, OpenDatabase(directory), options, out, err);
+SaidLines RunRebuild(const std::string& directory, const RebuildOptions& options) {
+  return RunRebuild(directory, OpenDatabase(directory), options);
 }
 
 }  // namespace stockdb

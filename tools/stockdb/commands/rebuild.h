@@ -13,11 +13,11 @@
 // the old indexes as they were.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "tools/stockdb/database/database.h"
+#include "tools/stockdb/database/said_lines.h"
 
 namespace stockdb {
 
@@ -37,11 +37,10 @@ struct RebuildOptions {
 };
 
 // Rebuilds the chosen indexes of the database in `directory`. What it did
-// goes to `out`, refusals and failures to `err`. Returns 0 done, 1 refused
-// or failed.
-int RunRebuild(const std::string& directory, const RebuildOptions& options, std::FILE* out, std::FILE* err);
+// comes back for standard output, refusals and failures for standard
+// error, in the order met; exit status 0 done, 1 refused or failed.
+SaidLines RunRebuild(const std::string& directory, const RebuildOptions& options);
 // The same with the database already opened from `directory`.
-int RunRebuild(const std::string& directory, Database db, const RebuildOptions& options, std::FILE* out,
-               std::FILE* err);
+SaidLines RunRebuild(const std::string& directory, Database db, const RebuildOptions& options);
 
 }  // namespace stockdb

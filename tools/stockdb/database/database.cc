@@ -51,9 +51,9 @@ StockFile OpenStockFile(const std::string& path, FileId id) {
   StockFile file;
   file.Spec = &SpecOf(id);
   file.Path = path;
-  int error = 0;
-  file.Present = file.Image.Open(file.Path, &error);
-  file.OpenError = file.Present ? 0 : error;
+  const base::Status opened = file.Image.Open(file.Path);
+  file.Present = opened.IsOk();
+  file.OpenError = opened.Errno();
   Describe(file);
   return file;
 }
@@ -101,8 +101,9 @@ DatabasePlace LocateDatabase(const std::string& argument) {
     return place;
   }
   ImageVolume image;
-  bool damaged = false;
-  if (!image.Open(argument, place.Image, &place.Problem, &damaged)) {
+  if (const base::Status opened = image.Open(argument, place.Image); !opened.IsOk()) {
+    place.Problem = opened.Detail();
+    const bool damaged = opened.KindOf() == base::Status::Kind::kDamaged;
     // A damaged image is still the place meant: its damage is a finding.
     if (damaged) place.What = DatabasePlace::Kind::kImage;
     if (!damaged && image.VolumeOpened()) {
@@ -146,8 +147,7 @@ std::string NoStockFilesHere(const std::string& argument, const DatabasePlace& p
   std::vector<std::string> below;
   if (place.What == DatabasePlace::Kind::kImage) {
     ImageVolume image;
-    std::string problem;
-    if (image.Open(argument, place.Image, &problem)) {
+    if (image.Open(argument, place.Image).IsOk()) {
       below = fat::DirectoriesHolding(image.Volume(), place.Image.Directory, data);
     }
   } else if (place.What == DatabasePlace::Kind::kDirectory) {
@@ -184,18 +184,17 @@ Database OpenImageDatabase(const std::string& location) {
     db.Files[id].OpenError = EIO;
   }
   ImageVolume image;
-  std::string problem;
-  if (!image.Open(location, split, &problem)) {
-    db.ImageProblem = problem;
+  if (const base::Status opened = image.Open(location, split); !opened.IsOk()) {
+    db.ImageProblem = opened.Detail();
     return db;
   }
   for (StockFile& file : db.Files) {
     fat::FileMap map;
     const base::Status found = image.Volume().Find(file.Spec->Name, &map);
-    int error = 0;
     if (found.IsOk()) {
-      file.Present = file.Image.CopyFromDiskImage(map, image.Reader(), &error);
-      file.OpenError = file.Present ? 0 : error;
+      const base::Status copied = file.Image.CopyFromDiskImage(map, image.Reader());
+      file.Present = copied.IsOk();
+      file.OpenError = copied.Errno();
     } else if (found.KindOf() == base::Status::Kind::kSystem) {
       file.OpenError = found.Errno();
     } else {

@@ -39,42 +39,33 @@ FileImage FileImage::FromMemory(std::span<const uint8_t> bytes) {
   return image;
 }
 
-bool FileImage::CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& image, int* error) {
+base::Status FileImage::CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& image) {
   Release();
   const uint64_t size = file.Covered;
-  if (size == 0) return true;
+  if (size == 0) return base::Status::Ok();
   auto* buffer = static_cast<uint8_t*>(std::malloc(size));
-  if (buffer == nullptr) {
-    *error = ENOMEM;
-    return false;
-  }
+  if (buffer == nullptr) return base::Status::System(ENOMEM, "read");
   copy_ = buffer;
   data_ = buffer;
   size_ = file.Read(image, 0, buffer, size);  // short where the image itself ends
-  return true;
+  return base::Status::Ok();
 }
 
-bool FileImage::Open(const std::string& path, int* error) {
+base::Status FileImage::Open(const std::string& path) {
   Release();
   std::unique_ptr<platform::File> file;
-  if (const base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.IsOk()) {
-    *error = opened.Errno();
-    return false;
-  }
+  if (base::Status opened = platform::Files()->OpenForReading(path, &file); !opened.IsOk()) return opened;
   if (std::unique_ptr<platform::Mapping> mapping; file->Map(&mapping).IsOk()) {
     mapping_ = std::move(mapping);
     data_ = mapping_->Bytes().data();
     size_ = mapping_->Bytes().size();
-    return true;
+    return base::Status::Ok();
   }
   // Not mappable: read it all.
   size_t capacity = 1 << 16, used = 0;
   auto* buffer = static_cast<uint8_t*>(std::malloc(capacity));
   for (;;) {
-    if (buffer == nullptr) {
-      *error = ENOMEM;
-      return false;
-    }
+    if (buffer == nullptr) return base::Status::System(ENOMEM, "read", path);
     if (used == capacity) {
       capacity *= 2;
       auto* grown = static_cast<uint8_t*>(std::realloc(buffer, capacity));
@@ -83,10 +74,9 @@ bool FileImage::Open(const std::string& path, int* error) {
       continue;
     }
     size_t got = 0;
-    if (const base::Status read = file->Read(buffer + used, capacity - used, &got); !read.IsOk()) {
-      *error = read.Errno();
+    if (base::Status read = file->Read(buffer + used, capacity - used, &got); !read.IsOk()) {
       std::free(buffer);
-      return false;
+      return read;
     }
     if (got == 0) break;
     used += got;
@@ -94,7 +84,7 @@ bool FileImage::Open(const std::string& path, int* error) {
   copy_ = buffer;
   data_ = buffer;
   size_ = used;
-  return true;
+  return base::Status::Ok();
 }
 
 }  // namespace stockdb

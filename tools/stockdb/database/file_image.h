@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "base/status.h"
 #include "fat/fat_volume.h"
 #include "platform/file_system.h"
 
@@ -27,17 +28,18 @@ class FileImage {
   FileImage(const FileImage&) = delete;
   FileImage& operator=(const FileImage&) = delete;
 
-  // Opens `path` for reading. On failure returns false with the error
-  // number in *error (ENOENT for a missing file, EISDIR for a directory).
-  bool Open(const std::string& path, int* error);
+  // Opens `path` for reading. A failure is the machine's refusal, with its
+  // error number (ENOENT for a missing file, EISDIR for a directory,
+  // ENOMEM when a file that cannot be mapped does not fit in memory).
+  base::Status Open(const std::string& path);
 
   // Bytes the caller keeps alive for as long as the image is used.
   static FileImage FromMemory(std::span<const uint8_t> bytes);
 
   // A file inside a disk image, copied out: its clusters need not lie
   // together. Only what its chain covers is copied (a chain cut short reads
-  // as a file cut short). False with ENOMEM when memory is short.
-  bool CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& image, int* error);
+  // as a file cut short). Fails with ENOMEM when memory is short.
+  base::Status CopyFromDiskImage(const fat::FileMap& file, fat::ImageReader& image);
 
   uint64_t Size() const { return size_; }
   // The `length` bytes at `offset`, or nullptr when they are not all there.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "fat/fat_volume.h"
 #include "images/disk_image.h"
 
@@ -18,14 +19,13 @@ class ImageVolume {
   ImageVolume(const ImageVolume&) = delete;
   ImageVolume& operator=(const ImageVolume&) = delete;
 
-  // Opens the image and its volume at `path`'s directory. False with the
-  // reason, in words that name `argument` (the path as the user wrote it),
-  // when the image cannot be read, holds no FAT volume there or no such
-  // directory. *damaged (when given) tells an image whose own volume
-  // cannot be read, damage to report, from a partition or directory the
-  // path names that is not there, a mistake in the path.
-  bool Open(const std::string& argument, const fat::ImagePath& path, std::string* problem,
-            bool* damaged = nullptr);
+  // Opens the image and its volume at `path`'s directory. A failure when
+  // the image cannot be read, holds no FAT volume there or no such
+  // directory, its detail the reason in words that name `argument` (the
+  // path as the user wrote it): kDamaged for an image whose own volume
+  // cannot be read, damage to report, kInvalid for a partition or
+  // directory the path names that is not there, a mistake in the path.
+  base::Status Open(const std::string& argument, const fat::ImagePath& path);
 
   // Whether the volume opened, whatever became of the directory.
   bool VolumeOpened() const { return image_ != nullptr; }

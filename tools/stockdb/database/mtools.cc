@@ -70,43 +70,37 @@ std::string FsckCommand(const std::string& imageArgument) {
 bool Stopped() { return !StopLine().empty(); }
 const std::string& StoppedLine() { return StopLine(); }
 
-bool Run(const char* tool, const std::vector<std::string>& arguments, uint64_t bytes, std::string* error) {
+base::Status Run(const char* tool, const std::vector<std::string>& arguments, uint64_t bytes) {
+  using base::Status;
   // Only a journal left in an image by an interrupted run gets here on such
   // a system: every writer refuses before its first tool.
   if (!platform::Files()->RunsPrograms()) {
-    *error = std::string("cannot start ") + tool + ": mtools does not run on this system (it does on Linux)";
-    return false;
+    return Status::Invalid(std::string("cannot start ") + tool + ": mtools does not run on this system (it does on Linux)");
   }
-  if (Stopped()) {
-    *error = std::string(tool) + " was not started, as mtools did not finish before";
-    return false;
-  }
+  if (Stopped()) return Status::Invalid(std::string(tool) + " was not started, as mtools did not finish before");
   const std::chrono::milliseconds limit = TimeLimit(bytes);
   platform::ProgramEnd end;
   const base::Status started =
       platform::Files()->RunProgram(tool, arguments, {"MTOOLS_SKIP_CHECK=1"}, limit, &end);
   if (!started.IsOk()) {
     const int e = started.Errno();
-    *error = std::string("cannot start ") + tool + ": " + std::strerror(e) +
-             (e == ENOENT ? " (mtools is not installed: apt install mtools)" : "");
-    return false;
+    return Status::Invalid(std::string("cannot start ") + tool + ": " + std::strerror(e) +
+                           (e == ENOENT ? " (mtools is not installed: apt install mtools)" : ""));
   }
   if (end.TimedOut) {
     const int64_t seconds = (limit.count() + 999) / 1000;
     StopLine() = "mtools did not finish: " + CommandLine(tool, arguments) + " ran past its limit of " +
                  std::to_string(seconds) + " seconds and was stopped; the image may be damaged: " +
                  FsckCommand(ImageOf(arguments)) + " checks it (and changes nothing)";
-    *error = StopLine();
-    return false;
+    return Status::Invalid(StopLine());
   }
-  if (end.Exited && end.ExitCode == 0) return true;
+  if (end.Exited && end.ExitCode == 0) return Status::Ok();
   // Its last line says what went wrong; the lines before are warnings.
   std::string said = std::move(end.ErrorOutput);
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (const size_t newline = said.rfind('\n'); newline != std::string::npos) said.erase(0, newline + 1);
-  *error = std::string(tool) + " failed" + (said.empty() ? std::string() : ": " + said) +
-           (!end.Exited ? " (killed by signal " + std::to_string(end.Signal) + ")" : "");
-  return false;
+  return Status::Invalid(std::string(tool) + " failed" + (said.empty() ? std::string() : ": " + said) +
+                         (!end.Exited ? " (killed by signal " + std::to_string(end.Signal) + ")" : ""));
 }
 
 std::string CommandLine(const char* tool, const std::vector<std::string>& arguments) {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace stockdb::mtools {
 
 // The -i argument for a volume at `volumeOffset` bytes into `image`:
@@ -34,15 +36,16 @@ std::chrono::milliseconds TimeLimit(uint64_t bytes);
 
 // Runs `tool` ("mcopy", "mren", "mdel", found on PATH) with `arguments`
 // (an image named by "-i IMAGE"), moving `bytes` into the image, for
-// TimeLimit(bytes) at most. True when it exits 0; otherwise false with what
-// went wrong in *error (its own last line on standard error, or why it
-// could not be started, or that it was stopped).
+// TimeLimit(bytes) at most. Success when it exits 0; otherwise what went
+// wrong, in words, as the status's detail (its own last line on standard
+// error, or why it could not be started, or that it was stopped): kInvalid,
+// as the image place says a tool's failure, no error number of ours.
 //
 // A tool still running at its limit is killed, its whole process group, and
 // from then on no other tool runs in this process (each Run fails at once):
 // mtools that hangs on an image will hang on it again, and every write more
 // into an image left half written by a killed writer may damage it more.
-bool Run(const char* tool, const std::vector<std::string>& arguments, uint64_t bytes, std::string* error);
+base::Status Run(const char* tool, const std::vector<std::string>& arguments, uint64_t bytes);
 
 // Whether a tool was stopped at its limit, and the line that says so:
 // "mtools did not finish: mdel -i c.img ::/STOCK/CODEX.BAK ran past its

@@ -147,17 +147,29 @@ bool Blank(const Cell& cell) { return cell.IsNull || cell.Value.empty(); }
 
 // --- the errors
 
+// A text as far as its first NUL, the most of it a line can say: a column
+// name or a value of the input may hold one.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// The input's errors, said into `said` as they are met: at most
+// kFindingsPerKind of a kind, the rest counted.
 class Problems {
  public:
-  Problems(std::string input, std::FILE* err) : input_(std::move(input)), err_(err) {}
+  Problems(std::string input, SaidLines& said) : input_(std::move(input)), said_(said) {}
 
   void Add(std::string_view kind, const std::string& where, std::string_view column, const std::string& what) {
     if (!shown_.Admit(kind)) return;
+    std::string line = "stockdb import: ";
+    line += UpToNul(input_);
+    line += ": ";
+    line += UpToNul(where);
+    if (!column.empty()) line += ", column ";
+    line += UpToNul(column);
     // A fault of the whole input (a SQLite file that cannot be opened) has no
     // place within it.
-    std::fprintf(err_, "stockdb import: %s: %s%s%.*s%s%s\n", input_.c_str(), where.c_str(),
-                 column.empty() ? "" : ", column ", static_cast<int>(column.size()), column.data(),
-                 where.empty() && column.empty() ? "" : ": ", what.c_str());
+    if (!where.empty() || !column.empty()) line += ": ";
+    line += UpToNul(what);
+    said_.Err(std::move(line));
   }
 
   long long Total() const { return shown_.Total(); }
@@ -165,14 +177,14 @@ class Problems {
   // The kinds past their limit, counted.
   void Finish() const {
     shown_.ForEachLeftOut([&](std::string_view kind, int64_t count) {
-      std::fprintf(err_, "stockdb import: %s: %lld more like the above (%.*s)\n", input_.c_str(),
-                   static_cast<long long>(count), static_cast<int>(kind.size()), kind.data());
+      said_.Err("stockdb import: " + std::string(UpToNul(input_)) + ": " + std::to_string(count) +
+                " more like the above (" + std::string(kind) + ")");
     });
   }
 
  private:
   std::string input_;
-  std::FILE* err_;
+  SaidLines& said_;
   // The kinds are the callers' string literals.
   PerKindLimit<std::string_view> shown_{kFindingsPerKind};
 };
@@ -489,8 +501,8 @@ class NewDatabase {
  public:
   // The new files are written for `place`, each bound for its name in
   // `targets`.
-  NewDatabase(Place& place, const PerFile<std::string>& targets, std::FILE* err)
-      : place_(place), targets_(targets), err_(err) {}
+  NewDatabase(Place& place, const PerFile<std::string>& targets, SaidLines& said)
+      : place_(place), targets_(targets), said_(said) {}
   ~NewDatabase() { Abandon(); }
 
   bool Begin() {
@@ -546,7 +558,7 @@ class NewDatabase {
   }
 
   // The new files in place of the old, all or none (replacement.h).
-  bool Commit(bool force, std::FILE* out) {
+  bool Commit(bool force) {
     std::vector<StagedFile> staged;
     for (const NewFile& f : files_) staged.push_back(f.Staged);
     const ReplaceResult result = ReplaceFiles(place_, staged, force);
@@ -556,11 +568,11 @@ class NewDatabase {
       // What this run made besides (the waiting records) goes too; should
       // any of it stay, the next command removes it.
       NothingChanged("");
-      std::fprintf(err_, "stockdb import: %s\n", words.Failure.c_str());
+      said_.Err("stockdb import: " + words.Failure);
       return false;
     }
-    for (const std::string& line : words.Kept) std::fprintf(out, "stockdb import: %s\n", line.c_str());
-    if (!words.Warning.empty()) std::fprintf(err_, "stockdb import: %s\n", words.Warning.c_str());
+    for (const std::string& line : words.Kept) said_.Out("stockdb import: " + line);
+    if (!words.Warning.empty()) said_.Err("stockdb import: " + words.Warning);
     return true;
   }
 
@@ -622,7 +634,9 @@ class NewDatabase {
   // The new files are taken away before the failure is said, so that the
   // line says what is left when that fails too.
   bool Fail(const std::string& message) {
-    std::fprintf(err_, "stockdb import: %s; %s\n", message.c_str(), NothingChanged("nothing was changed").c_str());
+    // Taken away first, so that the line says what is left.
+    const std::string left = NothingChanged("nothing was changed");
+    said_.Err("stockdb import: " + message + "; " + left);
     return false;
   }
 
@@ -701,7 +715,7 @@ class NewDatabase {
 
   Place& place_;
   const PerFile<std::string>& targets_;
-  std::FILE* err_;
+  SaidLines& said_;
   NewFile& Data() { return files_[FileId::kData]; }
 
   PerFile<NewFile> files_;
@@ -775,12 +789,14 @@ std::optional<ImportFormat> FormatOfName(const std::string& name) {
   return std::nullopt;
 }
 
-long long CheckImportInput(platform::File* in, ImportFormat format, std::FILE* err, const std::string& path) {
-  Problems problems("input", err);
+InputCheck CheckImportInput(platform::File* in, ImportFormat format, const std::string& path) {
+  InputCheck check;
+  Problems problems("input", check.Said);
   // A failed read cuts the input short; the check counts what was read.
-  (void)ReadInput(in, path, format, problems, [](const Row&, const uint8_t*, int64_t) {});
+  ReadInput(in, path, format, problems, [](const Row&, const uint8_t*, int64_t) {}).IgnoreError();
   problems.Finish();
-  return problems.Total();
+  check.Errors = problems.Total();
+  return check;
 }
 
 namespace {
@@ -789,16 +805,15 @@ namespace {
 // says so (naming the files `present` and the backups the old ones would
 // have been kept as) and gives true.
 bool RefusesToReplace(const std::string& where, const std::vector<std::string>& present,
-                      const std::vector<std::string>& keptAs, const ImportOptions& options, std::FILE* err) {
+                      const std::vector<std::string>& keptAs, const ImportOptions& options, SaidLines& said) {
   if (present.empty() || options.Force) return false;
   std::string names;
   std::string backups;
   for (const std::string& name : present) names += (names.empty() ? "" : ", ") + name;
   for (const std::string& name : keptAs) backups += (backups.empty() ? "" : ", ") + BackupName(name);
-  std::fprintf(err,
-               "stockdb import: %s already holds %s: say --force to replace them (the old ones are kept as %s), or "
-               "import into another directory; nothing was changed\n",
-               where.c_str(), names.c_str(), backups.c_str());
+  said.Fail("stockdb import: " + where + " already holds " + names +
+            ": say --force to replace them (the old ones are kept as " + backups +
+            "), or import into another directory; nothing was changed");
   return true;
 }
 
@@ -806,28 +821,27 @@ bool RefusesToReplace(const std::string& where, const std::vector<std::string>& 
 // `leftovers` the directory whose leftovers go first (null: none). An
 // image's database is read back and checked where it now is: our reader
 // is how the reports will find it.
-int ImportInto(Place& place, const PerFile<std::string>& targets, const std::string* leftovers, bool readBack,
-               const ImportOptions& options, std::FILE* out, std::FILE* err) {
+SaidLines ImportInto(Place& place, const PerFile<std::string>& targets, const std::string* leftovers, bool readBack,
+                     const ImportOptions& options, SaidLines said) {
   const ImportFormat format = options.Format.value_or(ImportFormat::kCsv);
   std::unique_ptr<platform::File> in;
   if (format != ImportFormat::kSqlite) {
     const Status opened = options.From == "-" ? Status::Ok() : platform::Files()->OpenForReading(options.From, &in);
     if (options.From == "-") in = platform::Files()->StandardStream(0);
     if (!opened.IsOk()) {
-      std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(),
-                   std::strerror(opened.Errno()));
-      return 1;
+      return said.Fail("stockdb import: " + options.From + " cannot be read: " + std::strerror(opened.Errno()));
     }
   } else if (const Status readable = platform::Files()->MayAccess(options.From, false); !readable.IsOk()) {
-    std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(),
-                 base::Describe(readable).c_str());
-    return 1;
+    return said.Fail("stockdb import: " + options.From + " cannot be read: " + base::Describe(readable));
   }
 
-  if (leftovers != nullptr) RemoveLeftovers(*leftovers, "import", out, err);
-  NewDatabase db(place, targets, err);
-  if (!db.Begin()) return 1;
-  Problems problems(options.From == "-" ? "standard input" : options.From, err);
+  if (leftovers != nullptr) said.Add(RemoveLeftovers(*leftovers, "import"));
+  NewDatabase db(place, targets, said);
+  if (!db.Begin()) {
+    said.ExitCode = 1;
+    return said;
+  }
+  Problems problems(options.From == "-" ? "standard input" : options.From, said);
   int64_t items = 0;
   bool failed = false;
   const Status read = ReadInput(in.get(), options.From, format, problems, [&](const Row& row, const uint8_t* bytes,
@@ -842,47 +856,44 @@ int ImportInto(Place& place, const PerFile<std::string>& targets, const std::str
   });
   in.reset();
   problems.Finish();
-  if (failed) return 1;
+  said.ExitCode = 1;
+  if (failed) return said;
   // The new files go with `db`; the old ones stay as they were.
   if (!read.IsOk()) {
-    std::fprintf(err, "stockdb import: %s cannot be read: %s\n", options.From.c_str(), std::strerror(read.Errno()));
-    return 1;
+    return said.Fail("stockdb import: " + options.From + " cannot be read: " + std::strerror(read.Errno()));
   }
   if (problems.Total() > 0) {
-    std::fprintf(err, "stockdb import: %lld error%s in %s; %s\n", problems.Total(), problems.Total() == 1 ? "" : "s",
-                 options.From.c_str(), db.NothingChanged("nothing was written").c_str());
-    return 1;
+    return said.Fail("stockdb import: " + std::to_string(problems.Total()) + " error" +
+                     (problems.Total() == 1 ? "" : "s") + " in " + options.From + "; " +
+                     db.NothingChanged("nothing was written"));
   }
   int64_t freeCount = 0;
-  if (!db.Complete(&freeCount) || !db.Commit(options.Force, out)) return 1;
-  std::fprintf(out, "stockdb import: %lld items into %s, %lld free records\n", static_cast<long long>(items),
-               db.Shown().c_str(), static_cast<long long>(freeCount));
+  if (!db.Complete(&freeCount) || !db.Commit(options.Force)) return said;
+  said.Out("stockdb import: " + std::to_string(items) + " items into " + db.Shown() + ", " +
+           std::to_string(freeCount) + " free records");
   // The new files were checked as they were written: each record's keyed
   // fields as it was built, each index page as the tree writer finished it
   // (tree_check.h), against the records and keys just built.
   if (readBack) {
     const Database written = OpenDatabase(place.Name());
     const CheckResult check = CheckDatabase(written, kFindingsPerKind);
-    std::fprintf(out, "stockdb check: %s\n", SummaryLine(check.Found).c_str());
-    if (check.Found.TotalErrors() == 0 && written.ImageProblem.empty()) return 0;
+    said.Out("stockdb check: " + SummaryLine(check.Found));
+    said.ExitCode = check.Found.TotalErrors() == 0 && written.ImageProblem.empty() ? 0 : 1;
   } else {
-    std::fprintf(out, "stockdb check: %s\n", SummaryLine(db.Found()).c_str());
-    if (db.Found().TotalErrors() == 0) return 0;
+    said.Out("stockdb check: " + SummaryLine(db.Found()));
+    said.ExitCode = db.Found().TotalErrors() == 0 ? 0 : 1;
   }
-  std::fprintf(err, "stockdb import: the new database has errors; stockdb check %s names them\n",
-               db.Shown().c_str());
-  return 1;
+  if (said.ExitCode == 0) return said;
+  return said.Fail("stockdb import: the new database has errors; stockdb check " + db.Shown() + " names them");
 }
 
 // The import into a directory of this machine, made when missing.
-int ImportIntoDirectory(const std::string& directory, const ImportOptions& options, std::FILE* out,
-                        std::FILE* err) {
+SaidLines ImportIntoDirectory(const std::string& directory, const ImportOptions& options) {
+  SaidLines said;
   const Status making = platform::Files()->MakeDirectory(directory);
   const bool made = making.IsOk();
   if (!made && making.Errno() != EEXIST) {
-    std::fprintf(err, "stockdb import: cannot make the directory %s: %s\n", directory.c_str(),
-                 base::Describe(making).c_str());
-    return 1;
+    return said.Fail("stockdb import: cannot make the directory " + directory + ": " + base::Describe(making));
   }
   // Before the new files, so that it goes after them.
   const MadeDirectory madeHere(made ? directory : std::string());
@@ -898,21 +909,20 @@ int ImportIntoDirectory(const std::string& directory, const ImportOptions& optio
     // A look that fails says nothing of what is there: taken for "none",
     // it would have the files replaced unasked.
     if (found != 0 && found != platform::kNameNotUnique && found != ENOENT) {
-      std::fprintf(err, "stockdb import: cannot look for %.*s in %s: %s; nothing was changed\n",
-                   static_cast<int>(spec.Name.size()), spec.Name.data(), directory.c_str(), std::strerror(found));
-      return 1;
+      return said.Fail("stockdb import: cannot look for " + std::string(spec.Name) + " in " + directory + ": " +
+                       std::strerror(found) + "; nothing was changed");
     }
   }
-  if (RefusesToReplace(directory, present, present, options, err)) return 1;
+  if (RefusesToReplace(directory, present, present, options, said)) return said;
   DirectoryPlace place(directory);
-  return ImportInto(place, targets, &directory, false, options, out, err);
+  return ImportInto(place, targets, &directory, false, options, std::move(said));
 }
 
 // The import into a directory of a disk image: the new files written and
 // checked in a private directory of this machine, then put into the image
 // beside the old ones (image_place.h).
-int ImportIntoImage(const std::string& argument, const DatabasePlace& located, const ImportOptions& options,
-                    std::FILE* out, std::FILE* err) {
+SaidLines ImportIntoImage(const std::string& argument, const DatabasePlace& located, const ImportOptions& options) {
+  SaidLines said;
   const Database old = OpenDatabase(argument);
   std::vector<std::string> present;
   std::vector<std::string> keptAs;
@@ -923,32 +933,30 @@ int ImportIntoImage(const std::string& argument, const DatabasePlace& located, c
     present.emplace_back(file.Spec->Name);
     keptAs.push_back(targets[file.Spec->Id]);
   }
-  if (RefusesToReplace(argument, present, keptAs, options, err)) return 1;
+  if (RefusesToReplace(argument, present, keptAs, options, said)) return said;
   ImagePlace place({argument, located.Image, located.VolumeOffset});
   if (const Status may = place.MayWrite(kAllFiles, options.Force, "import"); !may.IsOk()) {
-    std::fprintf(err, "stockdb import: %s\n", base::Describe(may).c_str());
-    return 1;
+    return said.Fail("stockdb import: " + base::Describe(may));
   }
   if (const Status made = place.MakeStaging(); !made.IsOk()) {
-    std::fprintf(err, "stockdb import: cannot make a directory to write the new files in (%s): %s; nothing was changed\n",
-                 place.StagingDirectory().c_str(), base::Describe(made).c_str());
-    return 1;
+    return said.Fail("stockdb import: cannot make a directory to write the new files in (" +
+                     place.StagingDirectory() + "): " + base::Describe(made) + "; nothing was changed");
   }
-  return ImportInto(place, targets, nullptr, true, options, out, err);
+  return ImportInto(place, targets, nullptr, true, options, std::move(said));
 }
 
 }  // namespace
 
-int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err) {
+SaidLines RunImport(const std::string& directory, const ImportOptions& options) {
   const DatabasePlace place = LocateDatabase(directory);
   if (place.NamesImage) {
     if (place.What != DatabasePlace::Kind::kImage) {
-      std::fprintf(err, "stockdb import: %s; nothing was changed\n", place.Problem.c_str());
-      return 1;
+      SaidLines said;
+      return said.Fail("stockdb import: " + place.Problem + "; nothing was changed");
     }
-    return ImportIntoImage(directory, place, options, out, err);
+    return ImportIntoImage(directory, place, options);
   }
-  return ImportIntoDirectory(directory, options, out, err);
+  return ImportIntoDirectory(directory, options);
 }
 
 }  // namespace stockdb

@@ -25,11 +25,11 @@
 // written, for what stockdb check would find in them, which is then said.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "platform/file_system.h"
+#include "tools/stockdb/database/said_lines.h"
 #include "tools/stockdb/exchange/export.h"
 
 namespace stockdb {
@@ -47,16 +47,23 @@ struct ImportOptions {
 std::optional<ImportFormat> FormatOfName(const std::string& name);
 
 // Imports into `directory` (made when missing, and removed again when the
-// import fails and leaves it empty). What it did goes to `out`,
-// the errors to `err`. Returns 0 done, 1 refused or failed (nothing
-// changed, unless putting the new files in place fails after one of them
-// is, when the error names those already in place), 2 never: a wrong
-// command line is main's.
-int RunImport(const std::string& directory, const ImportOptions& options, std::FILE* out, std::FILE* err);
+// import fails and leaves it empty). What it did comes back for standard
+// output, the errors of the input (every one, up to the limit of a kind)
+// and the refusals and failures for standard error, in the order met. Exit
+// status 0 done, 1 refused or failed (nothing changed, unless putting the
+// new files in place fails after one of them is, when the error names
+// those already in place), 2 never: a wrong command line is main's.
+SaidLines RunImport(const std::string& directory, const ImportOptions& options);
 
-// Reads `in` (for SQLite, null: the file at `path`) as an import does and
-// reports its errors on `err`, writing nothing: the fuzz targets' entry.
-// Returns the number of errors.
-long long CheckImportInput(platform::File* in, ImportFormat format, std::FILE* err, const std::string& path = "");
+// What reading an input as an import does came to: its errors said as the
+// import says them, and how many there were.
+struct InputCheck {
+  SaidLines Said;
+  long long Errors = 0;
+};
+
+// Reads `in` (for SQLite, null: the file at `path`) as an import does,
+// writing nothing: the fuzz targets' entry.
+InputCheck CheckImportInput(platform::File* in, ImportFormat format, const std::string& path = "");
 
 }  // namespace stockdb

@@ -245,24 +245,24 @@ class JsonLine {
  public:
   JsonLine(std::string_view text, HeldRow& held) : text_(text), held_(held) {}
 
-  // Parses one object into held cells; false with a reason.
-  bool Parse(std::string* why) {
+  // Parses one object into held cells; a failure says why (kInvalid).
+  base::Status Parse() {
     held_.Used = 0;
     Blank();
-    if (!Take('{')) return Fail(why, "it is not a JSON object");
+    if (!Take('{')) return Fail("it is not a JSON object");
     Blank();
-    if (Take('}')) return End(why);
+    if (Take('}')) return End();
     for (;;) {
       std::string name;
       Blank();
-      if (!String(&name)) return Fail(why, "a member's name is not a string");
+      if (!String(&name)) return Fail("a member's name is not a string");
       Blank();
-      if (!Take(':')) return Fail(why, "a member's name is not followed by a colon");
+      if (!Take(':')) return Fail("a member's name is not followed by a colon");
       Blank();
       if (Peek() == '[') {
         ++at_;
         const columns::ColumnSpec* run = RunOfArray(name);
-        if (run == nullptr) return Fail(why, "\"" + name + "\" holds an array");
+        if (run == nullptr) return Fail("\"" + name + "\" holds an array");
         const std::string_view prefix = run->Name;
         Blank();
         int position = 0;
@@ -271,32 +271,29 @@ class JsonLine {
             HeldRow::HeldCell& cell = held_.Add();
             cell.Column.assign(prefix);
             cell.Column += std::to_string(++position);
-            if (!Value(&cell, why)) return false;
+            if (base::Status value = Value(&cell); !value.IsOk()) return value;
             Blank();
             if (Take(']')) break;
-            if (!Take(',')) return Fail(why, "an array's values are not separated by commas");
+            if (!Take(',')) return Fail("an array's values are not separated by commas");
             Blank();
           }
         }
       } else {
         HeldRow::HeldCell& cell = held_.Add();
         cell.Column = std::move(name);
-        if (!Value(&cell, why)) return false;
+        if (base::Status value = Value(&cell); !value.IsOk()) return value;
       }
       Blank();
-      if (Take('}')) return End(why);
-      if (!Take(',')) return Fail(why, "the members are not separated by commas");
+      if (Take('}')) return End();
+      if (!Take(',')) return Fail("the members are not separated by commas");
     }
   }
 
  private:
-  bool Fail(std::string* why, std::string text) {
-    *why = std::move(text);
-    return false;
-  }
-  bool End(std::string* why) {
+  static base::Status Fail(const std::string& text) { return base::Status::Invalid(text); }
+  base::Status End() {
     Blank();
-    return at_ == text_.size() || Fail(why, "something follows the object on its line");
+    return at_ == text_.size() ? base::Status::Ok() : Fail("something follows the object on its line");
   }
   int Peek() const { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
   bool Take(char c) {
@@ -308,13 +305,16 @@ class JsonLine {
     while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r')) ++at_;
   }
 
-  bool Value(HeldRow::HeldCell* cell, std::string* why) {
+  base::Status Value(HeldRow::HeldCell* cell) {
     const int c = Peek();
-    if (c == '"') return String(&cell->Value) || Fail(why, "a string of \"" + cell->Column + "\" is not valid JSON");
+    if (c == '"') {
+      return String(&cell->Value) ? base::Status::Ok()
+                                  : Fail("a string of \"" + cell->Column + "\" is not valid JSON");
+    }
     if (text_.substr(at_, 4) == "null") {
       at_ += 4;
       cell->IsNull = true;
-      return true;
+      return base::Status::Ok();
     }
     if (c == '-' || (c >= '0' && c <= '9')) {
       const size_t start = at_;
@@ -323,16 +323,16 @@ class JsonLine {
       }
       cell->Value = std::string(text_.substr(start, at_ - start));
       cell->IsNumber = true;
-      return true;
+      return base::Status::Ok();
     }
-    if (c == '{' || c == '[') return Fail(why, "\"" + cell->Column + "\" holds an object or an array");
+    if (c == '{' || c == '[') return Fail("\"" + cell->Column + "\" holds an object or an array");
     // true, false or anything else: kept as the text it is, for the value's check to name.
     const size_t start = at_;
     while (at_ < text_.size() && std::string_view(",}] \t").find(text_[at_]) == std::string_view::npos) ++at_;
-    if (at_ == start) return Fail(why, "\"" + cell->Column + "\" has no value");
+    if (at_ == start) return Fail("\"" + cell->Column + "\" has no value");
     cell->Value = std::string(text_.substr(start, at_ - start));
     cell->IsNumber = true;
-    return true;
+    return base::Status::Ok();
   }
 
   bool Hex4(uint32_t* value) {
@@ -415,10 +415,9 @@ void ReadJsonImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor&
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    std::string why;
     JsonLine parser(line, held);
-    if (!parser.Parse(&why)) {
-      problem({"line " + std::to_string(number), why});
+    if (const base::Status parsed = parser.Parse(); !parsed.IsOk()) {
+      problem({"line " + std::to_string(number), parsed.Detail()});
       continue;
     }
     held.Visit("line " + std::to_string(number), row, visit);

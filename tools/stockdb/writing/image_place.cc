@@ -84,8 +84,8 @@ Status ImagePlace::Look(std::span<const std::string> targets, bool force, bool* 
                            "): make it writable, or write into a copy of it; nothing was changed");
   }
   ImageVolume image;
-  if (std::string problem; !image.Open(target_.Argument, target_.Path, &problem)) {
-    return Status::Invalid(problem + "; nothing was changed");
+  if (const Status opened = image.Open(target_.Argument, target_.Path); !opened.IsOk()) {
+    return Status::Invalid(opened.Detail() + "; nothing was changed");
   }
   fat::Volume& volume = image.Volume();
   const auto has = [&](const std::string& name) {
@@ -164,8 +164,8 @@ Status ImagePlace::Prepare(std::span<const StagedFile> files, bool force) {
   {
     // The image is read once, and let go before anything is written to it.
     ImageVolume image;
-    if (std::string problem; !image.Open(target_.Argument, target_.Path, &problem)) {
-      return Status::Invalid(problem + "; nothing was changed");
+    if (const Status opened = image.Open(target_.Argument, target_.Path); !opened.IsOk()) {
+      return Status::Invalid(opened.Detail() + "; nothing was changed");
     }
     if (Status room = CheckRoom(image.Volume(), files); !room.IsOk()) return room;
   }
@@ -191,23 +191,23 @@ Status ImagePlace::BringIn(const StagedFile& file, std::string* temporary) {
   platform::FileFacts facts;
   // A failed look moves no bytes, and mcopy's own failure says why.
   platform::Files()->Look(file.Path, &facts).IgnoreError();
-  if (std::string error; !mtools::Run("mcopy", {"-i", image_, "-D", "o", file.Path, InVolume(*temporary)},
-                                       facts.Size, &error)) {
-    return Status::Invalid("cannot write " + Shown(*temporary) + ": " + error +
+  if (const Status copied = mtools::Run("mcopy", {"-i", image_, "-D", "o", file.Path, InVolume(*temporary)},
+                                        facts.Size);
+      !copied.IsOk()) {
+    return Status::Invalid("cannot write " + Shown(*temporary) + ": " + copied.Detail() +
                            "; the database in the image is as it was");
   }
   ImageVolume image;
-  std::string problem;
-  if (!image.Open(target_.Argument, target_.Path, &problem)) {
+  if (const Status opened = image.Open(target_.Argument, target_.Path); !opened.IsOk()) {
     Remove(*temporary).IgnoreError();  // best effort: the failure is the one said
-    return Status::Invalid("the image cannot be read back: " + problem + "; the database in the image is as it was");
+    return Status::Invalid("the image cannot be read back: " + opened.Detail() +
+                           "; the database in the image is as it was");
   }
   FileImage meant;
   FileImage found;
   fat::FileMap map;
-  int error = 0;
-  const bool same = meant.Open(file.Path, &error) && image.Volume().Find(*temporary, &map).IsOk() &&
-                    map.Covered == map.Size && found.CopyFromDiskImage(map, image.Reader(), &error) &&
+  const bool same = meant.Open(file.Path).IsOk() && image.Volume().Find(*temporary, &map).IsOk() &&
+                    map.Covered == map.Size && found.CopyFromDiskImage(map, image.Reader()).IsOk() &&
                     found.Size() == meant.Size() &&
                     (meant.Size() == 0 ||
                      std::memcmp(found.At(0, found.Size()), meant.At(0, meant.Size()), meant.Size()) == 0);
@@ -223,16 +223,17 @@ Status ImagePlace::BringIn(const StagedFile& file, std::string* temporary) {
 Status ImagePlace::ReadJournal(std::string* name, std::string* text) {
   name->clear();
   ImageVolume image;
-  if (std::string problem; !image.Open(target_.Argument, target_.Path, &problem)) return Status::Ok();
+  if (!image.Open(target_.Argument, target_.Path).IsOk()) return Status::Ok();
   fat::FileMap map;
   const Status found = image.Volume().Find(kImageJournalName, &map);
   if (found.Errno() == ENOENT) return Status::Ok();
   // A journal names a few files: anything much larger is not one.
   if (found.IsOk() && map.Size > 64 * 1024) return Status::Damaged("not a journal stockdb writes", Shown(kImageJournalName));
   FileImage bytes;
-  int error = found.IsOk() ? 0 : (found.Errno() != 0 ? found.Errno() : EIO);
-  if (!found.IsOk() || map.Covered != map.Size || !bytes.CopyFromDiskImage(map, image.Reader(), &error)) {
-    return Status::System(error == 0 ? EIO : error, "read", Shown(kImageJournalName));
+  Status copied = found;
+  if (copied.IsOk() && map.Covered == map.Size) copied = bytes.CopyFromDiskImage(map, image.Reader());
+  if (!copied.IsOk() || map.Covered != map.Size) {
+    return Status::System(copied.Errno() == 0 ? EIO : copied.Errno(), "read", Shown(kImageJournalName));
   }
   text->assign(reinterpret_cast<const char*>(bytes.At(0, bytes.Size())), static_cast<size_t>(bytes.Size()));
   *name = kImageJournalName;
@@ -256,8 +257,9 @@ Status ImagePlace::WriteJournal(const std::string& name, std::span<const Journal
 Status ImagePlace::Exists(const std::string& name, bool* exists) {
   *exists = false;
   ImageVolume image;
-  std::string problem;
-  if (!image.Open(target_.Argument, target_.Path, &problem)) return Status::Invalid(problem, target_.Argument);
+  if (const Status opened = image.Open(target_.Argument, target_.Path); !opened.IsOk()) {
+    return Status::Invalid(opened.Detail(), target_.Argument);
+  }
   fat::FileMap map;
   const Status found = image.Volume().Find(name, &map);
   if (!found.IsOk() && found.Errno() != ENOENT) {
@@ -271,8 +273,8 @@ Status ImagePlace::Exists(const std::string& name, bool* exists) {
 Status ImagePlace::Tool(const char* tool, std::vector<std::string> arguments, const std::string& name,
                         uint64_t bytes) {
   arguments.insert(arguments.begin(), {"-i", image_});
-  if (std::string error; !mtools::Run(tool, arguments, bytes, &error)) {
-    return Status::Invalid(error + " (" + mtools::CommandLine(tool, arguments) + ")", Shown(name));
+  if (const Status ran = mtools::Run(tool, arguments, bytes); !ran.IsOk()) {
+    return Status::Invalid(ran.Detail() + " (" + mtools::CommandLine(tool, arguments) + ")", Shown(name));
   }
   return Status::Ok();
 }

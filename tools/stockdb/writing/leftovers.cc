@@ -78,24 +78,25 @@ std::vector<Leftover> FindLeftovers(const std::string& directory) {
   return found;
 }
 
-void RemoveLeftovers(const std::string& directory, std::string_view command, std::FILE* out, std::FILE* err) {
-  const int shown = static_cast<int>(command.size());
+SaidLines RemoveLeftovers(const std::string& directory, std::string_view command) {
+  const std::string voice = "stockdb " + std::string(command) + ": ";
+  SaidLines said;
   for (const Leftover& leftover : FindLeftovers(directory)) {
     if (const base::Status removed = platform::Files()->Remove(leftover.Path); !removed.IsOk()) {
-      std::fprintf(err, "stockdb %.*s: cannot remove %s, left by an interrupted stockdb run: %s; remove it by hand\n",
-                   shown, command.data(), leftover.Path.c_str(), base::Describe(removed).c_str());
+      said.Err(voice + "cannot remove " + leftover.Path + ", left by an interrupted stockdb run: " +
+               base::Describe(removed) + "; remove it by hand");
       continue;
     }
-    std::fprintf(out, "stockdb %.*s: removed %s (%s), left by an interrupted stockdb run\n", shown, command.data(),
-                 leftover.Path.c_str(), RoughSize(leftover.Bytes).c_str());
+    said.Out(voice + "removed " + leftover.Path + " (" + RoughSize(leftover.Bytes) +
+             "), left by an interrupted stockdb run");
   }
+  return said;
 }
 
 std::vector<Leftover> FindImageLeftovers(const std::string& argument, const DatabasePlace& place) {
   std::vector<Leftover> found;
   ImageVolume image;
-  std::string problem;
-  if (!image.Open(argument, place.Image, &problem)) return found;
+  if (!image.Open(argument, place.Image).IsOk()) return found;
   for (const FileId id : kAllFiles) {
     const std::string name = DosFileName(id);
     const std::string temporary = ImageTemporaryName(name);

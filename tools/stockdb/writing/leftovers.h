@@ -19,10 +19,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/stockdb/database/said_lines.h"
 
 namespace stockdb {
 
@@ -43,10 +44,10 @@ std::vector<Leftover> FindLeftovers(const std::string& directory);
 std::vector<Leftover> FindImageLeftovers(const std::string& argument, const DatabasePlace& place);
 
 // Removes them before `command` writes into `directory`, each said on
-// `out` ("stockdb import: removed DIR/.stockdat.dta.copy-1234-ab12Cd (6 MB),
-// left by an interrupted stockdb run"); one that cannot be removed is said
-// on `err`, and is no failure of the command.
-void RemoveLeftovers(const std::string& directory, std::string_view command, std::FILE* out, std::FILE* err);
+// standard output ("stockdb import: removed DIR/.stockdat.dta.copy-1234-ab12Cd
+// (6 MB), left by an interrupted stockdb run"); one that cannot be removed
+// is said on standard error, and is no failure of the command.
+SaidLines RemoveLeftovers(const std::string& directory, std::string_view command);
 
 // The line check says of one: "leftover DIR/.stockdat.dta.copy-1234-ab12Cd
 // from an interrupted stockdb run (6 MB); the next import, rebuild or copy

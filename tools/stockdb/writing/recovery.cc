@@ -103,15 +103,14 @@ std::string TurnedBackByNextCommand(const std::string& place) {
          ") turns them back and the old files are whole again";
 }
 
-bool RecoverBeforeReading(Place& place, const std::string& shown, std::string_view command, std::FILE* err) {
+SaidLines RecoverBeforeReading(Place& place, const std::string& shown, std::string_view command) {
   const Recovery recovery = TurnBackInterrupted(place);
-  const auto say = [&](const std::string& line) {
-    std::fprintf(err, "stockdb %.*s: %s\n", static_cast<int>(command.size()), command.data(), line.c_str());
-  };
+  SaidLines said;
+  const auto say = [&](const std::string& line) { said.Err("stockdb " + std::string(command) + ": " + line); };
   switch (recovery.What) {
     case Recovery::Outcome::kNoJournal:
     case Recovery::Outcome::kTorn:
-      return true;
+      return said;
     case Recovery::Outcome::kTurnedBack:
       say(shown + ": an earlier stockdb run was interrupted putting new files in place; turned back by its "
           "journal " + recovery.Journal + ": the old files are back");
@@ -119,11 +118,12 @@ bool RecoverBeforeReading(Place& place, const std::string& shown, std::string_vi
         say("warning: the journal " + recovery.Journal + " could not be removed (" + recovery.Failure.ToString() +
             "); the next stockdb command turns back again, which changes nothing");
       }
-      return true;
+      return said;
     case Recovery::Outcome::kNotOurs:
       say(recovery.Failure.ToString() + ": an interrupted stockdb run cannot be turned back by it, so " + shown +
           " is not read, as it may be part old, part new; if no stockdb run wrote it, move it away");
-      return false;
+      said.ExitCode = 1;
+      return said;
     case Recovery::Outcome::kCannot:
       break;
   }
@@ -131,12 +131,13 @@ bool RecoverBeforeReading(Place& place, const std::string& shown, std::string_vi
       "turned back now (" + recovery.Failure.ToString() + "), so the database, which may be part old, part new, "
       "is not read: make " + shown + " writable (or free its disk) and run any stockdb command on it "
       "again (stockdb check " + shown + ") to get the old files back");
-  return false;
+  said.ExitCode = 1;
+  return said;
 }
 
-bool RecoverBeforeReading(const std::string& directory, std::string_view command, std::FILE* err) {
+SaidLines RecoverBeforeReading(const std::string& directory, std::string_view command) {
   DirectoryPlace place(directory);
-  return RecoverBeforeReading(place, Shown(directory), command, err);
+  return RecoverBeforeReading(place, Shown(directory), command);
 }
 
 }  // namespace stockdb

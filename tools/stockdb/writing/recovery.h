@@ -23,11 +23,11 @@
 // the user the old files come back.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "base/status.h"
+#include "tools/stockdb/database/said_lines.h"
 #include "tools/stockdb/writing/place.h"
 
 namespace stockdb {
@@ -59,12 +59,13 @@ Recovery TurnBackInterrupted(Place& place);
 // The same for a directory of this machine.
 Recovery TurnBackInterrupted(const std::string& directory);
 
-// TurnBackInterrupted, and what the user reads of it on `err` as
+// TurnBackInterrupted, and what the user reads of it on standard error as
 // "stockdb COMMAND: ...": one line when the old files are back; when they
-// cannot be, why, and what to do. False then: the command must not read
-// the database, which may be part old, part new. `shown` names the place.
-bool RecoverBeforeReading(Place& place, const std::string& shown, std::string_view command, std::FILE* err);
-bool RecoverBeforeReading(const std::string& directory, std::string_view command, std::FILE* err);
+// cannot be, why, and what to do. Exit status 1 then: the command must not
+// read the database, which may be part old, part new. `shown` names the
+// place.
+SaidLines RecoverBeforeReading(Place& place, const std::string& shown, std::string_view command);
+SaidLines RecoverBeforeReading(const std::string& directory, std::string_view command);
 
 // The words a failed run ends with when it left new files in place: the
 // next command on `place` (as the user named it) turns them back.

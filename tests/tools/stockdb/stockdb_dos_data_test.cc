@@ -115,8 +115,12 @@ TEST_F(StockdbDosDataTest, RebuildWritesTheIndexesUnderTheNamesTheDiskHas) {
 TEST_F(StockdbDosDataTest, EveryCommandRefusesTwoNamesThatClashAndNamesBoth) {
   fs::rename(db_ + "/codex.idx", db_ + "/CODEX.IDX");
   fs::copy_file(db_ + "/CODEX.IDX", db_ + "/Codex.idx");
+  const std::string items = out_ + "/items.csv";
+  testing_support::WriteFile(items, export_.Stdout);
+  // An import, even told to replace, would leave both beside its new file.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"info", db_}, {"check", db_}, {"export", db_}, {"rebuild", db_}}) {
+           {"info", db_}, {"check", db_}, {"export", db_}, {"rebuild", db_},
+           {"import", db_, "--from", items, "--force"}}) {
     SCOPED_TRACE(args[0]);
     const RunResult run = Run(args);
     EXPECT_TRUE(run.Exited(1)) << run.Describe();

@@ -901,10 +901,12 @@ SaidLines ImportIntoDirectory(const std::string& directory, const ImportOptions&
   // new ones take.
   std::vector<std::string> present;
   PerFile<std::string> targets;
+  bool clash = false;
   for (const StockFileSpec& spec : StockFileSpecs()) {
     platform::DosName name;
     const int found = platform::FindDosName(directory.c_str(), std::string(spec.Name).c_str(), &name);
     if (found == 0 || found == platform::kNameNotUnique) present.emplace_back(name.Found);
+    clash = clash || found == platform::kNameNotUnique;
     targets[spec.Id] = found == 0 ? std::string(name.Found) : std::string(spec.Name);
     // A look that fails says nothing of what is there: taken for "none",
     // it would have the files replaced unasked.
@@ -912,6 +914,14 @@ SaidLines ImportIntoDirectory(const std::string& directory, const ImportOptions&
       return said.Fail("stockdb import: cannot look for " + std::string(spec.Name) + " in " + directory + ": " +
                        std::strerror(found) + "; nothing was changed");
     }
+  }
+  // Two names of one file in other case: which one the DOS machine reads
+  // cannot be told, and a new file under a third name would leave both.
+  if (clash) {
+    const std::vector<std::string> clashes = NameClashes(OpenDatabase(directory));
+    for (const std::string& line : clashes) said.Err("stockdb import: " + line);
+    said.ExitCode = 1;
+    return said;
   }
   if (RefusesToReplace(directory, present, present, options, said)) return said;
   DirectoryPlace place(directory);

@@ -119,8 +119,9 @@ std::string Help() {
          "and RECSTOR.ERR), or a database an interrupted stockdb run left half replaced\n"
          "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 input\n"
          "ended before an index was chosen, an unknown option or an argument too many,\n"
-         "a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1\n"
-         "or STOCK_SCREEN_DUMP that is a stock file.\n" +
+         "a DIRECTORY (a path, or IMAGE[@N]::DIR) that names nothing, a place without\n"
+         "stock files above a directory that holds them (named on standard error), or\n"
+         "a STOCK_LPT1 or STOCK_SCREEN_DUMP that is a stock file.\n" +
          "\n" + stock::ExamplesHelp("quendix", 'T');
 }
 

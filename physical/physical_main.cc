@@ -162,8 +162,9 @@ std::string Help() {
          "and RECSTOR.ERR), or a database an interrupted stockdb run left half replaced\n"
          "(STOCKDB.JNL beside it; stockdb check DIR puts the old files back); 2 an\n"
          "unknown option or an argument too many, a DIRECTORY (a path, or\n"
-         "IMAGE[@N]::DIR) that names nothing, or a STOCK_LPT1 or STOCK_SCREEN_DUMP that\n"
-         "is a stock file.\n" +
+         "IMAGE[@N]::DIR) that names nothing, a place without stock files above a\n"
+         "directory that holds them (named on standard error), or a STOCK_LPT1 or\n"
+         "STOCK_SCREEN_DUMP that is a stock file.\n" +
          "\n" + stock::ExamplesHelp("physical", 0);
 }
 

@@ -42,8 +42,9 @@ const std::string_view kCommonHelp =
 const std::string_view kFilesHelp =
     "Files, in the database's directory: stockdat.dta, codex.idx, descx.idx and\n"
     "typex.idx, in any case (STOCKDAT.DTA as DOS wrote it), only read (missing ones\n"
-    "are created empty); RECSTOR.ERR, written when a store step fails (the error box\n"
-    "names the code; see the manual page).\n";
+    "are created empty, but none above a directory that holds them); RECSTOR.ERR,\n"
+    "written when a store step fails (the error box names the code; see the manual\n"
+    "page).\n";
 
 namespace {
 

@@ -34,6 +34,7 @@ int RunReportProgram(int argc, char** argv, std::string_view name, std::string (
   SelectDataDrive(usage);
   RefuseOutputsOverStockFiles();
   EndIfReplacementInterrupted();
+  RefusePlaceAboveDatabase();
   platform::OpenPrinter(platform::StartingDirectory());
   report();
   platform::ClosePrinter();

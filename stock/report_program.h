@@ -3,7 +3,8 @@
 // store are started, the data drive selected (or the usage screen shown),
 // the printer and dump settings checked against the stock files
 // (output_check.h), a database an interrupted stockdb run left half replaced
-// refused (interrupted_replacement.h), the printer opened, the report runs,
+// refused (interrupted_replacement.h), and a place above the database
+// (stock_files.h), the printer opened, the report runs,
 // and the run ends with the printer closed before the stock files, so that a
 // printing command's failure, known only once it has ended, is reported by
 // the files' close; between the two, a stock file another program wrote

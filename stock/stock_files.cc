@@ -47,32 +47,33 @@ void SayWhatWasCreated() {
   CreatedCount = 0;
 }
 
-// The data file is missing: when the index files are missing too, the
-// place most likely is the directory above a database (or an image's root,
-// where nothing can be created), so the directories below that hold one are
-// named before anything is created.
-void SayWhereTheDatabasesAre() {
+// Whether the place holds none of the four: each is absent, not merely
+// unreadable (a file that cannot be opened is a database all the same).
+bool HoldsNoStockFiles() {
   platform::Env* env = platform::CurrentEnv();
-  for (const char* name : {kCodeIndexName, kDescriptionIndexName, kTypeIndexName}) {
+  for (const char* name : kStockFileNames) {
     int handle = -1;
-    if (env->OpenExisting(name, &handle) == 0) {
-      env->Close(handle);
-      return;
-    }
+    const int opened = env->OpenExisting(name, &handle);
+    if (opened == 0) env->Close(handle);
+    if (opened != ENOENT) return false;
   }
+  return true;
+}
+
+// The line for a place that holds none of the four, naming `below`, the
+// places one level down that hold a data file, as stockdb names them.
+std::string NoStockFilesLine(const std::vector<std::string>& below) {
   const std::string location = platform::DataLocation();
-  const bool image = !DataImage().empty();
-  const std::vector<std::string> below = LocationsBelowHolding(kDataFileName);
-  if (!image && below.empty()) return;  // the line on what was created says enough
   const size_t marks = location.find("::");
-  const bool root = image && (marks == std::string::npos || location.find_first_not_of("/\\", marks + 2) == std::string::npos);
+  const bool root = !DataImage().empty() &&
+                    (marks == std::string::npos || location.find_first_not_of("/\\", marks + 2) == std::string::npos);
   std::string line = location + " holds no stock files" + (root ? " in its root" : "");
   for (size_t i = 0; i < below.size(); ++i) {
     line += i == 0 ? "; " : i + 1 == below.size() ? " and " : ", ";
     line += below[i];
   }
   if (!below.empty()) line += below.size() == 1 ? " does" : " do";
-  platform::Notice(line);
+  return line;
 }
 
 // After a failed open: a file that is absent may be created; any other
@@ -110,10 +111,23 @@ void ReadFoundStock(store::KeyIndex& index) {
 
 }  // namespace
 
+void RefusePlaceAboveDatabase() {
+  if (!HoldsNoStockFiles()) return;
+  const std::vector<std::string> below = LocationsBelowHolding(kDataFileName);
+  if (below.empty()) return;
+  platform::Notice(NoStockFilesLine(below));
+  platform::EndProcess(2);
+}
+
 void OpenStockData() {
   CreatedCount = 0;
   store::OpenRecordFile(StockData, kDataFileName, StockRecordLength);
-  if (!store::StoreOk() && store::StoreIoCode() == ENOENT) SayWhereTheDatabasesAre();
+  // Nothing can be created in an image: the fatal report follows, and
+  // this line tells why (a place with a database below was refused at
+  // start).
+  if (!store::StoreOk() && store::StoreIoCode() == ENOENT && !DataImage().empty() && HoldsNoStockFiles()) {
+    platform::Notice(NoStockFilesLine({}));
+  }
   if (!store::StoreOk() && MayCreate(StockData)) {
     store::CreateRecordFile(StockData, kDataFileName, StockRecordLength);
     if (store::StoreOk()) NoteCreated(kDataFileName);

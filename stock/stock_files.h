@@ -48,6 +48,17 @@ extern store::CountedString<9> CodeKey;
 extern store::CountedString<30> DescriptionKey;
 extern store::CountedString<8> TypeKey;
 
+// Before a run, once the drive is selected: a place that holds none of the
+// four stock files, where a directory one level down holds a data file, is
+// the one above the database ("quendix c.img" for c.img::STOCK), and four
+// empty files made beside that database (or, in an image, failing to be
+// made) would help nobody. One line on standard error names the places
+// below ("c.img holds no stock files in its root; c.img::STOCK does"), and
+// the process ends with exit code 2 before any stock file is read or
+// created. A place with nothing below is a first run: its files are
+// created as ever.
+void RefusePlaceAboveDatabase();
+
 void OpenStockData();
 void OpenStockIndexes();
 

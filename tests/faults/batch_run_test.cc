@@ -144,17 +144,6 @@ TEST_P(DriveProblemTest, APathThatNamesNothingEndsTheRunBeforeAnyStockFile) {
   }
 }
 
-TEST_P(DriveProblemTest, ADirectoryAboveADatabaseNamesTheOnesBelow) {
-  // The user names the directory that holds the copy, not the copy.
-  GenerateDatabase(db_ + "/STOCK", 10);
-  GenerateDatabase(db_ + "/OLD", 10);
-  const ReportRun run = Run({db_});
-  EXPECT_TRUE(run.Process.Exited(0)) << run.Process.Describe();
-  EXPECT_EQ(run.Process.Stderr,
-            Line(db_ + " holds no stock files; " + db_ + "/OLD and " + db_ + "/STOCK do") +
-                Line("created empty stockdat.dta, codex.idx, descx.idx and typex.idx in " + db_ + " (they were missing)"));
-}
-
 TEST_P(DriveProblemTest, OnlyTheFilesThatWereMissingAreNamed) {
   GenerateDatabase(db_, 10);
   fs::remove(db_ + "/descx.idx");

@@ -101,25 +101,11 @@ TEST_P(ImageKindTest, PrintsAsFromTheDirectoryAndLeavesTheImageAlone) {
 INSTANTIATE_TEST_SUITE_P(Images, ImageKindTest, testing::ValuesIn(ForEachProgram(std::span(kImages))),
                          MatrixRunName<ImageCase>);
 
-// --- the user's mistakes: the image's root instead of its directory, a
-// directory or partition the image does not have, an image that is not there
+// --- the user's mistakes: a directory or partition the image does not
+// have, an image that is not there (the image's root above the database is
+// start_refusals_test.cc's)
 
 class ImagePlaceTest : public DiskImageTest, public testing::WithParamInterface<Program> {};
-
-TEST_P(ImagePlaceTest, TheImageRootAboveTheDatabaseNamesItsDirectory) {
-  Make(Kind::kPartitioned);
-  args_ = {image_};
-  const FaultRun run = Run(GetParam());
-  // Nothing can be created in an image: the report follows, as for any
-  // stock file missing there.
-  EXPECT_TRUE(EndedInFatalReport(run));
-  EXPECT_EQ(run.Process.Stderr.rfind(std::string(GetParam().Name) + ": " + image_ +
-                                         " holds no stock files in its root; " + image_ + "::STOCK does\n",
-                                     0),
-            0u)
-      << run.Process.Stderr;
-  ExpectImageUnchanged();
-}
 
 TEST_P(ImagePlaceTest, AnImagePathThatNamesNothingEndsTheRunWithExitTwo) {
   Make(Kind::kPartitioned);

@@ -1,15 +1,18 @@
 // Settings and arguments refused at start, with exit code 2 and one line on
 // standard error each, before anything is printed or written: a printer or
 // screen dump that is one of the database's stock files (however the path
-// spells it), a printing command that is only blanks, an argument too many.
-// The stock files keep every byte, no RECSTOR.ERR is written, and no
+// spells it), a printing command that is only blanks, an argument too many,
+// a place above the database (no stock files in it, a database one level
+// down). The stock files keep every byte, no RECSTOR.ERR is written, and no
 // printer file is made.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <span>
 #include <string>
@@ -281,6 +284,169 @@ TEST_P(ExtraArgumentTest, IsSaidWithTheUsage) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ExtraArgumentTest, testing::ValuesIn(ForEachProgram(std::span(kExtraArguments))),
                          MatrixRunName<ExtraArguments>);
+
+// --- a place above the database: none of the four stock files in it, a
+// database in a directory one level down
+
+enum class Layout {
+  kImageRoot,         // a partitioned image, the database in STOCK
+  kFloppyRoot,        // a floppy image, the database in STOCK
+  kDirectoryAbove,    // PLACE/STOCK
+  kTwoBelow,          // PLACE/OLD and PLACE/STOCK
+  kNothingBelow,      // PLACE empty but for an empty directory
+  kDataFileOnly,      // PLACE holds stockdat.dta alone, PLACE/STOCK a database
+  kWorkingDirectory,  // the work directory, a database in its STOCK
+};
+
+enum class Naming {
+  kArgument,  // the place on the command line
+  kDriveC,    // "C", STOCK_DRIVE_C naming the place
+  kWord,      // "d", which leaves the working directory current
+};
+
+struct PlaceCase {
+  const char* Name;
+  Layout Made;
+  Naming Named;
+  int ExitCode;
+  const char* Says;  // PLACE the place as the line names it, WORK the work directory
+};
+
+const PlaceCase kPlaces[] = {
+    {"ImageRoot", Layout::kImageRoot, Naming::kArgument, 2, "PLACE holds no stock files in its root; PLACE::STOCK does"},
+    {"ImageRootByDriveC", Layout::kImageRoot, Naming::kDriveC, 2,
+     "PLACE holds no stock files in its root; PLACE::STOCK does"},
+    {"FloppyRootByDriveC", Layout::kFloppyRoot, Naming::kDriveC, 2,
+     "PLACE holds no stock files in its root; PLACE::STOCK does"},
+    {"DirectoryAbove", Layout::kDirectoryAbove, Naming::kArgument, 2, "PLACE holds no stock files; PLACE/STOCK does"},
+    {"DirectoryAboveByDriveC", Layout::kDirectoryAbove, Naming::kDriveC, 2,
+     "PLACE holds no stock files; PLACE/STOCK does"},
+    {"TwoDirectoriesBelow", Layout::kTwoBelow, Naming::kArgument, 2,
+     "PLACE holds no stock files; PLACE/OLD and PLACE/STOCK do"},
+    {"WorkingDirectoryAbove", Layout::kWorkingDirectory, Naming::kWord, 2,
+     "d is no drive (A, B or C) and no directory; the stock files are looked for in WORK\n"
+     "NAME: WORK holds no stock files; WORK/STOCK does"},
+    // A place with nothing below is a first run: the files are made, as
+    // ever; one with a stock file of its own is a database missing some.
+    {"NothingBelow", Layout::kNothingBelow, Naming::kArgument, 0,
+     "created empty stockdat.dta, codex.idx, descx.idx and typex.idx in PLACE (they were missing)"},
+    {"NothingBelowByDriveC", Layout::kNothingBelow, Naming::kDriveC, 0,
+     "created empty stockdat.dta, codex.idx, descx.idx and typex.idx in PLACE (they were missing)"},
+    {"DataFileOnly", Layout::kDataFileOnly, Naming::kArgument, 0,
+     "created empty codex.idx, descx.idx and typex.idx in PLACE (they were missing)"},
+};
+
+class PlaceAboveTest : public FaultTest, public testing::WithParamInterface<MatrixRun<PlaceCase>> {
+ protected:
+  // Every file and directory of the scratch directory but the screen dump,
+  // each file by its size and a hash of its bytes (an image is megabytes).
+  std::map<std::string, std::string> TakeTree() {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_.Path())) {
+      const std::string path = entry.path().string();
+      if (path == screenFile_) continue;
+      if (!entry.is_regular_file()) {
+        tree[path] = "(directory)";
+        continue;
+      }
+      const std::string bytes = ReadFile(path);
+      tree[path] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return tree;
+  }
+
+  // Makes the layout; the place as the line names it.
+  std::string Make(Layout layout) {
+    const std::string source = scratch_.File("source");
+    const std::string image = scratch_.File("c.img");
+    const std::string place = scratch_.File("place");
+    switch (layout) {
+      case Layout::kImageRoot:
+      case Layout::kFloppyRoot:
+        fs::create_directory(source);
+        WriteSmallDatabase(source, 3);
+        if (layout == Layout::kImageRoot) {
+          testing_support::MakePartitionedImage(image, source, "STOCK");
+        } else {
+          testing_support::MakeFloppyImage(image, source, "STOCK");
+        }
+        fs::remove_all(source);
+        return image;
+      case Layout::kTwoBelow:
+        fs::create_directories(place + "/OLD");
+        WriteSmallDatabase(place + "/OLD", 2);
+        [[fallthrough]];
+      case Layout::kDirectoryAbove:
+        fs::create_directories(place + "/STOCK");
+        WriteSmallDatabase(place + "/STOCK", 3);
+        return place;
+      case Layout::kNothingBelow:
+        fs::create_directories(place + "/OLD");
+        return place;
+      case Layout::kDataFileOnly:
+        fs::create_directories(place + "/STOCK");
+        WriteSmallDatabase(place + "/STOCK", 3);
+        fs::copy_file(place + "/STOCK/stockdat.dta", place + "/stockdat.dta");
+        return place;
+      case Layout::kWorkingDirectory:
+        fs::create_directories(work_ + "/STOCK");
+        WriteSmallDatabase(work_ + "/STOCK", 3);
+        return work_;
+    }
+    return place;
+  }
+};
+
+std::string Replaced(std::string text, const std::string& mark, const std::string& by) {
+  for (size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += by.size()) text.replace(at, mark.size(), by);
+  return text;
+}
+
+TEST_P(PlaceAboveTest, IsRefusedBeforeAnyStockFileUnlessNothingIsBelow) {
+  const PlaceCase& c = GetParam().Fault;
+  const bool image = c.Made == Layout::kImageRoot || c.Made == Layout::kFloppyRoot;
+  if (std::string why; image && !testing_support::DiskImageToolsAvailable(&why)) GTEST_SKIP() << why;
+  fs::remove(drive_);  // drive C is the place, or nothing
+  const std::string place = Make(c.Made);
+  std::vector<std::pair<std::string, std::string>> env;
+  switch (c.Named) {
+    case Naming::kArgument:
+      args_ = {place};
+      break;
+    case Naming::kDriveC:
+      args_ = {"C"};
+      env.emplace_back("STOCK_DRIVE_C", place);
+      break;
+    case Naming::kWord:
+      args_ = {"d"};
+      break;
+  }
+  const std::string name = GetParam().Report.Name;
+  const auto before = TakeTree();
+
+  const FaultRun run = Run(GetParam().Report, printerFile_, env);
+
+  EXPECT_TRUE(run.Process.Exited(c.ExitCode)) << run.Process.Describe();
+  EXPECT_EQ(run.Process.Stderr,
+            Line(name + ": " + Replaced(Replaced(Replaced(c.Says, "PLACE", place), "WORK", work_), "NAME", name)));
+  EXPECT_EQ(run.Process.Stdout, "");
+  ASSERT_EQ(run.Screen.size(), 25u) << "no screen dump";
+  for (const std::string& path : {work_, place, scratch_.Path()}) {
+    EXPECT_FALSE(fs::exists(path + "/RECSTOR.ERR")) << path;
+  }
+  if (c.ExitCode == 0) {
+    EXPECT_TRUE(fs::exists(place + "/stockdat.dta"));
+    EXPECT_TRUE(fs::exists(place + "/typex.idx"));
+    return;
+  }
+  // Nothing created, nothing changed, nothing printed, the screen blank.
+  EXPECT_EQ(TakeTree(), before);
+  EXPECT_FALSE(fs::exists(printerFile_)) << "the printer was opened";
+  for (const std::string& row : run.Screen) EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PlaceAboveTest, testing::ValuesIn(ForEachProgram(std::span(kPlaces))),
+                         MatrixRunName<PlaceCase>);
 
 }  // namespace
 }  // namespace faults

@@ -65,7 +65,11 @@ compare() {
   done
   for f in "$dir"/*; do
     name="$(basename "$f")"
-    cmp -s "$f" "run.windows/${DB_NAME:-db}/$name" || fail "the Windows run changed $name"
+    if [ -d "$f" ]; then
+      diff -r "$f" "run.windows/${DB_NAME:-db}/$name" >/dev/null || fail "the Windows run changed $name"
+    else
+      cmp -s "$f" "run.windows/${DB_NAME:-db}/$name" || fail "the Windows run changed $name"
+    fi
   done
   [ -s run.linux/printed ] || [ -s run.linux/LPT1.PRN ] || [ "$(cat run.linux/status)" != 0 ] ||
     fail "the Linux run printed nothing"
@@ -137,6 +141,36 @@ if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
   compare "quendix T, a disk image as drive A" image T quendix A STOCK_DRIVE_A=db/stock.img
 else
   echo "windows end to end: no mkfs.fat or mcopy: the disk image case is left out" >&2
+fi
+
+# refused_above DIR LINE: both runs of the last case ended with exit 2 and
+# LINE alone on standard error, and left DIR's copy as it was: nothing read
+# into a fatal report, nothing created.
+refused_above() {
+  local before=$failures side
+  for side in linux windows; do
+    [ "$(cat "run.$side/status")" = 2 ] || fail "$side: exit $(cat "run.$side/status"), not 2"
+    [ "$(cat "run.$side/stderr")" = "$2" ] || fail "$side: the line on standard error: $(cat "run.$side/stderr")"
+    diff -r "$1" "run.$side/${DB_NAME:-db}" >/dev/null || fail "$side: the place changed, or a file was made in it"
+    [ ! -e "run.$side/RECSTOR.ERR" ] || fail "$side: a RECSTOR.ERR was written"
+  done
+  ((failures > before)) || echo "windows end to end: $case_name: refused with exit 2, the database below named"
+}
+
+# The place above the database: a directory whose STOCK holds it, an
+# image whose root holds nothing but its STOCK.
+mkdir -p above/STOCK && cp upper/* above/STOCK/
+compare "quendix T, the directory above the database" above T quendix C STOCK_DRIVE_C=db
+refused_above above "quendix: $work/run/db holds no stock files; $work/run/db/STOCK does"
+if command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null; then
+  mkdir -p imageabove
+  mkfs.fat -C -n STOCK imageabove/stock.img 1440 >/dev/null
+  MTOOLS_SKIP_CHECK=1 mmd -i imageabove/stock.img ::STOCK
+  for f in upper/*; do MTOOLS_SKIP_CHECK=1 mcopy -i imageabove/stock.img "$f" "::STOCK/$(basename "$f")"; done
+  for program in quendix physical; do
+    compare "$program, the root of an image above the database" imageabove T "$program" db/stock.img
+    refused_above imageabove "$program: db/stock.img holds no stock files in its root; db/stock.img::STOCK does"
+  done
 fi
 
 # A path argument: "/tmp/.../db" on Linux is "Z:\tmp\...\db" under Wine.

@@ -191,7 +191,7 @@ int Export(const Arguments& a) {
   if (const auto separator = Value(a, "--separator")) {
     if (*separator == "," || *separator == ";") {
       options.Separator = (*separator)[0];
-    } else if (*separator == "tab" || *separator == "\t") {
+    } else if (*separator == "tab") {
       options.Separator = '\t';
     } else {
       return UsageError("--separator takes , ; or tab, not " + *separator, a.Command);

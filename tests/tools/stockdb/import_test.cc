@@ -629,6 +629,37 @@ TEST_F(ImportTest, RowsOfEmptyCellsAreSkippedAndCounted) {
   }
 }
 
+// The spreadsheets' options asked for what they cannot do: a wrong command
+// line, said before anything is read or written.
+TEST_F(ImportTest, TheSpreadsheetOptionsRefuseWhatTheyCannotDo) {
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3", scratch_.File("db")}}).Exited(0));
+  WriteFile(scratch_.File("items.jsonl"), "");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Says;
+  } cases[] = {
+      {"UnknownEncoding", {"import", "new", "--from", "items.csv", "--encoding", "latin1"},
+       "stockdb: --encoding takes utf-8, windows-1252 or cp437, not latin1\n"},
+      {"EncodingOfJson", {"import", "new", "--from", "items.jsonl", "--encoding", "cp437"},
+       "stockdb: --encoding is for a CSV; JSON Lines and SQLite are UTF-8\n"},
+      {"UnknownSeparator", {"export", "db", "--separator", "|"}, "stockdb: --separator takes , ; or tab, not |\n"},
+      {"DecimalCommaWithCommas", {"export", "db", "--decimal-comma"},
+       "stockdb: --decimal-comma needs --separator ';' or tab: a comma between fields cannot be a decimal point "
+       "too\n"},
+      {"SeparatorOfJson", {"export", "db", "--format", "json", "--separator", ";"},
+       "stockdb: --separator is for a CSV, not JSON Lines\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RunResult run = Stockdb(c.Args);
+    EXPECT_TRUE(run.Exited(2)) << run.Describe();
+    EXPECT_EQ(run.Stderr, std::string(c.Says) + "Try 'stockdb " + c.Args[0] + " --help'\n");
+    EXPECT_EQ(run.Stdout, "");
+    EXPECT_FALSE(fs::exists(scratch_.File("new")));
+  }
+}
+
 TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {
   const std::string head = "code,description,type,unit";
   const BadInput cases[] = {

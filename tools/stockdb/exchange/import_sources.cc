@@ -105,13 +105,13 @@ constexpr std::array<char32_t, 256> kCp437 =
 // "cpNNN" with its table of bytes (code page 437's as file text, control
 // bytes as themselves), and the first is the one a file that is not UTF-8
 // but reads as a DOS text is said to be in (DosGuess).
-const FileEncoding kEncodings[] = {
+constexpr FileEncoding kEncodings[] = {
     {"utf-8", nullptr},
     {"windows-1252", kWindows1252.data()},
     {"cp437", kCp437.data()},
 };
-const FileEncoding& kWindowsGuess = kEncodings[1];
-const FileEncoding& kDosGuess = kEncodings[2];
+constexpr const FileEncoding* kWindowsGuess = &kEncodings[1];
+constexpr const FileEncoding* kDosGuess = &kEncodings[2];
 
 std::string HexByte(uint8_t byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -130,7 +130,7 @@ std::string NotUtf8(std::string_view rest) {
     windows += byte >= 0xC0 ? 1 : 0;
   }
   const bool isDos = dos > windows;
-  const FileEncoding& guess = isDos ? kDosGuess : kWindowsGuess;
+  const FileEncoding& guess = isDos ? *kDosGuess : *kWindowsGuess;
   const auto first = static_cast<uint8_t>(rest[0]);
   return "bytes that are not UTF-8 (the first, " + HexByte(first) + ", is " +
          std::string(text::EncodeUtf8(guess.Bytes[first]).View()) + " in " +

@@ -200,6 +200,15 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameDatabaseInEachFormat) {
       args.insert(args.end(), trip.ExportOptions.begin(), trip.ExportOptions.end());
       const RunResult exported = Stockdb(args);
       ASSERT_TRUE(exported.Exited(0)) << exported.Describe();
+      // The file is as the spreadsheet of that locale saves it.
+      const auto option = std::find(trip.ExportOptions.begin(), trip.ExportOptions.end(), "--separator");
+      if (option != trip.ExportOptions.end()) {
+        const std::string sep = option[1] == "tab" ? "\t" : option[1];
+        const std::string written = ReadFile(file);
+        EXPECT_EQ(written.substr(0, 12), "record" + sep + "code" + sep);
+        const bool comma = std::count(trip.ExportOptions.begin(), trip.ExportOptions.end(), "--decimal-comma") > 0;
+        if (source == hard) EXPECT_NE(written.find(sep + (comma ? "12,5" : "12.5") + sep), std::string::npos);
+      }
       const std::string target = scratch_.File("imported-" + tag);
 
       const RunResult imported = Stockdb({"import", target, "--from", file});

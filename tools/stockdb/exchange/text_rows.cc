@@ -71,6 +71,8 @@ class BufferedWriter : public RowWriter {
     out_ += separator_;
   }
 
+  // A spreadsheet whose locale writes 12,5 reads a point as no number at
+  // all; import takes the comma back where ';' or a tab separates fields.
   void AppendQuantity(double value) {
     const size_t start = out_.size();
     AppendNumber(out_, value);

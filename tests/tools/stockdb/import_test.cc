@@ -610,8 +610,8 @@ TEST_F(ImportTest, AFileOfAnotherEncodingIsRefusedOnceNamingTheOption) {
 }
 
 // Rows whose every cell is empty, as a spreadsheet saves those below the
-// last it used (an empty line too), are no items: skipped, and counted in
-// the summary only when there are any.
+// last it used, are no items: skipped, and counted in the summary only when
+// there are any. An empty line is passed over without a word, as ever.
 TEST_F(ImportTest, RowsOfEmptyCellsAreSkippedAndCounted) {
   const std::string head = "code,description,type,unit,begin\r\nH-1,Hammer,TOOLS,EA,1\r\n";
   const struct {
@@ -621,8 +621,9 @@ TEST_F(ImportTest, RowsOfEmptyCellsAreSkippedAndCounted) {
   } cases[] = {
       {"None", head, "stockdb import: 1 items into db, 0 free records\n"},
       {"Trailing", head + ",,,,\r\n,,,,\r\n", "stockdb import: 1 items into db, 0 free records; 2 empty rows skipped\n"},
-      {"QuotedAndBlank", ",,,,\r\n" + head + "\"\",,\"\",,\r\n\r\n",
-       "stockdb import: 1 items into db, 0 free records; 3 empty rows skipped\n"},
+      {"QuotedAndBeforeTheHeader", ",,,,\r\n" + head + "\"\",,\"\",,\r\n\r\n",
+       "stockdb import: 1 items into db, 0 free records; 2 empty rows skipped\n"},
+      {"EmptyLines", "\r\n" + head + "\r\n\r\n", "stockdb import: 1 items into db, 0 free records\n"},
       {"FewerCells", head + ",,\r\n", "stockdb import: 1 items into db, 0 free records; 1 empty row skipped\n"},
   };
   for (const auto& c : cases) {

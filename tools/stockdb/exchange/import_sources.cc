@@ -482,8 +482,9 @@ void ReadCsvImpl(DecodedText& text, const RowVisitor& visit, const ProblemVisito
         }
       }
     }
-    // A row of empty cells (an empty line too), as a spreadsheet saves
-    // those below the last it used: no item, and counted.
+    if (fields.size() == 1 && fields[0].empty() && !quoted[0]) continue;  // an empty line
+    // A row of empty cells, as a spreadsheet saves those below the last it
+    // used: no item, and counted.
     if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.empty(); })) {
       ++reading.EmptyRows;
       continue;

@@ -4,8 +4,8 @@
 //   stockdb check DIR [--json] [--all]
 //   stockdb rebuild DIR [--index code|description|type|all] [--records all|free-chain] [--force]
 //   stockdb export DIR [--order code|description|type|record] [--format csv|json|sqlite]
-//                      [--output FILE] [--raw] [--force]
-//   stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]
+//                      [--output FILE] [--raw] [--separator ,|;|tab] [--decimal-comma] [--force]
+//   stockdb import DIR --from FILE [--format csv|json|sqlite] [--encoding NAME] [--force]
 //   stockdb copy SOURCE DEST [--force]
 //
 // Exit status: 0 clean or done, 1 findings or a failure, 2 a wrong command line.
@@ -188,6 +188,16 @@ int Export(const Arguments& a) {
     options.Output = *output;
   }
   if (options.Output == "-") options.Output.clear();
+  if (const auto separator = Value(a, "--separator")) {
+    if (*separator == "," || *separator == ";") {
+      options.Separator = (*separator)[0];
+    } else if (*separator == "tab") {
+      options.Separator = '\t';
+    } else {
+      return UsageError("--separator takes , ; or tab, not " + *separator, a.Command);
+    }
+  }
+  options.DecimalComma = Has(a, "--decimal-comma");
   if (const std::string problem = stockdb::OptionsProblem(options); !problem.empty()) {
     return UsageError(problem, a.Command);
   }
@@ -232,6 +242,15 @@ int Import(const Arguments& a) {
   }
   if (options.From == "-" && options.Format == stockdb::ImportFormat::kSqlite) {
     return UsageError("a SQLite database is a file, not standard input", a.Command);
+  }
+  if (const auto encoding = Value(a, "--encoding")) {
+    if (options.Format.value_or(stockdb::ImportFormat::kCsv) != stockdb::ImportFormat::kCsv) {
+      return UsageError("--encoding is for a CSV; JSON Lines and SQLite are UTF-8", a.Command);
+    }
+    options.Encoding = stockdb::import::EncodingNamed(*encoding);
+    if (options.Encoding == nullptr) {
+      return UsageError("--encoding takes " + stockdb::import::EncodingNames() + ", not " + *encoding, a.Command);
+    }
   }
   options.Force = Has(a, "--force");
   // A directory is made when missing; an image's notation is never taken

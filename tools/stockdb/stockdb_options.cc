@@ -63,7 +63,8 @@ constexpr std::string_view kRebuildAbout =
     "way leaves the old index as it was.\n";
 
 constexpr std::string_view kImportAbout =
-    "Usage: stockdb import DIR --from FILE [--format csv|json|sqlite] [--force]\n"
+    "Usage: stockdb import DIR --from FILE [--format csv|json|sqlite] [--encoding NAME]\n"
+    "                          [--force]\n"
     "Writes a new stock database into DIR (made when missing, and removed again when\n"
     "the import fails) from what stockdb export writes, or from a CSV or JSON Lines\n"
     "file made by hand. The columns, in any order, are those export writes:\n"
@@ -88,7 +89,8 @@ constexpr std::string_view kImportAbout =
 
 constexpr std::string_view kExportAbout =
     "Usage: stockdb export DIR [--order code|description|type|record]\n"
-    "                          [--format csv|json|sqlite] [--output FILE] [--raw] [--force]\n"
+    "                          [--format csv|json|sqlite] [--output FILE] [--raw]\n"
+    "                          [--separator ,|;|tab] [--decimal-comma] [--force]\n"
     "Every stock item with every field the reports know: record number, code,\n"
     "description, type, unit, the six quantities, the on-hand total and its ten\n"
     "parts, and the thirty movement codes. Texts in UTF-8, quantities as the\n"
@@ -152,6 +154,12 @@ constexpr tools::Option kExportOptions[] = {
              "a pipe or character device is written into, never replaced",
      .Hidden = "-o"},
     {.Names = "--raw", .Help = "add each record's 1246 bytes (base64; a BLOB in SQLite)"},
+    {.Names = "--separator",
+     .Argument = Takes::kValue,
+     .Value = "SEP",
+     .Help = "a CSV's fields between , (the default), ; or tab, as the\n"
+             "spreadsheets of most of Europe save them"},
+    {.Names = "--decimal-comma", .Help = "quantities as 12,5 (with --separator ';' or tab)"},
     {.Names = "--force", .Help = "replace an existing FILE"},
     kHelp,
 };
@@ -166,6 +174,12 @@ constexpr tools::Option kImportOptions[] = {
      .Value = "FORMAT",
      .Help = "csv, json (JSON Lines) or sqlite; by default from FILE's\n"
              "extension (.csv, .json/.jsonl, .db/.sqlite), else csv"},
+    {.Names = "--encoding",
+     .Argument = Takes::kValue,
+     .Value = "NAME",
+     .Help = "a CSV's characters: utf-8 (the default; UTF-16 and UTF-8\n"
+             "with a byte order mark are known by it), windows-1252\n"
+             "(Excel's \"CSV\" on Windows) or cp437 (\"CSV (MS-DOS)\")"},
     {.Names = "--force",
      .Help = "replace the stock files DIR holds, keeping them as\n"
              "STOCKDAT.BAK, CODEX.BAK, ... (stockdat.bak, ... beside\n"

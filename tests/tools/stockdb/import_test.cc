@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,7 +136,7 @@ std::string MakeHardDatabase(testing_support::ScratchDir& scratch) {
   std::vector<StockItem> items = {
       {.Code = "A-1", .Description = "M\x81ller \x8e\x99\x9a \xe1 \xab \xc9\xcd\xbb", .Type = "TOOLS", .Unit = "KG",
        .Begin = Qty(12.5), .OnHand = {Qty(3), Qty(-1.25)}, .Movements = {{1, fixture::MovementCode("Tki")}}},
-      {.Code = "B,2", .Description = "a \"quoted\", comma\r\nline", .Type = "TOOLS", .Unit = "EA",
+      {.Code = "B,2", .Description = "a \"quoted\", comma;\ttab\r\nline", .Type = "TOOLS", .Unit = "EA",
        .Begin = negativeZero, .NetRecvd = largest, .NetDist = mostNegative, .RetDist = smallest,
        .RetRecv = zeroWithBits, .OnHand = {negativeZero}},
       {.Code = "FREE-1", .Description = "on the free chain", .Type = "X", .Unit = "EA"},
@@ -172,6 +173,15 @@ const RoundTrip kRoundTrips[] = {
     {"Json", {"--format", "json"}, ".jsonl", false},
     {"SqliteRaw", {"--format", "sqlite", "--raw"}, ".db", true},
     {"Sqlite", {"--format", "sqlite"}, ".sqlite", false},
+    // For the spreadsheets of locales whose decimal point is a comma.
+    {"SemicolonRaw", {"--separator", ";", "--raw"}, ".csv", true},
+    {"Semicolon", {"--separator", ";"}, ".csv", false},
+    {"SemicolonDecimalCommaRaw", {"--separator", ";", "--decimal-comma", "--raw"}, ".csv", true},
+    {"SemicolonDecimalComma", {"--separator", ";", "--decimal-comma"}, ".csv", false},
+    {"TabRaw", {"--separator", "tab", "--raw"}, ".csv", true},
+    {"Tab", {"--separator", "tab"}, ".csv", false},
+    {"TabDecimalCommaRaw", {"--separator", "tab", "--decimal-comma", "--raw"}, ".csv", true},
+    {"TabDecimalComma", {"--separator", "tab", "--decimal-comma"}, ".csv", false},
 };
 
 TEST_F(ImportTest, ExportThenImportGivesTheSameDatabaseInEachFormat) {
@@ -190,6 +200,15 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameDatabaseInEachFormat) {
       args.insert(args.end(), trip.ExportOptions.begin(), trip.ExportOptions.end());
       const RunResult exported = Stockdb(args);
       ASSERT_TRUE(exported.Exited(0)) << exported.Describe();
+      // The file is as the spreadsheet of that locale saves it.
+      const auto option = std::find(trip.ExportOptions.begin(), trip.ExportOptions.end(), "--separator");
+      if (option != trip.ExportOptions.end()) {
+        const std::string sep = option[1] == "tab" ? "\t" : option[1];
+        const std::string written = ReadFile(file);
+        EXPECT_EQ(written.substr(0, 12), "record" + sep + "code" + sep);
+        const bool comma = std::count(trip.ExportOptions.begin(), trip.ExportOptions.end(), "--decimal-comma") > 0;
+        if (source == hard) EXPECT_NE(written.find(sep + (comma ? "12,5" : "12.5") + sep), std::string::npos);
+      }
       const std::string target = scratch_.File("imported-" + tag);
 
       const RunResult imported = Stockdb({"import", target, "--from", file});
@@ -406,6 +425,249 @@ TEST_F(ImportTest, ASpreadsheetsCsvWithTheFewestColumnsPrintsItsListing) {
   ASSERT_TRUE(RunProgram(kStockdb, {.Args = {"rebuild", expected, "--records", "all"}}).Exited(0));
   EXPECT_EQ(ReadFile(scratch_.File("db/stockdat.dta")), ReadFile(expected + "/stockdat.dta"));
   EXPECT_EQ(Printouts(scratch_.File("db")), Printouts(expected));
+}
+
+// --- CSV as the spreadsheets of other locales save it
+
+// The characters a sheet of a German or a French user holds, in the bytes
+// of the encodings their spreadsheets save in: the test's own tables.
+struct Letter {
+  const char* Utf8;
+  char Windows1252;
+  char Cp437;
+};
+constexpr Letter kLetters[] = {
+    {"\xC3\xA9", '\xE9', '\x82'},  // é
+    {"\xC3\xBC", '\xFC', '\x81'},  // ü
+    {"\xC3\x9F", '\xDF', '\xE1'},  // ß
+    {"\xC3\xA8", '\xE8', '\x8A'},  // è
+    {"\xC3\x84", '\xC4', '\x8E'},  // Ä
+    {"\xC3\xAE", '\xEE', '\x8C'},  // î
+};
+
+enum class Bytes { kUtf8, kUtf8Bom, kWindows1252, kCp437, kUtf16LeBom, kUtf16BeBom };
+
+std::string Encoded(const std::string& utf8, Bytes bytes) {
+  if (bytes == Bytes::kUtf8) return utf8;
+  if (bytes == Bytes::kUtf8Bom) return "\xEF\xBB\xBF" + utf8;
+  std::string out;
+  if (bytes == Bytes::kUtf16LeBom) out = "\xFF\xFE";
+  if (bytes == Bytes::kUtf16BeBom) out = "\xFE\xFF";
+  for (size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (bytes == Bytes::kWindows1252 || bytes == Bytes::kCp437) {
+      if (lead < 0x80) {
+        out += utf8[at++];
+        continue;
+      }
+      const Letter* letter = std::find_if(std::begin(kLetters), std::end(kLetters),
+                                          [&](const Letter& l) { return utf8.compare(at, 2, l.Utf8) == 0; });
+      EXPECT_NE(letter, std::end(kLetters)) << "a letter the test has no byte for, at " << at;
+      if (letter == std::end(kLetters)) return out;
+      out += bytes == Bytes::kWindows1252 ? letter->Windows1252 : letter->Cp437;
+      at += 2;
+      continue;
+    }
+    // UTF-16 of the two-byte forms the sheets hold, and ASCII.
+    const unsigned unit = lead < 0x80 ? lead : ((lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F);
+    at += lead < 0x80 ? 1 : 2;
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    out += bytes == Bytes::kUtf16LeBom ? std::string{low, high} : std::string{high, low};
+  }
+  return out;
+}
+
+struct SheetForm {
+  char Separator;
+  bool DecimalComma;
+  const char* LineEnd;
+  bool QuoteTexts;  // LibreOffice's "quote all text cells"
+  int EmptyRows;    // rows of empty cells saved below the items
+};
+
+// The items as a sheet holds them, saved in `form`: texts quoted where they
+// hold the separator or a quote (or all of them), numbers as the locale
+// writes them.
+std::string Sheet(const SheetForm& form) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"code", "description", "type", "unit", "begin", "on_hand"},
+      {"H-1", "Hammer f\xC3\xBCr M\xC3\xBCller", "WERKZEUG", "St\xC3\xBC" "ck", "12.5", "3.25"},
+      {"N-2", "Clous, 50 mm; t\xC3\xA8te \"plate\"", "OUTILS", "bo\xC3\xAEte", "-0.5", "0"},
+      {"S-3", "Stra\xC3\x9F" "e \xC3\x84 caf\xC3\xA9", "T", "m", "1000000.125", "-7"},
+  };
+  std::string csv;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      std::string cell = rows[r][c];
+      const bool number = r > 0 && c >= 4;
+      if (number && form.DecimalComma) std::replace(cell.begin(), cell.end(), '.', ',');
+      const bool quote = !number && (form.QuoteTexts || cell.find_first_of(std::string("\"") + form.Separator) !=
+                                                             std::string::npos);
+      if (quote) {
+        std::string quoted = "\"";
+        for (const char ch : cell) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        cell = quoted + "\"";
+      }
+      csv += (c == 0 ? "" : std::string(1, form.Separator)) + cell;
+    }
+    csv += form.LineEnd;
+  }
+  for (int i = 0; i < form.EmptyRows; ++i) csv += std::string(rows[0].size() - 1, form.Separator) + form.LineEnd;
+  return csv;
+}
+
+// Each spreadsheet's CSV, as it saves it in a German or a French locale,
+// imports to the very database the plain CSV gives, file for file.
+TEST_F(ImportTest, EverySpreadsheetsCsvOfEveryLocaleImportsAsThePlainOne) {
+  const SheetForm plain = {',', false, "\r\n", false, 0};
+  WriteFile(scratch_.File("plain.csv"), Sheet(plain));
+  const RunResult reference = Stockdb({"import", "plain", "--from", "plain.csv"});
+  ASSERT_TRUE(reference.Exited(0)) << reference.Describe();
+  const struct {
+    const char* Name;
+    SheetForm Form;
+    Bytes Saved;
+    std::vector<std::string> Options;
+  } cases[] = {
+      {"ExcelGermanCsv", {';', true, "\r\n", false, 2}, Bytes::kWindows1252, {"--encoding", "windows-1252"}},
+      {"ExcelFrenchCsvUtf8", {';', true, "\r\n", false, 0}, Bytes::kUtf8Bom, {}},
+      {"ExcelGermanUnicodeText", {'\t', true, "\r\n", false, 1}, Bytes::kUtf16LeBom, {}},
+      {"ExcelFrenchMsDos", {';', true, "\r\n", false, 0}, Bytes::kCp437, {"--encoding", "cp437"}},
+      {"LibreOfficeGerman", {';', true, "\n", true, 3}, Bytes::kUtf8, {}},
+      {"LibreOfficeFrenchTabs", {'\t', true, "\n", false, 0}, Bytes::kUtf8, {"--encoding", "UTF-8"}},
+      {"LibreOfficeFrenchWindows1252", {';', true, "\r\n", true, 0}, Bytes::kWindows1252,
+       {"--encoding", "windows-1252"}},
+      {"Utf16BigEndian", {'\t', false, "\r\n", false, 0}, Bytes::kUtf16BeBom, {}},
+      {"SemicolonsWithPoints", {';', false, "\r\n", false, 0}, Bytes::kUtf8, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = std::string(c.Name) + ".csv";
+    WriteFile(scratch_.File(file), Encoded(Sheet(c.Form), c.Saved));
+    std::vector<std::string> args = {"import", c.Name, "--from", file};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+
+    const RunResult run = Stockdb(args);
+
+    ASSERT_TRUE(run.Exited(0)) << run.Describe();
+    const std::string empty = c.Form.EmptyRows == 0 ? std::string()
+                              : "; " + std::to_string(c.Form.EmptyRows) + " empty row" +
+                                    (c.Form.EmptyRows == 1 ? "" : "s") + " skipped";
+    EXPECT_EQ(run.Stdout.substr(0, run.Stdout.find('\n') + 1),
+              "stockdb import: 3 items into " + std::string(c.Name) + ", 0 free records" + empty + "\n");
+    for (const char* name : {"stockdat.dta", "codex.idx", "descx.idx", "typex.idx"}) {
+      EXPECT_TRUE(ReadFile(scratch_.File(std::string(c.Name) + "/" + name)) == ReadFile(scratch_.File("plain/") + name))
+          << name;
+    }
+  }
+}
+
+// A file that is not UTF-8 is refused once, at its first such byte, with the
+// encoding it most likely is in and the option that reads it: not once a
+// row, and nothing is written.
+TEST_F(ImportTest, AFileOfAnotherEncodingIsRefusedOnceNamingTheOption) {
+  const SheetForm german = {';', true, "\r\n", false, 0};
+  const std::string windows = Encoded(Sheet(german), Bytes::kWindows1252);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Options;
+    std::string Says;
+  } cases[] = {
+      {"Windows1252", windows, {},
+       "stockdb import: sheet.csv: row 2: bytes that are not UTF-8 (the first, 0xFC, is \xC3\xBC in Windows-1252, as "
+       "Excel saves \"CSV\" on Windows): say --encoding windows-1252\n"},
+      {"Windows1252SaidToBeUtf8", windows, {"--encoding", "utf-8"},
+       "stockdb import: sheet.csv: row 2: bytes that are not UTF-8 (the first, 0xFC, is \xC3\xBC in Windows-1252, as "
+       "Excel saves \"CSV\" on Windows): say --encoding windows-1252\n"},
+      {"DosCodePage", Encoded(Sheet(german), Bytes::kCp437), {},
+       "stockdb import: sheet.csv: row 2: bytes that are not UTF-8 (the first, 0x81, is \xC3\xBC in code page 437, "
+       "as Excel saves \"CSV (MS-DOS)\"): say --encoding cp437\n"},
+      // Half a byte order mark is no text either.
+      {"HalfABom", "\xEF\xBB" "code,description,type,unit\r\n", {},
+       "stockdb import: sheet.csv: row 1: bytes that are not UTF-8 (the first, 0xEF, is \xC3\xAF in Windows-1252, as "
+       "Excel saves \"CSV\" on Windows): say --encoding windows-1252\n"},
+      {"MarkAgainstTheOption", Encoded(Sheet(german), Bytes::kUtf16LeBom), {"--encoding", "windows-1252"},
+       "stockdb import: sheet.csv: row 1: the file begins with a UTF-16 byte order mark, so it is UTF-16, not "
+       "windows-1252 as --encoding says: leave --encoding out\n"},
+      {"Utf16CutShort", Encoded(Sheet(german), Bytes::kUtf16LeBom) + "x", {},
+       "stockdb import: sheet.csv: row 5: the UTF-16 text ends in half a unit\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(scratch_.File("sheet.csv"), c.Bytes);
+    std::vector<std::string> args = {"import", "db", "--from", "sheet.csv"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+
+    const RunResult run = Stockdb(args);
+
+    EXPECT_TRUE(run.Exited(1)) << run.Describe();
+    EXPECT_EQ(run.Stderr, c.Says + "stockdb import: 1 error in sheet.csv; nothing was written\n");
+    EXPECT_EQ(run.Stdout, "");
+    EXPECT_FALSE(fs::exists(scratch_.File("db")));
+  }
+}
+
+// Rows whose every cell is empty, as a spreadsheet saves those below the
+// last it used, are no items: skipped, and counted in the summary only when
+// there are any. An empty line is passed over without a word, as ever.
+TEST_F(ImportTest, RowsOfEmptyCellsAreSkippedAndCounted) {
+  const std::string head = "code,description,type,unit,begin\r\nH-1,Hammer,TOOLS,EA,1\r\n";
+  const struct {
+    const char* Name;
+    std::string Csv;
+    std::string Summary;
+  } cases[] = {
+      {"None", head, "stockdb import: 1 items into db, 0 free records\n"},
+      {"Trailing", head + ",,,,\r\n,,,,\r\n", "stockdb import: 1 items into db, 0 free records; 2 empty rows skipped\n"},
+      {"QuotedAndBeforeTheHeader", ",,,,\r\n" + head + "\"\",,\"\",,\r\n\r\n",
+       "stockdb import: 1 items into db, 0 free records; 2 empty rows skipped\n"},
+      {"EmptyLines", "\r\n" + head + "\r\n\r\n", "stockdb import: 1 items into db, 0 free records\n"},
+      {"FewerCells", head + ",,\r\n", "stockdb import: 1 items into db, 0 free records; 1 empty row skipped\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(scratch_.File("db"));
+    WriteFile(scratch_.File("sheet.csv"), c.Csv);
+
+    const RunResult run = Stockdb({"import", "db", "--from", "sheet.csv"});
+
+    ASSERT_TRUE(run.Exited(0)) << run.Describe();
+    EXPECT_EQ(run.Stdout.substr(0, run.Stdout.find('\n') + 1), c.Summary);
+    EXPECT_EQ(Fields("db", {"code", "description", "begin"}), "H-1,Hammer,1\n");
+  }
+}
+
+// The spreadsheets' options asked for what they cannot do: a wrong command
+// line, said before anything is read or written.
+TEST_F(ImportTest, TheSpreadsheetOptionsRefuseWhatTheyCannotDo) {
+  ASSERT_TRUE(RunProgram(kStockgen, {.Args = {"-n", "3", scratch_.File("db")}}).Exited(0));
+  WriteFile(scratch_.File("items.jsonl"), "");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Says;
+  } cases[] = {
+      {"UnknownEncoding", {"import", "new", "--from", "items.csv", "--encoding", "latin1"},
+       "stockdb: --encoding takes utf-8, windows-1252 or cp437, not latin1\n"},
+      {"EncodingOfJson", {"import", "new", "--from", "items.jsonl", "--encoding", "cp437"},
+       "stockdb: --encoding is for a CSV; JSON Lines and SQLite are UTF-8\n"},
+      {"UnknownSeparator", {"export", "db", "--separator", "|"}, "stockdb: --separator takes , ; or tab, not |\n"},
+      {"DecimalCommaWithCommas", {"export", "db", "--decimal-comma"},
+       "stockdb: --decimal-comma needs --separator ';' or tab: a comma between fields cannot be a decimal point "
+       "too\n"},
+      {"SeparatorOfJson", {"export", "db", "--format", "json", "--separator", ";"},
+       "stockdb: --separator is for a CSV, not JSON Lines\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RunResult run = Stockdb(c.Args);
+    EXPECT_TRUE(run.Exited(2)) << run.Describe();
+    EXPECT_EQ(run.Stderr, std::string(c.Says) + "Try 'stockdb " + c.Args[0] + " --help'\n");
+    EXPECT_EQ(run.Stdout, "");
+    EXPECT_FALSE(fs::exists(scratch_.File("new")));
+  }
 }
 
 TEST_F(ImportTest, EveryKindOfBadInputIsNamedAndNothingIsWritten) {

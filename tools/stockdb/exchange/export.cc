@@ -185,7 +185,7 @@ bool Readable(const Database& db, const ExportOptions& options, std::vector<std:
 std::unique_ptr<RowWriter> MakeWriter(const ExportOptions& options, ExportOutput& output,
                                       std::vector<std::string>& said) {
   switch (options.Format) {
-    case ExportFormat::kCsv: return OpenCsvWriter(output, options.Raw);
+    case ExportFormat::kCsv: return OpenCsvWriter(output, options.Raw, options.Separator, options.DecimalComma);
     case ExportFormat::kJson: return OpenJsonWriter(output, options.Raw);
     case ExportFormat::kSqlite:
       output.CloseForOthers();
@@ -272,6 +272,13 @@ bool CountsDiffer(const Database& db, const ExportOptions& options, const Export
 std::string OptionsProblem(const ExportOptions& options) {
   if (options.Format == ExportFormat::kSqlite && options.Output.empty()) {
     return "a SQLite database is a file and cannot go to standard output: name it with --output FILE";
+  }
+  if (options.Format != ExportFormat::kCsv && (options.Separator != ',' || options.DecimalComma)) {
+    return std::string(options.DecimalComma ? "--decimal-comma" : "--separator") + " is for a CSV, not " +
+           (options.Format == ExportFormat::kJson ? "JSON Lines" : "SQLite");
+  }
+  if (options.DecimalComma && options.Separator == ',') {
+    return "--decimal-comma needs --separator ';' or tab: a comma between fields cannot be a decimal point too";
   }
   return "";
 }

@@ -1,5 +1,6 @@
 // stockdb export: every stock item with every field the reports know, as
-// CSV (RFC 4180, a header line), JSON Lines (one object per item) or a
+// CSV (RFC 4180, a header line; ';' or tabs between fields and decimal
+// commas for the spreadsheets of other locales), JSON Lines (one object per item) or a
 // SQLite database.
 //
 // Fields: record number, code, description, type, unit, begin, net received,
@@ -32,10 +33,15 @@ struct ExportOptions {
   std::string Output;         // empty: standard output (not for SQLite)
   int StandardOutput = 1;     // the descriptor standard output stands for (the fuzz target's /dev/null)
   bool Force = false;         // replace an existing output file
+  // CSV for a spreadsheet of a locale whose decimal point is a comma: ';' or
+  // '\t' between fields, and with DecimalComma a quantity's point a comma.
+  char Separator = ',';
+  bool DecimalComma = false;
 };
 
 // Why the options ask for what no export can do, or "": a SQLite database
-// is a file and cannot go to standard output. The program says it as a
+// is a file and cannot go to standard output; a separator is CSV's, and a
+// decimal comma needs one other than the comma. The program says it as a
 // usage error before opening anything; RunExport refuses the same.
 std::string OptionsProblem(const ExportOptions& options);
 

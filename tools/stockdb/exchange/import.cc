@@ -750,8 +750,9 @@ class MadeDirectory {
 // Reads the input (`in`, or for SQLite the file at `path`), calling `item`
 // with each row's record: the one parse both the import and the fuzz
 // target's check share. A failed read of `in` is returned.
-Status ReadInput(platform::File* in, const std::string& path, ImportFormat format, Problems& problems,
-                 const std::function<void(const Row&, const uint8_t*, int64_t)>& item) {
+Status ReadInput(platform::File* in, const std::string& path, ImportFormat format, const import::FileEncoding* encoding,
+                 Problems& problems, const std::function<void(const Row&, const uint8_t*, int64_t)>& item,
+                 import::CsvReading* reading = nullptr) {
   const ColumnSpec& parts = columns::OnHandParts();
   ItemBuilder builder(problems, format == ImportFormat::kCsv
                                     ? std::string(parts.Name) + "1 to " + std::string(parts.Name) +
@@ -766,7 +767,7 @@ Status ReadInput(platform::File* in, const std::string& path, ImportFormat forma
   const auto onProblem = [&](const import::InputProblem& p) { problems.Add("input", p.Where, "", p.What); };
   switch (format) {
     case ImportFormat::kCsv:
-      return import::ReadCsv(*in, onRow, onProblem);
+      return import::ReadCsv(*in, encoding, onRow, onProblem, reading);
     case ImportFormat::kJson:
       return import::ReadJsonLines(*in, onRow, onProblem);
     case ImportFormat::kSqlite:
@@ -793,7 +794,7 @@ InputCheck CheckImportInput(platform::File* in, ImportFormat format, const std::
   InputCheck check;
   Problems problems("input", check.Said);
   // A failed read cuts the input short; the check counts what was read.
-  ReadInput(in, path, format, problems, [](const Row&, const uint8_t*, int64_t) {}).IgnoreError();
+  ReadInput(in, path, format, nullptr, problems, [](const Row&, const uint8_t*, int64_t) {}).IgnoreError();
   problems.Finish();
   check.Errors = problems.Total();
   return check;
@@ -844,16 +845,19 @@ SaidLines ImportInto(Place& place, const PerFile<std::string>& targets, const st
   Problems problems(options.From == "-" ? "standard input" : options.From, said);
   int64_t items = 0;
   bool failed = false;
-  const Status read = ReadInput(in.get(), options.From, format, problems, [&](const Row& row, const uint8_t* bytes,
-                                                                             int64_t record) {
-    if (failed) return;
-    if (record != 0 && db.Used(record)) {
-      problems.Add("record", row.Where, "record", "record " + std::to_string(record) + " is given twice");
-      return;
-    }
-    if (!(record != 0 ? db.Record(record, bytes) : db.Unnumbered(bytes))) failed = true;
-    ++items;
-  });
+  import::CsvReading reading;
+  const Status read = ReadInput(
+      in.get(), options.From, format, options.Encoding, problems,
+      [&](const Row& row, const uint8_t* bytes, int64_t record) {
+        if (failed) return;
+        if (record != 0 && db.Used(record)) {
+          problems.Add("record", row.Where, "record", "record " + std::to_string(record) + " is given twice");
+          return;
+        }
+        if (!(record != 0 ? db.Record(record, bytes) : db.Unnumbered(bytes))) failed = true;
+        ++items;
+      },
+      &reading);
   in.reset();
   problems.Finish();
   said.ExitCode = 1;
@@ -869,8 +873,12 @@ SaidLines ImportInto(Place& place, const PerFile<std::string>& targets, const st
   }
   int64_t freeCount = 0;
   if (!db.Complete(&freeCount) || !db.Commit(options.Force)) return said;
+  // The rows a spreadsheet saved empty are said only where there were any.
   said.Out("stockdb import: " + std::to_string(items) + " items into " + db.Shown() + ", " +
-           std::to_string(freeCount) + " free records");
+           std::to_string(freeCount) + " free records" +
+           (reading.EmptyRows == 0 ? std::string()
+                                   : "; " + std::to_string(reading.EmptyRows) + " empty row" +
+                                         (reading.EmptyRows == 1 ? "" : "s") + " skipped"));
   // The new files were checked as they were written: each record's keyed
   // fields as it was built, each index page as the tree writer finished it
   // (tree_check.h), against the records and keys just built.

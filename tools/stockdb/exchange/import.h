@@ -31,6 +31,7 @@
 #include "platform/file_system.h"
 #include "tools/stockdb/database/said_lines.h"
 #include "tools/stockdb/exchange/export.h"
+#include "tools/stockdb/exchange/import_sources.h"
 
 namespace stockdb {
 
@@ -41,6 +42,8 @@ struct ImportOptions {
   std::string From;                    // the input file; "-" standard input (CSV or JSON)
   std::optional<ImportFormat> Format;  // unset: from From's extension (.csv, .json/.jsonl, .db/.sqlite)
   bool Force = false;                  // replace the stock files DIR holds, keeping them as STOCKDAT.BAK, ...
+  // A CSV's characters (--encoding): null for UTF-8, or what its byte order mark says.
+  const import::FileEncoding* Encoding = nullptr;
 };
 
 // The format a file name implies; nothing when its extension says none.

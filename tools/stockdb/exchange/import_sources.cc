@@ -3,12 +3,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "format/stock_layout.h"
+#include "text/cp437.h"
 #include "text/utf8_encoding.h"
+#include "text/windows_1252.h"
 #include "tools/stockdb/exchange/base64.h"
 #include "tools/stockdb/exchange/columns.h"
 #include "tools/stockdb/exchange/export_rows.h"
@@ -83,14 +87,299 @@ struct HeldRow {
   }
 };
 
+// --- encodings
+
+template <typename ByteToUnicode>
+constexpr std::array<char32_t, 256> ByteTable(ByteToUnicode character) {
+  std::array<char32_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[static_cast<size_t>(byte)] = character(static_cast<uint8_t>(byte));
+  return table;
+}
+
+constexpr std::array<char32_t, 256> kWindows1252 = ByteTable(text::Windows1252ToUnicode);
+// A file's control bytes are control characters, not the screen's glyphs.
+constexpr std::array<char32_t, 256> kCp437 =
+    ByteTable([](uint8_t byte) { return byte < 0x80 ? char32_t{byte} : text::Cp437ToUnicode(byte); });
+
+// What --encoding takes. The DOS code pages of text/ belong here, each as
+// "cpNNN" with its table of bytes (code page 437's as file text, control
+// bytes as themselves), and the first is the one a file that is not UTF-8
+// but reads as a DOS text is said to be in (DosGuess).
+constexpr FileEncoding kEncodings[] = {
+    {"utf-8", nullptr},
+    {"windows-1252", kWindows1252.data()},
+    {"cp437", kCp437.data()},
+};
+constexpr const FileEncoding* kWindowsGuess = &kEncodings[1];
+constexpr const FileEncoding* kDosGuess = &kEncodings[2];
+
+std::string HexByte(uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
+}
+
+// A byte that is not UTF-8, said with the encoding the bytes from it on most
+// likely are in: Windows-1252 puts its letters at 0xC0-0xFF, the DOS code
+// pages theirs at 0x80-0xA5, where Windows-1252 has only signs.
+std::string NotUtf8(std::string_view rest) {
+  long long dos = 0;
+  long long windows = 0;
+  for (const char c : rest) {
+    const auto byte = static_cast<uint8_t>(c);
+    dos += byte >= 0x80 && byte < 0xA0 ? 1 : 0;
+    windows += byte >= 0xC0 ? 1 : 0;
+  }
+  const bool isDos = dos > windows;
+  const FileEncoding& guess = isDos ? *kDosGuess : *kWindowsGuess;
+  const auto first = static_cast<uint8_t>(rest[0]);
+  return "bytes that are not UTF-8 (the first, " + HexByte(first) + ", is " +
+         std::string(text::EncodeUtf8(guess.Bytes[first]).View()) + " in " +
+         (isDos ? "code page 437, as Excel saves \"CSV (MS-DOS)\"" : "Windows-1252, as Excel saves \"CSV\" on Windows") +
+         "): say --encoding " + std::string(guess.Name);
+}
+
+// The CSV's text as UTF-8, a window at a time, whatever the file's
+// encoding: the reader of the fields sees one form only.
+class DecodedText {
+ public:
+  DecodedText(Chunks& raw, const FileEncoding* encoding) : raw_(raw), encoding_(encoding) {
+    out_.reserve(3 * kChunk + 64);
+    joined_.reserve(kChunk + 8);
+  }
+
+  // Reads the byte order mark, if any, which decides the encoding; a mark
+  // that --encoding contradicts ends the text, said in Stop().
+  void Begin() {
+    static constexpr std::string_view kMarks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    const auto growing = [&] {
+      for (const std::string_view mark : kMarks) {
+        if (mark.size() > carry_.size() && mark.starts_with(carry_)) return true;
+      }
+      return false;
+    };
+    do {
+      const std::string_view w = raw_.Window();
+      if (w.empty()) break;
+      carry_ += w[0];
+      raw_.Take(1);
+    } while (growing());
+    form_ = encoding_ != nullptr && encoding_->Bytes != nullptr ? Form::kSingleByte : Form::kUtf8;
+    std::string_view marked;
+    if (carry_ == kMarks[0]) {
+      marked = "UTF-8";
+      if (form_ == Form::kUtf8) carry_.clear();
+    } else if (carry_ == kMarks[1] || carry_ == kMarks[2]) {
+      marked = "UTF-16";
+      if (encoding_ == nullptr) {
+        form_ = carry_ == kMarks[1] ? Form::kUtf16Le : Form::kUtf16Be;
+        carry_.clear();
+      }
+    }
+    if (!marked.empty() && !carry_.empty() && encoding_ != nullptr) {
+      stop_ = "the file begins with a " + std::string(marked) + " byte order mark, so it is " + std::string(marked) +
+              ", not " + std::string(encoding_->Name) + " as --encoding says: leave --encoding out";
+      ended_ = true;
+    }
+  }
+
+  // The text not yet taken, refilled when all is taken; empty at the end of
+  // the input, and from a byte that is not of the encoding on.
+  std::string_view Window() {
+    if (next_ == out_.size() && !ended_) Refill(false);
+    return {out_.data() + next_, out_.size() - next_};
+  }
+  void Take(size_t n) { next_ += n; }
+  // The window and the text that follows it; false at the end.
+  bool Grow() {
+    const size_t held = out_.size() - next_;
+    if (!ended_) Refill(true);
+    return out_.size() - next_ > held;
+  }
+  // Why the text ended before the input: "" when it did not.
+  const std::string& Stop() const { return stop_; }
+
+ private:
+  enum class Form { kUtf8, kUtf16Le, kUtf16Be, kSingleByte };
+  static constexpr size_t kChunk = 1 << 16;
+
+  void Refill(bool keep) {
+    out_.erase(0, keep ? next_ : out_.size());
+    next_ = 0;
+    const size_t held = out_.size();
+    while (out_.size() == held && !ended_) {
+      const std::string_view raw = raw_.Window();
+      const bool last = raw.empty();
+      // A character a read cut in two is completed by the next one.
+      joined_.assign(carry_);
+      joined_.append(raw.substr(0, kChunk));
+      raw_.Take(std::min(raw.size(), kChunk));
+      const size_t used = Decode(joined_, last);
+      carry_.assign(joined_, used);
+      ended_ = last || !stop_.empty();
+    }
+  }
+
+  // Appends the characters of `bytes` to out_ as UTF-8; returns how many
+  // bytes it took, leaving those of a character not yet whole unless
+  // `last`. A byte not of the encoding sets stop_ and ends it there.
+  size_t Decode(std::string_view bytes, bool last) {
+    switch (form_) {
+      case Form::kSingleByte:
+        for (size_t at = 0; at < bytes.size();) {
+          size_t ascii = at;
+          while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+          out_.append(bytes.data() + at, ascii - at);
+          if (ascii == bytes.size()) break;
+          out_ += text::EncodeUtf8(encoding_->Bytes[static_cast<uint8_t>(bytes[ascii])]).View();
+          at = ascii + 1;
+        }
+        return bytes.size();
+      case Form::kUtf8: {
+        size_t at = 0;
+        while (at < bytes.size()) {
+          const auto lead = static_cast<uint8_t>(bytes[at]);
+          if (lead < 0x80) {
+            ++at;
+            continue;
+          }
+          const size_t more = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                              : lead >= 0xF0 && lead < 0xF5 ? 3 : 0;
+          if (more > 0 && at + more >= bytes.size() && !last &&
+              std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1, bytes.end(),
+                          [](char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; })) {
+            break;  // the rest of it comes with the next read
+          }
+          bool whole = more > 0 && at + more < bytes.size();
+          char32_t c = lead & (0x3F >> more);
+          for (size_t i = 1; whole && i <= more; ++i) {
+            const auto next = static_cast<uint8_t>(bytes[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+          }
+          static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+          if (!whole || c < kLeast[more] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+            out_.append(bytes.data(), at);
+            stop_ = NotUtf8(bytes.substr(at));
+            return at;
+          }
+          at += more + 1;
+        }
+        out_.append(bytes.data(), at);
+        return at;
+      }
+      case Form::kUtf16Le:
+      case Form::kUtf16Be: {
+        const bool little = form_ == Form::kUtf16Le;
+        const auto unit = [&](size_t at) {
+          const auto a = static_cast<uint8_t>(bytes[at]);
+          const auto b = static_cast<uint8_t>(bytes[at + 1]);
+          return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+        };
+        size_t at = 0;
+        while (at + 2 <= bytes.size()) {
+          char32_t c = unit(at);
+          size_t width = 2;
+          bool paired = c < 0xD800 || c >= 0xE000;
+          if (c >= 0xD800 && c < 0xDC00) {
+            if (at + 4 > bytes.size()) {
+              if (!last) break;
+              stop_ = "the UTF-16 text ends within a pair of units";
+              return at;
+            }
+            const char32_t low = unit(at + 2);
+            paired = low >= 0xDC00 && low < 0xE000;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            width = 4;
+          }
+          if (!paired) {
+            stop_ = "bytes that are not UTF-16 (a unit of a pair without the other)";
+            return at;
+          }
+          out_ += text::EncodeUtf8(c).View();
+          at += width;
+        }
+        if (last && at < bytes.size() && stop_.empty()) stop_ = "the UTF-16 text ends in half a unit";
+        return at;
+      }
+    }
+    return bytes.size();
+  }
+
+  Chunks& raw_;
+  const FileEncoding* encoding_;
+  Form form_ = Form::kUtf8;
+  std::string carry_;   // bytes of a character not yet whole (at first, of a byte order mark)
+  std::string joined_;  // carry_ and the next read, decoded together
+  std::string out_;
+  size_t next_ = 0;
+  bool ended_ = false;
+  std::string stop_;
+};
+
 // --- CSV
 
 enum class CsvState { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted };
 
-// Reads a field's text in spans between the bytes that matter (a comma or a
-// line end outside quotes, a quote inside them), not a byte at a time.
-void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& problem) {
+// How many of `line`'s fields, split at `separator`, are known column
+// names (a spreadsheet may quote them).
+int KnownNames(std::string_view line, char separator) {
+  int known = 0;
+  for (size_t start = 0; start <= line.size();) {
+    size_t end = line.find(separator, start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view name = line.substr(start, end - start);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    known += columns::FindColumn(name) >= 0 ? 1 : 0;
+    start = end + 1;
+  }
+  return known;
+}
+
+constexpr char kSeparators[] = {',', ';', '\t'};
+
+// The separator of the first line of `text` that holds a known column name
+// (blank rows a spreadsheet saved may come first): the one that splits it
+// into the most of them, ',' where none does better.
+char SeparatorOf(std::string_view text) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    char best = ',';
+    int most = 0;
+    for (const char separator : kSeparators) {
+      const int known = KnownNames(line, separator);
+      if (known > most) {
+        most = known;
+        best = separator;
+      }
+    }
+    if (most > 0) return best;
+    start = end + 1;
+  }
+  return ',';
+}
+
+// A quantity as a locale that separates fields with ';' or tabs writes it,
+// "12,5": one comma and no point, which is the decimal point.
+void TakeDecimalComma(std::string& value) {
+  const size_t comma = value.find(',');
+  if (comma != std::string::npos && value.find(',', comma + 1) == std::string::npos &&
+      value.find('.') == std::string::npos) {
+    value[comma] = '.';
+  }
+}
+
+// How much of the text the separator is looked for in: a header and the
+// blank rows before it.
+constexpr size_t kHeaderLook = 1 << 16;
+
+// Reads a field's text in spans between the bytes that matter (a separator
+// or a line end outside quotes, a quote inside them), not a byte at a time.
+void ReadCsvImpl(DecodedText& text, const RowVisitor& visit, const ProblemVisitor& problem, CsvReading& reading) {
   std::vector<std::string> header;
+  std::vector<bool> decimalComma;
   std::vector<std::string> fields;
   std::vector<bool> quoted;
   HeldRow held;
@@ -98,26 +387,26 @@ void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& 
   std::string headerWhere;
   bool anyRow = false;
   long long line = 1;
-  std::string_view w = chunks.Window();
-  // A UTF-8 byte order mark, as spreadsheets put it first.
-  if (!w.empty() && static_cast<uint8_t>(w[0]) == 0xEF) {
-    std::string bom;
-    while (bom.size() < 3 && !w.empty()) {
-      bom += w[0];
-      chunks.Take(1);
-      w = chunks.Window();
-    }
-    if (bom != "\xEF\xBB\xBF") {
-      problem({"row 1", "the file begins with bytes that are not UTF-8 text"});
-      return;
-    }
-  }
-  const auto take = [&](size_t n) {
-    chunks.Take(n);
-    w.remove_prefix(n);
-    if (w.empty()) w = chunks.Window();
+  long long csvRow = 1;
+  // A byte the encoding has not, or a byte order mark --encoding
+  // contradicts: the rest is no text to read, and is said once, here.
+  const auto stopped = [&] {
+    if (text.Stop().empty()) return false;
+    problem({"row " + std::to_string(csvRow) + (line != csvRow ? " (line " + std::to_string(line) + ")" : ""),
+             text.Stop()});
+    return true;
   };
-  for (long long csvRow = 1; !w.empty(); ++csvRow) {
+  text.Begin();
+  std::string_view w = text.Window();
+  while (w.find('\n') == std::string_view::npos && w.size() < kHeaderLook && text.Grow()) w = text.Window();
+  const char separator = SeparatorOf(w.substr(0, kHeaderLook));
+  reading.Separator = separator;
+  const auto take = [&](size_t n) {
+    text.Take(n);
+    w.remove_prefix(n);
+    if (w.empty()) w = text.Window();
+  };
+  for (; !w.empty(); ++csvRow) {
     const long long startLine = line;
     fields.assign(1, std::string());
     quoted.assign(1, false);
@@ -125,6 +414,7 @@ void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& 
     bool ended = false;
     while (!ended) {
       if (w.empty()) {
+        if (stopped()) return;
         if (state == CsvState::kQuoted) problem({"row " + std::to_string(csvRow), "a quoted field is never closed"});
         break;
       }
@@ -164,7 +454,7 @@ void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& 
           // By hand: find_first_of looks each byte up in the set with a
           // call of its own.
           size_t special = 0;
-          while (special < w.size() && w[special] != ',' && w[special] != '\n' && w[special] != '\r') ++special;
+          while (special < w.size() && w[special] != separator && w[special] != '\n' && w[special] != '\r') ++special;
           if (special == w.size()) special = std::string_view::npos;
           if (special == std::string_view::npos) {
             fields.back() += w;
@@ -174,7 +464,7 @@ void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& 
           fields.back() += w.substr(0, special);
           const char c = w[special];
           take(special + 1);
-          if (c == ',') {
+          if (c == separator) {
             fields.emplace_back();
             quoted.push_back(false);
             state = CsvState::kFieldStart;
@@ -193,6 +483,12 @@ void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& 
       }
     }
     if (fields.size() == 1 && fields[0].empty() && !quoted[0]) continue;  // an empty line
+    // A row of empty cells, as a spreadsheet saves those below the last it
+    // used: no item, and counted.
+    if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return f.empty(); })) {
+      ++reading.EmptyRows;
+      continue;
+    }
     const std::string where = "row " + std::to_string(csvRow) +
                               (startLine != csvRow ? " (line " + std::to_string(startLine) + ")" : "");
     if (header.empty()) {
@@ -200,6 +496,13 @@ void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& 
       headerWhere = where;
       row.ColumnsWhere = where + " (the header)";
       row.NamesStay = true;
+      decimalComma.assign(header.size(), false);
+      for (size_t i = 0; separator != ',' && i < header.size(); ++i) {
+        const int place = columns::FindColumn(header[i]);
+        const columns::ColumnKind kind =
+            place < 0 ? columns::ColumnKind::kText : columns::kColumns[static_cast<size_t>(place)].Spec->Kind;
+        decimalComma[i] = kind == columns::ColumnKind::kQuantity || kind == columns::ColumnKind::kOnHandTotal;
+      }
       continue;
     }
     anyRow = true;
@@ -214,9 +517,11 @@ void ReadCsvImpl(Chunks& chunks, const RowVisitor& visit, const ProblemVisitor& 
       cell.Named = header[i];
       cell.Value.swap(fields[i]);
       cell.IsNull = cell.Value.empty() && !quoted[i];
+      if (decimalComma[i]) TakeDecimalComma(cell.Value);
     }
     held.Visit(where, row, visit);
   }
+  if (stopped()) return;
   if (header.empty()) {
     problem({"row 1", "there is no header line naming the columns"});
   } else if (!anyRow) {
@@ -649,8 +954,37 @@ base::Status ReadChunked(platform::File& in, const RowVisitor& row, const Proble
 
 }  // namespace
 
-base::Status ReadCsv(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem) {
-  return ReadChunked(in, row, problem, ReadCsvImpl);
+base::Status ReadCsv(platform::File& in, const FileEncoding* encoding, const RowVisitor& row,
+                     const ProblemVisitor& problem, CsvReading* reading) {
+  CsvReading unasked;
+  return ReadChunked(in, row, problem, [&](Chunks& chunks, const RowVisitor& r, const ProblemVisitor& p) {
+    DecodedText text(chunks, encoding);
+    ReadCsvImpl(text, r, p, reading != nullptr ? *reading : unasked);
+  });
+}
+
+const FileEncoding* EncodingNamed(std::string_view name) {
+  for (const FileEncoding& encoding : kEncodings) {
+    if (name.size() == encoding.Name.size() &&
+        std::equal(name.begin(), name.end(), encoding.Name.begin(), [](char a, char b) {
+          return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+        })) {
+      return &encoding;
+    }
+  }
+  return nullptr;
+}
+
+const std::string& EncodingNames() {
+  static const std::string names = [] {
+    std::string joined;
+    for (size_t i = 0; i < std::size(kEncodings); ++i) {
+      joined += i == 0 ? "" : i + 1 == std::size(kEncodings) ? " or " : ", ";
+      joined += kEncodings[i].Name;
+    }
+    return joined;
+  }();
+  return names;
 }
 base::Status ReadJsonLines(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem) {
   return ReadChunked(in, row, problem, ReadJsonImpl);

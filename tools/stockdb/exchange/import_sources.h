@@ -1,5 +1,7 @@
-// The inputs stockdb import reads: CSV (RFC 4180, as spreadsheets write it:
-// a UTF-8 byte order mark, CRLF or LF, quoted fields holding commas, quotes
+// The inputs stockdb import reads: CSV (RFC 4180, as spreadsheets of every
+// locale write it: fields between commas, semicolons or tabs, which the
+// header shows; UTF-8 with or without a byte order mark, UTF-16 with one,
+// or a code page named; CRLF or LF; quoted fields holding separators, quotes
 // and line breaks), JSON Lines (one object per line), and the SQLite
 // database export writes. Each is read a row at a time and handed on as
 // cells named as CSV names the columns (columns.h), whatever the format: a
@@ -55,6 +57,25 @@ struct InputProblem {
   std::string What;
 };
 
+// A CSV's characters as --encoding names them. A byte order mark says
+// UTF-8 or UTF-16 by itself; without one the file is UTF-8 unless a code
+// page of one byte a character is named.
+struct FileEncoding {
+  std::string_view Name;            // as --encoding takes it and the messages say it
+  const char32_t* Bytes = nullptr;  // a code page's character for each of the 256 bytes; null: UTF-8
+};
+
+// The encoding --encoding names (any case), or null. The names:
+// EncodingNames(), "utf-8, windows-1252 or cp437".
+const FileEncoding* EncodingNamed(std::string_view name);
+const std::string& EncodingNames();
+
+// How a CSV was read, for the import's summary.
+struct CsvReading {
+  char Separator = ',';     // found from the header: ',', ';' or '\t'
+  long long EmptyRows = 0;  // rows whose every cell is empty (a spreadsheet saves trailing ones), skipped
+};
+
 using RowVisitor = std::function<void(const Row&)>;
 using ProblemVisitor = std::function<void(const InputProblem&)>;
 
@@ -63,7 +84,15 @@ using ProblemVisitor = std::function<void(const InputProblem&)>;
 // where the last read ended. A read that fails ends the input there: what
 // the failure, not the input, cut short is never said nor handed on, and
 // the failure is returned.
-base::Status ReadCsv(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem);
+//
+// A CSV's separator is the one of ',', ';' and tab that splits its header
+// into the most known column names (',' where none does better); with ';'
+// or a tab a quantity may have a decimal comma, as those locales write it.
+// A byte that is not of the encoding ends the input, said once with the
+// encoding the file most likely is in. `encoding` null: UTF-8, or what a
+// byte order mark says.
+base::Status ReadCsv(platform::File& in, const FileEncoding* encoding, const RowVisitor& row,
+                     const ProblemVisitor& problem, CsvReading* reading = nullptr);
 base::Status ReadJsonLines(platform::File& in, const RowVisitor& row, const ProblemVisitor& problem);
 // Reads the SQLite database at `path` as export writes it.
 void ReadSqlite(const std::string& path, const RowVisitor& row, const ProblemVisitor& problem);

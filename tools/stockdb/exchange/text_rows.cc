@@ -25,7 +25,8 @@ constexpr size_t kBufferSize = 64 * 1024;
 // is the line being built as well, so a row costs no allocation of its own.
 class BufferedWriter : public RowWriter {
  public:
-  BufferedWriter(ExportOutput& output, bool raw) : output_(output), raw_(raw) {
+  BufferedWriter(ExportOutput& output, bool raw, char separator = ',', bool decimalComma = false)
+      : output_(output), raw_(raw), separator_(separator), decimalComma_(decimalComma) {
     out_.reserve(kBufferSize + 16 * 1024);
   }
 
@@ -34,8 +35,8 @@ class BufferedWriter : public RowWriter {
  protected:
   bool Written(const ColumnSpec& spec) const { return raw_ || spec.Kind != ColumnKind::kRaw; }
 
-  // A row of the table's values, each followed by a comma (the last one's
-  // the writer replaces): a run's elements one after another. The kind is
+  // A row of the table's values, each followed by the separator (the last
+  // one's the writer replaces): a run's elements one after another. The kind is
   // looked at once a row of the table, not once a column. `appendText`
   // writes a text as the format quotes it; raw is quoted in JSON alone.
   template <bool QuoteRaw, typename AppendText>
@@ -49,25 +50,34 @@ class BufferedWriter : public RowWriter {
       case ColumnKind::kText:
         for (int i = 0; i < count; ++i, offset += stride) {
           appendText(layout::CountedText(bytes, offset));
-          out_ += ',';
+          out_ += separator_;
         }
         return;
       case ColumnKind::kQuantity:
         // The parts are decoded once, for on_hand's sum.
         for (int i = 0; i < count; ++i, offset += stride) {
-          AppendNumber(out_, spec.OnHandPart ? onHand.Parts[i] : format::DecodeReal48(bytes + offset));
-          out_ += ',';
+          AppendQuantity(spec.OnHandPart ? onHand.Parts[i] : format::DecodeReal48(bytes + offset));
+          out_ += separator_;
         }
         return;
       case ColumnKind::kRecordNumber: out_ += text::DecimalText(record).View(); break;
-      case ColumnKind::kOnHandTotal: AppendNumber(out_, onHand.Total); break;
+      case ColumnKind::kOnHandTotal: AppendQuantity(onHand.Total); break;
       case ColumnKind::kRaw:
         if (QuoteRaw) out_ += '"';
         AppendBase64(out_, bytes, layout::kRecordLength);
         if (QuoteRaw) out_ += '"';
         break;
     }
-    out_ += ',';
+    out_ += separator_;
+  }
+
+  // A spreadsheet whose locale writes 12,5 reads a point as no number at
+  // all; import takes the comma back where ';' or a tab separates fields.
+  void AppendQuantity(double value) {
+    const size_t start = out_.size();
+    AppendNumber(out_, value);
+    if (!decimalComma_) return;
+    if (const size_t point = out_.find('.', start); point != std::string::npos) out_[point] = ',';
   }
 
   bool RowDone() { return out_.size() < kBufferSize || Flush(); }
@@ -80,6 +90,8 @@ class BufferedWriter : public RowWriter {
 
   ExportOutput& output_;
   bool raw_;
+  char separator_;
+  bool decimalComma_;
   std::string out_;
   std::string text_;
 };
@@ -92,7 +104,7 @@ class CsvWriter final : public BufferedWriter {
     for (size_t place = 0; place < kColumnCount; ++place) {
       if (!Written(*kColumns[place].Spec)) continue;
       out_ += NameOf(place);
-      out_ += ',';
+      out_ += separator_;
     }
     EndLine();
     return RowDone();
@@ -109,7 +121,7 @@ class CsvWriter final : public BufferedWriter {
   }
 
  private:
-  // Every field is followed by a comma; the last one's becomes the line end.
+  // Every field is followed by the separator; the last one's becomes the line end.
   void EndLine() {
     out_.back() = '\r';
     out_ += '\n';
@@ -118,7 +130,8 @@ class CsvWriter final : public BufferedWriter {
   // Quoting looks at the code page 437 bytes: the characters that call for
   // it are ASCII, which the conversion leaves alone.
   void AppendText(std::string_view text) {
-    if (text.find_first_of("\",\r\n") == std::string_view::npos) {
+    const char special[] = {'"', separator_, '\r', '\n'};
+    if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
       AppendCp437AsUtf8(out_, text);
       return;
     }
@@ -177,8 +190,8 @@ class JsonWriter final : public BufferedWriter {
 
 }  // namespace
 
-std::unique_ptr<RowWriter> OpenCsvWriter(ExportOutput& output, bool raw) {
-  auto writer = std::make_unique<CsvWriter>(output, raw);
+std::unique_ptr<RowWriter> OpenCsvWriter(ExportOutput& output, bool raw, char separator, bool decimalComma) {
+  auto writer = std::make_unique<CsvWriter>(output, raw, separator, decimalComma);
   if (!writer->Header()) return nullptr;
   return writer;
 }

@@ -11,7 +11,10 @@
 namespace stockdb {
 
 // Nullptr when the header line could not be written (the output has said why).
-std::unique_ptr<export_rows::RowWriter> OpenCsvWriter(ExportOutput& output, bool raw);
+// `separator` between fields (',', ';' or '\t'); `decimalComma`: quantities
+// with a comma for their point, for a separator that is not one.
+std::unique_ptr<export_rows::RowWriter> OpenCsvWriter(ExportOutput& output, bool raw, char separator = ',',
+                                                      bool decimalComma = false);
 std::unique_ptr<export_rows::RowWriter> OpenJsonWriter(ExportOutput& output, bool raw);
 
 }  // namespace stockdb

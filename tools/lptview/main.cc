@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
                  static_cast<int>(kind->size()), kind->data());
   }
   if (options.Mode == lptview::OutputMode::kPrint) {
-    const std::string failure = lptview::SendToPrinter(stream, options.Printer, options.Raw,
-                                                              options.CodePage.value_or(text::CodePage::k437), options.Input);
+    const std::string failure = lptview::SendToPrinter(
+        stream, options.Printer, options.Raw, options.CodePage.value_or(text::CodePage::k437), options.Input);
     if (failure.empty()) return 0;
     std::fprintf(stderr, "lptview: %s\n", failure.c_str());
     return 1;

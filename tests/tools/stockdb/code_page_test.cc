@@ -180,6 +180,21 @@ TEST_P(CodePageTest, PhysicalShowsTheTypeInItsLetters) {
   EXPECT_NE(report.Screen.find(c.TypeUtf8), std::string::npos) << report.Screen;
 }
 
+// STOCK_COMPANY, UTF-8, goes to the printer in the code page of the texts,
+// as the printer that prints them has it.
+TEST_P(CodePageTest, PhysicalPrintsTheCompanyInTheCodePage) {
+  const PageCase& c = GetParam();
+  RunOptions options;
+  options.Env = {{"STOCK_DRIVE_C", db_}, {"STOCK_CODEPAGE", c.Page}, {"STOCK_COMPANY", c.DescriptionUtf8}};
+  options.Args = {"C"};
+  options.Input = "60\r";
+  options.WorkingDirectory = scratch_.Path();
+  const testing_support::ReportRun report = testing_support::RunReport(programs::kPhysical, options, scratch_.Path());
+  ASSERT_TRUE(report.Process.Exited(0)) << report.Process.Describe();
+  EXPECT_NE(report.Printer.find(c.Description + " "), std::string::npos);
+  EXPECT_EQ(report.Printer.find('?'), std::string::npos);
+}
+
 // info says which code page the texts were read in and shows the
 // description that reads most differently in 437.
 TEST_P(CodePageTest, InfoShowsTheCodePageAndTheDescriptionsItChanges) {

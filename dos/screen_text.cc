@@ -5,13 +5,15 @@
 
 #include "dos/console.h"
 #include "platform/env.h"
-#include "text/cp437.h"
+#include "text/record_code_page.h"
+#include "text/code_page.h"
 
 namespace platform {
 
 std::string RowText(int row) {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += text::Cp437ToUtf8(CellAt(column, row).Ch);
+  const text::CodePage page = text::RecordCodePage();
+  for (int column = 1; column <= kScreenColumns; ++column) text += text::CodePageToUtf8(page, CellAt(column, row).Ch);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

@@ -1,6 +1,7 @@
 #include "dos/terminal_renderer.h"
 
-#include "text/cp437.h"
+#include "text/record_code_page.h"
+#include "text/code_page.h"
 #include "text/decimal_text.h"
 
 namespace platform {
@@ -91,6 +92,7 @@ void TerminalRenderer::Present(const ScreenModel& model, Env* env) {
     termAttr_ = -1;
   }
   bool cursorHidden = false;
+  const text::CodePage page = text::RecordCodePage();
   for (int y = 0; y < kScreenRows; ++y) {
     for (int x = 0; x < kScreenColumns; ++x) {
       const Cell& cell = model.At(x, y);
@@ -105,13 +107,13 @@ void TerminalRenderer::Present(const ScreenModel& model, Env* env) {
         bool sameColour = true;
         for (int gap = termX_; gap < x; ++gap) sameColour &= front_[y][gap].Attr == termAttr_;
         if (sameColour) {
-          for (int gap = termX_; gap < x; ++gap) out_ += text::Cp437ToUtf8(front_[y][gap].Ch);
+          for (int gap = termX_; gap < x; ++gap) out_ += text::CodePageToUtf8(page, front_[y][gap].Ch);
           termX_ = x;
         }
       }
       MoveTo(x, y);
       SetColours(cell.Attr);
-      out_ += text::Cp437ToUtf8(cell.Ch);
+      out_ += text::CodePageToUtf8(page, cell.Ch);
       front_[y][x] = cell;
       // Past the last column terminals disagree about where the cursor is.
       if (++termX_ >= kScreenColumns) termX_ = termY_ = -1;

@@ -7,7 +7,8 @@
 #include "dos/printer.h"
 #include "dos/system.h"
 #include "stock/format_qty.h"
-#include "text/cp437.h"
+#include "text/record_code_page.h"
+#include "text/code_page.h"
 
 namespace physical {
 namespace {
@@ -83,9 +84,9 @@ void PrintCompanyName() {
     platform::PrinterWriteLeft(kCompanyName, kCompanyField);
     return;
   }
-  // The setting is UTF-8; the printer takes code page 437.
+  // The setting is UTF-8; the printer takes the code page of the texts.
   char name[kCompanyField - 1];
-  const text::Cp437Text encoded = text::Utf8ToCp437(setting, name, sizeof name);
+  const text::CodePageText encoded = text::Utf8ToCodePage(text::RecordCodePage(), setting, name, sizeof name);
   platform::PrinterWriteLeft(std::string_view(name, encoded.Length), kCompanyField);
 }
 

@@ -149,12 +149,12 @@ class CupsJob : public PrintJob {
 // the sheet being filled is held.
 class RenderedJob : public CupsJob {
  public:
-  RenderedJob(std::string printer, int id)
+  RenderedJob(std::string printer, int id, text::CodePage codePage)
       : CupsJob(std::move(printer), id),
         document_(*this),
         paper_(printout::FanfoldPaper()),
         sheets_(paper_, document_, kCreator),
-        interpreter_(paper_, printout::PrintHead::kNinePin, sheets_) {}
+        interpreter_(paper_, printout::PrintHead::kNinePin, sheets_, codePage) {}
   // A job given up before its end: what cairo still writes as it goes is
   // not sent.
   ~RenderedJob() override { Abandon(); }
@@ -206,8 +206,8 @@ int CheckPrinter(std::string_view name, std::string& why) {
   return FindPrinter(name, found, why);
 }
 
-std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std::string_view title, int& error,
-                                        std::string& why) {
+std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, text::CodePage codePage,
+                                        std::string_view title, int& error, std::string& why) {
   Destination found;
   error = FindPrinter(name, found, why);
   if (error != 0) return nullptr;
@@ -223,7 +223,7 @@ std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std
   // is cancelled as the job goes.
   std::unique_ptr<PrintJob> job;
   if (kind == JobKind::kRendered) {
-    job = std::make_unique<RenderedJob>(printer, id);
+    job = std::make_unique<RenderedJob>(printer, id, codePage);
   } else {
     job = std::make_unique<CupsJob>(printer, id);
   }

@@ -17,6 +17,7 @@
 #include "platform/path.h"
 #include "platform/posix_env.h"
 #include "platform/print_job.h"
+#include "text/record_code_page.h"
 
 extern char** environ;
 
@@ -178,7 +179,8 @@ int PosixEnv::OpenPrinterDevice(const std::string& directory, const std::string&
       return OpenPrinterPipe(setting.Target.c_str(), directory);
     case PrinterSetting::Kind::kJob: {
       int error = 0;
-      printerJob_ = StartPrintJob(setting.Target, setting.Job, jobTitle, error, printerFailure_);
+      printerJob_ =
+          StartPrintJob(setting.Target, setting.Job, text::RecordCodePage(), jobTitle, error, printerFailure_);
       return printerJob_ != nullptr ? 0 : error;
     }
     case PrinterSetting::Kind::kFile:

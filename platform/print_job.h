@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/code_page.h"
+
 namespace platform {
 
 enum class JobKind {
@@ -39,10 +41,11 @@ class PrintJob {
   virtual const std::string& Failure() const = 0;
 };
 
-// Starts one job named `title` on the printer `name` ("" the default one).
+// Starts one job named `title` on the printer `name` ("" the default one);
+// a rendered job draws the printable bytes in `codePage`.
 // nullptr when it cannot, with `error` and `why` set as CheckPrinter sets
 // them.
-std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std::string_view title, int& error,
-                                        std::string& why);
+std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, text::CodePage codePage,
+                                        std::string_view title, int& error, std::string& why);
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "text/cp437.h"
+#include "text/record_code_page.h"
+#include "text/code_page.h"
 #include "text/utf8_encoding.h"
 
 namespace platform {
@@ -110,8 +111,9 @@ void WriteConsoleText(const char* bytes, size_t n) {
 void DrawConsoleRows(int firstRow, int count, const Cell* rows) {
   if (!ScreenPlaced) PlaceScreen();
   const int cells = count * kScreenColumns;
+  const text::CodePage page = text::RecordCodePage();
   for (int i = 0; i < cells; ++i) {
-    Drawn[i].Char.UnicodeChar = static_cast<WCHAR>(text::Cp437ToUnicode(rows[i].Ch));
+    Drawn[i].Char.UnicodeChar = static_cast<WCHAR>(text::CodePageToUnicode(page, rows[i].Ch));
     Drawn[i].Attributes = ConsoleAttribute(rows[i].Attr);
   }
   SMALL_RECT region{Origin.X, static_cast<SHORT>(Origin.Y + firstRow), static_cast<SHORT>(Origin.X + kScreenColumns - 1),
@@ -182,7 +184,8 @@ int ReadConsoleKey() {
     } else {
       const text::Utf8Char encoded = text::EncodeUtf8(typed);
       char converted[4];
-      const text::Cp437Text result = text::Utf8ToCp437(encoded.View(), converted, sizeof converted);
+      const text::CodePageText result =
+          text::Utf8ToCodePage(text::RecordCodePage(), encoded.View(), converted, sizeof converted);
       if (result.Length == 1 && result.Complete) byte = static_cast<unsigned char>(converted[0]);
     }
     if (byte < 0) continue;

@@ -163,10 +163,10 @@ class RawJob : public PrintJob {
 // spooler as soon as it is drawn.
 class RenderedJob : public PrintJob {
  public:
-  explicit RenderedJob(HDC printer)
+  RenderedJob(HDC printer, text::CodePage codePage)
       : printer_(printer),
         sheets_(printer, paper_),
-        interpreter_(paper_, printout::PrintHead::kNinePin, sheets_) {}
+        interpreter_(paper_, printout::PrintHead::kNinePin, sheets_, codePage) {}
   ~RenderedJob() override {
     if (printer_ == nullptr) return;
     // Ended without Finish: what was drawn is no whole printout.
@@ -237,8 +237,8 @@ int CheckPrinter(std::string_view name, std::string& why) {
   return state;
 }
 
-std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std::string_view title, int& error,
-                                        std::string& why) {
+std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, text::CodePage codePage,
+                                        std::string_view title, int& error, std::string& why) {
   error = 0;
   const std::wstring printer = PrinterNamed(name, error, why);
   if (printer.empty()) {
@@ -256,7 +256,7 @@ std::unique_ptr<PrintJob> StartPrintJob(std::string_view name, JobKind kind, std
       why = "the printer's driver could not be loaded";
       return nullptr;
     }
-    auto job = std::make_unique<RenderedJob>(dc);
+    auto job = std::make_unique<RenderedJob>(dc, codePage);
     if ((error = job->Start(title)) != 0) {
       why = job->Failure();
       return nullptr;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/path.h"
+#include "text/record_code_page.h"
 #include "platform/windows_env.h"
 #include "platform/windows_error.h"
 #include "platform/windows_text.h"
@@ -173,7 +174,7 @@ int WindowsEnv::OpenPrinterDevice(const std::string& directory, const std::strin
       return OpenPrinterPipe(target.Name.c_str(), directory);
     case PrinterForm::kJob: {
       int error = 0;
-      job_ = StartPrintJob(target.Name, target.Kind, jobTitle, error, printerFailure_);
+      job_ = StartPrintJob(target.Name, target.Kind, text::RecordCodePage(), jobTitle, error, printerFailure_);
       return job_ != nullptr ? 0 : (error != 0 ? error : EIO);
     }
     case PrinterForm::kDevice:

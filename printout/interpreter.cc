@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "text/cp437.h"
+#include "text/code_page.h"
 
 namespace printout {
 
@@ -53,8 +53,8 @@ constexpr StreamInterpreter::VerticalUnits UnitsFor(PrintHead head) {
 
 }  // namespace
 
-StreamInterpreter::StreamInterpreter(const Paper& paper, PrintHead head, SheetSink& sheets)
-    : paper_(paper), page_(paper.Height, paper.TopMargin, sheets), units_(UnitsFor(head)) {}
+StreamInterpreter::StreamInterpreter(const Paper& paper, PrintHead head, SheetSink& sheets, text::CodePage codePage)
+    : paper_(paper), page_(paper.Height, paper.TopMargin, sheets), codePage_(codePage), units_(UnitsFor(head)) {}
 
 void StreamInterpreter::Feed(std::string_view bytes) {
   while (!pending_.empty()) {
@@ -107,7 +107,7 @@ size_t StreamInterpreter::Run(std::string_view bytes) {
 void StreamInterpreter::Act(const Piece& piece) {
   switch (piece.Type) {
     case Piece::Kind::kPrintable:
-      PrintCharacter(text::Cp437ToUnicode(piece.Code));
+      PrintCharacter(text::CodePageToUnicode(codePage_, piece.Code));
       break;
     case Piece::Kind::kControl:
       Control(piece.Code);

@@ -18,6 +18,10 @@
 // inch on a 9-pin printer but n/60 inch on a 24-pin one, ESC 3 n and ESC J n
 // are n/216 inch on 9 pins but n/180 inch on 24. A stream made for one kind
 // of printer runs longer or shorter on the other.
+//
+// The code page decides which character a printable byte draws: the
+// printer of a German office had 850 in its ROM, a Nordic one 865, and the
+// bytes of the stream are the same either way.
 #pragma once
 
 #include <string>
@@ -31,6 +35,7 @@
 #include "printout/sheet_sink.h"
 #include "printout/skipped_codes.h"
 #include "printout/stream_reader.h"
+#include "text/code_page.h"
 
 namespace printout {
 
@@ -39,7 +44,8 @@ enum class PrintHead { kNinePin, kTwentyFourPin };
 class StreamInterpreter {
  public:
   // `sheets` is kept by reference: it outlives the interpreter.
-  StreamInterpreter(const Paper& paper, PrintHead head, SheetSink& sheets);
+  StreamInterpreter(const Paper& paper, PrintHead head, SheetSink& sheets,
+                    text::CodePage codePage = text::CodePage::k437);
   StreamInterpreter(const StreamInterpreter&) = delete;
   StreamInterpreter& operator=(const StreamInterpreter&) = delete;
 
@@ -74,6 +80,7 @@ class StreamInterpreter {
 
   const Paper paper_;
   PageBuilder page_;
+  const text::CodePage codePage_;
   const VerticalUnits units_;
   PrinterState state_;
   SkippedCodes skipped_;

@@ -34,6 +34,8 @@ const std::string_view kCommonHelp =
 #endif
     "  STOCK_SPEAKER      off: no tones and no waits; on: tones and waits everywhere;\n"
     "                     unset: only when standard output is a terminal\n"
+    "  STOCK_CODEPAGE     the DOS code page of the texts, as the screen shows them:\n"
+    "                     437 (unset), 737, 850, 852, 857, 860, 861, 863, 865 or 866\n"
     "  STOCK_SCREEN_DUMP  a file that receives the 80x25 screen as text at the end\n"
     "  STOCK_COUNTERS     set: records read, printer writes, speaker waits, peak and\n"
     "                     private memory on standard error at the end\n"

@@ -4,6 +4,7 @@
 #include "platform/env.h"
 #include "dos/printer.h"
 #include "dos/system.h"
+#include "stock/code_page_setting.h"
 #include "stock/data_drive.h"
 #include "stock/drive_argument.h"
 #include "stock/interrupted_replacement.h"
@@ -23,6 +24,7 @@ int RunReportProgram(int argc, char** argv, std::string_view name, std::string (
   platform::SetProgramName(name);
   platform::InitConsole();
   RefuseBlankPrintingCommand();
+  UseCodePageSetting();
   store::StartStore();
   // The drive first: the printer's file, which the first byte printed
   // truncates, must not be one of the stock files the run reads, and only

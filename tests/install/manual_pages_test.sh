@@ -94,6 +94,14 @@ while read -r page scope; do
     fi
     [ "$kind" != shown ] || mentions "$synopsis" "$spelling" || fail "$file: $whose's option $spelling is not in its SYNOPSIS"
   done < <(grep "^$page $scope " <<<"$listed")
+  if [ "$scope" = - ]; then
+    # What every command of the page takes is an item under OPTIONS too.
+    commands="$(awk -v page="$page" '$1 == page && $2 != "-" {print $2}' <<<"$listed" | sort -u | wc -l)"
+    while read -r spelling; do
+      spellings+=("$spelling")
+    done < <(awk -v page="$page" '$1 == page && $2 != "-" {print $3}' <<<"$listed" | sort | uniq -c |
+             awk -v n="$commands" 'n > 0 && $1 == n {print $2}')
+  fi
   while read -r item; do
     [[ " ${spellings[*]} " == *" $item "* ]] || fail "$file: $item, an item $where, is no option of $whose"
   done < <(grep . <<<"$own")

@@ -82,7 +82,8 @@ TEST(GdiSheetsTest, EveryStyleOnAPrinter) {
   const std::string_view stream(kStream, sizeof kStream - 1);
   int error = 0;
   std::string why;
-  const std::unique_ptr<PrintJob> job = StartPrintJob(printer, JobKind::kRendered, "every style", error, why);
+  const std::unique_ptr<PrintJob> job =
+      StartPrintJob(printer, JobKind::kRendered, text::CodePage::k437, "every style", error, why);
   ASSERT_NE(job, nullptr) << error << ": " << why;
   // A command cut in two by the writes, as the printer's blocks may cut one.
   const size_t cut = stream.find("\x1b-") + 1;

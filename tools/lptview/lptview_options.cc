@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/record_code_page.h"
+
 namespace lptview {
 
 namespace {
@@ -15,8 +17,9 @@ namespace {
 // --help: the usage above the options, and what comes after them.
 constexpr std::string_view kUsageTop =
     "usage: lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]\n"
-    "               [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]\n"
-    "       lptview --print [--raw] [PRINTER] INPUT\n"
+    "               [--pins 9|24] [--top-margin INCHES] [--dpi N] [--codepage N]\n"
+    "               [INPUT]\n"
+    "       lptview --print [--raw] [--codepage N] [PRINTER] INPUT\n"
     "       lptview --help | --version\n"
     "Shows a printer stream for an Epson-compatible dot-matrix printer as it\n"
     "would come out on paper, or prints it on a printer the system knows.\n"
@@ -28,7 +31,7 @@ constexpr std::string_view kUsageEnd =
     "Exit codes: 0 done, 1 input or output failed, 2 wrong command line.\n";
 
 // The options; of the outputs, what --help says differs without cairo.
-constexpr std::array<tools::Option, 12> Rows(Renderers renderers) {
+constexpr std::array<tools::Option, 13> Rows(Renderers renderers) {
   const bool cairo = renderers == Renderers::kCairo;
   using tools::Takes;
   return {{
@@ -78,14 +81,20 @@ constexpr std::array<tools::Option, 12> Rows(Renderers renderers) {
        .Argument = Takes::kValue,
        .Value = "N",
        .Help = "resolution of the PNG images, 50 to 600 (default 150)"},
+      {.Names = "--codepage",
+       .Argument = Takes::kValue,
+       .Value = "N",
+       .Help = "the DOS code page the printer had, which decides the\n"
+               "letters drawn: 437 (the default, or STOCK_CODEPAGE), 737,\n"
+               "850, 852, 857, 860, 861, 863, 865 or 866"},
       {.Names = "--version", .Help = "the version of lptview"},
       {.Names = "-h, --help"},
       {.Names = "--", .Argument = Takes::kEndOfOptions},
   }};
 }
 
-constexpr std::array<tools::Option, 12> kCairoRows = Rows(Renderers::kCairo);
-constexpr std::array<tools::Option, 12> kPlainRows = Rows(Renderers::kWithoutCairo);
+constexpr std::array<tools::Option, 13> kCairoRows = Rows(Renderers::kCairo);
+constexpr std::array<tools::Option, 13> kPlainRows = Rows(Renderers::kWithoutCairo);
 
 base::Status ParseDpi(std::string_view value, int* parsed) {
   int dpi = 0;
@@ -201,6 +210,12 @@ base::Status ParseCommandLine(Renderers renderers, std::span<const std::string_v
     const std::string_view value = arg.Value;
     if (value.empty()) return Status::Invalid(std::string(arg.Spelling) + " needs a value");
 
+    if (name == "--codepage") {
+      const std::optional<text::CodePage> page = text::CodePageNumbered(value);
+      if (!page) return Status::Invalid(text::NoSuchCodePage("--codepage " + std::string(value)));
+      options.CodePage = *page;
+      continue;
+    }
     if (name != "--pdf" && name != "--png" && !pageOption) pageOption = name;
     if (name == "--png" && renderers == Renderers::kWithoutCairo) {
       return Status::Invalid(

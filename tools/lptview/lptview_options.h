@@ -1,13 +1,15 @@
 // The command line of lptview:
 //
 //   lptview (--pdf FILE | --png PREFIX | --text) [--paper fanfold|a4|letter]
-//           [--pins 9|24] [--top-margin INCHES] [--dpi N] [INPUT]
-//   lptview --print [--raw] [PRINTER] INPUT
+//           [--pins 9|24] [--top-margin INCHES] [--dpi N] [--codepage N]
+//           [INPUT]
+//   lptview --print [--raw] [--codepage N] [PRINTER] INPUT
 //   lptview -h | --help | --version
 //
 // Without cairo (the Windows build) the same, but --png is refused.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "base/status.h"
 #include "printout/interpreter.h"
 #include "printout/paper.h"
+#include "text/code_page.h"
 #include "tools/common/option_table.h"
 
 namespace lptview {
@@ -48,6 +51,9 @@ struct Options {
   // whether the bytes go as they are (--raw) rather than drawn.
   std::string Printer;
   bool Raw = false;
+  // --codepage: the letters the printable bytes draw; nothing when not
+  // given (STOCK_CODEPAGE then, else 437).
+  std::optional<text::CodePage> CodePage;
   bool Help = false;     // nothing else is looked at when set
   bool Version = false;  // nothing else is looked at when set
 };

@@ -3,12 +3,15 @@
 // printer the system knows.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "printout/skipped_codes.h"
+#include "text/code_page.h"
+#include "text/record_code_page.h"
 #include "tools/common/tool_start.h"
 #include "tools/lptview/input.h"
 #include "tools/lptview/input_kind.h"
@@ -29,6 +32,17 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
   }
 #endif
+  if (!options.CodePage) {
+    // The programs' setting, so that a preview run as their printing
+    // command draws the letters they were told the texts are in.
+    if (const char* setting = std::getenv("STOCK_CODEPAGE"); setting != nullptr && setting[0] != '\0') {
+      options.CodePage = text::CodePageNumbered(setting);
+      if (!options.CodePage) {
+        std::fprintf(stderr, "lptview: %s\n", text::NoSuchCodePage(std::string("STOCK_CODEPAGE=") + setting).c_str());
+        return 2;
+      }
+    }
+  }
   std::string stream;
   if (const base::Status read = lptview::ReadStream(options.Input, &stream); !read.IsOk()) {
     std::fprintf(stderr, "lptview: cannot %s %s: %s\n", read.Step().c_str(), read.File().c_str(),
@@ -48,7 +62,8 @@ int main(int argc, char** argv) {
                  static_cast<int>(kind->size()), kind->data());
   }
   if (options.Mode == lptview::OutputMode::kPrint) {
-    const std::string failure = lptview::SendToPrinter(stream, options.Printer, options.Raw, options.Input);
+    const std::string failure = lptview::SendToPrinter(
+        stream, options.Printer, options.Raw, options.CodePage.value_or(text::CodePage::k437), options.Input);
     if (failure.empty()) return 0;
     std::fprintf(stderr, "lptview: %s\n", failure.c_str());
     return 1;

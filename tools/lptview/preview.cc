@@ -22,7 +22,8 @@ constexpr std::string_view kCreator = "lptview";
 // The stream through the interpreter into `sheets`.
 std::vector<printout::SkippedCode> Interpret(std::string_view stream, const Options& options,
                                              printout::SheetSink& sheets) {
-  printout::StreamInterpreter interpreter(options.Sheet, options.Head, sheets);
+  printout::StreamInterpreter interpreter(options.Sheet, options.Head, sheets,
+                                          options.CodePage.value_or(text::CodePage::k437));
   interpreter.Feed(stream);
   interpreter.Finish();
   return interpreter.Skipped();

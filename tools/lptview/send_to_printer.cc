@@ -24,12 +24,13 @@ std::string CannotPrint(const std::string& input, const std::string& printer, in
 
 }  // namespace
 
-std::string SendToPrinter(std::string_view stream, const std::string& printer, bool raw, const std::string& input) {
+std::string SendToPrinter(std::string_view stream, const std::string& printer, bool raw, text::CodePage codePage,
+                          const std::string& input) {
   const std::string title = "lptview " + (input.empty() ? std::string("standard input") : input);
   int error = 0;
   std::string why;
   const std::unique_ptr<platform::PrintJob> job = platform::StartPrintJob(
-      printer, raw ? platform::JobKind::kRaw : platform::JobKind::kRendered, title, error, why);
+      printer, raw ? platform::JobKind::kRaw : platform::JobKind::kRendered, codePage, title, error, why);
   if (job == nullptr) return CannotPrint(input, printer, error, why);
   while (!stream.empty()) {
     const std::string_view piece = stream.substr(0, kPiece);

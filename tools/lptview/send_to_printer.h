@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/code_page.h"
+
 namespace lptview {
 
 // Sends `stream` to `printer` ("" the default one) in a job named after
@@ -14,6 +16,7 @@ namespace lptview {
 // spooler, otherwise the line that says why not: "cannot print
 // listing.prn to printer:Office (no such printer; printers: Office Laser,
 // PDF)".
-std::string SendToPrinter(std::string_view stream, const std::string& printer, bool raw, const std::string& input);
+std::string SendToPrinter(std::string_view stream, const std::string& printer, bool raw, text::CodePage codePage,
+                          const std::string& input);
 
 }  // namespace lptview

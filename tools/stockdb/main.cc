@@ -24,6 +24,8 @@
 #include "fat/fat_volume.h"
 #include "platform/file_system.h"
 #include "platform/process_memory.h"
+#include "text/code_page.h"
+#include "text/record_code_page.h"
 #include "tools/common/option_table.h"
 #include "tools/common/tool_start.h"
 #include "tools/stockdb/checking/check.h"
@@ -314,6 +316,26 @@ const struct {
     {"info", Info}, {"check", Check}, {"rebuild", Rebuild}, {"export", Export}, {"import", Import}, {"copy", Copy},
 };
 
+// --codepage, else STOCK_CODEPAGE, else 437: the code page every text of
+// the records is read and written in. What is wrong with it, or "".
+std::string ChooseCodePage(const Arguments& a) {
+  std::string named;
+  std::string number;
+  if (const std::optional<std::string> given = Value(a, "--codepage")) {
+    named = "--codepage " + *given;
+    number = *given;
+  } else if (const char* setting = std::getenv("STOCK_CODEPAGE"); setting != nullptr && setting[0] != '\0') {
+    named = std::string("STOCK_CODEPAGE=") + setting;
+    number = setting;
+  } else {
+    return {};
+  }
+  const std::optional<text::CodePage> page = text::CodePageNumbered(number);
+  if (!page) return text::NoSuchCodePage(named);
+  text::UseRecordCodePage(*page);
+  return {};
+}
+
 int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("which command?", "");
   const std::string_view name = args[0];
@@ -325,6 +347,9 @@ int Dispatch(const std::vector<std::string_view>& args) {
     const stockdb::ParsedCommand parsed = stockdb::ParseCommand(command, std::span(args).subspan(1));
     if (!parsed.Problem.empty()) return UsageError(parsed.Problem, command.Name);
     if (parsed.Help) return tools::Answer(stockdb::CommandUsage(command));
+    if (const std::string problem = ChooseCodePage(parsed.Read); !problem.empty()) {
+      return UsageError(problem, command.Name);
+    }
     if (!RecoveredBeforeReading(parsed.Read)) return 1;
     for (const auto& run : kRuns) {
       if (run.Command == name) return run.Run(parsed.Read);

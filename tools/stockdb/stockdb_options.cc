@@ -113,14 +113,24 @@ constexpr std::string_view kCopyAbout =
 // Every command takes these, and --help leaves them out.
 constexpr tools::Option kHelp = {.Names = "-h, --help"};
 
+// Every command reads the records' texts, and says them in its findings.
+constexpr tools::Option kCodePage = {.Names = "--codepage",
+                                     .Argument = Takes::kValue,
+                                     .Value = "N",
+                                     .Help = "the DOS code page the texts are in: 437 (the default,\n"
+                                             "or STOCK_CODEPAGE), 737, 850, 852, 857, 860, 861, 863,\n"
+                                             "865 or 866"};
+
 constexpr tools::Option kInfoOptions[] = {
     {.Names = "--json", .Help = "one JSON object on standard output"},
+    kCodePage,
     kHelp,
 };
 
 constexpr tools::Option kCheckOptions[] = {
     {.Names = "--json", .Help = "the findings as one JSON object on standard output"},
     {.Names = "--all", .Help = "every finding; otherwise 20 of a kind per file, then a count"},
+    kCodePage,
     kHelp,
 };
 
@@ -133,6 +143,7 @@ constexpr tools::Option kRebuildOptions[] = {
              "name where they agree; 'all' every record of the data file,\n"
              "'free-chain' every record not on its free chain"},
     {.Names = "--force", .Help = "replace an existing backup (CODEX.BAK, ...)"},
+    kCodePage,
     kHelp,
 };
 
@@ -161,6 +172,7 @@ constexpr tools::Option kExportOptions[] = {
              "spreadsheets of most of Europe save them"},
     {.Names = "--decimal-comma", .Help = "quantities as 12,5 (with --separator ';' or tab)"},
     {.Names = "--force", .Help = "replace an existing FILE"},
+    kCodePage,
     kHelp,
 };
 
@@ -179,11 +191,13 @@ constexpr tools::Option kImportOptions[] = {
      .Value = "NAME",
      .Help = "a CSV's characters: utf-8 (the default; UTF-16 and UTF-8\n"
              "with a byte order mark are known by it), windows-1252\n"
-             "(Excel's \"CSV\" on Windows) or cp437 (\"CSV (MS-DOS)\")"},
+             "(Excel's \"CSV\" on Windows) or a DOS code page, cp437,\n"
+             "cp850, ... (\"CSV (MS-DOS)\"; the --codepage ones)"},
     {.Names = "--force",
      .Help = "replace the stock files DIR holds, keeping them as\n"
              "STOCKDAT.BAK, CODEX.BAK, ... (stockdat.bak, ... beside\n"
              "lower-case names)"},
+    kCodePage,
     kHelp,
 };
 
@@ -191,6 +205,7 @@ constexpr tools::Option kCopyOptions[] = {
     {.Names = "--force",
      .Help = "replace the stock files DEST holds, keeping them as STOCKDAT.BAK,\n"
              "CODEX.BAK, ... (stockdat.bak, ... beside lower-case names)"},
+    kCodePage,
     kHelp,
 };
 

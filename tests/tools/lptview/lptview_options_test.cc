@@ -142,8 +142,8 @@ TEST(CommandLineTest, UsageTellsEveryOption) {
   const std::string usage(lptview::UsageText(Renderers::kCairo));
   for (const char* option :
        {"usage: lptview (--pdf FILE | --png PREFIX | --text)", "[--paper fanfold|a4|letter]",
-        "[--pins 9|24]", "[--top-margin INCHES]", "[--dpi N]", "--help | --version",
-        "--pdf - writes it to standard output", "n/60 inch", "lptview --print [--raw] [PRINTER] INPUT"}) {
+        "[--pins 9|24]", "[--top-margin INCHES]", "[--dpi N]", "[--codepage N]", "--help | --version",
+        "--pdf - writes it to standard output", "n/60 inch", "lptview --print [--raw] [--codepage N] [PRINTER] INPUT"}) {
     EXPECT_THAT(usage, testing::HasSubstr(option));
   }
   // Each option described once, at the start of its line.

@@ -96,7 +96,7 @@ double Stored(stockgen::Hundredths value) {
 Row Expected(const StockItem& item, int64_t record, bool raw) {
   Row row;
   row.Record = record;
-  row.Texts = {Cp437AsUtf8(item.Code), Cp437AsUtf8(item.Description), Cp437AsUtf8(item.Type), Cp437AsUtf8(item.Unit)};
+  row.Texts = {TextAsUtf8(item.Code), TextAsUtf8(item.Description), TextAsUtf8(item.Type), TextAsUtf8(item.Unit)};
   row.Quantities = {Stored(item.BeginQty),
                     Stored(item.NetRecvdQty),
                     Stored(item.NetDistQty),

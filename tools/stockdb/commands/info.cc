@@ -6,9 +6,13 @@
 #include <utility>
 
 #include "format/index_page.h"
+#include "format/stock_layout.h"
+#include "text/code_page.h"
+#include "text/record_code_page.h"
 #include "tools/stockdb/checking/check.h"
 #include "tools/stockdb/checking/index_walk.h"
 #include "tools/stockdb/database/json_text.h"
+#include "tools/stockdb/database/text.h"
 
 namespace stockdb {
 namespace {
@@ -17,6 +21,75 @@ class CountOnly : public WalkVisitor {
  public:
   void Entry(const WalkEntry&) override {}
 };
+
+// The descriptions whose bytes two code pages read most differently, in
+// the order of the description index: what info shows so that a user sees
+// by looking which code page the texts are in.
+class CodePageWitnesses : public WalkVisitor {
+ public:
+  static constexpr int kShown = 3;
+  struct Witness {
+    int32_t RecordNumber = 0;
+    int Differing = 0;  // bytes whose letters differ
+  };
+
+  CodePageWitnesses(const StockFile& data, text::CodePage chosen, text::CodePage other)
+      : data_(data), chosen_(chosen), other_(other) {}
+
+  void Entry(const WalkEntry& entry) override {
+    const uint8_t* record = data_.Record(entry.RecordNumber);
+    if (record == nullptr || entry.RecordNumber == 0) return;
+    int differing = 0;
+    for (const char c : format::stock_layout::CountedText(record, format::stock_layout::kDescriptionOffset)) {
+      const auto byte = static_cast<uint8_t>(c);
+      differing += text::CodePageToUnicode(chosen_, byte) != text::CodePageToUnicode(other_, byte) ? 1 : 0;
+    }
+    if (differing == 0) return;
+    for (const Witness& w : shown_) {
+      if (w.RecordNumber == entry.RecordNumber) return;
+    }
+    // Kept most differing first, the first met of equals before the rest.
+    int at = kShown;
+    while (at > 0 && shown_[at - 1].Differing < differing) --at;
+    if (at == kShown) return;
+    for (int i = kShown - 1; i > at; --i) shown_[i] = shown_[i - 1];
+    shown_[at] = {entry.RecordNumber, differing};
+  }
+
+  const Witness (&Shown() const)[kShown] { return shown_; }
+
+ private:
+  const StockFile& data_;
+  text::CodePage chosen_;
+  text::CodePage other_;
+  Witness shown_[kShown];
+};
+
+// The code page the texts were read in, and the descriptions where it
+// differs most from 437 (from 850 when it is 437: the code page of most of
+// Europe, and so the likeliest mistake).
+void CodePageText(const Database& db, std::string& out) {
+  const text::CodePage chosen = text::RecordCodePage();
+  const text::CodePage other = chosen == text::CodePage::k437 ? text::CodePage::k850 : text::CodePage::k437;
+  char line[96];
+  std::snprintf(line, sizeof line, "  %-15s %d (--codepage or STOCK_CODEPAGE chooses; 437 unless told)\n", "code page",
+                text::CodePageNumber(chosen));
+  out += line;
+  const StockFile& index = db.Index(IndexId::kDescription);
+  if (!db.Data().Usable() || !index.Usable()) return;
+  CodePageWitnesses witnesses(db.Data(), chosen, other);
+  Findings walkFaults(1);
+  WalkIndex(db, IndexId::kDescription, witnesses, walkFaults);
+  for (const CodePageWitnesses::Witness& w : witnesses.Shown()) {
+    if (w.Differing == 0) break;
+    const std::string_view description =
+        format::stock_layout::CountedText(db.Data().Record(w.RecordNumber), format::stock_layout::kDescriptionOffset);
+    std::snprintf(line, sizeof line, "  record %-8d ", static_cast<int>(w.RecordNumber));
+    out += line;
+    out += Quoted(description, chosen);
+    out += " (in " + std::to_string(text::CodePageNumber(other)) + ": " + Quoted(description, other) + ")\n";
+  }
+}
 
 struct FileInfo {
   const StockFile* File;
@@ -128,6 +201,7 @@ InfoReport RunInfo(const Database& db, bool json) {
       Json(info, doc);
     } else {
       Text(info, said.Text);
+      if (f.Spec->Id == FileId::kData && f.Usable()) CodePageText(db, said.Text);
     }
   }
   doc += "}}\n";

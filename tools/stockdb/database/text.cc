@@ -2,33 +2,35 @@
 
 #include <cstdint>
 
-#include "text/cp437.h"
+#include "text/code_page.h"
+#include "text/record_code_page.h"
 
 namespace stockdb {
 
-void AppendCp437AsUtf8(std::string& out, std::string_view text) {
+void AppendTextAsUtf8(std::string& out, std::string_view text) {
+  const text::CodePage page = text::RecordCodePage();
   for (const char c : text) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte < 0x80) {
       out += c;
     } else {
-      out += text::Cp437ToUtf8(byte);
+      out += text::CodePageToUtf8(page, byte);
     }
   }
 }
 
-bool Utf8AsCp437(std::string_view utf8, std::string* out, char32_t* missing) {
+bool Utf8AsText(std::string_view utf8, std::string* out, char32_t* missing) {
   // Never more bytes than the UTF-8 they come from; the string keeps its
   // room from one call to the next.
   out->resize(utf8.size());
-  const text::Cp437Text encoded =
-      text::Utf8ToCp437(utf8, out->data(), out->size(), text::Cp437Controls::kAsThemselves);
+  const text::CodePageText encoded = text::Utf8ToCodePage(text::RecordCodePage(), utf8, out->data(), out->size(),
+                                                          text::CodePageControls::kAsThemselves);
   out->resize(encoded.Length);
   if (!encoded.Complete) *missing = encoded.Missing;
   return encoded.Complete;
 }
 
-std::string Quoted(std::string_view text) {
+std::string Quoted(std::string_view text, text::CodePage page) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (const char c : text) {
@@ -43,7 +45,7 @@ std::string Quoted(std::string_view text) {
     } else if (byte < 0x80) {
       out += c;
     } else {
-      out += text::Cp437ToUtf8(byte);
+      out += text::CodePageToUtf8(page, byte);
     }
   }
   out += '"';

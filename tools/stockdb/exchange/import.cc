@@ -29,6 +29,8 @@
 #include "tools/stockdb/checking/tree_check.h"
 #include "tools/stockdb/database/database.h"
 #include "tools/stockdb/exchange/export_rows.h"
+#include "text/code_page.h"
+#include "text/record_code_page.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/leftovers.h"
@@ -197,7 +199,8 @@ std::string CharacterName(char32_t c) {
   if (c == 0xFFFD) return "bytes that are not UTF-8";
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-  return std::string(hex) + " (which code page 437 lacks)";
+  return std::string(hex) + " (which code page " + std::to_string(text::CodePageNumber(text::RecordCodePage())) +
+         " lacks)";
 }
 
 class ItemBuilder {
@@ -346,10 +349,10 @@ class ItemBuilder {
     const std::string_view value = cell.IsNull ? std::string_view() : cell.Value;
     const std::string_view held = layout::CountedText(bytes, column.Offset);
     text_.clear();
-    AppendCp437AsUtf8(text_, held);
+    AppendTextAsUtf8(text_, held);
     if (text_ == value) return true;
     char32_t missing = 0;
-    if (!Utf8AsCp437(value, &encoded_, &missing)) {
+    if (!Utf8AsText(value, &encoded_, &missing)) {
       problems_.Add("character", row.Where, cell.Column, CharacterName(missing));
       return false;
     }

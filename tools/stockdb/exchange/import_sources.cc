@@ -10,7 +10,8 @@
 #include <utility>
 
 #include "format/stock_layout.h"
-#include "text/cp437.h"
+#include "text/code_page.h"
+#include "text/record_code_page.h"
 #include "text/utf8_encoding.h"
 #include "text/windows_1252.h"
 #include "tools/stockdb/exchange/base64.h"
@@ -97,21 +98,41 @@ constexpr std::array<char32_t, 256> ByteTable(ByteToUnicode character) {
 }
 
 constexpr std::array<char32_t, 256> kWindows1252 = ByteTable(text::Windows1252ToUnicode);
-// A file's control bytes are control characters, not the screen's glyphs.
-constexpr std::array<char32_t, 256> kCp437 =
-    ByteTable([](uint8_t byte) { return byte < 0x80 ? char32_t{byte} : text::Cp437ToUnicode(byte); });
+// A DOS code page's bytes as a file's text: its control bytes are control
+// characters, not the screen's glyphs.
+template <text::CodePage kPage>
+constexpr std::array<char32_t, 256> kDosFileText =
+    ByteTable([](uint8_t byte) { return byte < 0x80 ? char32_t{byte} : text::CodePageToUnicode(kPage, byte); });
 
-// What --encoding takes. The DOS code pages of text/ belong here, each as
-// "cpNNN" with its table of bytes (code page 437's as file text, control
-// bytes as themselves), and the first is the one a file that is not UTF-8
-// but reads as a DOS text is said to be in (DosGuess).
+// What --encoding takes: UTF-8, what Excel saves as "CSV" on Windows, and
+// every DOS code page of text/ as "cpNNN" (what Excel saves as "CSV
+// (MS-DOS)" on a PC of that code page).
 constexpr FileEncoding kEncodings[] = {
     {"utf-8", nullptr},
     {"windows-1252", kWindows1252.data()},
-    {"cp437", kCp437.data()},
+    {"cp437", kDosFileText<text::CodePage::k437>.data()},
+    {"cp737", kDosFileText<text::CodePage::k737>.data()},
+    {"cp850", kDosFileText<text::CodePage::k850>.data()},
+    {"cp852", kDosFileText<text::CodePage::k852>.data()},
+    {"cp857", kDosFileText<text::CodePage::k857>.data()},
+    {"cp860", kDosFileText<text::CodePage::k860>.data()},
+    {"cp861", kDosFileText<text::CodePage::k861>.data()},
+    {"cp863", kDosFileText<text::CodePage::k863>.data()},
+    {"cp865", kDosFileText<text::CodePage::k865>.data()},
+    {"cp866", kDosFileText<text::CodePage::k866>.data()},
 };
+static_assert(std::size(kEncodings) == 2 + std::size(text::kCodePages), "a row for every DOS code page");
 constexpr const FileEncoding* kWindowsGuess = &kEncodings[1];
-constexpr const FileEncoding* kDosGuess = &kEncodings[2];
+
+// The DOS code page a file that is not UTF-8 but reads as a DOS text is
+// said to be in: the one the database's texts are in.
+const FileEncoding& DosGuess() {
+  const std::string name = "cp" + std::to_string(text::CodePageNumber(text::RecordCodePage()));
+  for (const FileEncoding& encoding : kEncodings) {
+    if (encoding.Name == name) return encoding;
+  }
+  return kEncodings[2];
+}
 
 std::string HexByte(uint8_t byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -130,11 +151,12 @@ std::string NotUtf8(std::string_view rest) {
     windows += byte >= 0xC0 ? 1 : 0;
   }
   const bool isDos = dos > windows;
-  const FileEncoding& guess = isDos ? *kDosGuess : *kWindowsGuess;
+  const FileEncoding& guess = isDos ? DosGuess() : *kWindowsGuess;
   const auto first = static_cast<uint8_t>(rest[0]);
   return "bytes that are not UTF-8 (the first, " + HexByte(first) + ", is " +
          std::string(text::EncodeUtf8(guess.Bytes[first]).View()) + " in " +
-         (isDos ? "code page 437, as Excel saves \"CSV (MS-DOS)\"" : "Windows-1252, as Excel saves \"CSV\" on Windows") +
+         (isDos ? "code page " + std::string(guess.Name.substr(2)) + ", as Excel saves \"CSV (MS-DOS)\""
+                : std::string("Windows-1252, as Excel saves \"CSV\" on Windows")) +
          "): say --encoding " + std::string(guess.Name);
 }
 

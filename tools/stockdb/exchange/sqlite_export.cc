@@ -166,7 +166,7 @@ class SqliteWriter final : public RowWriter {
     for (size_t i = 0; i < kStockColumns; ++i) {
       const ColumnSpec& spec = kColumnSpecs[i];
       if (spec.Kind == ColumnKind::kText && !spec.IsRun()) {
-        AppendCp437AsUtf8(stockText_, layout::CountedText(bytes, spec.Offset));
+        AppendTextAsUtf8(stockText_, layout::CountedText(bytes, spec.Offset));
       } else if (spec.Kind == ColumnKind::kQuantity && !spec.IsRun()) {
         row.Values[i] = format::DecodeReal48(bytes + spec.Offset);
       }
@@ -267,7 +267,7 @@ class SqliteWriter final : public RowWriter {
       if (spec.Kind == ColumnKind::kText) {
         const std::string_view text = layout::CountedText(bytes, offset);
         if (text.empty()) continue;
-        AppendCp437AsUtf8(batch.Text, text);
+        AppendTextAsUtf8(batch.Text, text);
         row.TextEnd = batch.Text.size();
       } else {
         const double value = spec.OnHandPart ? onHand.Parts[number - 1] : format::DecodeReal48(bytes + offset);

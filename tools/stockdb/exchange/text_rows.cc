@@ -127,20 +127,20 @@ class CsvWriter final : public BufferedWriter {
     out_ += '\n';
   }
 
-  // Quoting looks at the code page 437 bytes: the characters that call for
+  // Quoting looks at the record's bytes: the characters that call for
   // it are ASCII, which the conversion leaves alone.
   void AppendText(std::string_view text) {
     const char special[] = {'"', separator_, '\r', '\n'};
     if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
-      AppendCp437AsUtf8(out_, text);
+      AppendTextAsUtf8(out_, text);
       return;
     }
     out_ += '"';
     for (size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
-      AppendCp437AsUtf8(out_, text.substr(0, quote + 1));
+      AppendTextAsUtf8(out_, text.substr(0, quote + 1));
       out_ += '"';
     }
-    AppendCp437AsUtf8(out_, text);
+    AppendTextAsUtf8(out_, text);
     out_ += '"';
   }
 };
@@ -181,7 +181,7 @@ class JsonWriter final : public BufferedWriter {
  private:
   void AppendText(std::string_view text) {
     text_.clear();
-    AppendCp437AsUtf8(text_, text);
+    AppendTextAsUtf8(text_, text);
     AppendJsonString(out_, text_);
   }
 

@@ -584,6 +584,10 @@ TEST_F(ImportTest, AFileOfAnotherEncodingIsRefusedOnceNamingTheOption) {
       {"DosCodePage", Encoded(Sheet(german), Bytes::kCp437), {},
        "stockdb import: sheet.csv: row 2: bytes that are not UTF-8 (the first, 0x81, is \xC3\xBC in code page 437, "
        "as Excel saves \"CSV (MS-DOS)\"): say --encoding cp437\n"},
+      // A DOS text is said to be in the code page the database's texts are in.
+      {"DosCodePageOfTheTexts", Encoded(Sheet(german), Bytes::kCp437), {"--codepage", "850"},
+       "stockdb import: sheet.csv: row 2: bytes that are not UTF-8 (the first, 0x81, is \xC3\xBC in code page 850, "
+       "as Excel saves \"CSV (MS-DOS)\"): say --encoding cp850\n"},
       // Half a byte order mark is no text either.
       {"HalfABom", "\xEF\xBB" "code,description,type,unit\r\n", {},
        "stockdb import: sheet.csv: row 1: bytes that are not UTF-8 (the first, 0xEF, is \xC3\xAF in Windows-1252, as "
@@ -650,7 +654,7 @@ TEST_F(ImportTest, TheSpreadsheetOptionsRefuseWhatTheyCannotDo) {
     const char* Says;
   } cases[] = {
       {"UnknownEncoding", {"import", "new", "--from", "items.csv", "--encoding", "latin1"},
-       "stockdb: --encoding takes utf-8, windows-1252 or cp437, not latin1\n"},
+       "stockdb: --encoding takes utf-8, windows-1252, cp437, cp737, cp850, cp852, cp857, cp860, cp861, cp863, cp865 or cp866, not latin1\n"},
       {"EncodingOfJson", {"import", "new", "--from", "items.jsonl", "--encoding", "cp437"},
        "stockdb: --encoding is for a CSV; JSON Lines and SQLite are UTF-8\n"},
       {"UnknownSeparator", {"export", "db", "--separator", "|"}, "stockdb: --separator takes , ; or tab, not |\n"},

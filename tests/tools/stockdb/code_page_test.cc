@@ -130,7 +130,8 @@ TEST_P(CodePageTest, TheSettingChoosesAndALetterTheCodePageLacksIsAnError) {
   const RunResult refused = Stockdb({"import", scratch_.File("back"), "--from", out, "--codepage", "437"});
   EXPECT_TRUE(refused.Exited(1)) << refused.Describe();
   EXPECT_NE(refused.Stderr.find("row 2, column description: U+"), std::string::npos) << refused.Stderr;
-  EXPECT_NE(refused.Stderr.find(" (which code page 437 lacks)"), std::string::npos) << refused.Stderr;
+  EXPECT_NE(refused.Stderr.find(" (which code page 437 lacks; "), std::string::npos) << refused.Stderr;
+  EXPECT_NE(refused.Stderr.find(c.Page), std::string::npos) << "the code page that has it named: " << refused.Stderr;
 }
 
 // The printer stream keeps the record's bytes; lptview draws them in the

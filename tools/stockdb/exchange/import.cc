@@ -31,6 +31,7 @@
 #include "tools/stockdb/exchange/export_rows.h"
 #include "text/code_page.h"
 #include "text/record_code_page.h"
+#include "text/utf8_encoding.h"
 #include "tools/stockdb/writing/file_steps.h"
 #include "tools/stockdb/writing/image_place.h"
 #include "tools/stockdb/writing/leftovers.h"
@@ -195,12 +196,28 @@ class Problems {
 
 bool SameQuantity(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
+// A character the texts' code page cannot hold, named by its number and as
+// it looks, with the code pages that hold it: a text from another PC most
+// often is in one of those, which --codepage then names.
 std::string CharacterName(char32_t c) {
   if (c == 0xFFFD) return "bytes that are not UTF-8";
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-  return std::string(hex) + " (which code page " + std::to_string(text::CodePageNumber(text::RecordCodePage())) +
-         " lacks)";
+  std::string name = std::string(hex) + " " + std::string(text::EncodeUtf8(c).View()) + " (which code page " +
+                     std::to_string(text::CodePageNumber(text::RecordCodePage())) + " lacks";
+  std::string holding;
+  int pages = 0;
+  for (const text::CodePage page : text::kCodePages) {
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+      if (text::CodePageToUnicode(page, static_cast<uint8_t>(byte)) != c) continue;
+      holding += (holding.empty() ? "" : ", ") + std::to_string(text::CodePageNumber(page));
+      ++pages;
+      break;
+    }
+  }
+  if (pages == 1) name += "; " + holding + " has it: --codepage " + holding + " if the texts are in it";
+  if (pages > 1) name += "; " + holding + " have it: --codepage names the one the texts are in";
+  return name + ")";
 }
 
 class ItemBuilder {

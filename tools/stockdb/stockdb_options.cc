@@ -170,6 +170,11 @@ constexpr tools::Option kImportOptions[] = {
      .Help = "replace the stock files DIR holds, keeping them as\n"
              "STOCKDAT.BAK, CODEX.BAK, ... (stockdat.bak, ... beside\n"
              "lower-case names)"},
+    {.Names = "--take-changed-codes",
+     .Help = "take as edits the texts of a raw CSV that differ from\n"
+             "their records only as a spreadsheet changes them (00123\n"
+             "saved as 123, 1-2 as 2-Jan, blanks stripped); without it\n"
+             "the records' are kept, and said"},
     kHelp,
 };
 

@@ -41,6 +41,10 @@ struct ImportOptions {
   std::string From;                    // the input file; "-" standard input (CSV or JSON)
   std::optional<ImportFormat> Format;  // unset: from From's extension (.csv, .json/.jsonl, .db/.sqlite)
   bool Force = false;                  // replace the stock files DIR holds, keeping them as STOCKDAT.BAK, ...
+  // Take a raw CSV's texts that differ from their records only as a
+  // spreadsheet changes texts (00123 saved as 123) as edits; by default the
+  // records' are kept, and said.
+  bool TakeChangedCodes = false;
 };
 
 // The format a file name implies; nothing when its extension says none.

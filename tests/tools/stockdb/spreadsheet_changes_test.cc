@@ -110,6 +110,7 @@ const Rendering kRenderings[] = {
     {"MAY", "May", SpreadsheetChange::kNone},
     {"A-1", "A-2", SpreadsheetChange::kNone},
     {"A1", "1-Jan", SpreadsheetChange::kNone},
+    {"1234567890-1", "1-Jan", SpreadsheetChange::kNone},  // no date has a part of ten digits
 };
 
 TEST(SpreadsheetChangesTest, OnlyWhatASpreadsheetWritesIsTakenForItsChange) {

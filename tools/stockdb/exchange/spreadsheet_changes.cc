@@ -174,9 +174,12 @@ std::optional<Fields> Split(std::string_view text) {
     Field& field = fields.Parts[static_cast<size_t>(fields.Count)];
     const size_t start = at;
     if (IsDigit(text[at])) {
-      while (at < text.size() && IsDigit(text[at])) field.Value = field.Value * 10 + (text[at++] - '0');
+      while (at < text.size() && IsDigit(text[at])) {
+        // No part of a date has more than four digits.
+        if (at - start == 4) return std::nullopt;
+        field.Value = field.Value * 10 + (text[at++] - '0');
+      }
       field.Digits = static_cast<int>(at - start);
-      if (field.Digits > 4) return std::nullopt;
     } else if (IsLetter(text[at])) {
       while (at < text.size() && IsLetter(text[at])) ++at;
       field.IsMonth = true;

@@ -28,18 +28,23 @@ struct Number {
 };
 
 // A number as a spreadsheet reads one: a sign, digits with a decimal point
-// or comma, an exponent.
-std::optional<Number> ReadNumber(std::string_view text) {
+// or comma, an exponent. `written`: as a spreadsheet writes one, which is
+// less: no plus sign, no zero before a digit, a digit before the decimal
+// mark and one after it, and without an exponent no 0 at the end of the
+// fraction (1.5, 0.25, 1.2E+04, 1.20E+04).
+std::optional<Number> ReadNumber(std::string_view text, bool written) {
   if (text.empty() || text.size() > kLongestNumber) return std::nullopt;
   Number number;
   char plain[kLongestNumber + 1];
   size_t length = 0;
   size_t at = 0;
   if (text[at] == '+' || text[at] == '-') {
+    if (written && text[at] == '+') return std::nullopt;
     if (text[at] == '-') plain[length++] = '-';
     ++at;
   }
   number.LeadingZero = at + 1 < text.size() && text[at] == '0' && IsDigit(text[at + 1]);
+  if (written && (number.LeadingZero || at == text.size() || !IsDigit(text[at]))) return std::nullopt;
   int digits = 0;
   int first = -1;  // the places among the mantissa's digits of the first and last not 0
   int last = -1;
@@ -61,7 +66,10 @@ std::optional<Number> ReadNumber(std::string_view text) {
     }
   }
   if (digits == 0) return std::nullopt;
-  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+  const char end = text[at - 1];
+  const bool exponent = at < text.size() && (text[at] == 'E' || text[at] == 'e');
+  if (written && (end == '.' || end == ',' || (mark && !exponent && end == '0'))) return std::nullopt;
+  if (exponent) {
     number.Exponent = true;
     plain[length++] = 'e';
     ++at;
@@ -87,8 +95,8 @@ double Rounded(double value, int digits) {
 }
 
 SpreadsheetChange AsNumbers(std::string_view inRecord, std::string_view inFile) {
-  const std::optional<Number> held = ReadNumber(inRecord);
-  const std::optional<Number> saved = held ? ReadNumber(inFile) : std::nullopt;
+  const std::optional<Number> held = ReadNumber(inRecord, false);
+  const std::optional<Number> saved = held ? ReadNumber(inFile, true) : std::nullopt;
   if (!saved) return SpreadsheetChange::kNone;
   const bool same = held->Value == saved->Value;
   // The digits a spreadsheet keeps, or as many as its column shows in

@@ -255,6 +255,7 @@ int Import(const Arguments& a) {
     }
   }
   options.Force = Has(a, "--force");
+  options.TakeChangedCodes = Has(a, "--take-changed-codes");
   // A directory is made when missing; an image's notation is never taken
   // for a directory's name.
   if (const stockdb::DatabasePlace place = stockdb::LocateDatabase(a.Directory);

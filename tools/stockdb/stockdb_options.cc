@@ -64,7 +64,7 @@ constexpr std::string_view kRebuildAbout =
 
 constexpr std::string_view kImportAbout =
     "Usage: stockdb import DIR --from FILE [--format csv|json|sqlite] [--encoding NAME]\n"
-    "                          [--force]\n"
+    "                          [--take-changed-codes] [--force]\n"
     "Writes a new stock database into DIR (made when missing, and removed again when\n"
     "the import fails) from what stockdb export writes, or from a CSV or JSON Lines\n"
     "file made by hand. The columns, in any order, are those export writes:\n"
@@ -197,6 +197,11 @@ constexpr tools::Option kImportOptions[] = {
      .Help = "replace the stock files DIR holds, keeping them as\n"
              "STOCKDAT.BAK, CODEX.BAK, ... (stockdat.bak, ... beside\n"
              "lower-case names)"},
+    {.Names = "--take-changed-codes",
+     .Help = "take as edits the texts of a raw CSV that differ from\n"
+             "their records only as a spreadsheet changes them (00123\n"
+             "saved as 123, 1-2 as 2-Jan, blanks stripped); without it\n"
+             "the records' are kept, and said"},
     kCodePage,
     kHelp,
 };

@@ -38,6 +38,7 @@
 #include "tools/stockdb/writing/new_file.h"
 #include "tools/stockdb/exchange/import_sources.h"
 #include "tools/stockdb/exchange/new_data_file.h"
+#include "tools/stockdb/exchange/spreadsheet_changes.h"
 #include "tools/stockdb/database/per_kind_limit.h"
 #include "tools/stockdb/writing/replacement.h"
 #include "tools/stockdb/database/text.h"
@@ -192,6 +193,65 @@ class Problems {
   PerKindLimit<std::string_view> shown_{kFindingsPerKind};
 };
 
+// A text for a message, as the input gives it (UTF-8): in double quotes,
+// control characters, quotes and backslashes as escapes, as Quoted writes
+// a record's.
+std::string QuotedAsGiven(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+// The texts of a --raw export that a spreadsheet changed (spreadsheet_
+// changes.h) and the import kept as the records hold them: the first few
+// lines, then a count, said once the new database is in place. A user who
+// meant the change takes it with --take-changed-codes.
+class KeptChanges {
+ public:
+  explicit KeptChanges(std::string input) : input_(std::move(input)) {}
+
+  void Add(const std::string& where, std::string_view column, std::string_view inFile, std::string_view inRecord,
+           SpreadsheetChange change) {
+    if (++total_ > kShown) return;
+    std::string line = "stockdb import: ";
+    line += UpToNul(input_);
+    line += ": " + where + ", column ";
+    line += column;
+    line += ": " + QuotedAsGiven(inFile) + " in the file, " + QuotedAsGiven(inRecord) + " in the record: ";
+    line += WhatASpreadsheetDoes(change);
+    line += "; the record's ";
+    line += column;
+    line += " is kept (--take-changed-codes takes them)";
+    shown_.push_back(std::move(line));
+  }
+
+  void SayInto(SaidLines& said) const {
+    for (const std::string& line : shown_) said.Err(line);
+    if (total_ <= kShown) return;
+    said.Err("stockdb import: " + std::string(UpToNul(input_)) + ": " + std::to_string(total_ - kShown) +
+             " more like the above (texts a spreadsheet changed, the records' kept)");
+  }
+
+ private:
+  static constexpr int64_t kShown = 5;
+  std::string input_;
+  std::vector<std::string> shown_;
+  int64_t total_ = 0;
+};
+
 // --- one row into one record
 
 bool SameQuantity(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
@@ -223,8 +283,11 @@ std::string CharacterName(char32_t c) {
 class ItemBuilder {
  public:
   // `parts` names the on-hand parts as the input holds them, for the error
-  // of an on_hand that is not their sum.
-  ItemBuilder(Problems& problems, std::string parts) : problems_(problems), parts_(std::move(parts)) {}
+  // of an on_hand that is not their sum. `kept` takes the texts of a raw
+  // row that differ from its record only as a spreadsheet changes them,
+  // keeping the record's; null, they are edits as any other.
+  ItemBuilder(Problems& problems, std::string parts, KeptChanges* kept)
+      : problems_(problems), parts_(std::move(parts)), kept_(kept) {}
 
   // The record of `row` into `bytes`; false (the problems said) when the row
   // has an error, and for a row of names only, once they are checked.
@@ -281,7 +344,8 @@ class ItemBuilder {
     // The on-hand quantity export wrote beside these bytes, to tell an
     // on_hand left as it was from one edited.
     std::optional<double> exported;
-    if (const Cell* raw = cells[kRawColumn]; raw != nullptr && !Blank(*raw)) {
+    const Cell* raw = cells[kRawColumn] != nullptr && !Blank(*cells[kRawColumn]) ? cells[kRawColumn] : nullptr;
+    if (raw != nullptr) {
       if (!DecodeBase64(raw->Value, bytes, kRecordLength)) {
         problems_.Add("raw", row.Where, "raw",
                       "not the base64 of a record's " + std::to_string(kRecordLength) + " bytes");
@@ -300,7 +364,7 @@ class ItemBuilder {
           ok &= Record(row, *cell, record);
           break;
         case ColumnKind::kText:
-          ok &= Text(row, *cell, column, bytes);
+          ok &= Text(row, *cell, column, raw != nullptr, bytes);
           break;
         case ColumnKind::kQuantity:
           ok &= Quantity(row, *cell, column.Offset, bytes);
@@ -361,13 +425,20 @@ class ItemBuilder {
   }
 
   // A text field: rewritten only when its text differs from what the bytes
-  // hold, compared as export writes it.
-  bool Text(const Row& row, const Cell& cell, const Column& column, uint8_t* bytes) {
+  // hold, compared as export writes it. `raw`: the bytes are the row's
+  // record, as its raw column gives them.
+  bool Text(const Row& row, const Cell& cell, const Column& column, bool raw, uint8_t* bytes) {
     const std::string_view value = cell.IsNull ? std::string_view() : cell.Value;
     const std::string_view held = layout::CountedText(bytes, column.Offset);
     text_.clear();
     AppendTextAsUtf8(text_, held);
     if (text_ == value) return true;
+    if (raw && kept_ != nullptr) {
+      if (const SpreadsheetChange change = HowASpreadsheetChanged(text_, value); change != SpreadsheetChange::kNone) {
+        kept_->Add(row.Where, cell.Column, value, text_, change);
+        return true;
+      }
+    }
     char32_t missing = 0;
     if (!Utf8AsText(value, &encoded_, &missing)) {
       problems_.Add("character", row.Where, cell.Column, CharacterName(missing));
@@ -455,6 +526,7 @@ class ItemBuilder {
 
   Problems& problems_;
   std::string parts_;
+  KeptChanges* kept_;
   struct ByPosition {
     std::string Name;
     int Index = -1;
@@ -769,16 +841,20 @@ class MadeDirectory {
 
 // Reads the input (`in`, or for SQLite the file at `path`), calling `item`
 // with each row's record: the one parse both the import and the fuzz
-// target's check share. A failed read of `in` is returned.
+// target's check share. A failed read of `in` is returned. `kept` (null:
+// none are) takes the texts of a CSV a spreadsheet changed; JSON and SQLite
+// come from tools that keep a text as it is, and change only what is edited.
 Status ReadInput(platform::File* in, const std::string& path, ImportFormat format, const import::FileEncoding* encoding,
-                 Problems& problems, const std::function<void(const Row&, const uint8_t*, int64_t)>& item,
+                 Problems& problems, KeptChanges* kept,
+                 const std::function<void(const Row&, const uint8_t*, int64_t)>& item,
                  import::CsvReading* reading = nullptr) {
   const ColumnSpec& parts = columns::OnHandParts();
-  ItemBuilder builder(problems, format == ImportFormat::kCsv
-                                    ? std::string(parts.Name) + "1 to " + std::string(parts.Name) +
-                                          std::to_string(parts.Count)
-                                : format == ImportFormat::kJson ? std::string(parts.JsonArray)
-                                                                : std::string(parts.SqliteTable));
+  ItemBuilder builder(problems,
+                      format == ImportFormat::kCsv ? std::string(parts.Name) + "1 to " + std::string(parts.Name) +
+                                                         std::to_string(parts.Count)
+                      : format == ImportFormat::kJson ? std::string(parts.JsonArray)
+                                                      : std::string(parts.SqliteTable),
+                      format == ImportFormat::kCsv ? kept : nullptr);
   uint8_t bytes[kRecordLength];
   const auto onRow = [&](const Row& row) {
     int64_t record = 0;
@@ -813,8 +889,9 @@ std::optional<ImportFormat> FormatOfName(const std::string& name) {
 InputCheck CheckImportInput(platform::File* in, ImportFormat format, const std::string& path) {
   InputCheck check;
   Problems problems("input", check.Said);
+  KeptChanges kept("input");
   // A failed read cuts the input short; the check counts what was read.
-  ReadInput(in, path, format, nullptr, problems, [](const Row&, const uint8_t*, int64_t) {}).IgnoreError();
+  ReadInput(in, path, format, nullptr, problems, &kept, [](const Row&, const uint8_t*, int64_t) {}).IgnoreError();
   problems.Finish();
   check.Errors = problems.Total();
   return check;
@@ -862,12 +939,15 @@ SaidLines ImportInto(Place& place, const PerFile<std::string>& targets, const st
     said.ExitCode = 1;
     return said;
   }
-  Problems problems(options.From == "-" ? "standard input" : options.From, said);
+  const std::string input = options.From == "-" ? "standard input" : options.From;
+  Problems problems(input, said);
+  KeptChanges kept(input);
   int64_t items = 0;
   bool failed = false;
   import::CsvReading reading;
+  KeptChanges* keeping = options.TakeChangedCodes ? nullptr : &kept;
   const Status read = ReadInput(
-      in.get(), options.From, format, options.Encoding, problems,
+      in.get(), options.From, format, options.Encoding, problems, keeping,
       [&](const Row& row, const uint8_t* bytes, int64_t record) {
         if (failed) return;
         if (record != 0 && db.Used(record)) {
@@ -899,6 +979,7 @@ SaidLines ImportInto(Place& place, const PerFile<std::string>& targets, const st
            (reading.EmptyRows == 0 ? std::string()
                                    : "; " + std::to_string(reading.EmptyRows) + " empty row" +
                                          (reading.EmptyRows == 1 ? "" : "s") + " skipped"));
+  kept.SayInto(said);
   // The new files were checked as they were written: each record's keyed
   // fields as it was built, each index page as the tree writer finished it
   // (tree_check.h), against the records and keys just built.

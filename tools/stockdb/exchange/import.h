@@ -44,6 +44,10 @@ struct ImportOptions {
   bool Force = false;                  // replace the stock files DIR holds, keeping them as STOCKDAT.BAK, ...
   // A CSV's characters (--encoding): null for UTF-8, or what its byte order mark says.
   const import::FileEncoding* Encoding = nullptr;
+  // Take a raw CSV's texts that differ from their records only as a
+  // spreadsheet changes texts (00123 saved as 123) as edits; by default the
+  // records' are kept, and said.
+  bool TakeChangedCodes = false;
 };
 
 // The format a file name implies; nothing when its extension says none.

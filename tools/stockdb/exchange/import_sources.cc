@@ -100,9 +100,9 @@ constexpr std::array<char32_t, 256> ByteTable(ByteToUnicode character) {
 constexpr std::array<char32_t, 256> kWindows1252 = ByteTable(text::Windows1252ToUnicode);
 // A DOS code page's bytes as a file's text: its control bytes are control
 // characters, not the screen's glyphs.
-template <text::CodePage kPage>
+template <text::CodePage Page>
 constexpr std::array<char32_t, 256> kDosFileText =
-    ByteTable([](uint8_t byte) { return byte < 0x80 ? char32_t{byte} : text::CodePageToUnicode(kPage, byte); });
+    ByteTable([](uint8_t byte) { return byte < 0x80 ? char32_t{byte} : text::CodePageToUnicode(Page, byte); });
 
 // What --encoding takes: UTF-8, what Excel saves as "CSV" on Windows, and
 // every DOS code page of text/ as "cpNNN" (what Excel saves as "CSV

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/text/system_code_page.h"
+
 namespace text {
 namespace {
 
@@ -49,26 +51,16 @@ TEST(CodePageTest, EveryCodeButZeroHasItsOwnGlyph) {
   }
 }
 
-// What the system makes of one byte of a code page, as UTF-8: iconv, or
-// Windows' own code page; empty for a byte it gives no character.
+std::string IconvName(CodePage page) { return "CP" + std::to_string(CodePageNumber(page)); }
+
+// Whether the system has the code page: Windows' own, or iconv's.
 #ifdef _WIN32
 bool SystemHas(CodePage page) {
   CPINFO info;
   return GetCPInfo(static_cast<UINT>(CodePageNumber(page)), &info) != 0;
 }
 
-std::string SystemUtf8(CodePage page, uint8_t byte) {
-  const char in[1] = {static_cast<char>(byte)};
-  wchar_t wide[2] = {};
-  const int n = MultiByteToWideChar(static_cast<UINT>(CodePageNumber(page)), MB_ERR_INVALID_CHARS, in, 1, wide, 2);
-  if (n <= 0) return "";
-  char out[8] = {};
-  const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, out, sizeof out, nullptr, nullptr);
-  return m > 0 ? std::string(out, static_cast<size_t>(m)) : "";
-}
 #else
-std::string IconvName(CodePage page) { return "CP" + std::to_string(CodePageNumber(page)); }
-
 bool SystemHas(CodePage page) {
   iconv_t converter = iconv_open("UTF-8", IconvName(page).c_str());
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
@@ -76,21 +68,13 @@ bool SystemHas(CodePage page) {
   return true;
 }
 
-std::string SystemUtf8(CodePage page, uint8_t byte) {
-  iconv_t converter = iconv_open("UTF-8", IconvName(page).c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1)) return "";
-  char in[1] = {static_cast<char>(byte)};
-  char out[8] = {};
-  char* inAt = in;
-  char* outAt = out;
-  size_t inLeft = 1;
-  size_t outLeft = sizeof out;
-  const size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-  iconv_close(converter);
-  if (done == static_cast<size_t>(-1)) return "";
-  return std::string(out, outAt);
-}
 #endif
+
+// What the system makes of one byte of a code page, as UTF-8; empty for a
+// byte it gives no character.
+std::string SystemUtf8(CodePage page, uint8_t byte) {
+  return text_test::SystemUtf8(static_cast<unsigned>(CodePageNumber(page)), IconvName(page).c_str(), byte);
+}
 
 class SystemCodePageTest : public testing::TestWithParam<CodePage> {};
 

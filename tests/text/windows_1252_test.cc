@@ -3,15 +3,11 @@
 #include "text/windows_1252.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
 
 #include <cstdint>
 #include <string>
 
+#include "tests/text/system_code_page.h"
 #include "text/utf8_encoding.h"
 
 namespace text {
@@ -19,32 +15,7 @@ namespace {
 
 // The system's character for one Windows-1252 byte as UTF-8; "" where it has
 // none (glibc's iconv leaves the five undefined bytes out) or no such table.
-#ifdef _WIN32
-std::string SystemUtf8(uint8_t byte) {
-  const char in[1] = {static_cast<char>(byte)};
-  wchar_t wide[2] = {};
-  const int n = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, in, 1, wide, 2);
-  if (n <= 0) return "";
-  char out[8] = {};
-  const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, out, sizeof out, nullptr, nullptr);
-  return m > 0 ? std::string(out, static_cast<size_t>(m)) : "";
-}
-#else
-std::string SystemUtf8(uint8_t byte) {
-  iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return "";
-  char in[1] = {static_cast<char>(byte)};
-  char out[8] = {};
-  char* inAt = in;
-  char* outAt = out;
-  size_t inLeft = 1;
-  size_t outLeft = sizeof out;
-  const size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-  iconv_close(converter);
-  if (done == static_cast<size_t>(-1)) return "";
-  return std::string(out, outAt);
-}
-#endif
+std::string SystemUtf8(uint8_t byte) { return text_test::SystemUtf8(1252, "WINDOWS-1252", byte); }
 
 TEST(Windows1252Test, AgreesWithTheSystemOnEveryByte) {
   if (SystemUtf8(0x80) != "\xE2\x82\xAC") GTEST_SKIP() << "the system has no Windows-1252 (iconv or Windows)";

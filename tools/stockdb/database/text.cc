@@ -30,7 +30,12 @@ bool Utf8AsText(std::string_view utf8, std::string* out, char32_t* missing) {
   return encoded.Complete;
 }
 
-std::string Quoted(std::string_view text, text::CodePage page) {
+namespace {
+
+// In double quotes, control characters, quotes and backslashes as escapes;
+// a byte from 0x80 on as `high` writes it.
+template <typename High>
+std::string QuotedWith(std::string_view text, High high) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (const char c : text) {
@@ -45,11 +50,21 @@ std::string Quoted(std::string_view text, text::CodePage page) {
     } else if (byte < 0x80) {
       out += c;
     } else {
-      out += text::CodePageToUtf8(page, byte);
+      high(out, byte);
     }
   }
   out += '"';
   return out;
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text, text::CodePage page) {
+  return QuotedWith(text, [page](std::string& out, uint8_t byte) { out += text::CodePageToUtf8(page, byte); });
+}
+
+std::string QuotedUtf8(std::string_view utf8) {
+  return QuotedWith(utf8, [](std::string& out, uint8_t byte) { out += static_cast<char>(byte); });
 }
 
 }  // namespace stockdb

@@ -31,5 +31,7 @@ inline std::string TextAsUtf8(std::string_view text) {
 // characters, quotes and backslashes written as escapes (\x0a, \", \\);
 // the bytes read in `page`.
 std::string Quoted(std::string_view text, text::CodePage page = text::RecordCodePage());
+// The same for a text already in UTF-8, as an input file gives it.
+std::string QuotedUtf8(std::string_view utf8);
 
 }  // namespace stockdb

@@ -193,27 +193,6 @@ class Problems {
   PerKindLimit<std::string_view> shown_{kFindingsPerKind};
 };
 
-// A text for a message, as the input gives it (UTF-8): in double quotes,
-// control characters, quotes and backslashes as escapes, as Quoted writes
-// a record's.
-std::string QuotedAsGiven(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
 
 // The texts of a --raw export that a spreadsheet changed (spreadsheet_
 // changes.h) and the import kept as the records hold them: the first few
@@ -230,7 +209,7 @@ class KeptChanges {
     line += UpToNul(input_);
     line += ": " + where + ", column ";
     line += column;
-    line += ": " + QuotedAsGiven(inFile) + " in the file, " + QuotedAsGiven(inRecord) + " in the record: ";
+    line += ": " + QuotedUtf8(inFile) + " in the file, " + QuotedUtf8(inRecord) + " in the record: ";
     line += WhatASpreadsheetDoes(change);
     line += "; the record's ";
     line += column;

@@ -320,6 +320,11 @@ class FileSystemWrapper : public FileSystem {
 // through StandardStream is. Called once at the tool's start.
 void KeepStandardStreamsAsBytes();
 
+// A setting (an environment variable such as STOCK_CODEPAGE) as a tool
+// reads it, in UTF-8; "" when it is unset or empty. The report programs
+// read theirs through their Env (Env::Setting).
+std::string ToolSetting(const char* name);
+
 // The machine's file system (posix_file_system.cc, or another system's in
 // its own file). One instance for the process.
 FileSystem* DefaultFileSystem();

@@ -692,6 +692,11 @@ class PosixFileSystem : public FileSystem {
 // A POSIX stream has no text mode: bytes already.
 void KeepStandardStreamsAsBytes() {}
 
+std::string ToolSetting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 FileSystem* DefaultFileSystem() {
   static PosixFileSystem files;
   return &files;

@@ -1,7 +1,6 @@
 #include "platform/process_memory.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -16,11 +15,6 @@ ProcessMemory ReadProcessMemory() {
   }
   std::fclose(status);
   return memory;
-}
-
-bool CountersAsked() {
-  const char* asked = std::getenv("STOCK_COUNTERS");
-  return asked != nullptr && *asked != '\0';
 }
 
 }  // namespace platform

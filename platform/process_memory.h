@@ -15,8 +15,5 @@ struct ProcessMemory {
 };
 
 ProcessMemory ReadProcessMemory();
-// Whether STOCK_COUNTERS is set to something: a tool without an Env asks
-// here whether to say its counters at the end.
-bool CountersAsked();
 
 }  // namespace platform

@@ -504,6 +504,17 @@ void KeepStandardStreamsAsBytes() {
   for (int descriptor : {0, 1, 2}) _setmode(descriptor, _O_BINARY);
 }
 
+std::string ToolSetting(const char* name) {
+  // The environment's own UTF-16, so that a value with accents arrives
+  // whole whatever the ANSI code page.
+  const std::wstring wideName = WideText(name);
+  const DWORD needed = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (needed <= 1) return "";
+  std::wstring value(needed, L'\0');
+  const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), needed);
+  return got > 0 && got < needed ? Utf8Text(value.data(), got) : "";
+}
+
 FileSystem* DefaultFileSystem() {
   static WindowsFileSystem files;
   return &files;

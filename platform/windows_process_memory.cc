@@ -19,9 +19,4 @@ ProcessMemory ReadProcessMemory() {
   return memory;
 }
 
-bool CountersAsked() {
-  // The length with its terminating zero: more than 1 is a value, as on POSIX.
-  return GetEnvironmentVariableW(L"STOCK_COUNTERS", nullptr, 0) > 1;
-}
-
 }  // namespace platform

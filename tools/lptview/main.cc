@@ -3,12 +3,12 @@
 // printer the system knows.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "printout/skipped_codes.h"
 #include "text/code_page.h"
 #include "text/record_code_page.h"
@@ -35,10 +35,10 @@ int main(int argc, char** argv) {
   if (!options.CodePage) {
     // The programs' setting, so that a preview run as their printing
     // command draws the letters they were told the texts are in.
-    if (const char* setting = std::getenv("STOCK_CODEPAGE"); setting != nullptr && setting[0] != '\0') {
+    if (const std::string setting = platform::ToolSetting("STOCK_CODEPAGE"); !setting.empty()) {
       options.CodePage = text::CodePageNumbered(setting);
       if (!options.CodePage) {
-        std::fprintf(stderr, "lptview: %s\n", text::NoSuchCodePage(std::string("STOCK_CODEPAGE=") + setting).c_str());
+        std::fprintf(stderr, "lptview: %s\n", text::NoSuchCodePage("STOCK_CODEPAGE=" + setting).c_str());
         return 2;
       }
     }

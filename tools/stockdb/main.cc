@@ -325,8 +325,8 @@ std::string ChooseCodePage(const Arguments& a) {
   if (const std::optional<std::string> given = Value(a, "--codepage")) {
     named = "--codepage " + *given;
     number = *given;
-  } else if (const char* setting = std::getenv("STOCK_CODEPAGE"); setting != nullptr && setting[0] != '\0') {
-    named = std::string("STOCK_CODEPAGE=") + setting;
+  } else if (const std::string setting = platform::ToolSetting("STOCK_CODEPAGE"); !setting.empty()) {
+    named = "STOCK_CODEPAGE=" + setting;
     number = setting;
   } else {
     return {};
@@ -375,6 +375,6 @@ int main(int argc, char** argv) {
   // Its lines and JSON read the same on every system, as its exports do.
   platform::KeepStandardStreamsAsBytes();
   const int status = Dispatch(std::vector<std::string_view>(argv + 1, argv + argc));
-  if (platform::CountersAsked()) PrintCounters();
+  if (!platform::ToolSetting("STOCK_COUNTERS").empty()) PrintCounters();
   return status;
 }

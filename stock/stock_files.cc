@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "format/no_stock_files.h"
 #include "platform/env.h"
 #include "dos/system.h"
 #include "stock/data_drive.h"
@@ -67,13 +68,7 @@ std::string NoStockFilesLine(const std::vector<std::string>& below) {
   const size_t marks = location.find("::");
   const bool root = !DataImage().empty() &&
                     (marks == std::string::npos || location.find_first_not_of("/\\", marks + 2) == std::string::npos);
-  std::string line = location + " holds no stock files" + (root ? " in its root" : "");
-  for (size_t i = 0; i < below.size(); ++i) {
-    line += i == 0 ? "; " : i + 1 == below.size() ? " and " : ", ";
-    line += below[i];
-  }
-  if (!below.empty()) line += below.size() == 1 ? " does" : " do";
-  return line;
+  return format::NoStockFilesLine(location, root, below);
 }
 
 // After a failed open: a file that is absent may be created; any other

@@ -5,6 +5,7 @@
 
 #include "base/status.h"
 #include "format/index_page.h"
+#include "format/no_stock_files.h"
 #include "format/stock_layout.h"
 #include "platform/file_system.h"
 #include "images/disk_image.h"
@@ -154,14 +155,8 @@ std::string NoStockFilesHere(const std::string& argument, const DatabasePlace& p
     below = platform::DirectoriesHolding(argument.c_str(), data.c_str());
   }
   const bool root = place.NamesImage && place.Image.Directory.find_first_not_of("/\\.") == std::string::npos;
-  std::string line = (argument.empty() ? std::string(".") : argument) + " holds no stock files" +
-                     (root ? " in its root" : "");
-  for (size_t i = 0; i < below.size(); ++i) {
-    line += i == 0 ? "; " : i + 1 == below.size() ? " and " : ", ";
-    line += ChildPlace(argument, place, below[i]);
-  }
-  if (!below.empty()) line += below.size() == 1 ? " does" : " do";
-  return line;
+  for (std::string& name : below) name = ChildPlace(argument, place, name);
+  return format::NoStockFilesLine(argument.empty() ? std::string_view(".") : std::string_view(argument), root, below);
 }
 
 bool HoldsNoStockFiles(const Database& db) {
